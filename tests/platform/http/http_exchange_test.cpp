@@ -1,5 +1,6 @@
 // Successful exchanges with the fake authority: what goes out, what comes back,
 // what the server saw; handle reuse and parallel handles.
+#include <fstream>
 #include <thread>
 
 #include "http_fixture.h"
@@ -62,24 +63,47 @@ INSTANTIATE_TEST_SUITE_P(Services, SoapExchangeTest,
                                   (info.param.Form == CertForm::Pfx ? "_Pfx" : "_Pair");
                          });
 
-TEST_F(HttpTest, RequestsChooseTheirAnswerByBodyOrPathWithoutSoapAction) {
-  auto authority = StartAuthority();
-  // No SOAP action: the message root names no file, the path's last part does.
-  THttpRequest rq = SoapRequest(authority->BaseURL(), kMDFeStatus);
-  rq.Headers = {"Content-Type: application/soap+xml; charset=utf-8"};
-  rq.URL = authority->BaseURL() + "/ws/MDFeStatusServico_mdfeStatusServicoMDF.asmx";
-  THttpClient client;
-  THttpResponse rs = client.Execute(rq);
-  ASSERT_TRUE(rs.Ok()) << rs.ErrorDetail;
-  EXPECT_EQ(rs.StatusCode, 200);
-  EXPECT_NE(rs.Body.find("retConsStatServMDFe"), std::string::npos);
+TEST_F(HttpTest, TheAuthorityChoosesItsAnswerByActionMessageOrPath) {
+  const std::string answers = work_ + "/answers";
+  std::filesystem::create_directories(answers);
+  for (const char* name : {"Acao_operacao", "consStatServMDFe", "PorCaminho"})
+    std::ofstream(answers + "/" + name + ".xml") << "<resposta>" << name << "</resposta>";
+  TFakeAuthorityOptions o;
+  o.WorkFolder = work_;
+  o.ServerCert = Pki().ServerCert;
+  o.ServerKey = Pki().ServerKey;
+  o.ClientCA = Pki().CA;
+  o.Answers = answers;
+  o.MaxSeconds = 30;
+  TFakeAuthority authority(o);
 
-  // Nothing matches: the authority answers with a SOAP fault.
-  rq.URL = authority->BaseURL() + "/ws/Desconhecido.asmx";
-  rs = client.Execute(rq);
-  ASSERT_TRUE(rs.Ok()) << rs.ErrorDetail;
-  EXPECT_EQ(rs.StatusCode, 500);
-  EXPECT_NE(rs.Body.find("no canned answer"), std::string::npos);
+  struct Case {
+    std::vector<std::string> Headers;
+    const char* Path;
+    std::string Body;
+    int Status;
+    const char* Chosen;
+  };
+  const std::string ct = "Content-Type: application/soap+xml; charset=utf-8";
+  const Case cases[] = {
+      {{ct, "SOAPAction: \"http://h/ws/Acao/operacao\""}, "/ws/PorCaminho.asmx", Envelope(kMDFeStatus), 200,
+       "Acao_operacao"},
+      {{ct + "; action=\"http://h/ws/Acao/operacao\""}, "/ws/PorCaminho.asmx", "", 200, "Acao_operacao"},
+      {{ct}, "/ws/PorCaminho.asmx", Envelope(kMDFeStatus), 200, "consStatServMDFe"},
+      {{ct}, "/ws/PorCaminho.asmx", "isto nao e XML", 200, "PorCaminho"},
+      {{ct}, "/ws/../../Nada.asmx", "isto nao e XML", 500, "no canned answer"},
+  };
+  THttpClient client;
+  for (const auto& c : cases) {
+    THttpRequest rq = SoapRequest(authority.BaseURL(), kMDFeStatus);
+    rq.Headers = c.Headers;
+    rq.URL = authority.BaseURL() + c.Path;
+    rq.Body = c.Body;
+    THttpResponse rs = client.Execute(rq);
+    ASSERT_TRUE(rs.Ok()) << rs.ErrorDetail;
+    EXPECT_EQ(rs.StatusCode, c.Status) << c.Chosen;
+    EXPECT_NE(rs.Body.find(c.Chosen), std::string::npos) << rs.Body;
+  }
 }
 
 TEST_F(HttpTest, HandlesAreReusableAndRunInParallelOnDistinctThreads) {
