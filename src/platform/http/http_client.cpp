@@ -445,7 +445,7 @@ THttpResponse THttpClient::Execute(const THttpRequest& rq) {
   // A proxy that refuses the tunnel answers like a server does, as the Windows
   // stacks report it: the status (407 and the like), not a transport failure.
   if (resp.ErrorCode != kErrOk && resp.StatusCode == 0 && connectStatus >= 300 &&
-      (result == CURLE_RECV_ERROR || result == CURLE_COULDNT_CONNECT)) {
+      result == CURLE_RECV_ERROR) {
     resp.StatusCode = static_cast<int>(connectStatus);
     resp.ErrorCode = kErrOk;
   }
