@@ -2,6 +2,7 @@
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -52,9 +53,25 @@ int NoSubconjunto(void* apex, xmlNodePtr node, xmlNodePtr parent) {
 
 xmlDoc* LerXml(const std::string& xml) {
   xmlResetLastError();
-  // No entity substitution, no DTD loading, no network: received XML must not reach outside.
-  return xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size()));
+  if (!ctxt) return nullptr;
+  // No entity substitution, no DTD loading, no network: received XML must not
+  // reach outside. Set on the context itself, so that process-wide defaults
+  // switched on elsewhere do not carry over into this parse.
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  ctxt->options &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
+  ctxt->replaceEntities = 0;
+  ctxt->loadsubset = 0;
+  ctxt->validate = 0;
+  xmlParseDocument(ctxt);
+  xmlDoc* doc = ctxt->myDoc;
+  if (!ctxt->wellFormed && doc) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+  ctxt->myDoc = nullptr;
+  xmlFreeParserCtxt(ctxt);
+  return doc;
 }
 
 xmlNode* LookUpNode(xmlNode* start, const std::string& rawName, const char* ns) {

@@ -1,8 +1,12 @@
 // Signing a CT-e, checking it and validating it against the official schemas,
 // with xmlsec1 and xmllint as the independent judges.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include <functional>
 
 #include "dfe/ssl.h"
+#include "dfe/xmlsign_libxml2.h"
 #include "dfe/ssl_test_support.h"
 #include "platform/util/encoding.h"
 #include "platform/util/text.h"
@@ -262,4 +266,90 @@ TEST(Validar, ExternalEntitiesAreNeverLoaded) {
   std::string msg;
   // With the entity substituted the document would match the schema.
   EXPECT_FALSE(ssl.Validar(xml, xsd, msg));
+}
+
+TEST(Validar, PerCallOptionsHoldEvenWhenTheGlobalsAreOn) {
+  // Someone else's code switching libxml2's process defaults on must not open our parses.
+  xmlSubstituteEntitiesDefault(1);
+  xmlLoadExtDtdDefaultValue = 6;
+  TempDir tmp;
+  dfe_test::WriteFile(tmp.file("segredo.txt"), "SEGREDO");
+  const std::string xsd = tmp.file("s.xsd");
+  dfe_test::WriteFile(xsd,
+                      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"a\">"
+                      "<xs:simpleType><xs:restriction base=\"xs:string\"><xs:enumeration value=\"SEGREDO\"/>"
+                      "</xs:restriction></xs:simpleType></xs:element></xs:schema>");
+  const std::string xml = "<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + tmp.file("segredo.txt") + "\">]><a>&e;</a>";
+  TDFeSSL ssl;
+  ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+  std::string msg;
+  EXPECT_FALSE(ssl.Validar(xml, xsd, msg));
+  // The file is not even read into the entity.
+  xmlDoc* doc = libxml2_detail::LerXml(xml);
+  ASSERT_NE(doc, nullptr);
+  xmlNode* ref = xmlDocGetRootElement(doc)->children;
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->type, XML_ENTITY_REF_NODE);
+  EXPECT_EQ(ref->children ? reinterpret_cast<xmlEntity*>(ref->children)->children : nullptr, nullptr);
+  xmlFreeDoc(doc);
+  xmlSubstituteEntitiesDefault(0);
+  xmlLoadExtDtdDefaultValue = 0;
+}
+
+TEST(Assinar, UtfDeclarationOfTheCallerIsKept) {
+  TDFeSSL ssl;
+  ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+  ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+  ssl.SetDadosPFX(PkiRead("empresa.pfx"));
+  ssl.SetSenha(dunel::test::kPkiPassword);
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
+  const std::string r = ssl.Assinar(decl + "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\">"
+                                           "<x>á</x></infCte></CTe>",
+                                    "CTe", "infCte");
+  EXPECT_EQ(r.rfind(decl + "<CTe", 0), 0u) << r.substr(0, 100);
+  TempDir tmp;
+  std::string out;
+  EXPECT_EQ(dfe_test::XmlSecVerify(r, tmp.path(), &out), 0) << out;
+}
+
+TEST(TextSigners, HelpersAndRefusals) {
+  TDFeSSL ssl;
+  ssl.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
+  ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXmlCapicom);
+  try {
+    ssl.Assinar("<a Id=\"1\"/>", "a", "a");
+    FAIL();
+  } catch (const EVAZaDFeException& e) {
+    EXPECT_STREQ(e.what(), "Erro de configuração. SSLCryptClass não é TDFeCapicom");
+  }
+  TDFeSSLXmlSignClass& s = ssl.SSLXmlSignClass();
+  // A SignatureValue with an Id: only the declaration and the line breaks change.
+  const std::string assinado =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<a><Signature><SignatureValue Id=\"v\">AB CD</SignatureValue>"
+      "\n<KeyInfo> <X509Data><X509Certificate>C1</X509Certificate></X509Data></KeyInfo></Signature></a>";
+  EXPECT_EQ(s.AjustarXMLAssinado(assinado, "NOVO"),
+            "<a><Signature><SignatureValue Id=\"v\">AB CD</SignatureValue><KeyInfo> <X509Data><X509Certificate>C1"
+            "</X509Certificate></X509Data></KeyInfo></Signature></a>");
+  const std::string semId = platform::util::ReplaceFirst(assinado, " Id=\"v\"", "");
+  EXPECT_EQ(s.AjustarXMLAssinado(semId, "NOVO"),
+            "<a><Signature><SignatureValue>ABCD</SignatureValue><KeyInfo><X509Data><X509Certificate>NOVO"
+            "</X509Certificate></X509Data></KeyInfo></Signature></a>");
+  auto falha = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("<no exception>");
+  };
+  EXPECT_EQ(falha([&] { s.AdicionarSignatureElement("<a><b/></a>", false, "c", "", "", ""); }),
+            "Não encontrei final do elemento: </c>");
+  EXPECT_EQ(falha([&] { s.GetSignDigestAlgorithm("<a/>"); }), "Não foi possivel recuperar o \"Digest Algorithm\" do XML");
+  EXPECT_EQ(falha([&] {
+              s.GetSignDigestAlgorithm("<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-md5\"/>");
+            }),
+            "Digest Algorithm, \"rsa-md5\" não suportado");
+  EXPECT_EQ(s.GetSignDigestAlgorithm(
+                "<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha512\"/>"),
+            TSSLDgst::dgstSHA512);
 }
