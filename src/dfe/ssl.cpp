@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "dfe/ssl_capicom.h"
 #include "dfe/ssl_openssl.h"

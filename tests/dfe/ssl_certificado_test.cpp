@@ -159,7 +159,7 @@ TEST(Certificado, StoreKeyNeedsTheCertificatePassword) {
   ssl.SetSenha("errada");
   EXPECT_EQ(ssl.CertTipo(), TSSLTipoCertificado::tpcA1);  // data need no key
   EXPECT_EQ(Msg([&] { ssl.CalcHash(std::string("x"), TSSLDgst::dgstSHA1, TSSLHashOutput::outHexa, true); }),
-            "O recipiente da chave não pôde ser aberto");
+            "O recipiente da chave não pôde ser aberto , erro: $80090016");
 }
 
 TEST(Certificado, TokenPinRoad) {
