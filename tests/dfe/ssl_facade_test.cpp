@@ -237,4 +237,11 @@ TEST_F(HttpTest, PfxAddressMustBeHttpsAndItsAnswerChecked) {
   ssl.CarregarCertificado();
   EXPECT_EQ(ssl.CertCNPJ(), "12345678000195");
   EXPECT_EQ(dfe_test::ReadFile(tmp.file("cache/empresa.pfx")), FakeHttp::body);  // the cache file
+
+  // A cached certificate far from its end of validity is used without a download.
+  FakeHttp::status = 500;
+  ssl.SetURLPFX("https://example.invalid/c.pfx");
+  ssl.SetArquivoPFX(tmp.file("cache/empresa.pfx"));
+  ssl.CarregarCertificado();
+  EXPECT_EQ(ssl.CertCNPJ(), "12345678000195");
 }
