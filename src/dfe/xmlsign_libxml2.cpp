@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "dfe/dfe_util.h"
 #include "dfe/ssl_template.h"
 #include "platform/util/crypto.h"
 #include "platform/util/encoding.h"
@@ -248,7 +249,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     xml = std::string(util::kDeclaracaoUTF8) + util::RemoverDeclaracaoXML(xml);
     adicionouDeclaracao = true;
   }
-  const std::string uri = ssl_detail::EncontrarURI(xml, docElement, IdAttr);
+  const std::string uri = EncontrarURI(xml, docElement, IdAttr);
   DocGuard doc{LerXml(xml)};
   if (!doc.d) throw EVAZaDFeException(MensagemDetalhada(kInterpretar));
   xmlNode* root = xmlDocGetRootElement(doc.d);
@@ -272,7 +273,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
 
   // The template, parsed inside a wrapper and appended to docElement.
   const std::string modelo = "<a>" +
-                             ssl_detail::SignatureElement(uri, true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue) +
+                             SignatureElement(uri, true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue) +
                              "</a>";
   DocGuard tpl{LerXml(modelo)};
   if (!tpl.d) throw EVAZaDFeException(MensagemDetalhada(kInterpretar));
