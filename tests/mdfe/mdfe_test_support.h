@@ -15,6 +15,7 @@
 #include "mdfe/mdfe_writer.h"
 #include "platform/util/datetime.h"
 #include "platform/util/text.h"
+#include "support/temp_dir.h"
 
 namespace mdfe_test {
 
@@ -38,28 +39,7 @@ inline void FusoFixo() {
   pu::SetProcessTimeZone(tz);
 }
 
-class TempDir {
-public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "mdfe_test_XXXXXX").string();
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back('\0');
-    path_ = mkdtemp(buf.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  std::string Write(const std::string& name, const std::string& text) const {
-    auto p = path_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-
-private:
-  fs::path path_;
-};
+using test_support::TempDir;
 
 // resources/SchemasMDFe of the tree, else the shared copy beside the tree.
 inline std::string SchemaDir() {
@@ -75,7 +55,7 @@ inline std::string SchemaDir() {
 inline bool ValidarXSD(const std::string& xml, const std::string& xsd, std::string& saida) {
   TempDir dir;
   std::string arq = dir.Write("doc.xml", xml);
-  std::string log = (dir.path() / "log.txt").string();
+  std::string log = dir.path + "/log.txt";
   std::string cmd = "xmllint --noout --schema '" + SchemaDir() + "/" + xsd + "' '" + arq + "' > '" + log + "' 2>&1";
   int rc = std::system(cmd.c_str());
   std::ifstream in(log);

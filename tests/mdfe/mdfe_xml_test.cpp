@@ -2,9 +2,11 @@
 // giving back exactly what the writer wrote.
 #include <functional>
 
+#include "dfe/ssl.h"
 #include "mdfe/mdfe_reader.h"
 #include "mdfe/proc_mdfe.h"
 #include "mdfe_test_support.h"
+#include "support/pki/pki.h"
 
 namespace mdfe_test {
 namespace {
@@ -113,6 +115,49 @@ TEST_P(MDFeModal, ProtocolWrapperBuildsValidDistributionDocument) {
   EXPECT_EQ(xml.find("<?xml", 1), std::string::npos);
   // The reader takes either form to the same document.
   EXPECT_EQ(Reescrever(xml), Gerar(m));
+}
+
+// The road of a real manifest: the first output is signed by the security
+// facade with the test certificate, the signature values and the QR text go
+// into the tree, and the final text, written again, verifies with xmlsec1.
+TEST_P(MDFeModal, SignedWithTheTestCertificateVerifies) {
+  TMDFe doc;
+  GetParam().preencher(doc);
+  dfe::TDFeSSL ssl;
+  ssl.SetSSLCryptLib(dfe::TSSLCryptLib::cryOpenSSL);
+  ssl.SetSSLXmlSignLib(dfe::TSSLXmlSignLib::xsLibXml2);
+  ssl.SetArquivoPFX(dunel::test::PkiFile("empresa.pfx"));
+  ssl.SetSenha(dunel::test::kPkiPassword);
+  std::string assinado = ssl.Assinar(Gerar(doc), "MDFe", "infMDFe");
+  {
+    TMDFeR r(doc);
+    r.Leitor.Arquivo = assinado;
+    r.LerXml();
+  }
+  ASSERT_FALSE(doc.signature.SignatureValue.empty());
+  doc.infMDFeSupl.qrCodMDFe = "https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?chMDFe=" +
+                              pu::OnlyNumber(doc.infMDFe.Id) + "&tpAmb=2";
+  std::string xml = Gerar(doc);
+
+  std::string saida;
+  EXPECT_TRUE(ValidarXSD(xml, "mdfe_v3.00.xsd", saida)) << saida;
+  TempDir dir;
+  std::string arq = dir.Write("assinado.xml", xml);
+  EXPECT_EQ(dunel::test::RunCommand("xmlsec1 --verify --pubkey-cert-pem " +
+                                        dunel::test::ShellQuote(dunel::test::PkiFile("empresa.pem")) +
+                                        " --id-attr:Id " + std::string(kNameSpaceMDFe) + ":infMDFe " +
+                                        dunel::test::ShellQuote(arq),
+                                    &saida),
+            0)
+      << saida;
+  // A changed value no longer verifies.
+  dir.Write("alterado.xml", pu::ReplaceFirst(xml, "<nMDF>1234</nMDF>", "<nMDF>1235</nMDF>"));
+  EXPECT_NE(dunel::test::RunCommand("xmlsec1 --verify --pubkey-cert-pem " +
+                                        dunel::test::ShellQuote(dunel::test::PkiFile("empresa.pem")) +
+                                        " --id-attr:Id " + std::string(kNameSpaceMDFe) + ":infMDFe " +
+                                        dunel::test::ShellQuote(dir.path + "/alterado.xml"),
+                                    &saida),
+            0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modais, MDFeModal, ::testing::ValuesIn(kModais),

@@ -92,8 +92,8 @@ TEST_F(ProcMDFe, FileFormKeepsTheProtocolNumberTheCallerGave) {
 
 TEST_F(ProcMDFe, FileFormReportsMissingFiles) {
   TempDir dir;
-  p.PathMDFe = (dir.path() / "nada.xml").string();
-  p.PathRetConsSitMDFe = (dir.path() / "nada2.xml").string();
+  p.PathMDFe = dir.path + "/nada.xml";
+  p.PathRetConsSitMDFe = dir.path + "/nada2.xml";
   EXPECT_FALSE(p.GerarXML());
   const auto& a = p.Gerador.ListaDeAlertas;
   EXPECT_TRUE(TemAlerta(a, "XR04/MDFe(MDFe) - Arquivo não encontrado")) << Alertas(a);
