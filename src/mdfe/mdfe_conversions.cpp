@@ -130,7 +130,7 @@ std::string SchemaMDFeToStr(TSchemaMDFe t) {
 
 dfe::TpcnTpEvento StrToTpEventoMDFe(bool& ok, std::string_view s) { return StrToEnumerado(ok, s, kEvento); }
 
-void RegistrarStrToTpEventoMDFe() {
+void RegistrarEventosMDFe() {
   // The registry ignores a second registration under the same name.
   dfe::RegisterStrToTpEventoDFe(&StrToTpEventoMDFe, "MDFe");
 }

@@ -86,7 +86,7 @@ std::string SchemaMDFeToStr(TSchemaMDFe t);
 dfe::TpcnTpEvento StrToTpEventoMDFe(bool& ok, std::string_view s);
 // Registers StrToTpEventoMDFe with the shared event-code registry under
 // "MDFe". Called by whoever starts MDF-e work; calling it again does nothing.
-void RegistrarStrToTpEventoMDFe();
+void RegistrarEventosMDFe();
 
 // "1.00" or "3.00" for every modal; empty for an unknown version.
 std::string GetVersaoModalMDFe(TVersaoMDFe AVersao, TModalMDFe AModal);

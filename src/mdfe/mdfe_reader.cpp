@@ -140,7 +140,7 @@ void TMDFeR::LerRodo() {
     v.tpRod = Codigo(dfe::StrToTpRodado, Str("tpRod"));
     v.tpCar = Codigo(dfe::StrToTpCarroceria, Str("tpCar"));
     LerVeiculo(3, v.UF);
-    if (Extrai(4, "prop")) LerProp(4, v.prop);
+    if (Extrai(4, "prop")) LerProp(v.prop);
     v.condutor.Clear();
     MDFE_PARA_CADA(4, "condutor", i) {
       auto& c = v.condutor.New();
@@ -160,7 +160,7 @@ void TMDFeR::LerRodo() {
     v.capM3 = Int("capM3");
     v.tpCar = Codigo(dfe::StrToTpCarroceria, Str("tpCar"));
     LerVeiculo(3, v.UF);
-    if (Extrai(4, "prop")) LerProp(4, v.prop);
+    if (Extrai(4, "prop")) LerProp(v.prop);
   }
 
   if (!Versao300() && Extrai(3, "valePed")) {
@@ -191,7 +191,7 @@ void TMDFeR::LerVeiculo(int nivel, std::string& UF) {
   }
 }
 
-void TMDFeR::LerProp(int /*nivel*/, Tprop& prop) {
+void TMDFeR::LerProp(Tprop& prop) {
   prop.CNPJCPF = Leitor.rCampoCNPJCPF();
   prop.RNTRC = Str("RNTRC");
   prop.xNome = Str("xNome");

@@ -27,7 +27,7 @@ private:
   void LerRodo();
   void LerInfANTT();
   void LerVeiculo(int nivel, std::string& UF);
-  void LerProp(int nivel, Tprop& prop);
+  void LerProp(Tprop& prop);
   void LerAereo();
   void LerAquav();
   void LerFerrov();

@@ -80,8 +80,8 @@ TEST(MDFeConversions, VersionFromNumber) {
 }
 
 TEST(MDFeConversions, EventParserIsRegisteredOnceUnderMDFe) {
-  RegistrarStrToTpEventoMDFe();
-  RegistrarStrToTpEventoMDFe();
+  RegistrarEventosMDFe();
+  RegistrarEventosMDFe();
   bool ok = false;
   EXPECT_EQ(dfe::StrToTpEventoDFe(ok, "110114", "mdfe"), dfe::TpcnTpEvento::teInclusaoCondutor);
   EXPECT_TRUE(ok);
