@@ -189,6 +189,28 @@ TEST_F(MDFeReader, QRCodeLosesItsCDATAMarkers) {
   EXPECT_EQ(lido.signature.URI, "#" + m.infMDFe.Id);
 }
 
+TEST_F(MDFeReader, Layout100DocumentReadsBackTheSame) {
+  TMDFe m;
+  PreencherRodoviario(m);
+  m.infMDFe.versao = 1.0;
+  m.rodo.RNTRC = "87654321";
+  m.rodo.CIOT = "210987654321";
+  auto& d = m.rodo.valePed.disp.New();
+  d.CNPJForn = kCNPJOutro;
+  d.CNPJPg = kCNPJTerceiro;
+  d.nCompra = "55";
+  auto& ct = m.infDoc.infMunDescarga.Items(0).infCT.New();
+  ct.nCT = "778";
+  ct.serie = 1;
+  ct.subser = 2;
+  ct.dEmi = pu::EncodeDate(2026, 12, 1);
+  ct.vCarga = 900.5;
+  std::string xml = Gerar(m);
+  Ler(xml);
+  EXPECT_EQ(lido.rodo.RNTRC, "87654321");
+  EXPECT_EQ(Gerar(lido), xml);
+}
+
 TEST_F(MDFeReader, BadNumericCodeRaisesConversionError) {
   TMDFe m;
   PreencherRodoviario(m);

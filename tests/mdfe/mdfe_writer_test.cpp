@@ -227,6 +227,26 @@ TEST_F(MDFeWriter, Layout100WritesTheOldRoadGroupAndNoInsurance) {
   EXPECT_NE(xml.find("<dhEmi>2026-12-16T10:30:15</dhEmi>"), std::string::npos);
 }
 
+TEST_F(MDFeWriter, OwnCargoInsuranceNeedsBothInsurerNameAndCNPJ) {
+  m.Ide.tpEmit = TTpEmitenteMDFe::teTranspCargaPropria;
+  m.seg.Items(0).CNPJ.clear();
+  std::vector<std::string> alertas;
+  std::string xml = Gerar(m, &alertas);
+  EXPECT_EQ(xml.find("<infSeg>"), std::string::npos);
+  EXPECT_FALSE(TemAlerta(alertas, "xSeg"));
+}
+
+TEST_F(MDFeWriter, ProductWithoutDescriptionIsLeftOut) {
+  m.prodPred.xProd.clear();
+  EXPECT_EQ(Gerar(m).find("<prodPred>"), std::string::npos);
+  m.prodPred.xProd = "GRAOS";
+  m.prodPred.infLocalCarrega.CEP = 0;
+  m.prodPred.infLocalCarrega.latitude = -23.5;
+  m.prodPred.infLocalCarrega.longitude = -46.625;
+  EXPECT_NE(Gerar(m).find("<infLocalCarrega><latitude>-23.500000</latitude><longitude>-46.625000</longitude>"),
+            std::string::npos);
+}
+
 TEST_F(MDFeWriter, NonNumericModelRaises) {
   m.Ide.modelo = "MD";
   TMDFeW w(m);
