@@ -10,6 +10,7 @@
 #include "dfe/dfe_util.h"
 #include "dfe/xml_reader.h"
 #include "platform/util/files.h"
+#include "support/temp_dir.h"
 
 using namespace dfe;
 using testing::HasSubstr;
@@ -29,16 +30,11 @@ int Executar(const std::string& cmd, std::string* saida = nullptr) {
 class SignatureXmlsec : public testing::Test {
 protected:
   void SetUp() override {
-    pasta = std::filesystem::temp_directory_path() /
-            ("dfe_sig_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(pasta);
     ASSERT_EQ(Executar("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + P("key.pem") + "' -out '" +
                        P("cert.pem") + "' -subj /CN=Teste -days 2"),
               0);
   }
-  void TearDown() override { std::filesystem::remove_all(pasta); }
-  std::string P(const std::string& nome) const { return (pasta / nome).string(); }
+  std::string P(const std::string& nome) const { return tmp.path + "/" + nome; }
 
   // Signs the template with xmlsec1; the signed text.
   std::string Assinar(const std::string& xml) {
@@ -61,7 +57,7 @@ protected:
   static constexpr const char* kDoc =
       "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe35240311222333000181570010000001231102030401\" "
       "versao=\"4.00\"><ide><cUF>35</cUF><natOp>Frete</natOp></ide></infCte>";
-  std::filesystem::path pasta;
+  test_support::TempDir tmp;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/util/datetime.h"
+#include "support/temp_dir.h"
 
 namespace pu = platform::util;
 using namespace dfe;
@@ -25,19 +26,8 @@ const char* const kRetStatus =
     "<tMed>1</tMed><xObs>a<b>b</b>c</xObs><vTot>12,50</vTot><ok>TRUE</ok><cStat>999</cStat>"
     "</retConsStatServCTe>";
 
-class TempDir {
-public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("dfe_xmldoc_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string P(const std::string& n) const { return (path_ / n).string(); }
-
-private:
-  std::filesystem::path path_;
+struct TempDir : test_support::TempDir {
+  std::string P(const std::string& n) const { return path + "/" + n; }
 };
 
 }  // namespace

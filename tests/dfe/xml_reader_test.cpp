@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/util/datetime.h"
+#include "support/temp_dir.h"
 
 namespace pu = platform::util;
 using namespace dfe;
@@ -129,13 +130,9 @@ TEST(TLeitor, AttributesAndGroupStack) {
 }
 
 TEST(TLeitor, LoadsFilesAndStreams) {
-  auto pasta = std::filesystem::temp_directory_path() /
-               ("dfe_reader_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(pasta);
-  auto utf8 = (pasta / "utf8.xml").string();
-  auto ansi = (pasta / "ansi.xml").string();
-  std::ofstream(utf8, std::ios::binary) << "\xEF\xBB\xBF<a>São</a>\n<b>x</b>";
-  std::ofstream(ansi, std::ios::binary) << "<a>S\xE3o</a>";
+  test_support::TempDir tmp;
+  std::string utf8 = tmp.Write("utf8.xml", "\xEF\xBB\xBF<a>São</a>\n<b>x</b>");
+  std::string ansi = tmp.Write("ansi.xml", "<a>S\xE3o</a>");
   TLeitor l;
   ASSERT_TRUE(l.CarregarArquivo(utf8));
   EXPECT_EQ(l.Arquivo, "<a>São</a>\r\n<b>x</b>\r\n");
@@ -144,7 +141,6 @@ TEST(TLeitor, LoadsFilesAndStreams) {
   std::istringstream in("<c>1</c>\n");
   ASSERT_TRUE(l.CarregarArquivo(in));
   EXPECT_EQ(l.Arquivo, "<c>1</c>\n");
-  std::filesystem::remove_all(pasta);
 }
 
 TEST(TLeitor, HookIsAskedFirst) {

@@ -11,6 +11,7 @@
 #include "platform/util/datetime.h"
 #include "platform/util/files.h"
 #include "platform/util/text.h"
+#include "support/temp_dir.h"
 
 namespace pu = platform::util;
 using namespace dfe;
@@ -23,19 +24,10 @@ namespace {
 const char* const kFormatoEmissor = "%TAGNIVEL%|%ID%|%TAG%|%DESCRICAO%|%MSG%";
 const char* const kIgnorarCTe = "|?xml version|CTe xmlns|infCte versao|ObsCont|ObsFisco|";
 
-std::filesystem::path PastaTemporaria() {
-  auto p = std::filesystem::temp_directory_path() /
-           ("dfe_writer_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::create_directories(p);
-  return p;
-}
-
 // xmllint's verdict: empty when well-formed, its messages otherwise.
 std::string Xmllint(const std::string& xml, bool& ok) {
-  auto pasta = PastaTemporaria();
-  auto arq = (pasta / "doc.xml").string();
-  std::ofstream(arq, std::ios::binary) << xml;
+  test_support::TempDir tmp;
+  std::string arq = tmp.Write("doc.xml", xml);
   std::string cmd = "xmllint --noout '" + arq + "' 2>&1";
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
@@ -43,7 +35,6 @@ std::string Xmllint(const std::string& xml, bool& ok) {
   while (p && fgets(buf, sizeof buf, p)) out += buf;
   int rc = p ? pclose(p) : -1;
   ok = rc == 0;
-  std::filesystem::remove_all(pasta);
   return out;
 }
 
@@ -369,7 +360,8 @@ TEST(TGerador, RoundTripThroughTheReader) {
 }
 
 TEST(TGerador, SavesTheTextInItsEncoding) {
-  auto pasta = PastaTemporaria();
+  test_support::TempDir tmp;
+  std::filesystem::path pasta = tmp.path;
   TGerador g;
   g.Opcoes.RetirarAcentos = false;
   g.wTexto("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -384,5 +376,4 @@ TEST(TGerador, SavesTheTextInItsEncoding) {
   EXPECT_EQ(*pu::ReadFileBytes((pasta / "a.txt").string()), "a\xE7\xE3o\r\n");
   // A file where a folder should be.
   EXPECT_FALSE(t.SalvarArquivo((pasta / "a.txt" / "b.txt").string(), TpcnFormatoGravacao::fgTXT));
-  std::filesystem::remove_all(pasta);
 }
