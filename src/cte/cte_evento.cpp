@@ -32,6 +32,41 @@ std::string DataHoraSemFuso(TDateTime dt) { return pu::FormatDateTime("yyyy-mm-d
 
 int16_t Tam(const std::string& s) { return static_cast<int16_t>(pu::Utf8Length(s)); }
 
+// Event files saved by other programs may be UTF-16 with a byte-order mark.
+std::string Utf16ParaUtf8(std::string_view b, bool bigEndian) {
+  auto unidade = [&](size_t i) -> uint32_t {
+    auto a = static_cast<unsigned char>(b[i]), c = static_cast<unsigned char>(b[i + 1]);
+    return bigEndian ? (a << 8 | c) : (c << 8 | a);
+  };
+  std::string r;
+  for (size_t i = 0; i + 1 < b.size(); i += 2) {
+    uint32_t cp = unidade(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < b.size()) {
+      uint32_t baixo = unidade(i + 2);
+      if (baixo >= 0xDC00 && baixo <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (baixo - 0xDC00);
+        i += 2;
+      }
+    }
+    if (cp < 0x80) {
+      r += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      r += static_cast<char>(0xC0 | cp >> 6);
+      r += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      r += static_cast<char>(0xE0 | cp >> 12);
+      r += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      r += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      r += static_cast<char>(0xF0 | cp >> 18);
+      r += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+      r += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      r += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return r;
+}
+
 }  // namespace
 
 void TEventoCTe::SetEvento(TInfEventoCollection&& lista) {
@@ -302,8 +337,12 @@ void TEventoCTe::GerarDetalhe(TInfEventoCollectionItem& item) {
 bool TEventoCTe::LerXML(const std::string& CaminhoArquivo) {
   auto bytes = pu::ReadFileBytes(CaminhoArquivo);
   if (!bytes) throw pu::EVAZaException("Não foi possível ler o arquivo " + CaminhoArquivo);
-  std::string texto = *bytes;
-  if (texto.rfind("\xEF\xBB\xBF", 0) == 0) texto.erase(0, 3);
+  const std::string& texto = *bytes;
+  // The byte-order mark decides; without one the text is UTF-8 or, failing
+  // that, the single-byte code page.
+  if (texto.rfind("\xEF\xBB\xBF", 0) == 0) return LerXMLFromString(texto.substr(3));
+  if (texto.rfind("\xFF\xFE", 0) == 0) return LerXMLFromString(Utf16ParaUtf8(std::string_view(texto).substr(2), false));
+  if (texto.rfind("\xFE\xFF", 0) == 0) return LerXMLFromString(Utf16ParaUtf8(std::string_view(texto).substr(2), true));
   return LerXMLFromString(pu::AnyToUtf8(texto));
 }
 

@@ -365,9 +365,14 @@ TEST_F(EventoXML, LerXMLReadsAFileAndReportsAMissingOne) {
   d.nProt = kProt;
   d.xJust = "justificativa longa o bastante";
   ev.GerarXML();
-  const std::string arq = tmp.Write("evento.xml", "\xEF\xBB\xBF" + ev.Gerador.ArquivoFormatoXML);
+  const std::string& xml = ev.Gerador.ArquivoFormatoXML;
+  std::string utf16 = "\xFF\xFE";  // the XML is ASCII: each character is followed by a zero byte
+  for (char c : xml) utf16 += std::string{c, '\0'};
   TEventoCTe lido;
-  EXPECT_TRUE(lido.LerXML(arq));
-  EXPECT_EQ(lido.Evento.Items(0).InfEvento.detEvento.xJust, "justificativa longa o bastante");
+  for (const std::string& bytes : {"\xEF\xBB\xBF" + xml, utf16, xml}) {
+    EXPECT_TRUE(lido.LerXML(tmp.Write("evento.xml", bytes)));
+    EXPECT_EQ(lido.Evento.Last().InfEvento.detEvento.xJust, "justificativa longa o bastante");
+    EXPECT_EQ(lido.Evento.Last().InfEvento.Id, ev.Evento.Items(0).InfEvento.Id);
+  }
   EXPECT_THROW(lido.LerXML(tmp.path + "/nao-existe.xml"), std::exception);
 }
