@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 
 #include "platform/report/report_internal.h"
 #include "platform/util/files.h"
@@ -66,6 +67,12 @@ void EnsureApplication() {
   });
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw EReportError("Relatório exige uma aplicação gráfica");
+}
+
+int ScreenPixelsPerInch() {
+  EnsureApplication();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : static_cast<int>(kTemplateDpi);
 }
 
 QPaintDevice* MeasureDevice() {

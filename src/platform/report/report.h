@@ -30,6 +30,9 @@ public:
 // are loaded. Every output call runs it; callers rarely need to.
 void EnsureApplication();
 
+// Logical pixels per inch of the screen (96 without one).
+int ScreenPixelsPerInch();
+
 // "Arial", "Times New Roman" and "Courier New" (the layouts' fonts) are drawn
 // with their metric-compatible Liberation fonts, loaded from their files.
 struct TFont {
