@@ -111,7 +111,7 @@ void ImprimirRelatorio(TDFeReportForm& form) {
   form.AjustarEscala();
   TDFeReportFortes::AjustarReport(form.Report(), form.Printer());
   TDFeReportFortes::AjustarMargem(form.Report(), form.Printer());
-  if (form.Printer().MostraPreview) form.Report().Preview();
+  if (form.Printer().MostraPreview) form.Report().Preview(&form.PDFFilter());
   else form.Report().Print();
 }
 
@@ -147,7 +147,7 @@ void ImprimirRelatorios(const std::vector<TDFeReportForm*>& forms) {
   TDFeReportForm& first = *forms.front();
   TDFeReportFortes::AjustarReport(first.Report(), first.Printer());
   TDFeReportFortes::AjustarMargem(first.Report(), first.Printer());
-  if (first.Printer().MostraPreview) first.Report().Preview();
+  if (first.Printer().MostraPreview) first.Report().Preview(&forms.back()->PDFFilter());
   else first.Report().Print();
 }
 

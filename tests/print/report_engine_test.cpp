@@ -8,6 +8,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "platform/report/preview_tools.h"
 #include "platform/report/test_tools.h"
 #include "platform/util/files.h"
 
@@ -229,6 +230,33 @@ TEST(TemplateFlows, StreamOfSeveralDocumentsIsOneValidPdf) {
   EXPECT_EQ(stream.Data().rfind("%PDF-"), 0u);
   EXPECT_NE(report_test::PdfText(path, 1).find("PRIMEIRO"), std::string::npos);
   EXPECT_NE(report_test::PdfText(path, 2).find("SEGUNDO"), std::string::npos);
+}
+
+TEST(TemplateFlows, ChainedPreviewAppliesThePrinterToTheFirstReport) {
+  ZEVIrAZaReport cfg;
+  cfg.SetMargemSuperior(15);
+  cfg.SetNumCopias(2);
+  TTestForm a(cfg, "UM"), b(cfg, "DOIS"), c(cfg, "TRES");
+  int pages = -1;
+  report_test::CloseNextPreview([&](QPrintPreviewDialog& dlg) { pages = report_test::PreviewPages(dlg); });
+  print::ImprimirRelatorios({&a, &b, &c});
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(a.Report().PageCount(), 1);
+  EXPECT_EQ(c.Report().PageCount(), 1);
+  EXPECT_DOUBLE_EQ(a.Report().Margins.Top, 15);
+  EXPECT_EQ(a.Report().Printer.Copies, 2);
+  EXPECT_DOUBLE_EQ(b.Report().Margins.Top, 7);
+  print::ImprimirRelatorios({});  // nothing to print: no preview, no error
+}
+
+TEST(TemplateFlows, DirectPrintErrorsReachTheCaller) {
+  ZEVIrAZaReport cfg;
+  cfg.MostraPreview = false;
+  cfg.Impressora = "Nenhuma";
+  TTestForm a(cfg, "UM"), b(cfg, "DOIS");
+  EXPECT_EQ(MessageOf([&] { print::ImprimirRelatorios({&a, &b}); }), "Impressora não encontrada: Nenhuma");
+  EXPECT_EQ(a.Report().NextReport, nullptr);
+  EXPECT_EQ(MessageOf([&] { print::ImprimirRelatorio(a); }), "Impressora não encontrada: Nenhuma");
 }
 
 TEST(TemplateFlows, RescalingFollowsTheNewScale) {

@@ -14,7 +14,12 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QAction>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QToolBar>
 #include <QScreen>
 
 #include "platform/report/report_internal.h"
@@ -644,7 +649,7 @@ int TReport::Prepare() {
   return total;
 }
 
-void RenderJob(const TReport& first, QPainter& painter, QPagedPaintDevice& device, double dpi) {
+void RenderJob(const TReport& first, QPainter& painter, QPagedPaintDevice& device, double dpi, bool pageSizes) {
   bool firstPage = true;
   for (const TReport* rep = &first; rep; rep = rep->NextReport) {
     for (const TPreparedPage& pg : rep->PreparedPages()) {
@@ -652,7 +657,7 @@ void RenderJob(const TReport& first, QPainter& painter, QPagedPaintDevice& devic
       if (firstPage) {
         firstPage = false;
       } else {
-        device.setPageSize(size);
+        if (pageSizes && !device.pageLayout().pageSize().isEquivalentTo(size)) device.setPageSize(size);
         device.newPage();
       }
       painter.save();
@@ -678,7 +683,12 @@ QPageSize FirstPageSize(const TReport& r) {
 }
 
 void SetUpPrinter(QPrinter& printer, const TReport& r) {
-  if (!r.Printer.PrinterName.empty()) printer.setPrinterName(Q(r.Printer.PrinterName));
+  if (!r.Printer.PrinterName.empty()) {
+    // Never fall back to another printer than the one named.
+    if (!QPrinterInfo::availablePrinterNames().contains(Q(r.Printer.PrinterName)))
+      throw EReportError("Impressora não encontrada: " + r.Printer.PrinterName);
+    printer.setPrinterName(Q(r.Printer.PrinterName));
+  }
   printer.setCopyCount(std::max(1, r.Printer.Copies));
   printer.setDuplex(r.Printer.Duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
   printer.setFullPage(true);
@@ -687,16 +697,16 @@ void SetUpPrinter(QPrinter& printer, const TReport& r) {
   printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-void PaintOnPrinter(const TReport& r, QPrinter& printer) {
+void PaintOnPrinter(const TReport& r, QPrinter& printer, bool pageSizes = true) {
   QPainter painter;
   if (!painter.begin(&printer)) throw EReportError("Erro ao iniciar a impressão");
-  RenderJob(r, painter, printer, printer.resolution());
+  RenderJob(r, painter, printer, printer.resolution(), pageSizes);
   painter.end();
 }
 
 }  // namespace
 
-void TReport::Preview() {
+void TReport::Preview(TPDFFilter* saveFilter) {
   EnsureApplication();
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     throw EReportError("Visualização exige uma aplicação com janelas");
@@ -706,7 +716,24 @@ void TReport::Preview() {
   QPrintPreviewDialog dlg(&printer);
   dlg.setWindowTitle(Q(Title));
   dlg.setWindowFlag(Qt::WindowStaysOnTopHint);
-  QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [this](QPrinter* p) { PaintOnPrinter(*this, *p); });
+  QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [this](QPrinter* p) { PaintOnPrinter(*this, *p, false); });
+  if (saveFilter) {
+    if (auto* bar = dlg.findChild<QToolBar*>()) {
+      QAction* save = bar->addAction(Q("Salvar " + saveFilter->DisplayName));
+      QObject::connect(save, &QAction::triggered, &dlg, [this, saveFilter, &dlg] {
+        const QString name = QFileDialog::getSaveFileName(&dlg, Q("Salvar"), QString(),
+                                                          Q(saveFilter->DisplayName) + " (*.pdf)");
+        if (name.isEmpty()) return;
+        TPDFFilter f = *saveFilter;
+        f.FileName = name.toStdString();
+        try {
+          f.FilterPages(*this);
+        } catch (const std::exception& e) {
+          QMessageBox::warning(&dlg, Q("Salvar"), QString::fromUtf8(e.what()));
+        }
+      });
+    }
+  }
   dlg.exec();
 }
 

@@ -348,9 +348,11 @@ public:
   // Pages of this report alone after Prepare.
   int PageCount() const;
 
-  // Modal preview of the job; needs a display.
-  void Preview();
-  // Prints the job on Printer (after the printer dialog when asked for).
+  // Modal preview of the job; needs a display. With `saveFilter` the preview
+  // offers to save the job as a PDF with that filter's document information.
+  void Preview(class TPDFFilter* saveFilter = nullptr);
+  // Prints the job on Printer (after the printer dialog when asked for); a
+  // printer name that is not installed raises EReportError.
   void Print();
 
   // Internal: pages laid out by the last Prepare.

@@ -43,7 +43,8 @@ std::vector<bool> EncodeQR(const std::string& text, int& size);
 
 // Renders every prepared page of the job of `first` on an open painter of a
 // paged device, one device page per prepared page.
-void RenderJob(const TReport& first, QPainter& painter, QPagedPaintDevice& device, double dpi);
+// `pageSizes` false keeps one sheet size (the preview cannot change it mid-job).
+void RenderJob(const TReport& first, QPainter& painter, QPagedPaintDevice& device, double dpi, bool pageSizes = true);
 
 // Adds title, keywords and the other fields to the document information of a
 // PDF made by Qt (which writes only title and creator) by an incremental update.

@@ -6,7 +6,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "platform/report/preview_tools.h"
 #include "platform/report/test_tools.h"
+#include <QToolBar>
 #include "sample_report.h"
 #include "platform/report/report.h"
 
@@ -108,6 +110,38 @@ TEST_F(ReportTest, ChainedReportsShareOneJobAndNumberTheirOwnPages) {
   const std::string p3 = report_test::PdfText(f.FileName, 3);
   EXPECT_NE(p3.find("Segundo documento"), std::string::npos);
   EXPECT_NE(p3.find("FOLHA 01/01"), std::string::npos);
+}
+
+TEST_F(ReportTest, PreviewShowsTheWholeChainAndOffersTheSaveFilter) {
+  TReport a, b;
+  report_test::BuildSample(a, "");
+  BuildA5(b);
+  a.NextReport = &b;
+  a.Title = "CT-e: 000.001.234";
+  TPDFFilter save;
+  int pages = -1;
+  QString title, lastAction;
+  report_test::CloseNextPreview([&](QPrintPreviewDialog& dlg) {
+    pages = report_test::PreviewPages(dlg);
+    title = dlg.windowTitle();
+    if (auto* bar = dlg.findChild<QToolBar*>()) lastAction = bar->actions().back()->text();
+  });
+  a.Preview(&save);
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(title.toStdString(), "CT-e: 000.001.234");
+  EXPECT_EQ(lastAction.toStdString(), "Salvar Documento PDF");
+}
+
+TEST_F(ReportTest, PrintingOnAPrinterThatIsNotInstalledRaises) {
+  TReport r;
+  r.AddBand(TBandType::btDetail, 20).AddLabel(0, 0, 100, 16, "x");
+  r.Printer.PrinterName = "Impressora que não existe";
+  try {
+    r.Print();
+    FAIL() << "printed";
+  } catch (const EReportError& e) {
+    EXPECT_STREQ(e.what(), "Impressora não encontrada: Impressora que não existe");
+  }
 }
 
 TEST_F(ReportTest, StreamOfAChainIsOnePdf) {
