@@ -191,3 +191,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The printers' side of ArquivoPDF.
+class TExportingPrinter : public ZEVIrAZaReport {
+public:
+  using ZEVIrAZaReport::AdicionarArquivoPDF;
+  using ZEVIrAZaReport::SetArquivoPDF;
+};
+
+TEST(ReportSettings, SeveralPdfsOfOneCallAreListedOnePerLine) {
+  TExportingPrinter p;
+  EXPECT_EQ(p.ArquivoPDF(), "");
+  p.AdicionarArquivoPDF("/pdfs/1-procEventoCTe.pdf");
+  p.AdicionarArquivoPDF("/pdfs/2-procEventoCTe.pdf");
+  EXPECT_EQ(p.ArquivoPDF(), "/pdfs/1-procEventoCTe.pdf\r\n/pdfs/2-procEventoCTe.pdf");
+  p.SetArquivoPDF("");
+  EXPECT_EQ(p.ArquivoPDF(), "");
+}
+
+}  // namespace

@@ -135,9 +135,7 @@ struct TBox {
   uint32_t color;
 };
 
-TBox BoxOf(const TControl& c, int left, int top, int width, int height, const TBorders& b, bool transparent,
-           uint32_t color) {
-  (void)c;
+TBox BoxOf(int left, int top, int width, int height, const TBorders& b, bool transparent, uint32_t color) {
   return TBox{QRectF(left, top, width, height), b, transparent, color};
 }
 
@@ -160,7 +158,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-void TControl::DrawFrame(QPainter& p) const { PaintBorders(p, QRectF(Left, Top, Width, Height), Borders); }
 
 int TRLLabel::PrintHeight() const {
   if (!WordWrap || Caption.empty()) return Height;
@@ -174,7 +171,7 @@ std::function<void(QPainter&, const TPageContext&)> TRLLabel::Snapshot() const {
   int w = Width;
   if (AutoSize) w = static_cast<int>(std::ceil(TextWidth(Font, Caption))) + 1;
   const int h = PrintHeight();
-  TBox box = BoxOf(*this, Left, Top, w, h, Borders, Transparent, Color);
+  TBox box = BoxOf(Left, Top, w, h, Borders, Transparent, Color);
   const QString text = Q(Caption);
   const TFont font = Font;
   const int flags = HAlign(Alignment) | VAlign(Layout) | (WordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
@@ -224,7 +221,7 @@ int TRLMemo::MeasuredHeight() const {
 int TRLMemo::PrintHeight() const { return AutoSize ? MeasuredHeight() : Height; }
 
 std::function<void(QPainter&, const TPageContext&)> TRLMemo::Snapshot() const {
-  TBox box = BoxOf(*this, Left, Top, Width, PrintHeight(), Borders, Transparent, Color);
+  TBox box = BoxOf(Left, Top, Width, PrintHeight(), Borders, Transparent, Color);
   const QString text = Q(Text());
   const TFont font = Font;
   const int flags = HAlign(Alignment) | Qt::AlignTop | (WordWrap ? Qt::TextWordWrap : 0);
@@ -347,7 +344,7 @@ std::function<void(QPainter&, const TPageContext&)> TRLQRCode::Snapshot() const 
 }
 
 std::function<void(QPainter&, const TPageContext&)> TRLSystemInfo::Snapshot() const {
-  TBox box = BoxOf(*this, Left, Top, Width, Height, Borders, Transparent, Color);
+  TBox box = BoxOf(Left, Top, Width, Height, Borders, Transparent, Color);
   const TInfoType info = Info;
   const std::string prefix = Text, sep = Separator;
   const int digits = Digits;
@@ -585,8 +582,9 @@ struct TReport::Layout {
     const int h = HeightOf(b);
     if (h > 0) {
       if (mayBreak && y + h > limit && y > bodyTop) Break();
-      if (b.AlignToBottom && (b.BandType == TBandType::btSummary || b.BandType == TBandType::btColumnFooter))
-        y = std::max(y, limit + (b.BandType == TBandType::btColumnFooter ? Reserved() - ReservedFooters() : 0) - h);
+      // Summaries sit on the column footers' room, column footers on the page footers'.
+      if (b.AlignToBottom && b.BandType == TBandType::btSummary) y = std::max(y, limit - h);
+      if (b.AlignToBottom && b.BandType == TBandType::btColumnFooter) y = std::max(y, bottom - ReservedFooters() - h);
       Emit(b, y, h);
       y += h;
       if (b.AfterPrint) b.AfterPrint(b);

@@ -80,7 +80,6 @@ protected:
   virtual int PrintHeight() const { return Height; }
   // Records what the control draws; called when its band is placed.
   virtual std::function<void(class QPainter&, const TPageContext&)> Snapshot() const = 0;
-  void DrawFrame(class QPainter& p) const;
 };
 
 class TRLLabel : public TControl {
