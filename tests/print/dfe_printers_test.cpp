@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,8 @@ struct SepCase {
   bool literal;
   std::string expected;
 };
+
+void PrintTo(const SepCase& c, std::ostream* os) { *os << c.name; }
 
 class SeparatorRule : public ::testing::TestWithParam<SepCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/report/lsan_suppressions.h"
+
 int main(int argc, char** argv) {
   // PDF exports run headless; no display is needed.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

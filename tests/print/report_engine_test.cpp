@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <QImage>
@@ -37,6 +38,8 @@ struct ReportCase {
   int copies;
   bool dialog;
 };
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
 class AjustarReport : public ::testing::TestWithParam<ReportCase> {};
 

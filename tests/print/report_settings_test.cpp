@@ -1,6 +1,7 @@
 #include "print/report_settings.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ struct PathCase {
   std::function<void(ZEVIrAZaReport&)> apply;
   std::string path, nome;
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 class PathRules : public ::testing::TestWithParam<PathCase> {};
 
@@ -145,6 +148,8 @@ struct FormatCase {
   std::function<std::string(const ZEVIrAZaReport&)> run;
   std::string expected;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class Formatters : public ::testing::TestWithParam<FormatCase> {};
 

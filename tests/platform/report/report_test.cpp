@@ -1,10 +1,13 @@
 // The report engine checked from outside: PDFs read by pdfinfo, pdftotext,
 // pdfimages and zbarimg.
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include "platform/report/lsan_suppressions.h"
 
 #include "platform/report/preview_tools.h"
 #include "platform/report/test_tools.h"
@@ -31,6 +34,7 @@ protected:
 };
 
 struct LogoCase { const char* format; };
+void PrintTo(const LogoCase& c, std::ostream* os) { *os << c.format; }
 class SampleExport : public ReportTest, public ::testing::WithParamInterface<LogoCase> {};
 
 TEST_P(SampleExport, TwoA4PagesWithTextSymbolsAndLogo) {
