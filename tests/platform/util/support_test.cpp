@@ -11,21 +11,12 @@
 #include "platform/util/ibge.h"
 #include "platform/util/ini.h"
 #include "platform/util/validators.h"
+#include "support/temp_dir.h"
 
 using namespace platform::util;
 namespace fs = std::filesystem;
 
-namespace {
-// A fresh folder under the system's temporary folder, removed afterwards.
-struct TempDir {
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "dunel-util-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string path;
-};
-}  // namespace
+using test_support::TempDir;
 
 TEST(Crypto, DigestsAndBase64MatchKnownVectors) {
   EXPECT_EQ(ToHex(SHA1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");

@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""A stand-in for a tax authority's SOAP 1.2 web services, for tests only.
+
+Listens on 127.0.0.1 (a port of its own choosing, written to --port-file),
+over TLS that demands a client certificate issued by --client-ca, answers each
+request from a canned file, records every request it received, and stops by
+itself after --max-seconds or --max-requests answers.
+
+Choosing the answer: the first of these keys for which <answers>/<key>.xml
+exists (names compared without regard to case) is sent with status 200:
+  1. the last two segments of the SOAP action joined by "_"
+     (".../CTeStatusServicoV4/cteStatusServicoCT" -> "CTeStatusServicoV4_cteStatusServicoCT")
+  2. the last segment of the SOAP action
+  3. the root element of the message in the SOAP body (inside the *DadosMsg wrapper)
+  4. the last segment of the service path, without extension
+The SOAP action is the SOAPAction header or the action parameter of Content-Type.
+No file: status 500 with a SOAP fault.
+
+Faults (--fault KEY:KIND[:ARG], repeatable; KEY is one of the keys above or "*"):
+  delay:SECONDS   sleep, then answer as usual (to run past a client's time-out)
+  status:CODE     answer with that status (the canned file, or a SOAP fault)
+  broken          promise the whole answer, send half of it and close
+  close           close the connection without answering
+  redirect:URL    302 with Location: URL
+
+Records (--record DIR), per request N (0001, 0002 ...):
+  N-body.bin  the body as received
+  N-meta.txt  key=..., client=<subject of the client certificate>, answer=<status or fault>
+  N-head.txt  request line and headers (Authorization values masked); written last
+"""
+import argparse
+import os
+import re
+import socketserver
+import ssl
+import sys
+import threading
+import time
+import xml.etree.ElementTree as ET
+from http.server import BaseHTTPRequestHandler, HTTPServer
+
+SOAP_FAULT = (
+    '<?xml version="1.0" encoding="utf-8"?>'
+    '<soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope"><soap:Body>'
+    '<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>'
+    '<soap:Reason><soap:Text xml:lang="en">{text}</soap:Text></soap:Reason>'
+    '</soap:Fault></soap:Body></soap:Envelope>')
+SECRET_HEADERS = ("authorization", "proxy-authorization")
+
+
+def safe_key(text):
+    key = re.sub(r"[^A-Za-z0-9._-]", "", text or "")
+    return key.lstrip(".")
+
+
+def write_atomic(path, data):
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
+class State:
+    def __init__(self, args):
+        self.args = args
+        self.lock = threading.Lock()
+        self.seq = 0
+        self.answered = 0
+        self.deadline = time.monotonic() + args.max_seconds
+        self.faults = []
+        for spec in args.fault:
+            parts = spec.split(":", 2)
+            if len(parts) < 2:
+                sys.exit("bad --fault: " + spec)
+            self.faults.append((parts[0].lower(), parts[1], parts[2] if len(parts) > 2 else ""))
+        self.answers = {}
+        if args.answers and os.path.isdir(args.answers):
+            for name in os.listdir(args.answers):
+                if name.lower().endswith(".xml"):
+                    self.answers[name[:-4].lower()] = os.path.join(args.answers, name)
+
+    def next_seq(self):
+        with self.lock:
+            self.seq += 1
+            return self.seq
+
+    def done(self):
+        with self.lock:
+            self.answered += 1
+
+
+def soap_action(headers):
+    action = headers.get("SOAPAction", "")
+    if not action:
+        m = re.search(r'action\s*=\s*"?([^";]+)"?', headers.get("Content-Type", ""), re.I)
+        action = m.group(1) if m else ""
+    return action.strip().strip('"')
+
+
+def message_root(body):
+    try:
+        root = ET.fromstring(body)
+    except ET.ParseError:
+        return ""
+    local = lambda e: e.tag.rsplit("}", 1)[-1]
+    for body_el in root.iter():
+        if local(body_el) == "Body":
+            for child in body_el:
+                if local(child).endswith("DadosMsg"):
+                    inner = list(child)
+                    return local(inner[0]) if inner else ""
+                return local(child)
+    return ""
+
+
+def candidate_keys(path, headers, body):
+    keys = []
+    segs = [s for s in soap_action(headers).split("/") if s]
+    if len(segs) >= 2:
+        keys.append(segs[-2] + "_" + segs[-1])
+    if segs:
+        keys.append(segs[-1])
+    keys.append(message_root(body))
+    psegs = [s for s in path.split("?", 1)[0].split("/") if s]
+    if psegs:
+        keys.append(psegs[-1].rsplit(".", 1)[0])
+    return [k for k in (safe_key(k) for k in keys) if k]
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    timeout = 20
+
+    def log_message(self, fmt, *args):  # one line of our own per request instead
+        pass
+
+    def handle(self):
+        try:
+            self.request.do_handshake()
+        except (ssl.SSLError, OSError) as e:
+            sys.stderr.write("handshake refused: %s\n" % e)
+            return
+        try:
+            super().handle()
+        except (ssl.SSLError, OSError) as e:
+            sys.stderr.write("connection ended: %s\n" % e)
+
+    def do_GET(self):
+        self.serve()
+
+    def do_POST(self):
+        self.serve()
+
+    def serve(self):
+        st = self.server.state
+        self.close_connection = True
+        length = int(self.headers.get("Content-Length", "0") or "0")
+        body = self.rfile.read(length) if length > 0 else b""
+        keys = candidate_keys(self.path, self.headers, body)
+        lkeys = [k.lower() for k in keys]
+        fault = next((f for f in st.faults if f[0] == "*" or f[0] in lkeys), None)
+        answer_key = next((k for k in lkeys if k in st.answers), None)
+        plan = "%s:%s" % (fault[1], fault[2]) if fault else ("200" if answer_key else "500")
+        self.record(st, keys, body, plan)
+        sys.stderr.write("%s %s keys=%s answer=%s\n" % (self.command, self.path, ",".join(keys), plan))
+
+        content = b""
+        if answer_key:
+            with open(st.answers[answer_key], "rb") as f:
+                content = f.read()
+        status = 200 if answer_key else 500
+        if not answer_key:
+            content = SOAP_FAULT.format(text="no canned answer for " + ",".join(keys)).encode()
+        if fault:
+            kind, arg = fault[1], fault[2]
+            if kind == "delay":
+                time.sleep(max(0.0, min(float(arg or "0"), st.deadline - time.monotonic())))
+            elif kind == "status":
+                status = int(arg)
+                if not answer_key or status >= 400:
+                    content = SOAP_FAULT.format(text="fake authority status %d" % status).encode()
+            elif kind == "close":
+                st.done()
+                return
+            elif kind == "redirect":
+                self.send_response(302)
+                self.send_header("Location", arg)
+                self.send_header("Content-Length", "0")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                st.done()
+                return
+            elif kind == "broken":
+                self.send_response(200)
+                self.send_header("Content-Type", "application/soap+xml; charset=utf-8")
+                self.send_header("Content-Length", str(len(content)))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.wfile.write(content[: len(content) // 2])
+                self.wfile.flush()
+                st.done()
+                return
+        self.send_response(status)
+        self.send_header("Content-Type", "application/soap+xml; charset=utf-8")
+        self.send_header("Content-Length", str(len(content)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(content)
+        self.wfile.flush()
+        st.done()
+
+    def record(self, st, keys, body, plan):
+        if not st.args.record:
+            return
+        n = "%04d" % st.next_seq()
+        base = os.path.join(st.args.record, n)
+        lines = ["%s %s %s" % (self.command, self.path, self.request_version)]
+        for name, value in self.headers.items():
+            if name.lower() in SECRET_HEADERS:
+                value = "***"
+            lines.append("%s: %s" % (name, value))
+        client = ""
+        cert = self.request.getpeercert()
+        if cert:
+            client = ", ".join("%s=%s" % kv for rdn in cert.get("subject", ()) for kv in rdn)
+        write_atomic(base + "-body.bin", body)
+        write_atomic(base + "-meta.txt",
+                     ("key=%s\nkeys=%s\nclient=%s\nanswer=%s\n"
+                      % (keys[0] if keys else "", ",".join(keys), client, plan)).encode())
+        write_atomic(base + "-head.txt", ("\r\n".join(lines) + "\r\n").encode())
+
+
+class Server(socketserver.ThreadingMixIn, HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = False
+
+
+def main():
+    ap = argparse.ArgumentParser(description="fake SOAP tax authority for tests")
+    ap.add_argument("--cert", required=True, help="server certificate (PEM)")
+    ap.add_argument("--key", required=True, help="server private key (PEM)")
+    ap.add_argument("--client-ca", required=True, help="CA whose client certificates are accepted")
+    ap.add_argument("--answers", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "answers"))
+    ap.add_argument("--record", default="")
+    ap.add_argument("--port-file", default="")
+    ap.add_argument("--max-seconds", type=float, default=60)
+    ap.add_argument("--max-requests", type=int, default=1000)
+    ap.add_argument("--tls-max", choices=["1.2", "1.3"], default="")
+    ap.add_argument("--fault", action="append", default=[])
+    args = ap.parse_args()
+    args.max_seconds = min(max(args.max_seconds, 1), 600)
+
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(args.cert, args.key)
+    ctx.load_verify_locations(cafile=args.client_ca)
+    ctx.verify_mode = ssl.CERT_REQUIRED
+    if args.tls_max == "1.2":
+        ctx.maximum_version = ssl.TLSVersion.TLSv1_2
+
+    state = State(args)
+    server = Server(("127.0.0.1", 0), Handler)
+    server.socket = ctx.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
+    server.state = state
+    port = server.server_address[1]
+    if args.port_file:
+        write_atomic(args.port_file, ("%d\n" % port).encode())
+    sys.stdout.write("PORT %d\n" % port)
+    sys.stdout.flush()
+
+    try:
+        while state.answered < args.max_requests:
+            left = state.deadline - time.monotonic()
+            if left <= 0:
+                break
+            server.timeout = min(0.2, left)
+            server.handle_request()
+    finally:
+        server.server_close()
+    sys.stderr.write("stopped after %d answers\n" % state.answered)
+
+
+if __name__ == "__main__":
+    main()

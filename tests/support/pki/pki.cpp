@@ -1,0 +1,96 @@
+#include "support/pki/pki.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace dunel::test {
+
+std::string ShellQuote(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) {
+    if (c == '\'') r += "'\\''";
+    else r += c;
+  }
+  return r + "'";
+}
+
+int RunCommand(const std::string& cmd, std::string* out) {
+  FILE* p = popen(("bash -c " + ShellQuote(cmd) + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  std::array<char, 4096> buf{};
+  std::string text;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) text.append(buf.data(), n);
+  int st = pclose(p);
+  if (out) *out = text;
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+const std::string& PkiDir() {
+  static const std::string dir = [] {
+    const std::string target = DUNEL_PKI_DIR;
+    const std::string done = target + "/.done";
+    if (fs::exists(done)) return target;
+    fs::create_directories(fs::path(target).parent_path());
+    int fd = ::open((target + ".lock").c_str(), O_CREAT | O_RDWR, 0600);
+    if (fd < 0) throw std::runtime_error("cannot open the PKI lock");
+    ::flock(fd, LOCK_EX);
+    if (!fs::exists(done)) {
+      const std::string tmp = target + ".tmp";
+      fs::remove_all(tmp);
+      std::string out;
+      if (RunCommand("bash " + ShellQuote(DUNEL_PKI_SCRIPT) + " " + ShellQuote(tmp), &out) != 0) {
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+        throw std::runtime_error("make_pki.sh failed: " + out);
+      }
+      std::ofstream(tmp + "/.done") << "ok\n";
+      fs::remove_all(target);
+      fs::rename(tmp, target);
+    }
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return target;
+  }();
+  return dir;
+}
+
+std::string PkiFile(const std::string& name) { return PkiDir() + "/" + name; }
+
+std::string PkiRead(const std::string& name) {
+  std::ifstream f(PkiFile(name), std::ios::binary);
+  if (!f) throw std::runtime_error("missing PKI file " + name);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+std::string PkiText(const std::string& name) {
+  std::string s = PkiRead(name);
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "dunel-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+}  // namespace dunel::test
