@@ -4,30 +4,31 @@
 
 namespace print {
 
-using dfe::TVAZaDFeLinkedComponent;
+using dfe::TDFeImpressoraLink;
+using platform::util::TComponent;
 
-TVAZaDFeLinkedReport::~TVAZaDFeLinkedReport() { NotifyRemoval(); }
-
-void TVAZaDFeLinkedReport::Link(dfe::TVAZaComponent* value) {
-  if (value == linked_) return;
-  auto* comp = dynamic_cast<TVAZaDFeLinkedComponent*>(value);
-  if (value && (!comp || comp->TipoDFe() != tipo_)) throw platform::util::EVAZaException(erroTipo_);
-  if (linked_) linked_->RemoveFreeNotification(this);
-  TVAZaDFeLinkedComponent* old = linked_;
-  linked_ = comp;
+void TVAZaDFeLinkedReport::Link(TComponent* value) {
+  if (value == linkedComponent_) return;
+  auto* link = dynamic_cast<TDFeImpressoraLink*>(value);
+  if (value && (!link || link->TipoDFe() != tipo_)) throw platform::util::EVAZaException(erroTipo_);
+  if (linkedComponent_) RemoveFreeNotification(linkedComponent_);
+  TDFeImpressoraLink* old = linked_;
+  linkedComponent_ = value;
+  linked_ = link;
   if (old && old->GetImpressora()) old->SetImpressora(nullptr);
-  if (comp) {
-    comp->FreeNotification(this);
-    comp->SetImpressora(this);
+  if (value) {
+    FreeNotification(value);
+    link->SetImpressora(this);
   }
 }
 
-void TVAZaDFeLinkedReport::Notification(dfe::TVAZaComponent* component, dfe::TOperation operation) {
+void TVAZaDFeLinkedReport::Notification(TComponent* component, platform::util::TOperation operation) {
   ZEVIrAZaReport::Notification(component, operation);
-  // The component is half destroyed by now: compare addresses, call nothing on it.
-  if (operation == dfe::TOperation::opRemove && linked_ &&
-      component == static_cast<dfe::TVAZaComponent*>(linked_))
+  // The component is being destroyed: compare addresses, call nothing on it.
+  if (operation == platform::util::TOperation::opRemove && component == linkedComponent_) {
+    linkedComponent_ = nullptr;
     linked_ = nullptr;
+  }
 }
 
 std::string TVAZaDFeLinkedReport::PathDoDocumento(const std::string& pathInicial, bool literalPorModelo) const {
@@ -57,7 +58,7 @@ void TVAZaDFeLinkedReport::ErroAbstract(const std::string& nomeProcedure) {
 // ---- CT-e -------------------------------------------------------------------
 
 TVAZaCTeDACTEClass::TVAZaCTeDACTEClass()
-    : TVAZaDFeLinkedReport(TVAZaDFeLinkedComponent::TTipoDFe::tdCTe, "DACTE deve ser do tipo TVAZaCTE") {}
+    : TVAZaDFeLinkedReport(TDFeImpressoraLink::TTipoDFe::tdCTe, "DACTE deve ser do tipo TVAZaCTE") {}
 
 std::string TVAZaCTeDACTEClass::GetSeparadorPathPDF(const std::string& pathInicial) const {
   return PathDoDocumento(pathInicial, true);
@@ -75,7 +76,7 @@ void TVAZaCTeDACTEClass::ImprimirINUTILIZACAOPDF(cte::TCTe*) { ErroAbstract("Imp
 // ---- MDF-e ------------------------------------------------------------------
 
 TVAZaMDFeDAMDFeClass::TVAZaMDFeDAMDFeClass()
-    : TVAZaDFeLinkedReport(TVAZaDFeLinkedComponent::TTipoDFe::tdMDFe, "DAMDFe deve ser do tipo TVAZaMDFe") {}
+    : TVAZaDFeLinkedReport(TDFeImpressoraLink::TTipoDFe::tdMDFe, "DAMDFe deve ser do tipo TVAZaMDFe") {}
 
 std::string TVAZaMDFeDAMDFeClass::GetSeparadorPathPDF(const std::string& pathInicial) const {
   return PathDoDocumento(pathInicial, false);

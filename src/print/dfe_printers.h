@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dfe/code_tables.h"
-#include "dfe/component.h"
+#include "dfe/printer_link.h"
 #include "platform/report/report.h"
 #include "print/report_settings.h"
 
@@ -23,30 +23,30 @@ enum class TDadosExtrasMDFe { deValorTotal, deRelacaoDFe };
 // The link rule both printers share: `field` is the printer's side of the link.
 class TVAZaDFeLinkedReport : public ZEVIrAZaReport {
 protected:
-  TVAZaDFeLinkedReport(dfe::TVAZaDFeLinkedComponent::TTipoDFe tipo, std::string erroTipo)
+  TVAZaDFeLinkedReport(dfe::TDFeImpressoraLink::TTipoDFe tipo, std::string erroTipo)
       : tipo_(tipo), erroTipo_(std::move(erroTipo)) {}
-  ~TVAZaDFeLinkedReport() override;
-  void Link(dfe::TVAZaComponent* value);
-  dfe::TVAZaDFeLinkedComponent* Linked() const { return linked_; }
-  void Notification(dfe::TVAZaComponent* component, dfe::TOperation operation) override;
+  void Link(platform::util::TComponent* value);
+  platform::util::TComponent* Linked() const { return linkedComponent_; }
+  void Notification(platform::util::TComponent* component, platform::util::TOperation operation) override;
   // The folder rule of the first loaded document with the model text `literal`.
   std::string PathDoDocumento(const std::string& pathInicial, bool literalPorModelo) const;
   [[noreturn]] static void ErroAbstract(const std::string& nomeProcedure);
 
 private:
-  dfe::TVAZaDFeLinkedComponent::TTipoDFe tipo_;
+  dfe::TDFeImpressoraLink::TTipoDFe tipo_;
   std::string erroTipo_;
-  dfe::TVAZaDFeLinkedComponent* linked_ = nullptr;
+  platform::util::TComponent* linkedComponent_ = nullptr;
+  dfe::TDFeImpressoraLink* linked_ = nullptr;
 };
 
 class TVAZaCTeDACTEClass : public TVAZaDFeLinkedReport {
 public:
   TVAZaCTeDACTEClass();
 
-  dfe::TVAZaComponent* VAZaCTE() const { return Linked(); }
+  platform::util::TComponent* VAZaCTE() const { return Linked(); }
   // Links both ways; a component that is not a CT-e component raises
   // "DACTE deve ser do tipo TVAZaCTE" and leaves the link as it was.
-  void SetVAZaCTE(dfe::TVAZaComponent* value) { Link(value); }
+  void SetVAZaCTE(platform::util::TComponent* value) { Link(value); }
 
   bool ImprimirHoraSaida = false;
   std::string ImprimirHoraSaida_Hora;
@@ -76,9 +76,9 @@ class TVAZaMDFeDAMDFeClass : public TVAZaDFeLinkedReport {
 public:
   TVAZaMDFeDAMDFeClass();
 
-  dfe::TVAZaComponent* VAZaMDFe() const { return Linked(); }
+  platform::util::TComponent* VAZaMDFe() const { return Linked(); }
   // A component that is not an MDF-e component raises "DAMDFe deve ser do tipo TVAZaMDFe".
-  void SetVAZaMDFe(dfe::TVAZaComponent* value) { Link(value); }
+  void SetVAZaMDFe(platform::util::TComponent* value) { Link(value); }
 
   bool ImprimeHoraSaida = false;
   std::string ImprimeHoraSaida_Hora;

@@ -20,8 +20,6 @@ ZEVIrAZaReport::ZEVIrAZaReport() : Sistema("Projeto VAZa - www.projetovaza.com.b
   expandeLogoMarcaConfig_.Name = "ExpandeLogoMarcaConfig";
 }
 
-ZEVIrAZaReport::~ZEVIrAZaReport() { NotifyRemoval(); }
-
 void ZEVIrAZaReport::SetNumCopias(int value) {
   if (value >= 0) numCopias_ = value;
 }

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "dfe/code_tables.h"
-#include "dfe/component.h"
+#include "platform/util/component.h"
 
 namespace print {
 
-class TCasasDecimais : public dfe::TVAZaComponent {
+class TCasasDecimais : public platform::util::TComponent {
 public:
+  std::string Name;
   dfe::TDetFormato Formato = dfe::TDetFormato::tdetInteger;
   std::string MaskqCom = ",0.00";
   std::string MaskvUnCom = ",0.00";
@@ -30,8 +31,9 @@ private:
 };
 
 // Position and size of the expanded logo, in template pixels.
-class TExpandeLogoMarcaConfig : public dfe::TVAZaComponent {
+class TExpandeLogoMarcaConfig : public platform::util::TComponent {
 public:
+  std::string Name;
   int Altura = 0;
   int Esquerda = 0;
   int Topo = 0;
@@ -40,10 +42,13 @@ public:
   bool Esticar = true;       // stretch the picture to the box
 };
 
-class ZEVIrAZaReport : public dfe::TVAZaComponent {
+class ZEVIrAZaReport : public platform::util::TComponent {
 public:
   ZEVIrAZaReport();
-  ~ZEVIrAZaReport() override;
+
+  // The design state: the margin setters ignore 0 and PathPDF reads as stored.
+  bool Designing() const { return designing_; }
+  void SetDesigning(bool on) { designing_ = on; }
 
   std::string Impressora;  // empty: the current printer
   bool MostraPreview = true;
@@ -101,6 +106,7 @@ protected:
   void AdicionarArquivoPDF(const std::string& v);
 
 private:
+  bool designing_ = false;
   std::string nomeDocumento_;
   int numCopias_ = 1;
   std::string pathPDF_;

@@ -13,7 +13,7 @@
 using print::TVAZaCTeDACTEClass;
 using print::TVAZaMDFeDAMDFeClass;
 using print_test::TTestComponent;
-using Tipo = dfe::TVAZaDFeLinkedComponent::TTipoDFe;
+using Tipo = dfe::TDFeImpressoraLink::TTipoDFe;
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST(PrinterLink, WrongComponentClassIsRefusedAndTheLinkStays) {
   TTestComponent cte(Tipo::tdCTe), mdfe(Tipo::tdMDFe);
   dacte.SetVAZaCTE(&cte);
   damdfe.SetVAZaMDFe(&mdfe);
-  dfe::TVAZaComponent plain;
+  platform::util::TComponent plain;
   EXPECT_EQ(MessageOf([&] { dacte.SetVAZaCTE(&mdfe); }), "DACTE deve ser do tipo TVAZaCTE");
   EXPECT_EQ(MessageOf([&] { dacte.SetVAZaCTE(&plain); }), "DACTE deve ser do tipo TVAZaCTE");
   EXPECT_EQ(MessageOf([&] { damdfe.SetVAZaMDFe(&cte); }), "DAMDFe deve ser do tipo TVAZaMDFe");

@@ -4,23 +4,22 @@
 #include <optional>
 #include <string>
 
-#include "dfe/component.h"
+#include "dfe/printer_link.h"
 #include "platform/util/datetime.h"
 #include "print/dfe_printers.h"
 
 namespace print_test {
 
-class TTestComponent : public dfe::TVAZaDFeLinkedComponent {
+class TTestComponent : public platform::util::TComponent, public dfe::TDFeImpressoraLink {
 public:
   explicit TTestComponent(TTipoDFe tipo = TTipoDFe::tdCTe) : tipo_(tipo) {}
-  ~TTestComponent() override { NotifyRemoval(); }
 
   TTipoDFe TipoDFe() const override { return tipo_; }
-  TVAZaComponent* GetImpressora() const override { return printer_; }
-  void SetImpressora(TVAZaComponent* value) override {
+  platform::util::TComponent* GetImpressora() const override { return printer_; }
+  void SetImpressora(platform::util::TComponent* value) override {
     if (value == printer_) return;
     if (printer_) RemoveFreeNotification(printer_);
-    TVAZaComponent* old = printer_;
+    platform::util::TComponent* old = printer_;
     printer_ = value;
     if (auto* p = dynamic_cast<print::TVAZaCTeDACTEClass*>(old); p && p->VAZaCTE() == this) p->SetVAZaCTE(nullptr);
     if (auto* p = dynamic_cast<print::TVAZaMDFeDAMDFeClass*>(old); p && p->VAZaMDFe() == this) p->SetVAZaMDFe(nullptr);
@@ -38,22 +37,22 @@ public:
     std::string path, literal, cnpj, ie, modeloDescr;
     platform::util::TDateTime data;
   };
-  mutable std::optional<Call> LastCall;
+  std::optional<Call> LastCall;
   std::string GetPath(const std::string& path, const std::string& literal, const std::string& cnpj,
                       const std::string& ie, platform::util::TDateTime data,
-                      const std::string& modeloDescr) const override {
+                      const std::string& modeloDescr) override {
     LastCall = Call{path, literal, cnpj, ie, modeloDescr, data};
     return path + cnpj + "/" + platform::util::FormatDateTime("yyyymm", data) + (literal.empty() ? "" : "/" + literal);
   }
 
 protected:
-  void Notification(TVAZaComponent* component, dfe::TOperation operation) override {
-    if (operation == dfe::TOperation::opRemove && component == printer_) printer_ = nullptr;
+  void Notification(platform::util::TComponent* component, platform::util::TOperation operation) override {
+    if (operation == platform::util::TOperation::opRemove && component == printer_) printer_ = nullptr;
   }
 
 private:
   TTipoDFe tipo_;
-  TVAZaComponent* printer_ = nullptr;
+  platform::util::TComponent* printer_ = nullptr;
 };
 
 }  // namespace print_test
