@@ -3,33 +3,17 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <string>
 
-#include <gtest/gtest.h>
+#include "support/temp_dir.h"
 
 namespace report_test {
 
-class TempDir {
+// The shared temporary folder, with the two spellings the print tests use.
+class TempDir : public test_support::TempDir {
 public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("dunel_print_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string Str() const { return path_.string() + "/"; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& Path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
+  std::string Str() const { return path + "/"; }
+  std::string File(const std::string& name) const { return path + "/" + name; }
 };
 
 // Standard output of a shell command (its exit status in `status`).
