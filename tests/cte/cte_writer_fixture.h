@@ -139,6 +139,57 @@ inline void PreencherCTeRodo(cte::TCTe& c) {
   c.infCTeSupl.qrCodCTe = "https://homologacao.example.gov.br/cte/qrCode?chCTe=" + std::string(kChaveRodo) + "&tpAmb=2";
 }
 
+// CT-e OS of passenger transport by road.
+inline void OSPassageiros(cte::TCTe& c) {
+  c.ide.modelo = 67;
+  c.ide.CFOP = 5357;
+  c.ide.tpServ = cte::TpcteTipoServico::tsTranspPessoas;
+  c.ide.indIEToma = dfe::TpcnindIEDest::inContribuinte;
+  c.ide.infPercurso.New().UFPer = "MG";
+  c.rem = {};
+  c.dest = {};
+  c.toma.CNPJCPF = "11222333000181";
+  c.toma.IE = "222222222222";
+  c.toma.xNome = "TOMADOR DO SERVICO SA";
+  Endereco(c.toma.enderToma, "AV PAULISTA", 3550308, "SAO PAULO", "SP");
+  c.infCTeNorm.infServico.xDescServ = "TRANSPORTE DE PASSAGEIROS";
+  c.infCTeNorm.infServico.qCarga = Valor(40);
+  auto& seg = c.infCTeNorm.seg.New();
+  seg.respSeg = cte::TpcteRspSeg::rsEmitenteCTe;
+  seg.xSeg = "SEGURADORA";
+  seg.nApol = "123";
+  auto& r = c.infCTeNorm.rodoOS;
+  r.TAF = "123456789012";
+  r.veic.placa = "ABC1234";
+  r.veic.UF = "SP";
+  r.infFretamento.tpFretamento = cte::TtpFretamento::tfEventual;
+  r.infFretamento.dhViagem = pu::EncodeDateTime(2024, 3, 11, 8, 0, 0);
+}
+
+// GTV-e of cash carried from São Paulo.
+inline void GTVe(cte::TCTe& c) {
+  c.ide.modelo = 64;
+  c.ide.CFOP = 5353;
+  c.ide.tpCTe = cte::TpcteTipoCTe::tcGTVe;
+  c.ide.tpServ = cte::TpcteTipoServico::tsGTV;
+  c.ide.dhSaidaOrig = pu::EncodeDateTime(2024, 3, 10, 11, 0, 0);
+  c.ide.dhChegadaDest = pu::EncodeDateTime(2024, 3, 10, 15, 0, 0);
+  c.origem.xLgr = "RUA DA ORIGEM";
+  c.origem.nro = "1";
+  c.origem.xBairro = "CENTRO";
+  c.origem.cMun = 3550308;
+  c.origem.xMun = "SAO PAULO";
+  c.origem.UF = "SP";
+  auto& e = c.detGTV.infEspecie.New();
+  e.tpEspecie = cte::TEspecie::teNumerario;
+  e.vEspecie = 5000;
+  e.tpNumerario = cte::TtpNumerario::tnNacional;
+  c.detGTV.qCarga = 3;
+  auto& v = c.detGTV.infVeiculo.New();
+  v.placa = "ABC1234";
+  v.UF = "SP";
+}
+
 inline std::string LerArquivo(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::ostringstream ss;

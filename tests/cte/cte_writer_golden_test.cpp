@@ -45,7 +45,9 @@ TEST_P(GoldenTest, OutputMatchesTheKeptDocument) {
 
 INSTANTIATE_TEST_SUITE_P(Cte, GoldenTest,
                          ::testing::Values(Golden{"cte_rodo_v400.xml", nullptr},
-                                           Golden{"cte_rodo_proc_v400.xml", Processado}),
+                                           Golden{"cte_rodo_proc_v400.xml", Processado},
+                                           Golden{"cteos_rodo_v400.xml", OSPassageiros},
+                                           Golden{"gtve_v400.xml", GTVe}),
                          [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
