@@ -121,6 +121,27 @@ TEST_F(CTeWTest, SignatureOnlyWhenTheModelIsSigned) {
   EXPECT_EQ(assinado.Texto("//*[local-name()='Reference']/@URI"), std::string("#CTe") + kChaveRodo);
 }
 
+TEST_F(CTeWTest, DeliveryForecastDateAndTimeGroups) {
+  auto& e = c.compl_.Entrega;
+  e.TipoData = cte::TpcteTipoDataPeriodo::tdNoPeriodo;
+  e.noPeriodo.tpPer = cte::TpcteTipoDataPeriodo::tdNoPeriodo;
+  e.noPeriodo.dIni = pu::EncodeDate(2024, 3, 11);
+  e.noPeriodo.dFim = pu::EncodeDate(2024, 3, 12);
+  e.TipoHora = cte::TpcteTipoHorarioIntervalo::thNoIntervalo;
+  e.noInter.tpHor = cte::TpcteTipoHorarioIntervalo::thNoIntervalo;
+  e.noInter.hIni = pu::EncodeTime(8, 5, 0);
+  e.noInter.hFim = pu::EncodeTime(17, 30, 9);
+  Lido x(Gerar());
+  EXPECT_EQ(x.Texto("//c:Entrega/c:noPeriodo/c:dIni"), "2024-03-11");
+  EXPECT_EQ(x.Texto("//c:Entrega/c:noInter/c:hIni"), "08:05:00");
+  EXPECT_EQ(x.Texto("//c:Entrega/c:noInter/c:hFim"), "17:30:09");
+  EXPECT_TRUE(w.Gerador.ListaDeAlertas.empty());
+  // A date left uninformed drops the whole group, whatever the time says.
+  e.TipoData = cte::TpcteTipoDataPeriodo::tdNaoInformado;
+  Lido sem(Gerar());
+  EXPECT_EQ(sem.Conta("//c:Entrega"), 0);
+}
+
 // ---- parties ----------------------------------------------------------------------------
 
 TEST_F(CTeWTest, OtherTakerAbroadAndCountryZero) {
