@@ -10,6 +10,7 @@
 #include "cte_writer_fixture.h"
 #include "dfe/ssl.h"
 #include "support/pki/pki.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -39,9 +40,8 @@ std::string Assinar(const std::string& xml, const std::string& raiz) {
   return ssl.Assinar(xml, raiz, "infCte");
 }
 
-int Xmllint(const std::string& xml, const std::string& schema, const dunel::test::TempDir& dir, std::string* out) {
-  const std::string arq = dir.file("doc.xml");
-  std::ofstream(arq, std::ios::binary) << xml;
+int Xmllint(const std::string& xml, const std::string& schema, const test_support::TempDir& dir, std::string* out) {
+  const std::string arq = dir.Write("doc.xml", xml);
   return RunCommand("xmllint --noout --nonet --schema " + ShellQuote(Schema(schema)) + " " + ShellQuote(arq), out);
 }
 
@@ -179,7 +179,7 @@ TEST_P(DocumentoValidoTest, SignedDocumentAndModalPassTheOfficialSchemas) {
   for (const auto& a : w.Gerador.ListaDeAlertas) alertas += a + "\n";
   EXPECT_TRUE(semAlertas) << alertas;
 
-  dunel::test::TempDir dir;
+  test_support::TempDir dir;
   std::string out;
   const std::string assinado = Assinar("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml, d.raiz);
   EXPECT_EQ(Xmllint(assinado, d.schema, dir, &out), 0) << out << "\n" << xml;
