@@ -183,6 +183,13 @@ TEST_P(DocumentoValidoTest, SignedDocumentAndModalPassTheOfficialSchemas) {
   std::string out;
   const std::string assinado = Assinar("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml, d.raiz);
   EXPECT_EQ(Xmllint(assinado, d.schema, dir, &out), 0) << out << "\n" << xml;
+  // The Id the writer gives infCte is the one the signature refers to.
+  EXPECT_EQ(RunCommand("xmlsec1 --verify --trusted-pem " + ShellQuote(dunel::test::PkiFile("ca.pem")) +
+                           " --id-attr:Id http://www.portalfiscal.inf.br/cte:infCte " +
+                           ShellQuote(dir.Write("assinado.xml", assinado)),
+                       &out),
+            0)
+      << out;
   if (*d.schemaModal) {
     const std::string modal = ParteModal(xml);
     ASSERT_FALSE(modal.empty()) << xml;
