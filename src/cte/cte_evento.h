@@ -8,14 +8,14 @@
 
 #include "cte/cte_conversions.h"
 #include "cte/cte_evento_model.h"
+#include "cte/cte_protcte_xml.h"
 #include "dfe/code_tables.h"
 #include "dfe/exceptions.h"
 #include "dfe/xml_writer.h"
 
 namespace cte::evento {
 
-// The namespace of the published CT-e layout.
-inline constexpr std::string_view kNameSpaceCTe = "http://www.portalfiscal.inf.br/cte";
+using cte::kNameSpaceCTe;
 
 class EventoCTeException : public dfe::EVAZaDFeException {
 public:
