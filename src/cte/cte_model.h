@@ -11,8 +11,8 @@
 #include "cte/cte_model_modal.h"
 #include "cte/cte_model_norm.h"
 #include "cte/cte_protocol.h"
-#include "cte/cte_signature.h"
 #include "dfe/code_tables.h"
+#include "dfe/signature.h"
 #include "platform/util/types.h"
 
 namespace cte {
@@ -425,7 +425,7 @@ public:
   TEnderEmit destino;
   TdetGTV detGTV;
   TProcCTe procCTe;
-  TSignature signature;
+  dfe::TSignature signature;
 };
 
 }  // namespace cte

@@ -8,10 +8,12 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "dfe/ssl_capicom.h"
 #include "dfe/ssl_openssl.h"
 #include "dfe/ssl_openssl_http.h"
+#include "dfe/dfe_util.h"
 #include "dfe/ssl_template.h"
 #include "dfe/ssl_wincrypt.h"
 #include "dfe/ssl_winhttp.h"
@@ -405,12 +407,12 @@ std::string TDFeSSLXmlSignClass::AdicionarSignatureElement(const std::string& Co
                                                            const std::string& docElement,
                                                            const std::string& IdSignature, const std::string& IdAttr,
                                                            const std::string& IdSignatureValue) {
-  const std::string uri = ssl_detail::EncontrarURI(ConteudoXML, docElement, IdAttr);
+  const std::string uri = EncontrarURI(ConteudoXML, docElement, IdAttr);
   const std::string fim = "</" + docElement + ">";
   size_t p = ConteudoXML.rfind(fim);
   if (p == std::string::npos) throw EVAZaDFeException("Não encontrei final do elemento: " + fim);
   return ConteudoXML.substr(0, p) +
-         ssl_detail::SignatureElement(uri, AddX509Data, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue) +
+         SignatureElement(uri, AddX509Data, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue) +
          ConteudoXML.substr(p);
 }
 

@@ -31,6 +31,13 @@ std::string Hex8(uint32_t code) {
   return b;
 }
 
+// A key that cannot be reached, with its system code for the digest road's message.
+class EChaveInacessivel : public EVAZaDFeException {
+public:
+  explicit EChaveInacessivel(uint32_t code) : EVAZaDFeException(MsgErroGetCryptProvider(code)), Code(code) {}
+  uint32_t Code;
+};
+
 // The failure text with the system code, as every crypto failure of this provider reads.
 [[noreturn]] void FalhaCrypto(const std::string& texto, uint32_t code) {
   throw EVAZaDFeException(texto + " , erro: $" + Hex8(code));
@@ -205,7 +212,7 @@ cs::TPrivateKey& TDFeWinCrypt::ChavePrivada() {
         throw cs::ECertStoreError("no key", cs::err::kBadKeyset);
       }
     } catch (const cs::ECertStoreError& e) {
-      throw EVAZaDFeException(MsgErroGetCryptProvider(e.Code()));
+      throw EChaveInacessivel(e.Code());
     }
   }
   return *FpCertContext->Key;
@@ -310,11 +317,16 @@ std::string TDFeWinCrypt::CalcHash(std::istream& AStream, TSSLDgst Digest, bool 
   const std::string alg = NomeDigest(Digest, ClassName());
   if (!Assina) return HashStream(AStream, Digest, alg);
   CarregarCertificadoSeNecessario();
-  if (!FpCertContext) throw EVAZaDFeException("Certificado não pode ser carregado po MS CryptoAPI");
-  cs::TPrivateKey& key = ChavePrivada();
+  if (!FpCertContext) FalhaCrypto("Certificado não pode ser carregado po MS CryptoAPI", 0);
+  cs::TPrivateKey* key = nullptr;
+  try {
+    key = &ChavePrivada();
+  } catch (const EChaveInacessivel& e) {
+    FalhaCrypto(e.what(), e.Code);
+  }
   const std::string digest = HashStream(AStream, Digest, alg);
   try {
-    return key.SignDigest(alg, digest);
+    return key->SignDigest(alg, digest);
   } catch (const cs::ECertStoreError& e) {
     FalhaCrypto("CryptSignHash", e.Code());
   }

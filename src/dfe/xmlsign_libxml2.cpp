@@ -2,6 +2,7 @@
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "dfe/dfe_util.h"
 #include "dfe/ssl_template.h"
 #include "platform/util/crypto.h"
 #include "platform/util/encoding.h"
@@ -52,9 +54,25 @@ int NoSubconjunto(void* apex, xmlNodePtr node, xmlNodePtr parent) {
 
 xmlDoc* LerXml(const std::string& xml) {
   xmlResetLastError();
-  // No entity substitution, no DTD loading, no network: received XML must not reach outside.
-  return xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size()));
+  if (!ctxt) return nullptr;
+  // No entity substitution, no DTD loading, no network: received XML must not
+  // reach outside. Set on the context itself, so that process-wide defaults
+  // switched on elsewhere do not carry over into this parse.
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  ctxt->options &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
+  ctxt->replaceEntities = 0;
+  ctxt->loadsubset = 0;
+  ctxt->validate = 0;
+  xmlParseDocument(ctxt);
+  xmlDoc* doc = ctxt->myDoc;
+  if (!ctxt->wellFormed && doc) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+  ctxt->myDoc = nullptr;
+  xmlFreeParserCtxt(ctxt);
+  return doc;
 }
 
 xmlNode* LookUpNode(xmlNode* start, const std::string& rawName, const char* ns) {
@@ -231,7 +249,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     xml = std::string(util::kDeclaracaoUTF8) + util::RemoverDeclaracaoXML(xml);
     adicionouDeclaracao = true;
   }
-  const std::string uri = ssl_detail::EncontrarURI(xml, docElement, IdAttr);
+  const std::string uri = EncontrarURI(xml, docElement, IdAttr);
   DocGuard doc{LerXml(xml)};
   if (!doc.d) throw EVAZaDFeException(MensagemDetalhada(kInterpretar));
   xmlNode* root = xmlDocGetRootElement(doc.d);
@@ -255,7 +273,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
 
   // The template, parsed inside a wrapper and appended to docElement.
   const std::string modelo = "<a>" +
-                             ssl_detail::SignatureElement(uri, true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue) +
+                             SignatureElement(uri, true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue) +
                              "</a>";
   DocGuard tpl{LerXml(modelo)};
   if (!tpl.d) throw EVAZaDFeException(MensagemDetalhada(kInterpretar));

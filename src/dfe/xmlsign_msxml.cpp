@@ -93,7 +93,7 @@ std::string Content(xmlNode* n) {
 xmlNode* Select(xmlDoc* doc, xmlNode* context, const std::string& xpath, const std::string& namespaces) {
   xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
   if (!ctx) return nullptr;
-  if (context) ctx->node = context;
+  ctx->node = context ? context : reinterpret_cast<xmlNodePtr>(doc);
   size_t p = 0;
   while ((p = namespaces.find("xmlns:", p)) != std::string::npos) {
     size_t eq = namespaces.find('=', p);

@@ -196,3 +196,16 @@ TEST(Digest, UnknownAlgorithmIsReported) {
   }
   EXPECT_EQ(platform::util::ToHex(Hash("sha1", "abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
+
+TEST(Certificate, SerialWithTheTopBitSetKeepsItsLeadingZero) {
+  TempDir tmp;
+  std::string out;
+  ASSERT_EQ(RunCommand("openssl req -x509 -newkey rsa:1024 -nodes -keyout " + tmp.file("k") + " -out " +
+                           tmp.file("c.pem") + " -days 1 -subj /CN=x -set_serial 0x8A0102",
+                       &out),
+            0)
+      << out;
+  std::ifstream f(tmp.file("c.pem"));
+  std::string pem((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(TCertificate::FromPEM(pem).SerialNumber(), "008A0102");
+}
