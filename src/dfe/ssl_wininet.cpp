@@ -231,6 +231,8 @@ void TDFeHttpIndy::OnBeforePost(THTTPReqResp& Sender, http::THttpRequest& Data) 
     Data.Proxy.User = FpDFeSSL.ProxyUser;
     if (!util::Trim(FpDFeSSL.ProxyPass).empty()) Data.Proxy.Password = FpDFeSSL.ProxyPass;
   }
+  // The provider's own lines (an Authorization) go out as on the other roads.
+  for (const auto& l : HeaderReq.Lines()) Data.Headers.push_back(l);
   if (!FMimeType.empty()) ReplaceHeader(Data.Headers, "Content-Type", "Content-Type: " + FMimeType);
   Sender.CheckContentType(Data);
 }
