@@ -248,12 +248,12 @@ INSTANTIATE_TEST_SUITE_P(Roads, RedirectTest,
 TEST_F(TransportTest, TheEleventhRedirectionIsTheResult) {
   // Every request, the followed ones too, is sent back to the same address.
   const std::string proprio = std::string(kStatusPath).substr(std::string(kStatusPath).rfind('/') + 1);
-  auto probe = StartFaulty({"*:redirect:" + proprio});
+  auto fake = StartFaulty({"*:redirect:" + proprio});
   TDFeSSL ssl;
   Configurar(ssl, kWinHttp);
-  const std::string url = probe->BaseURL() + kStatusPath;
+  const std::string url = fake->BaseURL() + kStatusPath;
   EXPECT_EQ(EnviarEsperandoFalha(ssl, url), FalhaEnvio(0, 302, url, ""));
-  EXPECT_EQ(probe->Requests().size(), 11u);
+  EXPECT_EQ(fake->Requests().size(), 11u);
   EXPECT_EQ(dynamic_cast<dfe::TDFeHttpWinHttp&>(ssl.SSLHttpClass()).WinHTTPReqResp().Redirections(), 10);
 }
 
