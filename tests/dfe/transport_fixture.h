@@ -5,8 +5,14 @@
 // CA bundle setting.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,8 +65,45 @@ class TransportTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     root_ = test_support::MakeTempFolder("dunel-transport");
-    std::filesystem::create_directories(root_ + "/pki");
-    pki_ = std::make_unique<TTestPki>(TTestPki::Make(root_ + "/pki", "server-only"));
+    pki_ = std::make_unique<TTestPki>(ServerPkiShared());
+  }
+
+  // The server certificates, made once per build tree beside the test PKI
+  // (every case runs in a process of its own) and again when near expiry.
+  static TTestPki ServerPkiShared() {
+    namespace fs = std::filesystem;
+    const std::string dir = dunel::test::PkiDir() + "-transport";
+    const std::string paths = dir + "/paths.txt";
+    int fd = ::open((dir + ".lock").c_str(), O_CREAT | O_RDWR, 0600);
+    if (fd < 0) throw std::runtime_error("cannot open the transport PKI lock");
+    ::flock(fd, LOCK_EX);
+    TTestPki p;
+    try {
+      std::error_code ec;
+      auto age = fs::file_time_type::clock::now() - fs::last_write_time(paths, ec);
+      if (ec || age > std::chrono::hours(12)) {
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir);
+        p = TTestPki::Make(dir, "server-only");
+        std::ofstream(paths + ".tmp") << p.CA << "\n" << p.ServerCert << "\n" << p.ServerKey << "\n"
+                                      << p.RogueServerCert << "\n" << p.RogueCA << "\n";
+        fs::rename(paths + ".tmp", paths);
+      } else {
+        std::ifstream in(paths);
+        std::getline(in, p.CA);
+        std::getline(in, p.ServerCert);
+        std::getline(in, p.ServerKey);
+        std::getline(in, p.RogueServerCert);
+        std::getline(in, p.RogueCA);
+      }
+    } catch (...) {
+      ::flock(fd, LOCK_UN);
+      ::close(fd);
+      throw;
+    }
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return p;
   }
   static void TearDownTestSuite() {
     pki_.reset();
