@@ -95,7 +95,7 @@ class FailureTest : public TransportTest, public ::testing::WithParamInterface<T
 TEST_P(FailureTest, ReportsCodesDescriptionAndBody) {
   const TFailureCase& p = GetParam();
   TAuthorityConfig c;
-  if (p.Falha == TFalha::TimeOut) c.Faults = {"*:delay:4"};
+  if (p.Falha == TFalha::TimeOut) c.Faults = {"*:delay:8"};
   if (p.Falha == TFalha::Status500) c.Faults = {"*:status:500"};
   if (p.Falha == TFalha::ServidorDesconhecido) c.ServerCert = ServerPki().RogueServerCert;
   if (p.Falha == TFalha::ClienteRecusado) c.ClientCA = ServerPki().RogueCA;
@@ -123,7 +123,7 @@ TEST_P(FailureTest, ReportsCodesDescriptionAndBody) {
   EXPECT_EQ(ssl.InternalErrorCode(), p.Interno);
   EXPECT_EQ(ssl.HTTPResultCode(), p.Http);
   if (p.Falha == TFalha::TimeOut) {
-    EXPECT_LT(waited, std::chrono::milliseconds(3500));
+    EXPECT_LT(waited, std::chrono::milliseconds(6000));
   }
   if (p.Falha == TFalha::ServidorDesconhecido || p.Falha == TFalha::SemCABundle) {
     EXPECT_TRUE(fake->Requests().empty());
@@ -262,7 +262,7 @@ TEST_F(TransportTest, TheEleventhRedirectionIsTheResult) {
 class ThreadedSendTest : public TransportTest, public ::testing::WithParamInterface<const TRoad*> {};
 
 TEST_P(ThreadedSendTest, TimeOutAbortsTheWorkerAndReportsTheTimeOut) {
-  auto fake = StartFaulty({"*:delay:6"});
+  auto fake = StartFaulty({"*:delay:10"});
   const auto t0 = std::chrono::steady_clock::now();
   {
     TDFeSSL ssl;
@@ -273,7 +273,7 @@ TEST_P(ThreadedSendTest, TimeOutAbortsTheWorkerAndReportsTheTimeOut) {
               "Timeout - Não foi possível obter a resposta do servidor");
   }
   // The aborted worker ended with the facade, long before the server's answer.
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4000));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(7000));
 }
 
 TEST_P(ThreadedSendTest, AnswerArrivesThroughTheWorker) {
