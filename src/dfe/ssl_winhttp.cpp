@@ -288,13 +288,29 @@ bool TVAZaWinReqResp::SendData(const std::string& data) {
 bool TVAZaWinReqResp::ReceiveResponse() {
   DoLog("  ReceiveResponse");
   CheckNotAborted();
-  return FpRequest != nullptr;
+  if (!FpRequest || !FpRequest->Sent) return false;
+  HeaderResp().SetText(FpRequest->Response.HeaderText());
+  return true;
 }
 
-int TVAZaWinReqResp::ReadData(char*, int size) {
+int TVAZaWinReqResp::ReadData(char* buffer, int size) {
   DoLog("  ReadData, BufferSize: " + std::to_string(size));
   CheckNotAborted();
-  return FpRequest ? 0 : -1;
+  if (!FpRequest) return -1;
+  auto& rq = *FpRequest;
+  const std::string& body = rq.Response.Body;
+  if (rq.Read >= body.size()) {
+    // The body broke off: what arrived stays, the read fails with the layer's number.
+    if (!rq.Response.Ok()) {
+      SetLastError(rq.Response.ErrorCode);
+      return -1;
+    }
+    return 0;
+  }
+  const size_t n = std::min(body.size() - rq.Read, static_cast<size_t>(size));
+  body.copy(buffer, n, rq.Read);
+  rq.Read += n;
+  return static_cast<int>(n);
 }
 
 bool TVAZaWinReqResp::SetConnectionTimeOut() {
@@ -327,7 +343,11 @@ bool TVAZaWinReqResp::SetProxyUser() {
   return FpRequest != nullptr;
 }
 
-void TVAZaWinReqResp::CloseConnection() {}
+void TVAZaWinReqResp::CloseConnection() {
+  FpRequest.reset();
+  FpConnection.reset();
+  FpSession.reset();
+}
 
 void TVAZaWinReqResp::Abortar() {
   // Only flags and wakes the exchange: the handles belong to the thread running it.
@@ -625,37 +645,6 @@ bool TVAZaWinHTTPReqResp::SendData(const std::string& data) {
   const bool ok = PerformRequest(SplitLines(headers), data);
   CheckNotAborted();
   return ok;
-}
-
-bool TVAZaWinHTTPReqResp::ReceiveResponse() {
-  if (!TVAZaWinReqResp::ReceiveResponse()) return false;
-  if (!FpRequest->Sent) return false;
-  HeaderResp().SetText(FpRequest->Response.HeaderText());
-  return true;
-}
-
-int TVAZaWinHTTPReqResp::ReadData(char* buffer, int size) {
-  if (TVAZaWinReqResp::ReadData(buffer, size) != 0) return -1;
-  auto& rq = *FpRequest;
-  const std::string& body = rq.Response.Body;
-  if (rq.Read >= body.size()) {
-    // The body broke off: what arrived stays, the read fails with the layer's number.
-    if (!rq.Response.Ok()) {
-      SetLastError(rq.Response.ErrorCode);
-      return -1;
-    }
-    return 0;
-  }
-  const size_t n = std::min(body.size() - rq.Read, static_cast<size_t>(size));
-  body.copy(buffer, n, rq.Read);
-  rq.Read += n;
-  return static_cast<int>(n);
-}
-
-void TVAZaWinHTTPReqResp::CloseConnection() {
-  FpRequest.reset();
-  FpConnection.reset();
-  FpSession.reset();
 }
 
 // ---- TDFeHttpWinHttp ------------------------------------------------------------------------

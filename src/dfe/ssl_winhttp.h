@@ -177,14 +177,11 @@ protected:
   bool InternalOpenRequest() override;
   bool SetHeaderReq() override;
   bool SendData(const std::string& data) override;
-  bool ReceiveResponse() override;
-  int ReadData(char* buffer, int size) override;
   bool SetConnectionTimeOut() override;
   bool SetConnectionSSL() override;
   bool SetConnectionCertificate() override;
   bool SetConnectionSecurityFlags() override;
   bool SetProxyUser() override;
-  void CloseConnection() override;
 };
 
 // The facade's provider over the engine (WinHTTP, or WinINet for httpWinINet).

@@ -125,36 +125,6 @@ bool TVAZaWinINetReqResp::SendData(const std::string& data) {
   return ok;
 }
 
-bool TVAZaWinINetReqResp::ReceiveResponse() {
-  if (!TVAZaWinReqResp::ReceiveResponse()) return false;
-  if (!FpRequest->Sent) return false;
-  HeaderResp().SetText(FpRequest->Response.HeaderText());
-  return true;
-}
-
-int TVAZaWinINetReqResp::ReadData(char* buffer, int size) {
-  if (TVAZaWinReqResp::ReadData(buffer, size) != 0) return -1;
-  auto& rq = *FpRequest;
-  const std::string& body = rq.Response.Body;
-  if (rq.Read >= body.size()) {
-    if (!rq.Response.Ok()) {
-      SetLastError(rq.Response.ErrorCode);
-      return -1;
-    }
-    return 0;
-  }
-  const size_t n = std::min(body.size() - rq.Read, static_cast<size_t>(size));
-  body.copy(buffer, n, rq.Read);
-  rq.Read += n;
-  return static_cast<int>(n);
-}
-
-void TVAZaWinINetReqResp::CloseConnection() {
-  FpRequest.reset();
-  FpConnection.reset();
-  FpSession.reset();
-}
-
 // ---- THTTPReqResp -------------------------------------------------------------------------
 
 void THTTPReqResp::CheckContentType(http::THttpRequest& Data) {

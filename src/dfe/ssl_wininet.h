@@ -20,14 +20,11 @@ protected:
   bool InternalOpenRequest() override;
   bool SetHeaderReq() override;
   bool SendData(const std::string& data) override;
-  bool ReceiveResponse() override;
-  int ReadData(char* buffer, int size) override;
   bool SetConnectionTimeOut() override;
   bool SetConnectionSSL() override;
   bool SetConnectionCertificate() override;
   bool SetConnectionSecurityFlags() override;
   bool SetProxyUser() override;
-  void CloseConnection() override;
 };
 
 // The SOAP HTTP transport component: one POST of a SOAP request, with a hook
