@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cte/cte_protcte_xml.h"
 #include "dfe/dfe_util.h"
 #include "dfe/xml_reader.h"
 #include "platform/util/datetime.h"
@@ -15,7 +16,6 @@ namespace pu = platform::util;
 
 namespace {
 
-const std::string_view NAME_SPACE_CTE = "http://www.portalfiscal.inf.br/cte";
 const std::string kMarcadorChave = "Id=\"CTe";
 
 std::string Entre(std::string_view s, std::string_view ini, std::string_view fim) {
@@ -35,7 +35,8 @@ TEnvelope EnvelopeDoModelo(int modelo) {
   }
 }
 
-// The protocol element from its field parts, each already a whole element.
+// The protocol element of a status answer: its field parts are the answer's
+// own elements, copied as they stand.
 struct TPartesProt {
   std::string versao, Id, tpAmb, verAplic, chCTe, dhRecbto, nProt, digVal, cStat, xMotivo;
   std::string infFisco;  // the whole group or empty
@@ -49,10 +50,6 @@ std::string MontarProtCTe(const TPartesProt& p) {
   r += p.infFisco;
   r += "</protCTe>";
   return r;
-}
-
-std::string Elemento(std::string_view tag, std::string_view valor) {
-  return "<" + std::string(tag) + ">" + std::string(valor) + "</" + std::string(tag) + ">";
 }
 
 }  // namespace
@@ -148,22 +145,8 @@ bool TProcCTe::GerarXML() {
       }
     }
 
-    if (camposProprios) {
-      TPartesProt p;
-      p.versao = Versao;
-      p.Id = Id;
-      p.tpAmb = Elemento("tpAmb", dfe::TpAmbToStr(tpAmb));
-      p.verAplic = Elemento("verAplic", verAplic);
-      p.chCTe = Elemento("chCTe", chCTe);
-      p.dhRecbto = Elemento("dhRecbto", pu::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dhRecbto));
-      p.nProt = Elemento("nProt", nProt);
-      p.digVal = Elemento("digVal", digVal);
-      p.cStat = Elemento("cStat", std::to_string(cStat));
-      p.xMotivo = Elemento("xMotivo", xMotivo);
-      if (cMsg > 0 || !xMsg.empty())
-        p.infFisco = "<infFisco>" + Elemento("cMsg", std::to_string(cMsg)) + Elemento("xMsg", xMsg) + "</infFisco>";
-      protocolo = MontarProtCTe(p);
-    }
+    if (camposProprios)
+      protocolo = GerarProtCTeXML(*this, Versao, pu::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dhRecbto));
 
     XML_CTe = xmlCTe;
     XML_prot = protocolo;
@@ -195,7 +178,7 @@ bool TProcCTe::GerarXML() {
 
     if (Gerador.ListaDeAlertas.empty()) {
       Gerador.wTexto("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-      Gerador.wGrupo(std::string(env.nome) + " versao=\"" + Versao + "\" xmlns=\"" + std::string(NAME_SPACE_CTE) +
+      Gerador.wGrupo(std::string(env.nome) + " versao=\"" + Versao + "\" xmlns=\"" + std::string(kNameSpaceCTe) +
                      "\"");
       Gerador.wTexto(abre + documento + fecha);
       Gerador.wTexto(XML_prot);
