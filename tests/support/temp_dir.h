@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace test_support {
@@ -10,7 +11,8 @@ namespace test_support {
 struct TempDir {
   TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "dunel-test-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path = tmpl;
   }
   ~TempDir() {
     std::error_code ec;

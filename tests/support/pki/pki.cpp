@@ -82,15 +82,4 @@ std::string PkiText(const std::string& name) {
   return s;
 }
 
-TempDir::TempDir() {
-  std::string tmpl = (fs::temp_directory_path() / "dunel-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 }  // namespace dunel::test

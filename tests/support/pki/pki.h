@@ -2,6 +2,8 @@
 // The test certificates of make_pki.sh (see the list at the top of that script).
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace dunel::test {
 
 // Folder holding the generated test PKI, made on first use (once per build tree).
@@ -17,15 +19,11 @@ inline constexpr const char* kPkiPassword = "1234";
 // A fresh empty temporary folder, removed when the object goes.
 class TempDir {
 public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return dir_.path; }
+  std::string file(const std::string& name) const { return dir_.path + "/" + name; }
 
 private:
-  std::string path_;
+  test_support::TempDir dir_;
 };
 
 // Runs a bash command line, returns its exit status and puts its output (stdout and stderr) in `out`.
