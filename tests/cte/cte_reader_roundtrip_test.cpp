@@ -1,0 +1,39 @@
+// Write, read, write: the writer's kept documents read back into a fresh
+// model and written again give the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "cte/cte_reader.h"
+#include "cte/cte_writer.h"
+#include "cte_writer_fixture.h"
+
+namespace {
+
+class IdaEVolta : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(IdaEVolta, LerEEscreverDeNovoDaOMesmoTexto) {
+  platform::util::TTimeZoneConf tz;
+  tz.SetModoDeteccao(platform::util::TTimeZoneModoDeteccao::tzPCN);
+  platform::util::SetProcessTimeZone(tz);
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  const std::string original =
+      cte_test::LerArquivo(std::string(s ? s : ".") + "/tests/fixtures/cte/" + GetParam());
+  ASSERT_FALSE(original.empty());
+
+  cte::TCTe c;
+  cte::TCTeR r(c);
+  r.Leitor.Arquivo = original;
+  ASSERT_TRUE(r.LerXml());
+  cte::TCTeW w(c);
+  w.GerarXml();
+  EXPECT_EQ(w.Gerador.ArquivoFormatoXML, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, IdaEVolta,
+                         ::testing::Values("cte_rodo_v400.xml", "cte_rodo_proc_v400.xml", "cteos_rodo_v400.xml",
+                                           "gtve_v400.xml"),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+}  // namespace
