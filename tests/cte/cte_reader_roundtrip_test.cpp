@@ -36,4 +36,34 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, IdaEVolta,
                                            "gtve_v400.xml"),
                          [](const auto& info) { return std::to_string(info.index); });
 
+// Older layouts: the writer's own text of each is read back and written again.
+TEST(IdaEVoltaVersoes, LayoutsAnteriores) {
+  platform::util::TTimeZoneConf tz;
+  tz.SetModoDeteccao(platform::util::TTimeZoneModoDeteccao::tzPCN);
+  platform::util::SetProcessTimeZone(tz);
+  for (double versao : {2.00, 3.00}) {
+    for (bool processado : {false, true}) {
+      SCOPED_TRACE(std::to_string(versao) + (processado ? " cteProc" : " CTe"));
+      cte::TCTe origem;
+      cte_test::PreencherCTeRodo(origem);
+      origem.infCTe.versao = versao;
+      if (processado) cte_test::Processado(origem);
+      cte::TCTeW w1(origem);
+      w1.GerarXml();
+      const std::string texto = w1.Gerador.ArquivoFormatoXML;
+      EXPECT_NE(texto.find(versao == 2.00 ? "versao=\"2.00\"" : "versao=\"3.00\""), std::string::npos);
+
+      cte::TCTe lido;
+      cte::TCTeR r(lido);
+      r.Leitor.Arquivo = texto;
+      ASSERT_TRUE(r.LerXml());
+      EXPECT_EQ(r.VersaoDF, versao == 2.00 ? cte::TVersaoCTe::ve200 : cte::TVersaoCTe::ve300);
+      EXPECT_EQ(lido.procCTe.nProt, processado ? "135240000000001" : "");
+      cte::TCTeW w2(lido);
+      w2.GerarXml();
+      EXPECT_EQ(w2.Gerador.ArquivoFormatoXML, texto);
+    }
+  }
+}
+
 }  // namespace
