@@ -6,6 +6,7 @@
 #include "dfe/dfe_util.h"
 #include "dfe/xml_reader.h"
 #include "platform/util/datetime.h"
+#include "platform/util/exceptions.h"
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
@@ -74,9 +75,10 @@ bool TProcCTe::GerarXML() {
 
     std::string xmlCTe;
     if (pu::FileExists(PathCTe)) {
-      dfe::TLeitor l;
-      l.CarregarArquivo(PathCTe);
-      xmlCTe = l.Arquivo;
+      // The signed document is copied byte for byte.
+      auto bytes = pu::ReadFileBytes(PathCTe);
+      if (!bytes) throw pu::EVAZaException("Não foi possível ler o arquivo " + PathCTe);
+      xmlCTe = *bytes;
     } else {
       Gerador.wAlerta("XR04", "CTe", "CTe", "Arquivo não encontrado");
     }

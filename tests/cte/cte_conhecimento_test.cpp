@@ -95,6 +95,8 @@ protected:
   }
 };
 
+constexpr const char* kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
 std::string Ler(const std::string& p) { return cte_test::LerArquivo(p); }
 
 int Xmllint(const std::string& arquivo, const std::string& schema, std::string* out) {
@@ -164,6 +166,21 @@ TEST_F(ItemTest, AssinaValidaESalvaNaPastaDaRegra) {
   ASSERT_TRUE(item.LerXML(env.Gerador.ArquivoFormatoXML));
   EXPECT_TRUE(item.Confirmado());
   EXPECT_TRUE(item.Processado());
+}
+
+// The CT-e OS configured: signed on CTeOS, validated modal first and whole.
+TEST_F(ItemTest, CTeOSAssinaEValida) {
+  comp.ConfiguracoesCTe().Geral().SetModeloDF(TModeloCTe::moCTeOS);
+  Conhecimento os(comp);
+  cte_test::PreencherCTeRodo(os.CTe());
+  cte_test::OSPassageiros(os.CTe());
+  os.Assinar();
+  EXPECT_EQ(os.XMLAssinado().find("<CTeOS xmlns"), std::string(kDeclaracao).size());
+  ASSERT_NO_THROW(os.Validar()) << os.ErroValidacaoCompleto();
+  EXPECT_TRUE(os.VerificarAssinatura()) << os.ErroValidacao();
+  std::string out;
+  const std::string arquivo = os.CalcularNomeArquivoCompleto();
+  EXPECT_EQ(Xmllint(arquivo, "cteOS_v4.00.xsd", &out), 0) << out;
 }
 
 TEST_F(ItemTest, SemAssinaturaAVerificacaoFalha) {
