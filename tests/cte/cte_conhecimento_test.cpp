@@ -17,6 +17,7 @@
 #include "platform/util/files.h"
 #include "platform/util/text.h"
 #include "support/pki/pki.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -108,13 +109,13 @@ int Xmllint(const std::string& arquivo, const std::string& schema, std::string* 
 struct ItemTest : ::testing::Test {
   void SetUp() override {
     auto& arq = comp.ConfiguracoesCTe().Arquivos();
-    arq.PathCTe = dir.path();
+    arq.PathCTe = dir.path;
     arq.SepararPorCNPJ = true;
     arq.EmissaoPathCTe = true;
     arq.SetSepararPorMes(true);
     cte_test::PreencherCTeRodo(item.CTe());
   }
-  dunel::test::TempDir dir;
+  test_support::TempDir dir;
   TComponenteCTeTeste comp;
   Conhecimento item{comp};
 };
@@ -125,7 +126,7 @@ TEST_F(ItemTest, AssinaValidaESalvaNaPastaDaRegra) {
   EXPECT_TRUE(item.VerificarAssinatura()) << item.ErroValidacao();
 
   const std::string arquivo = item.CalcularNomeArquivoCompleto();
-  EXPECT_EQ(arquivo, dir.path() + "/12345678000195/202403/" + item.NumID() + "-cte.xml");
+  EXPECT_EQ(arquivo, dir.path + "/12345678000195/202403/" + item.NumID() + "-cte.xml");
   ASSERT_TRUE(pu::FileExists(arquivo));
   std::string salvo = Ler(arquivo);
   EXPECT_NE(salvo.find("<infCTeSupl><qrCodCTe>"), std::string::npos);
@@ -159,7 +160,7 @@ TEST_F(ItemTest, AssinaValidaESalvaNaPastaDaRegra) {
   env.XML_prot = ret.XMLprotCTe;
   env.Versao = "4.00";
   ASSERT_TRUE(env.GerarXML());
-  const std::string proc = dir.file("proc.xml");
+  const std::string proc = dir.path + "/proc.xml";
   std::ofstream(proc, std::ios::binary) << env.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Xmllint(proc, "procCTe_v4.00.xsd", &out), 0) << out;
 
@@ -248,13 +249,13 @@ TEST_F(ItemTest, NomesDeArquivo) {
   item.GerarXML();
   EXPECT_EQ(item.CalcularNomeArquivoCompleto("/a/b.xml", "/ignorada"), "/a/b.xml");
   EXPECT_EQ(item.CalcularNomeArquivoCompleto("b.xml", "/pasta"), "/pasta/b.xml");
-  ASSERT_TRUE(item.GravarXML("", dir.path()));
-  EXPECT_EQ(item.NomeArq, dir.path() + "/" + item.NumID() + "-cte.xml");
+  ASSERT_TRUE(item.GravarXML("", dir.path));
+  EXPECT_EQ(item.NomeArq, dir.path + "/" + item.NumID() + "-cte.xml");
 
   // A new key keeps the folder and takes the new name.
   item.CTe().ide.nCT = 124;
   item.GerarXML();
-  EXPECT_EQ(item.NomeArq, dir.path() + "/" + item.NumID() + "-cte.xml");
+  EXPECT_EQ(item.NomeArq, dir.path + "/" + item.NumID() + "-cte.xml");
   EXPECT_NE(item.NumID(), cte_test::kChaveRodo);
 }
 
