@@ -528,7 +528,11 @@ void TCTeW::GerarTomador() {
   g.wGrupo("/toma");
 }
 
-#define DUNEL_PARTE_NOME(nome) (Homologacao() ? std::string(Ve400() ? kNomeHom400 : kNomeHom300) : (nome))
+// In homologation the authority wants the fixed text instead of the parties' names.
+std::string TCTeW::NomeParte(const std::string& xNome) const {
+  if (!Homologacao()) return xNome;
+  return Ve400() ? kNomeHom400 : kNomeHom300;
+}
 
 void TCTeW::GerarRem() {
   auto& p = CTe.rem;
@@ -538,7 +542,7 @@ void TCTeW::GerarRem() {
   g.wGrupo("rem", "#112");
   GerarCNPJCPFParte("#113", "#114", p.CNPJCPF, p.enderReme.cPais);
   GeraIE("#115", p.IE, p.enderReme.UF);
-  g.wCampo(T::tcStr, "#116", "xNome", 2, 60, 1, DUNEL_PARTE_NOME(p.xNome), "Razão social ou Nome");
+  g.wCampo(T::tcStr, "#116", "xNome", 2, 60, 1, NomeParte(p.xNome), "Razão social ou Nome");
   g.wCampo(T::tcStr, "#117", "xFant", 2, 60, 0, p.xFant, "Nome fantasia");
   g.wCampo(T::tcStr, "#118", "fone", 7, 12, 0, pu::OnlyNumber(p.fone), "Telefone");
   g.wGrupo("enderReme", "#119");
@@ -556,7 +560,7 @@ void TCTeW::GerarExped() {
   g.wGrupo("exped", "#142");
   GerarCNPJCPFParte("#143", "#144", p.CNPJCPF, p.enderExped.cPais);
   GeraIE("#145", p.IE, p.enderExped.UF);
-  g.wCampo(T::tcStr, "#146", "xNome", 2, 60, 1, DUNEL_PARTE_NOME(p.xNome), "Razão social ou Nome");
+  g.wCampo(T::tcStr, "#146", "xNome", 2, 60, 1, NomeParte(p.xNome), "Razão social ou Nome");
   g.wCampo(T::tcStr, "#147", "fone", 7, 12, 0, pu::OnlyNumber(p.fone), "Telefone");
   g.wGrupo("enderExped", "#148");
   GerarEndereco(p.enderExped, ids);
@@ -573,7 +577,7 @@ void TCTeW::GerarReceb() {
   g.wGrupo("receb", "#160");
   GerarCNPJCPFParte("#161", "#162", p.CNPJCPF, p.enderReceb.cPais);
   GeraIE("#163", p.IE, p.enderReceb.UF);
-  g.wCampo(T::tcStr, "#164", "xNome", 2, 60, 1, DUNEL_PARTE_NOME(p.xNome), "Razão social ou Nome");
+  g.wCampo(T::tcStr, "#164", "xNome", 2, 60, 1, NomeParte(p.xNome), "Razão social ou Nome");
   g.wCampo(T::tcStr, "#165", "fone", 7, 12, 0, pu::OnlyNumber(p.fone), "Telefone");
   g.wGrupo("enderReceb", "#166");
   GerarEndereco(p.enderReceb, ids);
@@ -590,7 +594,7 @@ void TCTeW::GerarDest() {
   g.wGrupo("dest", "#178");
   GerarCNPJCPFParte("#179", "#180", p.CNPJCPF, p.enderDest.cPais);
   GeraIE("#181", p.IE, p.enderDest.UF);
-  g.wCampo(T::tcStr, "#182", "xNome", 2, 60, 1, DUNEL_PARTE_NOME(p.xNome), "Razão social ou Nome");
+  g.wCampo(T::tcStr, "#182", "xNome", 2, 60, 1, NomeParte(p.xNome), "Razão social ou Nome");
   g.wCampo(T::tcStr, "#183", "fone", 7, 12, 0, pu::OnlyNumber(p.fone), "Telefone");
   g.wCampo(T::tcStr, "#184", "ISUF", 8, 9, 0, p.ISUF, "Inscrição na SUFRAMA");
   if (Opcoes.ValidarInscricoes && !Vazio(p.ISUF) && !dfe::ValidarISUF(p.ISUF))
@@ -601,8 +605,6 @@ void TCTeW::GerarDest() {
   g.wCampo(T::tcStr, "#196", "email", 1, 60, 0, p.email, "Endereço de E-mail");
   g.wGrupo("/dest");
 }
-
-#undef DUNEL_PARTE_NOME
 
 // ---- values and taxes --------------------------------------------------------------
 

@@ -85,6 +85,7 @@ private:
   void GerarExped();
   void GerarReceb();
   void GerarDest();
+  std::string NomeParte(const std::string& xNome) const;
 
   // Values and taxes.
   void GerarVPrest();

@@ -10,6 +10,7 @@
 #include "cte_writer_fixture.h"
 #include "dfe/ssl.h"
 #include "support/pki/pki.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -39,9 +40,8 @@ std::string Assinar(const std::string& xml, const std::string& raiz) {
   return ssl.Assinar(xml, raiz, "infCte");
 }
 
-int Xmllint(const std::string& xml, const std::string& schema, const dunel::test::TempDir& dir, std::string* out) {
-  const std::string arq = dir.file("doc.xml");
-  std::ofstream(arq, std::ios::binary) << xml;
+int Xmllint(const std::string& xml, const std::string& schema, const test_support::TempDir& dir, std::string* out) {
+  const std::string arq = dir.Write("doc.xml", xml);
   return RunCommand("xmllint --noout --nonet --schema " + ShellQuote(Schema(schema)) + " " + ShellQuote(arq), out);
 }
 
@@ -179,10 +179,17 @@ TEST_P(DocumentoValidoTest, SignedDocumentAndModalPassTheOfficialSchemas) {
   for (const auto& a : w.Gerador.ListaDeAlertas) alertas += a + "\n";
   EXPECT_TRUE(semAlertas) << alertas;
 
-  dunel::test::TempDir dir;
+  test_support::TempDir dir;
   std::string out;
   const std::string assinado = Assinar("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml, d.raiz);
   EXPECT_EQ(Xmllint(assinado, d.schema, dir, &out), 0) << out << "\n" << xml;
+  // The Id the writer gives infCte is the one the signature refers to.
+  EXPECT_EQ(RunCommand("xmlsec1 --verify --trusted-pem " + ShellQuote(dunel::test::PkiFile("ca.pem")) +
+                           " --id-attr:Id http://www.portalfiscal.inf.br/cte:infCte " +
+                           ShellQuote(dir.Write("assinado.xml", assinado)),
+                       &out),
+            0)
+      << out;
   if (*d.schemaModal) {
     const std::string modal = ParteModal(xml);
     ASSERT_FALSE(modal.empty()) << xml;

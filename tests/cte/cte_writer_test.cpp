@@ -12,6 +12,7 @@
 
 #include "cte/cte_writer.h"
 #include "cte_writer_fixture.h"
+#include "support/pki/pki.h"
 
 namespace {
 
@@ -175,6 +176,24 @@ TEST_F(CTeWTest, AuthorisedReadersRepeatingAPartyAreRemovedFromTheModel) {
   EXPECT_EQ(c.autXML[0].CNPJCPF, "12345678000195");
   EXPECT_EQ(x.Conta("//c:autXML"), 1);
   EXPECT_EQ(x.Texto("//c:autXML/c:CNPJ"), "12345678000195");
+}
+
+TEST_F(CTeWTest, TechnicalResponsibleHashMatchesOpenSSLAndTheCodeStaysOut) {
+  w.IdCSRT = 1;
+  w.CSRT = "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";
+  const std::string xml = Gerar();
+  Lido x(xml);
+  std::string esperado;
+  ASSERT_EQ(dunel::test::RunCommand("printf '%s' " + dunel::test::ShellQuote(w.CSRT + kChaveRodo) +
+                                        " | openssl dgst -sha1 -binary | base64",
+                                    &esperado),
+            0);
+  EXPECT_EQ(x.Texto("//c:infRespTec/c:idCSRT"), "001");
+  EXPECT_EQ(x.Texto("//c:infRespTec/c:hashCSRT"), pu::Trim(esperado));
+  EXPECT_EQ(xml.find(w.CSRT), std::string::npos);
+  w.IdCSRT = 0;
+  Lido semCodigo(Gerar());
+  EXPECT_EQ(semCodigo.Conta("//c:infRespTec/*"), 4);
 }
 
 // ---- values and taxes -------------------------------------------------------------------
