@@ -1,18 +1,20 @@
 #pragma once
-// The authorisation protocol of a CT-e, CT-e OS or GTV-e (protCTe/infProt).
-// For now it holds the protocol's values, which the document model, the
-// reader and the services fill; the processed-envelope building (its own
-// field writer and GerarXML) is added to this class with the envelope code.
+// The authorisation protocol of a CT-e, CT-e OS or GTV-e (protCTe/infProt)
+// and the builder of the processed document (cteProc, cteOSProc, GTVeProc):
+// the signed document followed by its protocol.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dfe/code_tables.h"
+#include "dfe/xml_writer.h"
 #include "platform/util/types.h"
 
 namespace cte {
 
 class TProcCTe {
 public:
+  dfe::TGerador Gerador;           // receives the envelope
   std::string PathCTe;             // file mode: the document's XML file
   std::string PathRetConsReciCTe;  // file mode: a batch-receipt answer holding the protocol
   std::string PathRetConsSitCTe;   // file mode: a status-query answer holding the protocol
@@ -30,6 +32,15 @@ public:
   std::string xMsg;
   std::string XML_CTe;
   std::string XML_prot;
+
+  // Builds the envelope into Gerador.ArquivoFormatoXML. Text mode: XML_CTe
+  // and XML_prot given; file mode (both empty): from PathCTe and an answer
+  // file, or from the fields above. True when no alert was raised; on false
+  // ArquivoFormatoXML is empty, so no half-built envelope is ever taken.
+  bool GerarXML();
 };
+
+// "<TAG>" + the text between the first <TAG> and the next </TAG> + "</TAG>".
+std::string PreencherTAG(std::string_view TAG, std::string_view Texto);
 
 }  // namespace cte
