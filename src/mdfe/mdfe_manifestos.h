@@ -52,9 +52,10 @@ public:
   bool GravarStream(std::string& AStream);
   std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "");
 
-private:
   TVAZaMDFe& Componente() const;
   TConfiguracoesMDFe& Configuracoes() const { return Componente().Configuracoes(); }
+
+private:
   std::string CalcularNomeArquivo() const;
   std::string CalcularPathArquivo();
   void Falha(const std::string& prefixo, const std::string& msgErro);

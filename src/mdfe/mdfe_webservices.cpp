@@ -1,0 +1,384 @@
+#include "mdfe/mdfe_webservices.h"
+
+#include "dfe/servicos_comuns.h"
+#include "dfe/ssl.h"
+#include "mdfe/mdfe_manifestos.h"
+#include "platform/util/crypto.h"
+#include "platform/util/datetime.h"
+#include "platform/util/encoding.h"
+#include "platform/util/files.h"
+#include "platform/util/numbers.h"
+#include "platform/util/text.h"
+
+namespace mdfe {
+
+namespace pu = platform::util;
+
+namespace {
+
+constexpr const char* kCRLF = "\r\n";
+
+void AnexarUTF8(std::string& s, uint32_t cp) {
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// &#NNN; and &#xHH; become their characters; everything else stays.
+std::string ResolverReferencias(const std::string& s) {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '&' && i + 2 < s.size() && s[i + 1] == '#') {
+      const bool hexa = s[i + 2] == 'x' || s[i + 2] == 'X';
+      size_t j = i + (hexa ? 3 : 2);
+      uint32_t cp = 0;
+      size_t digitos = 0;
+      for (; j < s.size() && digitos < 8; ++j, ++digitos) {
+        const char c = s[j];
+        if (c >= '0' && c <= '9') cp = cp * (hexa ? 16 : 10) + static_cast<uint32_t>(c - '0');
+        else if (hexa && c >= 'a' && c <= 'f') cp = cp * 16 + static_cast<uint32_t>(c - 'a' + 10);
+        else if (hexa && c >= 'A' && c <= 'F') cp = cp * 16 + static_cast<uint32_t>(c - 'A' + 10);
+        else break;
+      }
+      if (digitos > 0 && j < s.size() && s[j] == ';' && cp > 0 && cp <= 0x10FFFF) {
+        AnexarUTF8(r, cp);
+        i = j;
+        continue;
+      }
+    }
+    r += s[i];
+  }
+  return r;
+}
+
+std::string DataHoraBr(pu::TDateTime d) {
+  return d == pu::TDateTime() ? std::string() : pu::FormatDateTime("dd/mm/yyyy hh:nn:ss", d);
+}
+
+}  // namespace
+
+// ---- Base -------------------------------------------------------------------------------------
+
+TMDFeWebService::TMDFeWebService(TVAZaMDFe& AOwner) : dfe::TDFeWebService(&AOwner), FPMDFe(AOwner) {
+  FPHeaderElement = "mdfeCabecMsg";
+  FPBodyElement = "mdfeDadosMsg";
+  FPLayout = TLayOutMDFe::LayMDFeStatusServico;
+}
+
+void TMDFeWebService::Clear() {
+  dfe::TDFeWebService::Clear();
+  FPStatus = TStatusVAZaMDFe::stMDFeIdle;
+  FPMDFe.SSL().UseCertificateHTTP = true;
+}
+
+void TMDFeWebService::InicializarServico() {
+  dfe::TDFeWebService::InicializarServico();
+  FPMDFe.SetStatus(FPStatus);
+}
+
+void TMDFeWebService::DefinirURL() {
+  FPVersaoServico.clear();
+  FPURL.clear();
+  double versao = 0;
+  FPMDFe.LerServicoDeParams(FPLayout, versao, FPURL);
+  FPVersaoServico = pu::FormatDecimal(versao, 2);
+}
+
+void TMDFeWebService::FinalizarServico() { FPMDFe.SetStatus(TStatusVAZaMDFe::stMDFeIdle); }
+
+std::string TMDFeWebService::GerarVersaoDadosSoap() {
+  if (FPVersaoServico.empty()) FPVersaoServico = FPMDFe.LerVersaoDeParams(FPLayout);
+  return "<versaoDados>" + FPVersaoServico + "</versaoDados>";
+}
+
+std::string TMDFeWebService::ConteudoResposta(const std::string& elemento) const {
+  const std::string texto = FPRetornoWS;
+  const std::string baixo = pu::LowerCase(texto);
+  const std::string nome = pu::LowerCase(elemento);
+  // The start tag, with or without a namespace prefix.
+  size_t ini = std::string::npos, fimAbertura = std::string::npos;
+  for (size_t p = baixo.find(nome); p != std::string::npos; p = baixo.find(nome, p + 1)) {
+    size_t q = p;
+    while (q > 0 && baixo[q - 1] != '<' && baixo[q - 1] != ':' && baixo[q - 1] != '/') --q;
+    if (q != p || p == 0) continue;
+    size_t lt = p - 1;
+    if (baixo[lt] == ':') {
+      while (lt > 0 && baixo[lt] != '<' && baixo[lt] != '/' && baixo[lt] != '>' && baixo[lt] != ' ') --lt;
+    }
+    if (baixo[lt] != '<') continue;
+    const char depois = p + nome.size() < baixo.size() ? baixo[p + nome.size()] : '\0';
+    if (depois != '>' && depois != ' ' && depois != '/') continue;
+    fimAbertura = baixo.find('>', p);
+    ini = lt;
+    break;
+  }
+  if (ini == std::string::npos || fimAbertura == std::string::npos || baixo[fimAbertura - 1] == '/') return {};
+  // The closing tag: the last one of that name.
+  size_t fim = std::string::npos;
+  for (size_t p = baixo.rfind(nome); p != std::string::npos && p > fimAbertura; p = baixo.rfind(nome, p - 1)) {
+    size_t lt = baixo.rfind('<', p);
+    if (lt != std::string::npos && lt + 1 < baixo.size() && baixo[lt + 1] == '/' && lt > fimAbertura) {
+      fim = lt;
+      break;
+    }
+    if (p == 0) break;
+  }
+  if (fim == std::string::npos) return {};
+  return ResolverReferencias(pu::Trim(texto.substr(fimAbertura + 1, fim - fimAbertura - 1)));
+}
+
+// ---- Status -------------------------------------------------------------------------------------
+
+void TMDFeStatusServico::Clear() {
+  TMDFeWebService::Clear();
+  FPStatus = TStatusVAZaMDFe::stMDFeStatusServico;
+  FPLayout = TLayOutMDFe::LayMDFeStatusServico;
+  FPArqEnv = "ped-sta";
+  FPArqResp = "sta";
+  versao.clear();
+  verAplic.clear();
+  cStat = 0;
+  xMotivo.clear();
+  dhRecbto = {};
+  TMed = 0;
+  dhRetorno = {};
+  xObs.clear();
+  tpAmb = ConfiguracoesMDFe().WebServices().Ambiente();
+  cUF = ConfiguracoesMDFe().WebServices().UFCodigo();
+}
+
+void TMDFeStatusServico::DefinirServicoEAction() {
+  FPServico = GetUrlWsd() + "MDFeStatusServico";
+  FPSoapAction = FPServico + "/mdfeStatusServicoMDF";
+}
+
+void TMDFeStatusServico::DefinirDadosMsg() {
+  dfe::TConsStatServ cons(FPVersaoServico, std::string("xmlns=\"") + kNameSpaceMDFe + "\"", "MDFe", false);
+  cons.tpAmb = ConfiguracoesMDFe().WebServices().Ambiente();
+  FPDadosMsg = cons.GerarXML();
+}
+
+bool TMDFeStatusServico::TratarResposta() {
+  FPRetWS = ConteudoResposta("mdfeStatusServicoMDFResult");
+  dfe::TRetConsStatServ ret("MDFe");
+  ret.XmlRetorno = FPRetWS;
+  ret.LerXml();
+  versao = ret.versao;
+  tpAmb = ret.tpAmb == dfe::TVAZaTipoAmbiente::taHomologacao ? dfe::TpcnTipoAmbiente::taHomologacao
+                                                              : dfe::TpcnTipoAmbiente::taProducao;
+  verAplic = ret.verAplic;
+  cStat = ret.cStat;
+  xMotivo = ret.xMotivo;
+  cUF = ret.cUF;
+  dhRecbto = ret.dhRecbto;
+  TMed = ret.tMed;
+  dhRetorno = ret.dhRetorno;
+  xObs = ret.xObs;
+  FPMsg = xMotivo + kCRLF + xObs;
+  auto& ws = ConfiguracoesMDFe().WebServices();
+  if (ws.AjustaAguardaConsultaRet) ws.AguardarConsultaRet = static_cast<uint32_t>(TMed) * 1000;
+  return cStat == 107;
+}
+
+std::string TMDFeStatusServico::GerarMsgLog() {
+  return "Versão Layout: " + versao + " " + kCRLF + "Ambiente: " + dfe::TpAmbToStr(tpAmb) + kCRLF +
+         "Versão Aplicativo: " + verAplic + " " + kCRLF + "Status Código: " + std::to_string(cStat) + kCRLF +
+         "Status Descrição: " + xMotivo + kCRLF + "UF: " + dfe::CUFtoUF(cUF) + kCRLF +
+         "Recebimento: " + DataHoraBr(dhRecbto) + kCRLF + "Tempo Médio: " + std::to_string(TMed) + kCRLF +
+         "Retorno: " + DataHoraBr(dhRetorno) + kCRLF + "Observação: " + xObs + kCRLF;
+}
+
+std::string TMDFeStatusServico::GerarMsgErro(const std::exception& /*E*/) {
+  return std::string("WebService Consulta Status serviço:") + kCRLF + "- Inativo ou Inoperante tente novamente.";
+}
+
+// ---- Protocol into the manifest -------------------------------------------------------------------
+
+void AnexarProtocoloEGravar(TManifesto& m, const TProcMDFe& prot, const std::string& XMLprot,
+                            const std::string& versao) {
+  auto& comp = m.MDFe();
+  auto& p = comp.procMDFe;
+  p.tpAmb = prot.tpAmb;
+  p.verAplic = prot.verAplic;
+  p.chMDFe = prot.chMDFe;
+  p.dhRecbto = prot.dhRecbto;
+  p.nProt = prot.nProt;
+  p.digVal = prot.digVal;
+  p.cStat = prot.cStat;
+  p.xMotivo = prot.xMotivo;
+
+  TProcMDFe proc;
+  proc.XML_MDFe = pu::RemoverDeclaracaoXML(m.XMLAssinado());
+  proc.XML_Prot = XMLprot;
+  proc.Versao = versao;
+  proc.GerarXML();
+  m.SetXMLOriginal(proc.Gerador.ArquivoFormatoXML);
+
+  auto& arq = m.Configuracoes().Arquivos();
+  if (arq.Salvar && (!arq.SalvarApenasMDFeProcessados || m.Processado())) {
+    const std::string calculado = m.CalcularNomeArquivoCompleto();
+    if (!m.NomeArq().empty() && pu::FileExists(m.NomeArq()))
+      m.Componente().Gravar(m.NomeArq(), m.XMLOriginal(), "", true);
+    if (m.NomeArq() != calculado) m.GravarXML();
+  }
+}
+
+// ---- Reception -----------------------------------------------------------------------------------------
+
+TMDFeRecepcao::TMDFeRecepcao(TVAZaMDFe& AOwner, TManifestos& AManifestos)
+    : TMDFeWebService(AOwner), FManifestos(AManifestos) {}
+
+std::string TMDFeRecepcao::Lote() const { return pu::Trim(FLote); }
+std::string TMDFeRecepcao::Recibo() const { return pu::Trim(FRecibo); }
+
+void TMDFeRecepcao::Clear() {
+  TMDFeWebService::Clear();
+  FPStatus = TStatusVAZaMDFe::stMDFeRecepcao;
+  FPLayout = TLayOutMDFe::LayMDFeRecepcao;
+  FPArqEnv = "env-lot";
+  FPArqResp = "rec";
+  versao.clear();
+  verAplic.clear();
+  cStat = 0;
+  xMotivo.clear();
+  dhRecbto = {};
+  TMed = 0;
+  FRecibo.clear();
+  Protocolo.clear();
+  TpAmb = ConfiguracoesMDFe().WebServices().Ambiente();
+  cUF = ConfiguracoesMDFe().WebServices().UFCodigo();
+  FRetorno = std::make_unique<TRetConsSitMDFe>();
+}
+
+void TMDFeRecepcao::InicializarServico() {
+  Sincrono = true;
+  if (FManifestos.Count() > 0) {
+    bool ok = false;
+    FVersaoDF = DblToVersaoMDFe(ok, FManifestos.Items(0).MDFe().infMDFe.versao);
+  } else {
+    FVersaoDF = ConfiguracoesMDFe().Geral().VersaoDF();
+  }
+  TMDFeWebService::InicializarServico();
+}
+
+void TMDFeRecepcao::DefinirURL() {
+  auto& ws = ConfiguracoesMDFe().WebServices();
+  if (FManifestos.Count() > 0) {
+    const auto& ide = FManifestos.Items(0).MDFe().Ide;
+    cUF = ide.cUF;
+    if (ide.tpAmb != ws.Ambiente())
+      throw EVAZaMDFeException(
+          "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
+  } else {
+    cUF = ws.UFCodigo();
+  }
+  FPLayout = TLayOutMDFe::LayMDFeRecepcaoSinc;
+  TpAmb = ws.Ambiente();
+  double versao = VersaoMDFeToDbl(FVersaoDF);
+  FPURL.clear();
+  Componente().dfe::ZEVIrAZa::LerServicoDeParams(Componente().GetNomeModeloDFe(), dfe::CUFtoUF(cUF), TpAmb,
+                                                 LayOutToServico(FPLayout), versao, FPURL);
+  FPVersaoServico = pu::FormatDecimal(versao, 2);
+}
+
+void TMDFeRecepcao::DefinirServicoEAction() {
+  FPServico = GetUrlWsd() + "MDFeRecepcaoSinc";
+  FPSoapAction = FPServico + "/mdfeRecepcao";
+}
+
+void TMDFeRecepcao::DefinirDadosMsg() {
+  if (FManifestos.Count() > 1)
+    GerarException("ERRO: Conjunto de MDF-e transmitidos (máximo de 1 MDF-e) excedido. Quantidade atual: " +
+                   std::to_string(FManifestos.Count()));
+  std::string xml = FManifestos.Count() > 0 ? FManifestos.Items(0).XMLAssinado() : std::string();
+  auto ini = xml.find("<MDFe");
+  auto fim = xml.find("</MDFe>");
+  MsgUnZip = ini != std::string::npos && fim != std::string::npos && fim > ini
+                 ? "<MDFe" + xml.substr(ini + 5, fim - ini - 5) + "</MDFe>"
+                 : std::string();
+  // The signed bytes go out as they were signed: any re-encoding here would
+  // change text under the signature.
+  FPDadosMsg = pu::EncodeBase64(pu::GZipCompress(MsgUnZip));
+  if (FPDadosMsg.size() > 1048576)
+    GerarException("Tamanho do XML de Dados superior a 1024 Kbytes. Tamanho atual: " +
+                   std::to_string(FPDadosMsg.size() / 1024) + " Kbytes");
+  FRecibo.clear();
+}
+
+bool TMDFeRecepcao::TratarResposta() {
+  FPRetWS = ConteudoResposta("mdfeRecepcaoLoteResult");
+  if (FPRetWS.empty()) FPRetWS = ConteudoResposta("mdfeRecepcaoResult");
+  std::string texto = FPRetWS;
+  if (pu::LowerCase(texto).find("retmdfe") != std::string::npos)
+    texto = pu::ReplaceAll(texto, "retMDFe", "retConsSitMDFe", true);
+  FRetorno->Leitor.Arquivo = texto;
+  FRetorno->LerXml();
+  const auto& r = *FRetorno;
+  const auto& prot = r.protMDFe;
+  versao = r.versao;
+  TpAmb = r.tpAmb;
+  verAplic = r.verAplic;
+  cUF = r.cUF;
+  dhRecbto = prot.dhRecbto;
+  cStat = prot.cStat > 0 ? prot.cStat : r.cStat;
+  xMotivo = !prot.xMotivo.empty() ? prot.xMotivo : r.xMotivo;
+  FPMsg = xMotivo;
+
+  if (!(r.cStat == 100 && TVAZaMDFe::cStatProcessado(prot.cStat))) return false;
+
+  Protocolo = prot.nProt;
+  dhRecbto = prot.dhRecbto;
+  const std::string chave = pu::OnlyNumber(prot.chMDFe);
+  for (int i = 0; i < FManifestos.Count(); ++i) {
+    auto& m = FManifestos.Items(i);
+    if (m.NumID() != chave) continue;
+    if (ConfiguracoesMDFe().Geral().ValidarDigest && !prot.digVal.empty() &&
+        prot.digVal != m.MDFe().signature.DigestValue)
+      throw EVAZaMDFeException("DigestValue do documento " + m.NumID() + " não confere.");
+    TProcMDFe dados;
+    dados.tpAmb = r.tpAmb;
+    dados.verAplic = r.verAplic;
+    dados.chMDFe = prot.chMDFe;
+    dados.dhRecbto = prot.dhRecbto;
+    dados.nProt = prot.nProt;
+    dados.digVal = prot.digVal;
+    dados.cStat = prot.cStat;
+    dados.xMotivo = prot.xMotivo;
+    AnexarProtocoloEGravar(m, dados, r.XMLprotMDFe, FPVersaoServico);
+    break;
+  }
+  return true;
+}
+
+std::string TMDFeRecepcao::GerarMsgLog() {
+  const auto& r = *FRetorno;
+  return "Versão Layout: " + r.versao + " " + kCRLF + "Ambiente: " + dfe::TpAmbToStr(r.tpAmb) + " " + kCRLF +
+         "Versão Aplicativo: " + r.verAplic + " " + kCRLF + "Status Código: " + std::to_string(r.cStat) + " " +
+         kCRLF + "Status Descrição: " + r.xMotivo + " " + kCRLF + "UF: " + dfe::CUFtoUF(r.cUF) + " " + kCRLF +
+         "dhRecbto: " + DataHoraBr(r.protMDFe.dhRecbto) + " " + kCRLF + "chMDFe: " + r.chMDFe + " " + kCRLF;
+}
+
+std::string TMDFeRecepcao::GerarPrefixoArquivo() {
+  // The receipt comes from the authority: only safe characters reach a file name.
+  if (!Recibo().empty()) {
+    FPArqResp = "pro-rec";
+    return pu::SafeFileName(Recibo());
+  }
+  FPArqResp = "pro-lot";
+  return pu::SafeFileName(Lote());
+}
+
+}  // namespace mdfe

@@ -1,0 +1,203 @@
+// The status service and the synchronous reception, with the component's
+// transmit handler standing in for the HTTPS send.
+#include <gtest/gtest.h>
+
+#include "dfe/ssl.h"
+#include "mdfe/mdfe_manifestos.h"
+#include "mdfe/mdfe_webservices.h"
+#include "mdfe_test_support.h"
+#include "platform/util/crypto.h"
+#include "platform/util/encoding.h"
+#include "platform/util/files.h"
+#include "support/pki/pki.h"
+
+namespace {
+
+using namespace mdfe_test;
+
+struct Ambiente {
+  TempDir dir;
+  TVAZaMDFe mdfe;
+  std::vector<std::string> enviados;  // envelopes, in order
+  std::vector<std::string> acoes;
+  std::string resposta;               // the answer body for every call
+
+  Ambiente() {
+    FusoFixo();
+    auto& cfg = mdfe.Configuracoes();
+    cfg.Geral().SetSSLLib(dfe::TSSLLib::libOpenSSL);
+    cfg.Geral().SetSSLXmlSignLib(dfe::TSSLXmlSignLib::xsLibXml2);
+    cfg.Geral().RetirarAcentos = false;
+    cfg.Certificados().SetArquivoPFX(dunel::test::PkiFile("empresa.pfx"));
+    cfg.Certificados().SetSenha(dunel::test::kPkiPassword);
+    cfg.Arquivos().SetPathSchemas(SchemaDir());
+    cfg.Arquivos().SetPathSalvar(dir.path + "/log");
+    cfg.Arquivos().PathMDFe = dir.path + "/mdfe";
+    cfg.Arquivos().SalvarApenasMDFeProcessados = true;
+    cfg.WebServices().SetUF("SP");
+    cfg.WebServices().SetAmbiente(dfe::TpcnTipoAmbiente::taHomologacao);
+    cfg.WebServices().TimeZoneConf = pu::GetProcessTimeZone();
+    mdfe.OnTransmit = [this](const std::string& Dados, const std::string& /*URL*/, const std::string& SoapAction,
+                             const std::string& /*MimeType*/, std::string& Resposta, int& HTTPResultCode,
+                             int& InternalErrorCode) {
+      enviados.push_back(Dados);
+      acoes.push_back(SoapAction);
+      Resposta = resposta;
+      HTTPResultCode = 200;
+      InternalErrorCode = 0;
+    };
+  }
+  void Responder(const std::string& elemento, const std::string& corpo) {
+    resposta = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+               "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><" + elemento +
+               " xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/x\">" + corpo + "</" + elemento +
+               "></soap:Body></soap:Envelope>";
+  }
+};
+
+std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
+  auto i = s.find(a);
+  if (i == std::string::npos) return {};
+  i += a.size();
+  auto f = s.find(b, i);
+  return f == std::string::npos ? std::string() : s.substr(i, f - i);
+}
+
+TEST(StatusServicoMDFe, EnvelopeRespostaEEspera) {
+  struct Caso { int cStat; bool ajusta; bool ok; uint32_t espera; } casos[] = {
+      {107, true, true, 3000}, {107, false, true, 0}, {108, false, false, 0}};
+  for (const auto& caso : casos) {
+    Ambiente a;
+    a.mdfe.Configuracoes().WebServices().AjustaAguardaConsultaRet = caso.ajusta;
+    a.Responder("mdfeStatusServicoMDFResult",
+                std::string("<retConsStatServMDFe versao=\"3.00\" xmlns=\"") + kNameSpaceMDFe +
+                    "\"><tpAmb>2</tpAmb><verAplic>SVRS1</verAplic><cStat>" + std::to_string(caso.cStat) +
+                    "</cStat><xMotivo>Servi&#231;o em Opera&#231;&#227;o</xMotivo><cUF>35</cUF>"
+                    "<dhRecbto>2026-12-16T10:00:00-03:00</dhRecbto><tMed>3</tMed></retConsStatServMDFe>");
+    TMDFeStatusServico s(a.mdfe);
+    std::vector<TStatusVAZaMDFe> estagios;
+    a.mdfe.OnStatusChange = [&](dfe::ZEVIrAZa&) { estagios.push_back(a.mdfe.Status()); };
+    EXPECT_EQ(s.Executar(), caso.ok);
+    EXPECT_EQ(s.cStat, caso.cStat);
+    EXPECT_EQ(s.xMotivo, "Serviço em Operação");
+    EXPECT_EQ(s.TMed, 3);
+    EXPECT_EQ(a.mdfe.Configuracoes().WebServices().AguardarConsultaRet, caso.espera);
+    EXPECT_EQ(estagios, (std::vector<TStatusVAZaMDFe>{TStatusVAZaMDFe::stMDFeStatusServico,
+                                                      TStatusVAZaMDFe::stMDFeIdle}));
+    ASSERT_EQ(a.enviados.size(), 1u);
+    const std::string& env = a.enviados[0];
+    EXPECT_NE(env.find("<mdfeCabecMsg xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico\">"
+                       "<cUF>35</cUF><versaoDados>3.00</versaoDados></mdfeCabecMsg>"),
+              std::string::npos)
+        << env;
+    EXPECT_EQ(a.acoes[0], "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico/mdfeStatusServicoMDF");
+    std::string saida;
+    EXPECT_TRUE(ValidarXSD(s.DadosMsg(), "consStatServMDFe_v3.00.xsd", saida)) << saida << s.DadosMsg();
+    // The request and the answer went to the configured folder.
+    size_t arquivos = 0;
+    for (const auto& e : fs::directory_iterator(a.dir.path + "/log")) arquivos += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(arquivos, 2u);
+  }
+}
+
+struct Recepcao : ::testing::Test {
+  Ambiente a;
+  TManifesto* m = nullptr;
+  void SetUp() override {
+    m = &a.mdfe.Manifestos().Add();
+    PreencherRodoviario(m->MDFe());
+    m->MDFe().emit.CNPJCPF = "12345678000195";
+    m->MDFe().infAdic.infCpl = "ENTREGA EM SÃO JOSÉ DOS CAMPOS, ÀS 8H";
+    a.mdfe.Manifestos().Assinar();
+    a.mdfe.Manifestos().Validar();
+  }
+  std::string RespostaSinc(int cStat, int cStatProt) {
+    const std::string chave = m->NumID();
+    return std::string("<retMDFe versao=\"3.00\" xmlns=\"") + kNameSpaceMDFe +
+           "\"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>SVRS2026</verAplic><cStat>" + std::to_string(cStat) +
+           "</cStat><xMotivo>Lote processado</xMotivo><protMDFe versao=\"3.00\"><infProt Id=\"MDFe935260000012345\">"
+           "<tpAmb>2</tpAmb><verAplic>SVRS2026</verAplic><chMDFe>" + chave +
+           "</chMDFe><dhRecbto>2026-12-16T10:31:02-03:00</dhRecbto><nProt>935260000012345</nProt><digVal>" +
+           m->MDFe().signature.DigestValue + "</digVal><cStat>" + std::to_string(cStatProt) +
+           "</cStat><xMotivo>" + (cStatProt == 100 ? "Autorizado o uso do MDF-e" : "Rejeicao: Duplicidade de MDF-e") +
+           "</xMotivo></infProt></protMDFe></retMDFe>";
+  }
+};
+
+TEST_F(Recepcao, AutorizadoGravaMdfeProc) {
+  a.Responder("mdfeRecepcaoResult", RespostaSinc(100, 100));
+  TMDFeRecepcao r(a.mdfe, a.mdfe.Manifestos());
+  r.SetLote("1");
+  ASSERT_TRUE(r.Executar()) << r.Msg();
+  EXPECT_EQ(r.Protocolo, "935260000012345");
+  EXPECT_EQ(r.cStat, 100);
+
+  // What went out: the signed manifest byte for byte, gzip and Base64.
+  ASSERT_EQ(a.enviados.size(), 1u);
+  EXPECT_EQ(a.acoes[0], "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRecepcaoSinc/mdfeRecepcao");
+  const std::string corpo = Entre(a.enviados[0], "<mdfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRecepcaoSinc\">", "</mdfeDadosMsg>");
+  const std::string enviado = pu::GZipDecompress(pu::DecodeBase64(corpo));
+  EXPECT_EQ(enviado, r.MsgUnZip);
+  EXPECT_NE(enviado.find("SÃO JOSÉ"), std::string::npos);
+  std::string saida;
+  EXPECT_TRUE(ValidarXSD(enviado, "mdfe_v3.00.xsd", saida)) << saida;
+  const std::string arqEnv = a.dir.Write("enviado.xml", enviado);
+  EXPECT_EQ(dunel::test::RunCommand("xmlsec1 --verify --trusted-pem " +
+                                        dunel::test::ShellQuote(dunel::test::PkiFile("ca.pem")) + " --id-attr:Id " +
+                                        std::string(kNameSpaceMDFe) + ":infMDFe " + dunel::test::ShellQuote(arqEnv),
+                                    &saida),
+            0)
+      << saida;
+
+  // What was kept: the mdfeProc under the key's name, valid.
+  const std::string arq = m->CalcularNomeArquivoCompleto();
+  EXPECT_EQ(pu::ExtractFileName(arq), m->NumID() + "-mdfe.xml");
+  auto gravado = pu::ReadFileBytes(arq);
+  ASSERT_TRUE(gravado.has_value()) << arq;
+  EXPECT_EQ(*gravado, m->XMLOriginal());
+  EXPECT_TRUE(ValidarXSD(*gravado, "procMDFe_v3.00.xsd", saida)) << saida;
+  EXPECT_TRUE(m->Confirmado());
+  EXPECT_EQ(m->MDFe().procMDFe.nProt, "935260000012345");
+  // Request and answer files are named by the batch.
+  EXPECT_TRUE(pu::FileExists(a.dir.path + "/log/1-env-lot.xml"));
+  EXPECT_TRUE(pu::FileExists(a.dir.path + "/log/1-pro-lot.xml"));
+}
+
+TEST_F(Recepcao, RejeicaoNaoGravaNada) {
+  struct Caso { int raiz, prot; } casos[] = {{100, 204}, {225, 0}};
+  for (const auto& caso : casos) {
+    a.Responder("mdfeRecepcaoResult", RespostaSinc(caso.raiz, caso.prot));
+    TMDFeRecepcao r(a.mdfe, a.mdfe.Manifestos());
+    r.SetLote("1");
+    EXPECT_FALSE(r.Executar());
+    EXPECT_EQ(r.cStat, caso.prot > 0 ? caso.prot : caso.raiz);
+    EXPECT_EQ(r.Msg(), caso.prot > 0 ? "Rejeicao: Duplicidade de MDF-e" : "Lote processado");
+    EXPECT_FALSE(pu::FileExists(m->CalcularNomeArquivoCompleto()));
+    EXPECT_FALSE(m->Confirmado());
+  }
+}
+
+TEST_F(Recepcao, AmbienteDiferenteEDigestDiferente) {
+  a.Responder("mdfeRecepcaoResult", RespostaSinc(100, 100));
+  {
+    TMDFeRecepcao r(a.mdfe, a.mdfe.Manifestos());
+    std::string resp = a.resposta;
+    a.resposta = pu::ReplaceAll(resp, "<digVal>" + m->MDFe().signature.DigestValue, "<digVal>AAAA");
+    try {
+      r.Executar();
+      ADD_FAILURE();
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("DigestValue do documento " + m->NumID() + " não confere."),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_FALSE(m->Confirmado());
+  }
+  a.mdfe.Configuracoes().WebServices().SetAmbiente(dfe::TpcnTipoAmbiente::taProducao);
+  TMDFeRecepcao r(a.mdfe, a.mdfe.Manifestos());
+  a.enviados.clear();
+  EXPECT_THROW(r.Executar(), EVAZaMDFeException);
+  EXPECT_TRUE(a.enviados.empty());
+}
+
+}  // namespace
