@@ -8,6 +8,8 @@
 #include "dfe/dfe_webservice.h"
 #include "mdfe/mdfe_component.h"
 #include "mdfe/mdfe_consultas.h"
+#include "mdfe/mdfe_evento.h"
+#include "mdfe/mdfe_evento_ret.h"
 #include "platform/util/types.h"
 
 namespace mdfe {
@@ -104,6 +106,31 @@ private:
   std::string FLote;
   std::string FRecibo;
   std::unique_ptr<TRetConsSitMDFe> FRetorno;
+};
+
+class TMDFeEnvEvento : public TMDFeWebService {
+public:
+  TMDFeEnvEvento(TVAZaMDFe& AOwner, TEventoMDFe& AEvento);
+  void Clear() override;
+
+  int64_t idLote = 0;
+  int cStat = 0;
+  std::string xMotivo;
+  dfe::TpcnTipoAmbiente TpAmb{};
+  TRetEventoMDFe& EventoRetorno() { return *FEventoRetorno; }
+
+protected:
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string GerarMsgLog() override;
+  std::string GerarPrefixoArquivo() override;
+
+private:
+  TEventoMDFe& FEvento;
+  std::string FCNPJ;
+  std::unique_ptr<TRetEventoMDFe> FEventoRetorno;
 };
 
 }  // namespace mdfe

@@ -201,3 +201,104 @@ TEST_F(Recepcao, AmbienteDiferenteEDigestDiferente) {
 }
 
 }  // namespace
+
+namespace {
+
+struct EnvioEvento : ::testing::Test {
+  Ambiente a;
+  const std::string chave =
+      dfe::GerarChaveAcesso(35, pu::EncodeDate(2026, 12, 16), "12345678000195", 1, 1234, 1, 31415926, 58);
+  void SetUp() override { a.mdfe.Configuracoes().Arquivos().PathEvento = a.dir.path + "/evento"; }
+  TInfEvento& Novo(dfe::TpcnTpEvento tipo) {
+    auto& e = a.mdfe.EventoMDFe();
+    e.Evento.Clear();
+    auto& ev = e.Evento.New().InfEvento;
+    ev.tpAmb = dfe::TpcnTipoAmbiente::taHomologacao;
+    ev.CNPJCPF = "12345678000195";
+    ev.chMDFe = chave;
+    ev.dhEvento = pu::EncodeDateTime(2026, 12, 17, 8, 0, 0);
+    ev.tpEvento = tipo;
+    ev.nSeqEvento = 1;
+    ev.detEvento.nProt = "935260000012345";
+    return ev;
+  }
+  void Responder(int cStat, const std::string& tp) {
+    a.Responder("mdfeRecepcaoEventoResult",
+                std::string("<retEventoMDFe versao=\"3.00\" xmlns=\"") + kNameSpaceMDFe +
+                    "\"><infEvento Id=\"ID935260000000777\"><tpAmb>2</tpAmb><verAplic>SVRS</verAplic>"
+                    "<cOrgao>35</cOrgao><cStat>" + std::to_string(cStat) +
+                    "</cStat><xMotivo>Evento registrado e vinculado a MDF-e</xMotivo><chMDFe>" + chave +
+                    "</chMDFe><tpEvento>" + tp + "</tpEvento><xEvento>Evento</xEvento><nSeqEvento>1</nSeqEvento>"
+                    "<dhRegEvento>2026-12-17T08:00:05-03:00</dhRegEvento><nProt>935260000000777</nProt>"
+                    "</infEvento></retEventoMDFe>");
+  }
+  std::string Arquivo(const std::string& tp) {
+    return pu::PathWithDelim(a.mdfe.Configuracoes().Arquivos().GetPathEvento(
+               a.mdfe.EventoMDFe().Evento.Items(0).InfEvento.tpEvento, "12345678000195")) +
+           tp + chave + "01-procEventoMDFe.xml";
+  }
+};
+
+TEST_F(EnvioEvento, EncerramentoECancelamentoGravamProcEvento) {
+  struct Caso { dfe::TpcnTpEvento tipo; std::string tp; int cStat; } casos[] = {
+      {dfe::TpcnTpEvento::teEncerramento, "110112", 135},
+      {dfe::TpcnTpEvento::teCancelamento, "110111", 136},
+      {dfe::TpcnTpEvento::teInclusaoCondutor, "110114", 135}};
+  for (const auto& caso : casos) {
+    auto& ev = Novo(caso.tipo);
+    ev.detEvento.dtEnc = pu::EncodeDate(2026, 12, 17);
+    ev.detEvento.cUF = 41;
+    ev.detEvento.cMun = 4106902;
+    ev.detEvento.xJust = "Manifesto emitido com erro de digitacao";
+    ev.detEvento.xNome = "JOSÉ DA SILVA";
+    ev.detEvento.CPF = kCPF;
+    Responder(caso.cStat, caso.tp);
+    TMDFeEnvEvento s(a.mdfe, a.mdfe.EventoMDFe());
+    s.idLote = 1;
+    ASSERT_TRUE(s.Executar()) << s.Msg();
+    const auto& r = a.mdfe.EventoMDFe().Evento.Items(0).RetInfEvento;
+    EXPECT_EQ(r.nProt, "935260000000777");
+    const std::string arq = Arquivo(caso.tp);
+    EXPECT_EQ(r.NomeArquivo, arq);
+    auto xml = pu::ReadFileBytes(arq);
+    ASSERT_TRUE(xml.has_value()) << arq;
+    std::string saida;
+    EXPECT_TRUE(ValidarXSD(*xml, "procEventoMDFe_v3.00.xsd", saida)) << saida << *xml;
+    // The request's signed part is carried unchanged: xmlsec1 verifies it.
+    const std::string arqVer = a.dir.Write("ev.xml", *xml);
+    EXPECT_EQ(dunel::test::RunCommand("xmlsec1 --verify --trusted-pem " +
+                                          dunel::test::ShellQuote(dunel::test::PkiFile("ca.pem")) + " --id-attr:Id " +
+                                          std::string(kNameSpaceMDFe) + ":infEvento " +
+                                          dunel::test::ShellQuote(arqVer),
+                                      &saida),
+              0)
+        << saida;
+    EXPECT_NE(xml->find("<nProt>935260000000777</nProt></infEvento></retEventoMDFe>"), std::string::npos);
+  }
+}
+
+TEST_F(EnvioEvento, DetalheInvalidoOuRejeicao) {
+  auto& ev = Novo(dfe::TpcnTpEvento::teInclusaoCondutor);
+  ev.detEvento.xNome = "JOSE";
+  ev.detEvento.CPF = "123";  // the driver's own schema asks for 11 digits
+  Responder(135, "110114");
+  {
+    TMDFeEnvEvento s(a.mdfe, a.mdfe.EventoMDFe());
+    try {
+      s.Executar();
+      ADD_FAILURE();
+    } catch (const EVAZaMDFeException& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Falha na validação dos dados do Evento: ", 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(a.enviados.empty());
+    EXPECT_EQ(a.mdfe.Status(), TStatusVAZaMDFe::stMDFeIdle);
+  }
+  ev.detEvento.CPF = kCPF;
+  Responder(573, "110114");
+  TMDFeEnvEvento s(a.mdfe, a.mdfe.EventoMDFe());
+  EXPECT_FALSE(s.Executar());
+  EXPECT_EQ(s.cStat, 573);
+  EXPECT_FALSE(pu::FileExists(Arquivo("110114")));
+}
+
+}  // namespace
