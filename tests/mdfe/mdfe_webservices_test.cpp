@@ -302,3 +302,84 @@ TEST_F(EnvioEvento, DetalheInvalidoOuRejeicao) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Consulta : Recepcao {
+  std::string ProcEvento(const std::string& seq) {
+    const std::string chave = m->NumID();
+    return "<procEventoMDFe versao=\"3.00\"><eventoMDFe versao=\"3.00\"><infEvento Id=\"ID110112" + chave + seq +
+           "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chMDFe>" + chave +
+           "</chMDFe><dhEvento>2026-12-17T08:00:00-03:00</dhEvento><tpEvento>110112</tpEvento><nSeqEvento>" + seq +
+           "</nSeqEvento><detEvento versaoEvento=\"3.00\"></detEvento></infEvento></eventoMDFe>"
+           "<retEventoMDFe versao=\"3.00\"><infEvento><tpAmb>2</tpAmb><cStat>135</cStat><xMotivo>Encerrado</xMotivo>"
+           "<tpEvento>110112</tpEvento><dhRegEvento>2026-12-17T08:00:05-03:00</dhRegEvento><nProt>93526000000" +
+           seq + "9</nProt></infEvento></retEventoMDFe></procEventoMDFe>";
+  }
+  std::string RespostaSit(int cStat, const std::string& eventos) {
+    std::string r = RespostaSinc(100, 100);
+    r = pu::ReplaceAll(r, "retMDFe", "retConsSitMDFe");
+    r = pu::ReplaceFirst(r, "<cStat>100</cStat><xMotivo>Lote processado</xMotivo>",
+                         "<cStat>" + std::to_string(cStat) + "</cStat><xMotivo>Situacao</xMotivo>");
+    return pu::ReplaceFirst(r, "</protMDFe>", "</protMDFe>" + eventos);
+  }
+};
+
+TEST_F(Consulta, AutorizadoReparaOManifestoESalvaEventos) {
+  a.mdfe.Configuracoes().Arquivos().PathEvento = a.dir.path + "/evento";
+  a.mdfe.Configuracoes().Arquivos().SalvarApenasMDFeProcessados = false;  // a closed one is not "processed"
+  a.Responder("mdfeConsultaMDFResult", RespostaSit(132, ProcEvento("01") + ProcEvento("100")));
+  TMDFeConsulta c(a.mdfe, a.mdfe.Manifestos());
+  c.SetMDFeChave(m->NumID());
+  c.ExtrairEventos = true;
+  ASSERT_TRUE(c.Executar()) << c.Msg();
+  EXPECT_EQ(c.Protocolo, "935260000001009");  // the last closing's answer
+  EXPECT_EQ(c.Msg(), "Encerrado");
+  EXPECT_NE(a.enviados[0].find("<mdfeCabecMsg xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsulta\">"
+                               "<cUF>35</cUF><versaoDados>3.00</versaoDados>"),
+            std::string::npos);
+  std::string saida;
+  const std::string pedido = Entre(a.enviados[0], "<mdfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsulta\">", "</mdfeDadosMsg>");
+  EXPECT_TRUE(ValidarXSD(pedido, "consSitMDFe_v3.00.xsd", saida)) << saida;
+
+  EXPECT_EQ(m->cStat(), 132);
+  auto gravado = pu::ReadFileBytes(m->CalcularNomeArquivoCompleto());
+  ASSERT_TRUE(gravado.has_value());
+  EXPECT_TRUE(ValidarXSD(*gravado, "procMDFe_v3.00.xsd", saida)) << saida;
+  EXPECT_TRUE(pu::FileExists(pu::ExtractFilePath(m->CalcularNomeArquivoCompleto()) + m->NumID() + "-MDFeDFe.xml"));
+  const std::string pasta =
+      pu::PathWithDelim(a.mdfe.Configuracoes().Arquivos().GetPathEvento(dfe::TpcnTpEvento::teEncerramento,
+                                                                        "12345678000195"));
+  // Both sequences keep every digit of their identifiers.
+  for (const std::string seq : {"01", "100"}) {
+    auto ev = pu::ReadFileBytes(pasta + "110112" + m->NumID() + seq + "-procEventoMDFe.xml");
+    ASSERT_TRUE(ev.has_value()) << seq;
+    EXPECT_NE(ev->find("<nSeqEvento>" + seq + "</nSeqEvento>"), std::string::npos);
+    EXPECT_EQ(ev->find("<procEventoMDFe versao=\"3.00\" xmlns=\"" + std::string(kNameSpaceMDFe) + "\">"), 0u + 38);
+  }
+}
+
+TEST_F(Consulta, CanceladoRejeitadoEChaveInvalida) {
+  const std::string antes = m->XMLOriginal();
+  a.Responder("mdfeConsultaMDFResult", RespostaSit(101, ""));
+  TMDFeConsulta c(a.mdfe, a.mdfe.Manifestos());
+  c.SetMDFeChave(m->NumID());
+  ASSERT_TRUE(c.Executar());
+  EXPECT_EQ(m->cStat(), 101);
+  EXPECT_TRUE(m->Cancelado());
+  EXPECT_EQ(m->XMLOriginal(), antes);
+
+  a.Responder("mdfeConsultaMDFResult", RespostaSit(217, ""));
+  EXPECT_FALSE(c.Executar());
+  EXPECT_EQ(c.cStat, 217);
+  EXPECT_FALSE(pu::FileExists(m->CalcularNomeArquivoCompleto()));
+
+  try {
+    c.SetMDFeChave("3526");
+    ADD_FAILURE();
+  } catch (const EVAZaMDFeException& e) {
+    EXPECT_STREQ(e.what(), "Chave \"3526\" inválida.");
+  }
+}
+
+}  // namespace
