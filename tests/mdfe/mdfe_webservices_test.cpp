@@ -355,7 +355,7 @@ TEST_F(Consulta, AutorizadoReparaOManifestoESalvaEventos) {
     auto ev = pu::ReadFileBytes(pasta + "110112" + m->NumID() + seq + "-procEventoMDFe.xml");
     ASSERT_TRUE(ev.has_value()) << seq;
     EXPECT_NE(ev->find("<nSeqEvento>" + seq + "</nSeqEvento>"), std::string::npos);
-    EXPECT_EQ(ev->find("<procEventoMDFe versao=\"3.00\" xmlns=\"" + std::string(kNameSpaceMDFe) + "\">"), 0u + 38);
+    EXPECT_EQ(ev->find("<procEventoMDFe versao=\"3.00\" xmlns=\"" + std::string(kNameSpaceMDFe) + "\">"), std::string(pu::kDeclaracaoUTF8).size());
   }
 }
 
@@ -380,6 +380,40 @@ TEST_F(Consulta, CanceladoRejeitadoEChaveInvalida) {
   } catch (const EVAZaMDFeException& e) {
     EXPECT_STREQ(e.what(), "Chave \"3526\" inválida.");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConsultaNaoEncerrados, ListaOsAbertos) {
+  Ambiente a;
+  const std::string chave =
+      dfe::GerarChaveAcesso(35, pu::EncodeDate(2026, 12, 16), "12345678000195", 1, 1234, 1, 31415926, 58);
+  a.Responder("mdfeConsNaoEncResult",
+              std::string("<retConsMDFeNaoEnc versao=\"3.00\" xmlns=\"") + kNameSpaceMDFe +
+                  "\"><tpAmb>2</tpAmb><verAplic>SVRS</verAplic><cStat>111</cStat><xMotivo>Consulta localizou "
+                  "MDF-e</xMotivo><cUF>35</cUF><infMDFe><chMDFe>" + chave +
+                  "</chMDFe><nProt>935260000012345</nProt></infMDFe></retConsMDFeNaoEnc>");
+  TMDFeConsultaMDFeNaoEnc c(a.mdfe);
+  c.CNPJCPF = "12.345.678/0001-95";
+  ASSERT_TRUE(c.Executar()) << c.Msg();
+  ASSERT_EQ(c.InfMDFe().Count(), 1);
+  EXPECT_EQ(c.InfMDFe().Items(0).chMDFe, chave);
+  EXPECT_EQ(c.InfMDFe().Items(0).nProt, "935260000012345");
+  const std::string pedido = Entre(a.enviados[0],
+                                   "<mdfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsNaoEnc\">",
+                                   "</mdfeDadosMsg>");
+  std::string saida;
+  EXPECT_TRUE(ValidarXSD(pedido, "consMDFeNaoEnc_v3.00.xsd", saida)) << saida << pedido;
+  EXPECT_NE(pedido.find("<xServ>CONSULTAR NÃO ENCERRADOS</xServ><CNPJ>12345678000195</CNPJ>"), std::string::npos);
+
+  a.Responder("mdfeConsNaoEncResult", std::string("<retConsMDFeNaoEnc versao=\"3.00\" xmlns=\"") + kNameSpaceMDFe +
+                                          "\"><tpAmb>2</tpAmb><verAplic>SVRS</verAplic><cStat>215</cStat>"
+                                          "<xMotivo>Rejeicao</xMotivo><cUF>35</cUF></retConsMDFeNaoEnc>");
+  EXPECT_FALSE(c.Executar());
+  EXPECT_EQ(c.InfMDFe().Count(), 0);
+  EXPECT_EQ(c.Msg(), "Rejeicao");
 }
 
 }  // namespace
