@@ -72,6 +72,21 @@ constexpr TTabelaCodigos<C, 25> kCSTTexto = {{"VAZIO", "00 - TRIBUTAÇÃO NORMAL
        "61 - Tributação monofásica sobre combustíveis cobrada anteriormente"}, kCSTMembros};
 }  // namespace
 
+int CasasDecimais(TpcnTipoCampo t) {
+  switch (t) {
+    case TpcnTipoCampo::tcDe1: return 1;
+    case TpcnTipoCampo::tcDe2: return 2;
+    case TpcnTipoCampo::tcDe3: return 3;
+    case TpcnTipoCampo::tcDe4: return 4;
+    case TpcnTipoCampo::tcDe5: return 5;
+    case TpcnTipoCampo::tcDe6: return 6;
+    case TpcnTipoCampo::tcDe7: return 7;
+    case TpcnTipoCampo::tcDe8: return 8;
+    case TpcnTipoCampo::tcDe10: return 10;
+    default: return -1;
+  }
+}
+
 std::string TpImpToStr(TpcnTipoImpressao t) { return EnumeradoToStr(t, kImp); }
 TpcnTipoImpressao StrToTpImp(bool& ok, std::string_view s) { return StrToEnumerado(ok, s, kImp); }
 std::string TpEmisToStr(TpcnTipoEmissao t) { return EnumeradoToStr(t, kEmis); }

@@ -42,6 +42,9 @@ enum class TpcnCSTIcms {
 enum class TpcnTipoCampo {
   tcStr, tcInt, tcDat, tcDatHor, tcEsp, tcDe2, tcDe3, tcDe4, tcDe5, tcDe6, tcDe7, tcDe8, tcDe10, tcHor,
   tcDatCFe, tcHorCFe, tcDatVcto, tcDatHorCFe, tcBoolStr, tcStrOrig, tcNumStr, tcInt64, tcDe1, tcDatBol };
+// Decimal places of the decimal field types (tcDe1 to tcDe10); -1 for the others.
+int CasasDecimais(TpcnTipoCampo t);
+
 enum class TpcnFormatoGravacao { fgXML, fgTXT };
 enum class TpcnTagAssinatura { taSempre, taNunca, taSomenteSeAssinada, taSomenteParaNaoAssinada };
 enum class TpcnTamanhoPapel { tpA4, tpA4_2vias, tpA5 };

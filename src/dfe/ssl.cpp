@@ -12,9 +12,12 @@
 
 #include "dfe/ssl_capicom.h"
 #include "dfe/ssl_openssl.h"
+#include "dfe/ssl_openssl_http.h"
 #include "dfe/dfe_util.h"
 #include "dfe/ssl_template.h"
 #include "dfe/ssl_wincrypt.h"
+#include "dfe/ssl_winhttp.h"
+#include "dfe/ssl_wininet.h"
 #include "dfe/xmlsign_libxml2.h"
 #include "dfe/xmlsign_msxml.h"
 #include "platform/util/crypto.h"
@@ -546,6 +549,7 @@ void TDFeSSL::Clear() {
   TimeOut = 5000;
   TimeOutPorThread = false;
   UseCertificateHTTP = true;
+  CABundle.clear();
   SSLDgst = TSSLDgst::dgstSHA1;
   FSSLCryptClass = std::make_unique<TDFeSSLCryptClass>(*this);
   FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
@@ -584,9 +588,16 @@ void TDFeSSL::SetSSLHttpLib(TSSLHttpLib v) {
     auto it = HttpFactories().find(v);
     if (it != HttpFactories().end()) f = it->second;
   }
-  // The transports register themselves; without one the base class stands in.
+  // A registered factory stands in for the built-in transport of its selection.
   FSSLHttpClass = f ? f(*this) : nullptr;
-  if (!FSSLHttpClass) FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
+  if (FSSLHttpClass) return;
+  switch (v) {
+    case TSSLHttpLib::httpWinINet:
+    case TSSLHttpLib::httpWinHttp: FSSLHttpClass = std::make_unique<TDFeHttpWinHttp>(*this); break;
+    case TSSLHttpLib::httpOpenSSL: FSSLHttpClass = std::make_unique<TDFeHttpOpenSSL>(*this); break;
+    case TSSLHttpLib::httpIndy: FSSLHttpClass = std::make_unique<TDFeHttpIndy>(*this); break;
+    default: FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
+  }
 }
 
 void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {

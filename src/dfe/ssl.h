@@ -319,6 +319,9 @@ public:
   int TimeOut = 5000;
   bool TimeOutPorThread = false;
   bool UseCertificateHTTP = true;
+  // PEM file of roots the HTTP providers trust besides the system store (the
+  // authorities' chains are not in it); empty = the system store only.
+  std::string CABundle;
   TSSLDgst SSLDgst = TSSLDgst::dgstSHA1;
 
   // The send lock (shared with a send thread that outlives a time-out).

@@ -37,21 +37,6 @@ std::string Maiusculas(std::string_view s) {
 
 size_t Achar(const std::string& s, const std::string& sub, size_t from = 0) { return s.find(sub, from); }
 
-int Decimais(TpcnTipoCampo t) {
-  switch (t) {
-    case TpcnTipoCampo::tcDe1: return 1;
-    case TpcnTipoCampo::tcDe2: return 2;
-    case TpcnTipoCampo::tcDe3: return 3;
-    case TpcnTipoCampo::tcDe4: return 4;
-    case TpcnTipoCampo::tcDe5: return 5;
-    case TpcnTipoCampo::tcDe6: return 6;
-    case TpcnTipoCampo::tcDe7: return 7;
-    case TpcnTipoCampo::tcDe8: return 8;
-    case TpcnTipoCampo::tcDe10: return 10;
-    default: return -1;
-  }
-}
-
 }  // namespace
 
 bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
@@ -241,7 +226,7 @@ TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_v
       if (texto.empty()) return 0.0;
       if (FloatIsIntString) {
         auto n = pu::TryStrToInt64(pu::OnlyNumber(texto));
-        return n ? static_cast<double>(*n) / std::pow(10.0, Decimais(Tipo)) : 0.0;
+        return n ? static_cast<double>(*n) / std::pow(10.0, CasasDecimais(Tipo)) : 0.0;
       }
       return pu::StringToFloatDef(texto, 0.0);
     }

@@ -16,21 +16,6 @@ namespace pu = platform::util;
 
 namespace {
 
-int CasasDecimais(TpcnTipoCampo t) {
-  switch (t) {
-    case TpcnTipoCampo::tcDe1: return 1;
-    case TpcnTipoCampo::tcDe2: return 2;
-    case TpcnTipoCampo::tcDe3: return 3;
-    case TpcnTipoCampo::tcDe4: return 4;
-    case TpcnTipoCampo::tcDe5: return 5;
-    case TpcnTipoCampo::tcDe6: return 6;
-    case TpcnTipoCampo::tcDe7: return 7;
-    case TpcnTipoCampo::tcDe8: return 8;
-    case TpcnTipoCampo::tcDe10: return 10;
-    default: return -1;
-  }
-}
-
 std::string Z(int v, int w) { return pu::PadLeft(std::to_string(v), static_cast<size_t>(w), '0'); }
 
 // Lines of the TXT text, which keeps one record per CR-terminated line.

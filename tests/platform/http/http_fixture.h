@@ -114,7 +114,7 @@ protected:
                  std::string("SOAPAction: \"") + s.Action + "\""};
     r.Body = Envelope(s);
     r.UserAgent = "Dunel/1.0";
-    r.Timeouts = {5000, 5000, 5000};
+    r.Timeouts = {30000, 30000, 30000};  // generous: a busy machine must not fail a test that is not about time-outs
     r.CABundleFile = Pki().CA;
     r.Certificate = ClientPfx();
     return r;

@@ -61,7 +61,7 @@ TFakeAuthority::TFakeAuthority(TFakeAuthorityOptions o) : options_(std::move(o))
   for (const auto& fault : options_.Faults) argv.insert(argv.end(), {"--fault", fault});
   pid_ = StartProgram(argv, logFile_);
 
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < until) {
     if (fs::exists(portFile)) {
       port_ = std::stoi(ReadFile(portFile));

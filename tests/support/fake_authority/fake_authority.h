@@ -14,7 +14,7 @@ struct TFakeAuthorityOptions {
   std::string ClientCA;             // client certificates must come from this CA
   std::string Answers;              // canned answers; empty = the shipped folder
   std::vector<std::string> Faults;  // "KEY:KIND[:ARG]" (see fake_authority.py)
-  int MaxSeconds = 60;
+  int MaxSeconds = 180;
   int MaxRequests = 1000;
   std::string TlsMax;               // "1.2" to refuse TLS 1.3; empty = no limit
 };

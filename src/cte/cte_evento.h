@@ -1,0 +1,64 @@
+#pragma once
+// The CT-e event batch: the events queued for the authority and the XML of
+// the event message eventoCTe, written for the first event and read back
+// from saved or signed event files.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cte/cte_conversions.h"
+#include "cte/cte_evento_model.h"
+#include "dfe/code_tables.h"
+#include "dfe/exceptions.h"
+#include "dfe/xml_writer.h"
+
+namespace cte::evento {
+
+// The namespace of the published CT-e layout.
+inline constexpr std::string_view kNameSpaceCTe = "http://www.portalfiscal.inf.br/cte";
+
+class EventoCTeException : public dfe::EVAZaDFeException {
+public:
+  using dfe::EVAZaDFeException::EVAZaDFeException;
+};
+
+// The event writer's own options; only ValidarInscricoes is looked at.
+struct TGeradorOpcoes {
+  bool AjustarTagNro = true;
+  bool NormatizarMunicipios = false;
+  dfe::TpcnTagAssinatura GerarTagAssinatura = dfe::TpcnTagAssinatura::taSomenteSeAssinada;
+  std::string PathArquivoMunicipios;
+  bool ValidarInscricoes = false;
+  bool ValidarListaServicos = false;
+};
+
+class TEventoCTe {
+public:
+  dfe::TGerador Gerador;
+  TGeradorOpcoes Opcoes;
+  int64_t idLote = 0;
+  TInfEventoCollection Evento;
+  std::string Versao;
+  std::string XML;  // the last text given to LerXMLFromString
+  TVersaoCTe VersaoDF = TVersaoCTe::ve200;
+
+  // Takes the items over from `lista`, which is left empty.
+  void SetEvento(TInfEventoCollection&& lista);
+
+  // Writes the first event into Gerador.ArquivoFormatoXML; true when this
+  // call raised no alert. The XML is complete even when alerts were raised.
+  bool GerarXML();
+  // The file as text; file errors pass to the caller.
+  bool LerXML(const std::string& CaminhoArquivo);
+  // Appends one event read from the text, whatever the reading gave.
+  bool LerXMLFromString(const std::string& AXML);
+  // A file name for the correction letter, the cancellation and the EPEC.
+  std::string ObterNomeArquivo(dfe::TpcnTpEvento tpEvento);
+
+private:
+  void GerarDetalhe(TInfEventoCollectionItem& item);
+  std::string DataHoraUTC(TDateTime dt, std::string_view UF) const;
+  void GerarIE(std::string_view ID, const std::string& IE, const std::string& UF, bool validar, int16_t ocorrencias);
+};
+
+}  // namespace cte::evento

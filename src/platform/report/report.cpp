@@ -1,0 +1,788 @@
+#include "platform/report/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QAction>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QToolBar>
+#include <QScreen>
+
+#include "platform/report/report_internal.h"
+#include "platform/util/files.h"
+
+namespace platform::report {
+
+// ---- Application and fonts --------------------------------------------------
+
+namespace {
+
+const char* const kFontDir = "/usr/share/fonts/truetype/liberation/";
+
+void LoadFonts() {
+  static const char* const files[] = {
+      "LiberationSans-Regular.ttf",  "LiberationSans-Bold.ttf",  "LiberationSans-Italic.ttf",
+      "LiberationSans-BoldItalic.ttf", "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
+      "LiberationSerif-Italic.ttf",  "LiberationSerif-BoldItalic.ttf", "LiberationMono-Regular.ttf",
+      "LiberationMono-Bold.ttf",     "LiberationMono-Italic.ttf", "LiberationMono-BoldItalic.ttf"};
+  for (const char* f : files) QFontDatabase::addApplicationFont(QString::fromUtf8(kFontDir) + QString::fromUtf8(f));
+}
+
+QString FamilyOf(const std::string& name) {
+  const QString n = QString::fromStdString(name).toLower();
+  if (n.contains("courier") || n.contains("mono")) return QStringLiteral("Liberation Mono");
+  if (n.contains("times") || n.contains("serif")) return QStringLiteral("Liberation Serif");
+  return QStringLiteral("Liberation Sans");
+}
+
+QColor Rgb(uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+}  // namespace
+
+void EnsureApplication() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!QCoreApplication::instance()) {
+      // A program without a window (a service, a test) still exports PDFs.
+      if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+          qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+      static int argc = 1;
+      static char arg0[] = "dunel";
+      static char* argv[] = {arg0, nullptr};
+      // Lives until the process ends: Qt objects may still be in use at exit.
+      static QApplication* app = std::make_unique<QApplication>(argc, argv).release();
+      (void)app;
+    }
+    LoadFonts();
+  });
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    throw EReportError("Relatório exige uma aplicação gráfica");
+}
+
+int ScreenPixelsPerInch() {
+  EnsureApplication();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : static_cast<int>(kTemplateDpi);
+}
+
+QPaintDevice* MeasureDevice() {
+  static QImage img = [] {
+    QImage i(1, 1, QImage::Format_RGB32);
+    i.setDotsPerMeterX(static_cast<int>(std::lround(kTemplateDpi / 0.0254)));
+    i.setDotsPerMeterY(static_cast<int>(std::lround(kTemplateDpi / 0.0254)));
+    return i;
+  }();
+  return &img;
+}
+
+QFont MakeQFont(const TFont& f, const QPaintDevice* device) {
+  QFont q(FamilyOf(f.Name));
+  const double dpi = device ? device->logicalDpiY() : kTemplateDpi;
+  q.setPointSizeF(std::max(0.5, f.Size) * kTemplateDpi / dpi);
+  q.setBold(f.Bold);
+  q.setItalic(f.Italic);
+  q.setUnderline(f.Underline);
+  // Unhinted outlines measure the same at 96 dpi and on a 1200-dpi PDF.
+  q.setHintingPreference(QFont::PreferNoHinting);
+  q.setStyleStrategy(QFont::ForceOutline);
+  return q;
+}
+
+double TextWidth(const TFont& font, std::string_view text) {
+  EnsureApplication();
+  QFontMetricsF fm(MakeQFont(font, nullptr), MeasureDevice());
+  return fm.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+}
+
+// ---- Controls ---------------------------------------------------------------
+
+namespace {
+
+int HAlign(TAlignment a) {
+  switch (a) {
+    case TAlignment::taCenter: return Qt::AlignHCenter;
+    case TAlignment::taRightJustify: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+  }
+}
+int VAlign(TLayout l) {
+  switch (l) {
+    case TLayout::tlCenter: return Qt::AlignVCenter;
+    case TLayout::tlBottom: return Qt::AlignBottom;
+    default: return Qt::AlignTop;
+  }
+}
+
+struct TBox {
+  QRectF rect;
+  TBorders borders;
+  bool transparent;
+  uint32_t color;
+};
+
+TBox BoxOf(int left, int top, int width, int height, const TBorders& b, bool transparent, uint32_t color) {
+  return TBox{QRectF(left, top, width, height), b, transparent, color};
+}
+
+void PaintBorders(QPainter& p, const QRectF& r, const TBorders& b) {
+  if (!(b.Left || b.Top || b.Right || b.Bottom)) return;
+  QPen pen(Rgb(b.Color));
+  pen.setWidthF(b.Width);
+  p.setPen(pen);
+  if (b.Top) p.drawLine(r.topLeft(), r.topRight());
+  if (b.Bottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+  if (b.Left) p.drawLine(r.topLeft(), r.bottomLeft());
+  if (b.Right) p.drawLine(r.topRight(), r.bottomRight());
+}
+
+void PaintBackground(QPainter& p, const TBox& box) {
+  if (!box.transparent) p.fillRect(box.rect, Rgb(box.color));
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+
+int TRLLabel::PrintHeight() const {
+  if (!WordWrap || Caption.empty()) return Height;
+  EnsureApplication();
+  QFontMetricsF fm(MakeQFont(Font, nullptr), MeasureDevice());
+  QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1, Width), 1e6), Qt::TextWordWrap | HAlign(Alignment), Q(Caption));
+  return std::max(Height, static_cast<int>(std::ceil(r.height())));
+}
+
+std::function<void(QPainter&, const TPageContext&)> TRLLabel::Snapshot() const {
+  int w = Width;
+  if (AutoSize) w = static_cast<int>(std::ceil(TextWidth(Font, Caption))) + 1;
+  const int h = PrintHeight();
+  TBox box = BoxOf(Left, Top, w, h, Borders, Transparent, Color);
+  const QString text = Q(Caption);
+  const TFont font = Font;
+  const int flags = HAlign(Alignment) | VAlign(Layout) | (WordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+  return [box, text, font, flags](QPainter& p, const TPageContext&) {
+    PaintBackground(p, box);
+    p.setFont(MakeQFont(font, p.device()));
+    p.setPen(Rgb(font.Color));
+    p.drawText(box.rect, flags, text);
+    PaintBorders(p, box.rect, box.borders);
+  };
+}
+
+void TRLMemo::SetText(std::string_view text) {
+  Lines.clear();
+  std::string cur;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '\r' || ch == '\n') {
+      Lines.push_back(cur);
+      cur.clear();
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      cur += ch;
+    }
+  }
+  if (!cur.empty()) Lines.push_back(cur);
+}
+
+std::string TRLMemo::Text() const {
+  std::string s;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    if (i) s += '\n';
+    s += Lines[i];
+  }
+  return s;
+}
+
+int TRLMemo::MeasuredHeight() const {
+  EnsureApplication();
+  QFontMetricsF fm(MakeQFont(Font, nullptr), MeasureDevice());
+  if (Lines.empty()) return 0;
+  const int flags = HAlign(Alignment) | (WordWrap ? Qt::TextWordWrap : 0);
+  QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1, Width), 1e6), flags, Q(Text()));
+  return static_cast<int>(std::ceil(r.height()));
+}
+
+int TRLMemo::PrintHeight() const { return AutoSize ? MeasuredHeight() : Height; }
+
+std::function<void(QPainter&, const TPageContext&)> TRLMemo::Snapshot() const {
+  TBox box = BoxOf(Left, Top, Width, PrintHeight(), Borders, Transparent, Color);
+  const QString text = Q(Text());
+  const TFont font = Font;
+  const int flags = HAlign(Alignment) | Qt::AlignTop | (WordWrap ? Qt::TextWordWrap : 0);
+  return [box, text, font, flags](QPainter& p, const TPageContext&) {
+    PaintBackground(p, box);
+    p.setFont(MakeQFont(font, p.device()));
+    p.setPen(Rgb(font.Color));
+    p.save();
+    p.setClipRect(box.rect.adjusted(-1, -1, 1, 1));
+    p.drawText(box.rect, flags, text);
+    p.restore();
+    PaintBorders(p, box.rect, box.borders);
+  };
+}
+
+std::function<void(QPainter&, const TPageContext&)> TRLDraw::Snapshot() const {
+  const QRectF r(Left, Top, Width, Height);
+  const TDrawKind kind = DrawKind;
+  QPen pen(Rgb(PenColor));
+  pen.setWidthF(PenWidth);
+  pen.setStyle(PenStyle == TPenStyle::psDash  ? Qt::DashLine
+               : PenStyle == TPenStyle::psDot ? Qt::DotLine
+                                              : Qt::SolidLine);
+  const bool filled = Filled;
+  const QColor fill = Rgb(FillColor);
+  const TBorders borders = Borders;
+  return [r, kind, pen, filled, fill, borders](QPainter& p, const TPageContext&) {
+    p.setPen(pen);
+    p.setBrush(filled ? QBrush(fill) : QBrush(Qt::NoBrush));
+    const double half = pen.widthF() / 2;
+    switch (kind) {
+      case TDrawKind::dkRectangle: p.drawRect(r.adjusted(half, half, -half, -half)); break;
+      case TDrawKind::dkHorizontalLine: p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y())); break;
+      case TDrawKind::dkVerticalLine: p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom())); break;
+    }
+    p.setBrush(Qt::NoBrush);
+    PaintBorders(p, r, borders);
+  };
+}
+
+bool TRLImage::LoadFromFile(const std::string& path) {
+  EnsureApplication();
+  QImageReader reader(Q(path));
+  reader.setAutoTransform(true);
+  picture_ = reader.read();
+  return !picture_.isNull();
+}
+
+bool TRLImage::LoadFromData(std::string_view bytes) {
+  EnsureApplication();
+  picture_ = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+  return !picture_.isNull();
+}
+
+std::function<void(QPainter&, const TPageContext&)> TRLImage::Snapshot() const {
+  const QRectF box(Left, Top, Width, Height);
+  QRectF target;
+  if (!picture_.isNull()) {
+    QSizeF sz(picture_.width(), picture_.height());  // unscaled: one picture pixel per template pixel
+    if (Stretch || Proportional) {
+      if (Proportional) sz.scale(box.size(), Qt::KeepAspectRatio);
+      else sz = box.size();
+    }
+    double x = box.left(), y = box.top();
+    if (Center) {
+      x += (box.width() - sz.width()) / 2;
+      y += (box.height() - sz.height()) / 2;
+    }
+    target = QRectF(QPointF(x, y), sz);
+  }
+  const QImage img = picture_;
+  const TBorders borders = Borders;
+  return [box, target, img, borders](QPainter& p, const TPageContext&) {
+    if (!img.isNull()) {
+      p.save();
+      p.setClipRect(box);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawImage(target, img);
+      p.restore();
+    }
+    PaintBorders(p, box, borders);
+  };
+}
+
+std::function<void(QPainter&, const TPageContext&)> TRLBarcode::Snapshot() const {
+  const QRectF box(Left, Top, Width, Height);
+  std::vector<TBar> bars;
+  if (!Caption.empty()) bars = EncodeLinear(BarcodeType, Caption);
+  const QColor color = Rgb(BarColor);
+  const TBorders borders = Borders;
+  return [box, bars, color, borders](QPainter& p, const TPageContext&) {
+    for (const TBar& b : bars)
+      p.fillRect(QRectF(box.left() + b.x0 * box.width(), box.top(), (b.x1 - b.x0) * box.width(), box.height()), color);
+    PaintBorders(p, box, borders);
+  };
+}
+
+std::function<void(QPainter&, const TPageContext&)> TRLQRCode::Snapshot() const {
+  const QRectF box(Left, Top, Width, Height);
+  int size = 0;
+  std::vector<bool> dark;
+  if (!Text.empty()) dark = EncodeQR(Text, size);
+  const int quiet = std::max(0, QuietZone);
+  const TBorders borders = Borders;
+  return [box, dark, size, quiet, borders](QPainter& p, const TPageContext&) {
+    if (size > 0) {
+      const double side = std::min(box.width(), box.height());
+      const double m = side / (size + 2 * quiet);
+      const double x0 = box.left() + (box.width() - side) / 2 + quiet * m;
+      const double y0 = box.top() + (box.height() - side) / 2 + quiet * m;
+      p.fillRect(QRectF(x0 - quiet * m, y0 - quiet * m, side, side), Qt::white);
+      for (int r = 0; r < size; ++r)
+        for (int c = 0; c < size; ++c)
+          if (dark[static_cast<size_t>(r * size + c)])
+            // A hair wider than a module so neighbours do not show seams.
+            p.fillRect(QRectF(x0 + c * m, y0 + r * m, m + 0.02, m + 0.02), Qt::black);
+    }
+    PaintBorders(p, box, borders);
+  };
+}
+
+std::function<void(QPainter&, const TPageContext&)> TRLSystemInfo::Snapshot() const {
+  TBox box = BoxOf(Left, Top, Width, Height, Borders, Transparent, Color);
+  const TInfoType info = Info;
+  const std::string prefix = Text, sep = Separator;
+  const int digits = Digits;
+  const TFont font = Font;
+  const int flags = HAlign(Alignment) | Qt::AlignTop | Qt::TextSingleLine;
+  return [=](QPainter& p, const TPageContext& ctx) {
+    auto num = [digits](int n) {
+      std::string s = std::to_string(n);
+      if (static_cast<int>(s.size()) < digits) s.insert(0, static_cast<size_t>(digits) - s.size(), '0');
+      return s;
+    };
+    std::string t = prefix;
+    switch (info) {
+      case TInfoType::itPageNumber: t += num(ctx.PageNumber); break;
+      case TInfoType::itLastPageNumber: t += num(ctx.PageCount); break;
+      case TInfoType::itPageOfPages: t += num(ctx.PageNumber) + sep + num(ctx.PageCount); break;
+    }
+    PaintBackground(p, box);
+    p.setFont(MakeQFont(font, p.device()));
+    p.setPen(Rgb(font.Color));
+    p.drawText(box.rect, flags, Q(t));
+    PaintBorders(p, box.rect, box.borders);
+  };
+}
+
+// ---- Bands ------------------------------------------------------------------
+
+template <class T>
+T& TBand::Add(int left, int top, int width, int height) {
+  auto c = std::make_unique<T>();
+  c->SetBounds(left, top, width, height);
+  T& ref = *c;
+  controls_.push_back(std::move(c));
+  return ref;
+}
+
+TRLLabel& TBand::AddLabel(int left, int top, int width, int height, std::string caption) {
+  auto& l = Add<TRLLabel>(left, top, width, height);
+  l.Font = report_->Font;
+  l.Caption = std::move(caption);
+  return l;
+}
+TRLMemo& TBand::AddMemo(int left, int top, int width, int height) {
+  auto& m = Add<TRLMemo>(left, top, width, height);
+  m.Font = report_->Font;
+  return m;
+}
+TRLDraw& TBand::AddDraw(int left, int top, int width, int height, TDrawKind kind) {
+  auto& d = Add<TRLDraw>(left, top, width, height);
+  d.DrawKind = kind;
+  return d;
+}
+TRLImage& TBand::AddImage(int left, int top, int width, int height) { return Add<TRLImage>(left, top, width, height); }
+TRLBarcode& TBand::AddBarcode(int left, int top, int width, int height, TBarcodeType type) {
+  auto& b = Add<TRLBarcode>(left, top, width, height);
+  b.BarcodeType = type;
+  return b;
+}
+TRLQRCode& TBand::AddQRCode(int left, int top, int width, int height) { return Add<TRLQRCode>(left, top, width, height); }
+TRLSystemInfo& TBand::AddSystemInfo(int left, int top, int width, int height, TInfoType info) {
+  auto& s = Add<TRLSystemInfo>(left, top, width, height);
+  s.Font = report_->Font;
+  s.Info = info;
+  return s;
+}
+TBand& TBand::AddChild(int height) {
+  children_.push_back(std::make_unique<TBand>(*report_, BandType, height));
+  return *children_.back();
+}
+int TBand::Width() const { return report_->BandWidth(); }
+
+TBand& TSubDetail::AddBand(int height) {
+  bands_.push_back(std::make_unique<TBand>(*report_, TBandType::btDetail, height));
+  return *bands_.back();
+}
+
+// ---- Report -----------------------------------------------------------------
+
+TReport::TReport() : pages_(std::make_unique<std::vector<TPreparedPage>>()) {}
+TReport::~TReport() = default;
+
+void TReport::SetPaper(TPaperSize size) {
+  switch (size) {
+    case TPaperSize::fpA4: PageWidthMm = 210; PageHeightMm = 297; break;
+    case TPaperSize::fpA5: PageWidthMm = 148; PageHeightMm = 210; break;
+    case TPaperSize::fpA5Landscape: PageWidthMm = 210; PageHeightMm = 148; break;
+  }
+}
+
+TBand& TReport::AddBand(TBandType type, int height, std::string name) {
+  bands_.push_back(std::make_unique<TBand>(*this, type, height));
+  bands_.back()->Name = std::move(name);
+  return *bands_.back();
+}
+
+TSubDetail& TReport::AddSubDetail(std::string name) {
+  subDetails_.push_back(std::make_unique<TSubDetail>(*this));
+  subDetails_.back()->Name = std::move(name);
+  return *subDetails_.back();
+}
+
+int TReport::BandWidth() const {
+  return static_cast<int>(std::lround(MmToPx(PageWidthMm - Margins.Left - Margins.Right)));
+}
+
+void TReport::ScaleBy(int m, int d) {
+  if (m <= 0 || d <= 0 || m == d) return;
+  auto sc = [m, d](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * m / d)); };
+  std::function<void(TBand&)> scaleBand = [&](TBand& b) {
+    b.Height = sc(b.Height);
+    for (auto& c : b.controls_) {
+      c->SetBounds(sc(c->Left), sc(c->Top), sc(c->Width), sc(c->Height));
+      if (auto* l = dynamic_cast<TRLLabel*>(c.get())) l->Font.Size = l->Font.Size * m / d;
+      if (auto* mm = dynamic_cast<TRLMemo*>(c.get())) mm->Font.Size = mm->Font.Size * m / d;
+      if (auto* s = dynamic_cast<TRLSystemInfo*>(c.get())) s->Font.Size = s->Font.Size * m / d;
+    }
+    for (auto& ch : b.children_) scaleBand(*ch);
+  };
+  for (auto& b : bands_) scaleBand(*b);
+  for (auto& s : subDetails_)
+    for (auto& b : s->bands_) scaleBand(*b);
+}
+
+const std::vector<TPreparedPage>& TReport::PreparedPages() const { return *pages_; }
+int TReport::PageCount() const { return static_cast<int>(pages_->size()); }
+
+// Places the bands of one report on its pages.
+struct TReport::Layout {
+  TReport& r;
+  std::vector<TPreparedPage>& pages;
+  double top, bottom, left, limit = 0, y = 0, bodyTop = 0;
+  bool open = false;
+
+  explicit Layout(TReport& rep)
+      : r(rep), pages(*rep.pages_), top(MmToPx(rep.Margins.Top)),
+        bottom(MmToPx(rep.PageHeightMm - rep.Margins.Bottom)), left(MmToPx(rep.Margins.Left)) {}
+
+  static bool Shows(const TBand& b) { return b.Enabled && b.Visible; }
+
+  int HeightOf(const TBand& b) const {
+    int h = b.Height;
+    if (b.AutoSize)
+      for (const auto& c : b.controls_)
+        if (c->Visible && c->Enabled) h = std::max(h, c->Top + c->PrintHeight());
+    return std::max(0, h);
+  }
+
+  int Reserved() const {
+    int h = 0;
+    for (const auto& b : r.bands_)
+      if ((b->BandType == TBandType::btFooter || b->BandType == TBandType::btColumnFooter) && Shows(*b))
+        h += std::max(0, b->Height);
+    return h;
+  }
+
+  void Emit(TBand& b, double at, int h) {
+    TPreparedPage& pg = pages.back();
+    const double x = left, yy = at;
+    for (const auto& c : b.controls_) {
+      if (!c->Visible || !c->Enabled) continue;
+      if (auto* m = dynamic_cast<TRLMemo*>(c.get()); m && m->AutoSize) m->Height = m->MeasuredHeight();
+      TDrawOp op = c->Snapshot();
+      pg.Ops.push_back([x, yy, op](QPainter& p, const TPageContext& ctx) {
+        p.save();
+        p.translate(x, yy);
+        op(p, ctx);
+        p.restore();
+      });
+    }
+    const TBorders borders = b.Borders;
+    const QRectF rect(x, at, r.BandWidth(), h);
+    pg.Ops.push_back([rect, borders](QPainter& p, const TPageContext&) { PaintBorders(p, rect, borders); });
+  }
+
+  void OpenPage() {
+    TPreparedPage pg;
+    pg.WidthMm = r.PageWidthMm;
+    pg.HeightMm = r.PageHeightMm;
+    pages.push_back(std::move(pg));
+    r.pageNumber_ = r.pageNumber_ + 1;
+    pages.back().PageNumber = r.pageNumber_;
+    open = true;
+    y = top;
+    limit = bottom - Reserved();
+    const TBorders borders = r.Borders;
+    const QRectF area(left, top, r.BandWidth(), bottom - top);
+    pages.back().Ops.push_back([area, borders](QPainter& p, const TPageContext&) { PaintBorders(p, area, borders); });
+    for (auto& b : r.bands_)
+      if (b->BandType == TBandType::btHeader) Place(*b, false);
+    if (r.pageNumber_ == r.FirstPageNumber)
+      for (auto& b : r.bands_)
+        if (b->BandType == TBandType::btTitle) Place(*b, false);
+    for (auto& b : r.bands_)
+      if (b->BandType == TBandType::btColumnHeader) Place(*b, false);
+    bodyTop = y;
+  }
+
+  void ClosePage() {
+    if (!open) return;
+    open = false;
+    for (auto& b : r.bands_)
+      if (b->BandType == TBandType::btColumnFooter) Place(*b, false);
+    // Page footers sit on the bottom margin, in their order.
+    std::vector<std::pair<TBand*, int>> feet;
+    int total = 0;
+    for (auto& b : r.bands_) {
+      if (b->BandType != TBandType::btFooter || !Shows(*b)) continue;
+      bool printIt = true;
+      if (b->BeforePrint) b->BeforePrint(*b, printIt);
+      if (!printIt || !Shows(*b)) continue;
+      const int h = HeightOf(*b);
+      if (h <= 0) continue;
+      feet.emplace_back(b.get(), h);
+      total += h;
+    }
+    double at = bottom - total;
+    for (auto& [b, h] : feet) {
+      Emit(*b, at, h);
+      at += h;
+      if (b->AfterPrint) b->AfterPrint(*b);
+    }
+  }
+
+  void Break() {
+    ClosePage();
+    OpenPage();
+  }
+
+  // Prints one band (and its children) where the page has got to.
+  void Place(TBand& b, bool mayBreak) {
+    if (!Shows(b)) return;
+    bool printIt = true;
+    if (b.BeforePrint) b.BeforePrint(b, printIt);
+    if (!printIt || !Shows(b)) return;
+    const int h = HeightOf(b);
+    if (h > 0) {
+      if (mayBreak && y + h > limit && y > bodyTop) Break();
+      // Summaries sit on the column footers' room, column footers on the page footers'.
+      if (b.AlignToBottom && b.BandType == TBandType::btSummary) y = std::max(y, limit - h);
+      if (b.AlignToBottom && b.BandType == TBandType::btColumnFooter) y = std::max(y, bottom - ReservedFooters() - h);
+      Emit(b, y, h);
+      y += h;
+      if (b.AfterPrint) b.AfterPrint(b);
+    }
+    for (auto& c : b.children_) Place(*c, mayBreak);
+    if (mayBreak && r.newPageAsked_) {
+      r.newPageAsked_ = false;
+      Break();
+    }
+  }
+
+  int ReservedFooters() const {
+    int h = 0;
+    for (const auto& b : r.bands_)
+      if (b->BandType == TBandType::btFooter && Shows(*b)) h += std::max(0, b->Height);
+    return h;
+  }
+
+  void Run() {
+    pages.clear();
+    r.pageNumber_ = r.FirstPageNumber - 1;
+    r.recNo_ = 0;
+    r.newPageAsked_ = false;
+    bool printIt = true;
+    if (r.BeforePrint) r.BeforePrint(r, printIt);
+    if (!printIt) return;
+    OpenPage();
+    for (int rec = 1;; ++rec) {
+      r.recNo_ = rec;
+      const bool more = r.OnNeedData ? r.OnNeedData(r, rec) : rec == 1;
+      if (!more) break;
+      for (auto& b : r.bands_)
+        if (b->BandType == TBandType::btDetail) Place(*b, true);
+      for (auto& sd : r.subDetails_) {
+        if (!sd->Enabled) continue;
+        for (int sr = 1;; ++sr) {
+          sd->recNo_ = sr;
+          const bool subMore = sd->OnNeedData ? sd->OnNeedData(sr) : sr == 1;
+          if (!subMore) break;
+          for (auto& b : sd->bands_) Place(*b, true);
+        }
+      }
+    }
+    for (auto& b : r.bands_)
+      if (b->BandType == TBandType::btSummary) Place(*b, true);
+    ClosePage();
+    const int count = static_cast<int>(pages.size());
+    for (auto& p : pages) p.PageCount = count + r.FirstPageNumber - 1;
+  }
+};
+
+int TReport::Prepare() {
+  EnsureApplication();
+  int total = 0;
+  for (TReport* rep = this; rep; rep = rep->NextReport) {
+    Layout(*rep).Run();
+    total += rep->PageCount();
+    if (rep->NextReport == this) break;
+  }
+  return total;
+}
+
+void RenderJob(const TReport& first, QPainter& painter, QPagedPaintDevice& device, double dpi, bool pageSizes) {
+  bool firstPage = true;
+  for (const TReport* rep = &first; rep; rep = rep->NextReport) {
+    for (const TPreparedPage& pg : rep->PreparedPages()) {
+      QPageSize size(QSizeF(pg.WidthMm, pg.HeightMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+      if (firstPage) {
+        firstPage = false;
+      } else {
+        if (pageSizes && !device.pageLayout().pageSize().isEquivalentTo(size)) device.setPageSize(size);
+        device.newPage();
+      }
+      painter.save();
+      painter.scale(dpi / kTemplateDpi, dpi / kTemplateDpi);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      TPageContext ctx{pg.PageNumber, pg.PageCount};
+      for (const TDrawOp& op : pg.Ops) op(painter, ctx);
+      painter.restore();
+    }
+    if (rep->NextReport == &first) break;
+  }
+}
+
+namespace {
+
+QPageSize FirstPageSize(const TReport& r) {
+  for (const TReport* rep = &r; rep; rep = rep->NextReport)
+    if (!rep->PreparedPages().empty()) {
+      const auto& pg = rep->PreparedPages().front();
+      return QPageSize(QSizeF(pg.WidthMm, pg.HeightMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    }
+  return QPageSize(QSizeF(r.PageWidthMm, r.PageHeightMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+void SetUpPrinter(QPrinter& printer, const TReport& r) {
+  if (!r.Printer.PrinterName.empty()) {
+    // Never fall back to another printer than the one named.
+    if (!QPrinterInfo::availablePrinterNames().contains(Q(r.Printer.PrinterName)))
+      throw EReportError("Impressora não encontrada: " + r.Printer.PrinterName);
+    printer.setPrinterName(Q(r.Printer.PrinterName));
+  }
+  printer.setCopyCount(std::max(1, r.Printer.Copies));
+  printer.setDuplex(r.Printer.Duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
+  printer.setFullPage(true);
+  printer.setDocName(Q(r.Title));
+  printer.setPageSize(FirstPageSize(r));
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void PaintOnPrinter(const TReport& r, QPrinter& printer, bool pageSizes = true) {
+  QPainter painter;
+  if (!painter.begin(&printer)) throw EReportError("Erro ao iniciar a impressão");
+  RenderJob(r, painter, printer, printer.resolution(), pageSizes);
+  painter.end();
+}
+
+}  // namespace
+
+void TReport::Preview(TPDFFilter* saveFilter) {
+  EnsureApplication();
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    throw EReportError("Visualização exige uma aplicação com janelas");
+  if (Prepare() == 0) return;
+  QPrinter printer(QPrinter::HighResolution);
+  SetUpPrinter(printer, *this);
+  QPrintPreviewDialog dlg(&printer);
+  dlg.setWindowTitle(Q(Title));
+  dlg.setWindowFlag(Qt::WindowStaysOnTopHint);
+  QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [this](QPrinter* p) { PaintOnPrinter(*this, *p, false); });
+  if (saveFilter) {
+    if (auto* bar = dlg.findChild<QToolBar*>()) {
+      QAction* save = bar->addAction(Q("Salvar " + saveFilter->DisplayName));
+      QObject::connect(save, &QAction::triggered, &dlg, [this, saveFilter, &dlg] {
+        const QString name = QFileDialog::getSaveFileName(&dlg, Q("Salvar"), QString(),
+                                                          Q(saveFilter->DisplayName) + " (*.pdf)");
+        if (name.isEmpty()) return;
+        TPDFFilter f = *saveFilter;
+        f.FileName = name.toStdString();
+        try {
+          f.FilterPages(*this);
+        } catch (const std::exception& e) {
+          QMessageBox::warning(&dlg, Q("Salvar"), QString::fromUtf8(e.what()));
+        }
+      });
+    }
+  }
+  dlg.exec();
+}
+
+void TReport::Print() {
+  EnsureApplication();
+  if (Prepare() == 0) return;
+  QPrinter printer(QPrinter::HighResolution);
+  SetUpPrinter(printer, *this);
+  if (ShowPrintDialog) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+      throw EReportError("Diálogo de impressão exige uma aplicação com janelas");
+    QPrintDialog dlg(&printer);
+    if (dlg.exec() != QDialog::Accepted) return;
+  }
+  PaintOnPrinter(*this, printer);
+}
+
+// ---- PDF --------------------------------------------------------------------
+
+namespace {
+
+std::string RenderPdf(TReport& report, const TDocumentInfo& info) {
+  report.Prepare();
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(1200);
+    writer.setPageSize(FirstPageSize(report));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    writer.setTitle(Q(info.Title));
+    writer.setCreator(Q(info.Creator));
+    QPainter painter;
+    if (!painter.begin(&writer)) throw EReportError("Erro ao gerar PDF");
+    RenderJob(report, painter, writer, writer.resolution());
+    painter.end();
+  }
+  return AddPdfInfo(bytes.toStdString(), info);
+}
+
+}  // namespace
+
+void TPDFFilter::FilterPages(TReport& report) {
+  if (FileName.empty()) throw EReportError("Erro ao gerar PDF. Arquivo não informado");
+  const std::string pdf = RenderPdf(report, DocumentInfo);
+  if (!util::WriteFileAtomic(FileName, pdf)) throw EReportError("Erro ao gravar o PDF " + FileName);
+}
+
+void TPDFFilter::FilterPages(TReport& report, TMemoryStream& stream) {
+  stream.Write(RenderPdf(report, DocumentInfo));
+}
+
+}  // namespace platform::report

@@ -1,0 +1,102 @@
+#pragma once
+// The abstract printers between the report settings and the concrete CT-e and
+// MDF-e printers: document print settings, the two-way link to the document
+// component, the per-document PDF subfolder and the print operations, whose
+// base bodies refuse to work.
+#include <set>
+#include <string>
+
+#include "dfe/code_tables.h"
+#include "dfe/printer_link.h"
+#include "platform/report/report.h"
+#include "print/report_settings.h"
+
+namespace cte { class TCTe; }
+namespace mdfe { class TMDFe; }
+
+namespace print {
+
+using platform::report::TMemoryStream;
+
+enum class TDadosExtrasMDFe { deValorTotal, deRelacaoDFe };
+
+// The link rule both printers share: `field` is the printer's side of the link.
+class TVAZaDFeLinkedReport : public ZEVIrAZaReport {
+protected:
+  TVAZaDFeLinkedReport(dfe::TDFeImpressoraLink::TTipoDFe tipo, std::string erroTipo)
+      : tipo_(tipo), erroTipo_(std::move(erroTipo)) {}
+  void Link(platform::util::TComponent* value);
+  platform::util::TComponent* Linked() const { return linkedComponent_; }
+  void Notification(platform::util::TComponent* component, platform::util::TOperation operation) override;
+  // The folder rule of the first loaded document with the model text `literal`.
+  std::string PathDoDocumento(const std::string& pathInicial, bool literalPorModelo) const;
+  [[noreturn]] static void ErroAbstract(const std::string& nomeProcedure);
+
+private:
+  dfe::TDFeImpressoraLink::TTipoDFe tipo_;
+  std::string erroTipo_;
+  platform::util::TComponent* linkedComponent_ = nullptr;
+  dfe::TDFeImpressoraLink* linked_ = nullptr;
+};
+
+class TVAZaCTeDACTEClass : public TVAZaDFeLinkedReport {
+public:
+  TVAZaCTeDACTEClass();
+
+  platform::util::TComponent* VAZaCTE() const { return Linked(); }
+  // Links both ways; a component that is not a CT-e component raises
+  // "DACTE deve ser do tipo TVAZaCTE" and leaves the link as it was.
+  void SetVAZaCTE(platform::util::TComponent* value) { Link(value); }
+
+  bool ImprimirHoraSaida = false;
+  std::string ImprimirHoraSaida_Hora;
+  dfe::TpcnTipoImpressao TipoDACTE = dfe::TpcnTipoImpressao::tiSemGeracao;
+  dfe::TpcnTamanhoPapel TamanhoPapel = dfe::TpcnTamanhoPapel::tpA4;
+  std::string Protocolo;
+  bool Cancelada = false;
+  bool ExibeResumoCanhoto = false;
+  bool EPECEnviado = false;
+  dfe::TPosRecibo PosCanhoto = dfe::TPosRecibo::prCabecalho;
+  dfe::TPosReciboLayout PosCanhotoLayout = dfe::TPosReciboLayout::prlPadrao;
+  bool ImprimeDescPorc = false;
+
+  std::string GetSeparadorPathPDF(const std::string& pathInicial) const override;
+
+  virtual void ImprimirDACTe(cte::TCTe* ACTe = nullptr);
+  virtual void ImprimirDACTePDF(cte::TCTe* ACTe = nullptr);
+  virtual void ImprimirDACTePDF(TMemoryStream* AStream, cte::TCTe* ACTe = nullptr);
+  virtual void ImprimirEVENTO(cte::TCTe* ACTe = nullptr);
+  virtual void ImprimirEVENTOPDF(cte::TCTe* ACTe = nullptr);
+  virtual void ImprimirEVENTOPDF(TMemoryStream* AStream, cte::TCTe* ACTe = nullptr);
+  virtual void ImprimirINUTILIZACAO(cte::TCTe* ACTe = nullptr);
+  virtual void ImprimirINUTILIZACAOPDF(cte::TCTe* ACTe = nullptr);
+};
+
+class TVAZaMDFeDAMDFeClass : public TVAZaDFeLinkedReport {
+public:
+  TVAZaMDFeDAMDFeClass();
+
+  platform::util::TComponent* VAZaMDFe() const { return Linked(); }
+  // A component that is not an MDF-e component raises "DAMDFe deve ser do tipo TVAZaMDFe".
+  void SetVAZaMDFe(platform::util::TComponent* value) { Link(value); }
+
+  bool ImprimeHoraSaida = false;
+  std::string ImprimeHoraSaida_Hora;
+  dfe::TpcnTipoImpressao TipoDAMDFe = dfe::TpcnTipoImpressao::tiSemGeracao;
+  dfe::TpcnTamanhoPapel TamanhoPapel = dfe::TpcnTamanhoPapel::tpA4;
+  std::string Protocolo;
+  bool Cancelada = false;
+  bool Encerrado = false;
+  std::set<TDadosExtrasMDFe> ImprimeDadosExtras{TDadosExtrasMDFe::deValorTotal, TDadosExtrasMDFe::deRelacaoDFe};
+  bool ExibirMunicipioDescarregamento = false;
+
+  std::string GetSeparadorPathPDF(const std::string& pathInicial) const override;
+
+  virtual void ImprimirDAMDFe(mdfe::TMDFe* AMDFe = nullptr);
+  virtual void ImprimirDAMDFePDF(mdfe::TMDFe* AMDFe = nullptr);
+  virtual void ImprimirDAMDFePDF(TMemoryStream* AStream, mdfe::TMDFe* AMDFe = nullptr);
+  virtual void ImprimirEVENTO(mdfe::TMDFe* AMDFe = nullptr);
+  virtual void ImprimirEVENTOPDF(mdfe::TMDFe* AMDFe = nullptr);
+};
+
+}  // namespace print
