@@ -1,6 +1,6 @@
 // End to end against the fake authority over TLS with the company's client
 // certificate: the status service and the synchronous submission of a signed
-// road manifest. What the authority received is decoded and checked by
+// road manifest, then its closing. What the authority received is decoded and checked by
 // xmllint and xmlsec1.
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ std::string Entre(const std::string& s, const std::string& a, const std::string&
   return f == std::string::npos ? std::string() : s.substr(i, f - i);
 }
 
-TEST(AutoridadeFicticiaMDFe, StatusESubmissaoSincrona) {
+TEST(AutoridadeFicticiaMDFe, StatusSubmissaoEEncerramento) {
   for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
   TempDir dir;
   fs::create_directories(dir.path + "/pki");
@@ -42,6 +42,8 @@ TEST(AutoridadeFicticiaMDFe, StatusESubmissaoSincrona) {
                 respostas + "/MDFeStatusServico_mdfeStatusServicoMDF.xml");
   const std::string arqSinc = respostas + "/MDFeRecepcaoSinc_mdfeRecepcao.xml";
   dir.Write("answers/MDFeRecepcaoSinc_mdfeRecepcao.xml", "-");  // filled once the key is known
+  const std::string arqEvento = respostas + "/MDFeRecepcaoEvento_mdfeRecepcaoEvento.xml";
+  dir.Write("answers/MDFeRecepcaoEvento_mdfeRecepcaoEvento.xml", "-");
 
   test_support::TFakeAuthorityOptions o;
   o.WorkFolder = dir.path + "/fake";
@@ -74,6 +76,7 @@ TEST(AutoridadeFicticiaMDFe, StatusESubmissaoSincrona) {
       "[MDFe_SP_H]",
       "MDFeStatusServico_3.00=" + base + "/ws/MDFeStatusServico/MDFeStatusServico.asmx",
       "MDFeRecepcaoSinc_3.00=" + base + "/ws/MDFeRecepcaoSinc/MDFeRecepcaoSinc.asmx",
+      "RecepcaoEvento_3.00=" + base + "/ws/MDFeRecepcaoEvento/MDFeRecepcaoEvento.asmx",
       "URL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode"};
   mdfe.SSL().CABundle = pki.CA;
 
@@ -126,6 +129,39 @@ TEST(AutoridadeFicticiaMDFe, StatusESubmissaoSincrona) {
   ASSERT_TRUE(gravado.has_value());
   EXPECT_EQ(pu::ExtractFileName(m.CalcularNomeArquivoCompleto()), m.NumID() + "-mdfe.xml");
   EXPECT_TRUE(ValidarXSD(*gravado, "procMDFe_v3.00.xsd", saida)) << saida;
+
+  // Closing it: the processed event is kept under the event's digits.
+  cfg.Arquivos().PathEvento = dir.path + "/evento";
+  std::ofstream(arqEvento, std::ios::binary | std::ios::trunc)
+      << "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+         "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><mdfeRecepcaoEventoResult "
+         "xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRecepcaoEvento\"><retEventoMDFe versao=\"3.00\" "
+         "xmlns=\"http://www.portalfiscal.inf.br/mdfe\"><infEvento Id=\"ID935260000000777\"><tpAmb>2</tpAmb>"
+         "<verAplic>FAKE-3.00</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e "
+         "vinculado a MDF-e</xMotivo><chMDFe>"
+      << m.NumID()
+      << "</chMDFe><tpEvento>110112</tpEvento><xEvento>Encerramento</xEvento><nSeqEvento>1</nSeqEvento>"
+         "<dhRegEvento>2026-12-17T08:00:05-03:00</dhRegEvento><nProt>935260000000777</nProt></infEvento>"
+         "</retEventoMDFe></mdfeRecepcaoEventoResult></soap:Body></soap:Envelope>";
+  auto& ev = mdfe.EventoMDFe().Evento.New().InfEvento;
+  ev.tpAmb = dfe::TpcnTipoAmbiente::taHomologacao;
+  ev.CNPJCPF = "12345678000195";
+  ev.chMDFe = m.NumID();
+  ev.dhEvento = pu::EncodeDateTime(2026, 12, 17, 8, 0, 0);
+  ev.tpEvento = dfe::TpcnTpEvento::teEncerramento;
+  ev.nSeqEvento = 1;
+  ev.detEvento.nProt = "935260000012345";
+  ev.detEvento.dtEnc = pu::EncodeDate(2026, 12, 17);
+  ev.detEvento.cUF = 41;
+  ev.detEvento.cMun = 4106902;
+  TMDFeEnvEvento evento(mdfe, mdfe.EventoMDFe());
+  evento.idLote = 1;
+  ASSERT_TRUE(evento.Executar()) << evento.Msg();
+  const std::string nome = mdfe.EventoMDFe().Evento.Items(0).RetInfEvento.NomeArquivo;
+  EXPECT_EQ(pu::ExtractFileName(nome), "110112" + m.NumID() + "01-procEventoMDFe.xml");
+  auto proc = pu::ReadFileBytes(nome);
+  ASSERT_TRUE(proc.has_value()) << nome;
+  EXPECT_TRUE(ValidarXSD(*proc, "procEventoMDFe_v3.00.xsd", saida)) << saida;
 }
 
 }  // namespace
