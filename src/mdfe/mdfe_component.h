@@ -1,0 +1,75 @@
+#pragma once
+// TVAZaMDFe: the MDF-e document component. Owns the manifest list, the event
+// request and the configuration, and offers the rules the manifests and the
+// services share: service addresses and versions, QR-code address, status
+// sets and schema names.
+#include <memory>
+#include <string>
+
+#include "dfe/dfe_component.h"
+#include "dfe/exceptions.h"
+#include "mdfe/mdfe_configuracoes.h"
+#include "mdfe/mdfe_conversions.h"
+#include "mdfe/mdfe_evento.h"
+#include "mdfe/mdfe_model.h"
+
+namespace mdfe {
+
+class EVAZaMDFeException : public dfe::EVAZaDFeException {
+public:
+  using dfe::EVAZaDFeException::EVAZaDFeException;
+};
+
+class TManifestos;
+
+class TVAZaMDFe : public dfe::ZEVIrAZa {
+public:
+  TVAZaMDFe();
+  ~TVAZaMDFe() override;
+
+  TConfiguracoesMDFe& Configuracoes() const {
+    return static_cast<TConfiguracoesMDFe&>(dfe::ZEVIrAZa::Configuracoes());
+  }
+  TManifestos& Manifestos() const { return *FManifestos; }
+  TEventoMDFe& EventoMDFe() const { return *FEventoMDFe; }
+
+  TStatusVAZaMDFe Status() const { return FStatus; }
+  void SetStatus(TStatusVAZaMDFe stNewStatus);
+
+  std::string GetNomeModeloDFe() override { return "MDFe"; }
+  std::string GetNameSpaceURI() override { return kNameSpaceMDFe; }
+  std::string NomeServicoToNomeSchema(const std::string& NomeServico) override;
+
+  void LerServicoDeParams(TLayOutMDFe LayOutServico, double& Versao, std::string& URL);
+  std::string LerVersaoDeParams(TLayOutMDFe LayOutServico);
+  std::string GetURLConsulta(int CUF, dfe::TpcnTipoAmbiente TipoAmbiente, double Versao);
+  std::string GetURLQRCode(int CUF, dfe::TpcnTipoAmbiente TipoAmbiente, dfe::TpcnTipoEmissao TipoEmissao,
+                           const std::string& AChaveMDFe, double Versao);
+
+  static bool cStatConfirmado(int AValue) { return AValue == 100 || AValue == 150; }
+  static bool cStatProcessado(int AValue) {
+    return AValue == 100 || AValue == 110 || AValue == 150 || AValue == 301 || AValue == 302;
+  }
+  static bool cStatCancelado(int AValue) { return AValue == 101 || AValue == 151 || AValue == 155; }
+
+  TSchemaMDFe IdentificaSchema(const std::string& AXML);
+  TSchemaMDFe IdentificaSchemaModal(const std::string& AXML);
+  TSchemaMDFe IdentificaSchemaEvento(const std::string& AXML);
+  std::string GerarNomeArqSchema(TLayOutMDFe layOut, double VersaoServico);
+  std::string GerarNomeArqSchemaModal(const std::string& AXML, double VersaoServico);
+  std::string GerarNomeArqSchemaEvento(TSchemaMDFe ASchemaEventoMDFe, double VersaoServico);
+  std::string GerarChaveContingencia(const TMDFe& FMDFe);
+
+protected:
+  std::unique_ptr<dfe::TConfiguracoes> CreateConfiguracoes() override;
+
+private:
+  std::unique_ptr<TManifestos> FManifestos;
+  std::unique_ptr<TEventoMDFe> FEventoMDFe;
+  TStatusVAZaMDFe FStatus = TStatusVAZaMDFe::stMDFeIdle;
+};
+
+// The schema of an event's own detail group.
+TSchemaMDFe SchemaDoEventoMDFe(dfe::TpcnTpEvento tpEvento);
+
+}  // namespace mdfe
