@@ -9,6 +9,7 @@
 #include "print/report_engine.h"
 
 namespace cte { class TCTe; }
+namespace cte::evento { class TEventoCTe; }
 
 namespace print {
 
@@ -65,6 +66,13 @@ public:
   void ImprimirDACTe(cte::TCTe* ACTe = nullptr) override;
   void ImprimirDACTePDF(cte::TCTe* ACTe = nullptr) override;
   void ImprimirDACTePDF(TMemoryStream* AStream, cte::TCTe* ACTe = nullptr) override;
+
+  using TVAZaCTeDACTEClass::ImprimirEVENTO;
+  using TVAZaCTeDACTEClass::ImprimirEVENTOPDF;
+  // The events of `AEventoCTe`, each with `ACTe` (or none): one job, or one
+  // PDF file, per event; ArquivoPDF lists the files, CR LF between them.
+  void ImprimirEVENTO(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe = nullptr);
+  void ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe = nullptr);
 
   // Several documents as one job, each numbering its own pages.
   void Imprimir(const std::vector<cte::TCTe*>& ACTes);
