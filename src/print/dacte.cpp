@@ -994,13 +994,311 @@ void TfrmDACTeRLRetrato::Montar() {
   }
 }
 
+// ---------------------------------------------------------------- A5 template
+
+TfrmDACTeRLRetratoA5::TfrmDACTeRLRetratoA5(const TVAZaCTeDACTeRL& dacte, const TCTe& cteDoc)
+    : TfrmDACTeRL(dacte, cteDoc) {
+  RLCTe().SetPaper(rpt::TPaperSize::fpA5Landscape);
+  RLCTe().PageWidthMm = 210;
+  RLCTe().PageHeightMm = 148;
+  RLCTe().Margins = rpt::TMargins{7, 7, 7, 7};
+  RLCTe().Title = "DACTe Retrato A5";
+  Montar();
+}
+
+void TfrmDACTeRLRetratoA5::Itens() {
+  cdsDocumentos.clear();
+  const TCTe& c = *fpCTe;
+  int i = 0;
+  auto add = [&](const std::string& tipo, const std::string& doc, const std::string& numero) {
+    if (i % 2 == 0) cdsDocumentos.push_back({tipo, doc, numero, {}, {}, {}});
+    else {
+      auto& l = cdsDocumentos.back();
+      l.TIPO_2 = tipo;
+      l.CNPJCPF_2 = doc;
+      l.DOCUMENTO_2 = numero;
+    }
+    ++i;
+  };
+  const auto& inf = c.infCTeNorm.infDoc;
+  const std::string remetente = FormatarCNPJouCPF(c.rem.CNPJCPF);
+  for (int k = 0; k < inf.infNF.Count(); ++k) add("NF", remetente, inf.infNF[k].serie + "-" + inf.infNF[k].nDoc);
+  for (int k = 0; k < inf.infNFe.Count(); ++k)
+    add("NF-E " + NumeroNaChave(inf.infNFe[k].chave), dfe::FormatarChaveAcesso(inf.infNFe[k].chave), "");
+  for (int k = 0; k < inf.infOutros.Count(); ++k) {
+    const auto& o = inf.infOutros[k];
+    switch (o.tpDoc) {
+      case cte::TpcteTipoDocumento::tdDeclaracao: add("DECLAR", remetente, "Declaração Doc.: " + o.nDoc); break;
+      case cte::TpcteTipoDocumento::tdDutoviario: add("DUTO", remetente, "Dutoviário Doc.: " + o.nDoc); break;
+      case cte::TpcteTipoDocumento::tdOutros:
+        add("Outros", remetente, util::Utf8Copy(util::Trim(o.descOutros), 0, 20) + " Doc.: " + o.nDoc);
+        break;
+      default: add("", "", ""); break;  // the half stays empty but keeps its place
+    }
+  }
+  const bool v300 = c.infCTe.versao >= 3.00;
+  const auto& ant = c.infCTeNorm.docAnt.emiDocAnt;
+  static const char* const kTipos[] = {"CTRC", "CTAC", "ACT", "NF M7", "NF M27", "CAN", "CTMC", "ATRE",
+                                       "DTA",  "CAI",  "CCPI", "CA", "TIF",   "",    "Outros"};
+  for (int e = 0; e < ant.Count(); ++e) {
+    const auto& emi = ant[e];
+    for (int g = 0; g < emi.idDocAnt.Count(); ++g)
+      for (int p = 0; p < emi.idDocAnt[g].idDocAntPap.Count(); ++p) {
+        const auto& pap = emi.idDocAnt[g].idDocAntPap[p];
+        add(kTipos[static_cast<int>(pap.tpDoc)], FormatarCNPJouCPF(emi.CNPJCPF), pap.serie + "-" + pap.nDoc);
+      }
+    for (int g = 0; g < emi.idDocAnt.Count(); ++g)
+      for (int p = 0; p < emi.idDocAnt[g].idDocAntEle.Count(); ++p) {
+        const auto& ele = emi.idDocAnt[g].idDocAntEle[p];
+        add("CT-E", dfe::FormatarChaveAcesso(v300 ? ele.chCTe : ele.chave), "");
+      }
+  }
+}
+
+void TfrmDACTeRLRetratoA5::Montar() {
+  rpt::TReport& r = RLCTe();
+  const TCTe& c = *fpCTe;
+  const TVAZaCTeDACTeRL& d = *fpDACTe;
+  const std::string numero = Numero9(c.ide.nCT);
+  const std::string serie = util::IntToStrZero(c.ide.serie, 3);
+  const std::string chave = Digitos(c.infCTe.Id);
+  const bool normal = c.ide.tpCTe == cte::TpcteTipoCTe::tcNormal;
+  auto soPagina1 = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
+
+  r.BeforePrint = [this](rpt::TReport& rep, bool&) {
+    Itens();
+    Linhas = 0;
+    rep.Title = "CT-e: " + Numero9(fpCTe->ide.nCT);
+  };
+  r.OnNeedData = [this](rpt::TReport&, int rec) {
+    return rec <= static_cast<int>(cdsDocumentos.size()) || (rec == 1 && cdsDocumentos.empty());
+  };
+
+  if (d.PosCanhoto == dfe::TPosRecibo::prCabecalho && c.ide.modal != dfe::TpcteModal::mdAereo && normal) {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 40, "rlb_01_Recibo");
+    b.BeforePrint = soPagina1;
+    Quadro(b, 0, 0, kLargura, 38);
+    Rotulo(b, 3, 1, 736,
+           "DECLARO QUE RECEBI OS VOLUMES DESTE CONHECIMENTO EM PERFEITO ESTADO PELO QUE DOU POR CUMPRIDO O "
+           "PRESENTE CONTRATO DE TRANSPORTE");
+    Rotulo(b, 3, 12, 150, "NOME");
+    Rotulo(b, 3, 25, 150, "RG");
+    Rotulo(b, 163, 12, 150, "ASSINATURA / CARIMBO");
+    Rotulo(b, 333, 12, 120, "CHEGADA DATA/HORA   __/__/__    __:__");
+    Rotulo(b, 333, 25, 120, "SAÍDA DATA/HORA   __/__/__    __:__");
+    Rotulo(b, 463, 12, 276, "CT-E", kValor, true, rpt::TAlignment::taCenter);
+    Rotulo(b, 463, 24, 140, "N. " + numero, kValor, true);
+    Rotulo(b, 610, 24, 120, "SÉRIE: " + serie, kValor, true);
+  }
+
+  // Header (every page).
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 112, "rlb_02_Cabecalho");
+    Quadro(b, 0, 0, 330, 112);
+    auto& logo = b.AddImage(3, 3, 90, 56);
+    logo.Stretch = logo.Center = logo.Proportional = true;
+    // A logo that cannot be read is left out; the document still prints.
+    const bool temLogo = !util::Trim(d.Logo).empty() && TDFeReportFortes::CarregarLogo(logo, d.Logo);
+    if (d.ExpandeLogoMarca && temLogo) {
+      logo.SetBounds(0, 0, 329, 80);
+      TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
+    } else {
+      auto& nome = Memo(b, 96, 3, 230, 12, 8);
+      nome.Font.Bold = true;
+      nome.Add(c.emit.xNome);
+      auto& dados = Memo(b, 96, 16, 230, 40, kValor - 1);
+      const auto& e = c.emit.enderEmit;
+      dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
+      if (!e.xCpl.empty()) dados.Add(e.xCpl);
+      if (!e.xBairro.empty()) dados.Add(e.xBairro);
+      dados.Add("CEP: " + FormatarCEP(e.CEP) + " - " + e.xMun + " - " + e.UF);
+      dados.Add("CNPJ: " + FormatarCNPJouCPF(c.emit.CNPJ) + "  INSCRIÇÃO ESTADUAL: " + c.emit.IE);
+      dados.Add("TELEFONE: " + FormatarFone(e.fone));
+      if (!util::Trim(d.Site).empty()) dados.Add(d.Site);
+    }
+    const auto toma = c.ide.toma4.xNome.empty() ? c.ide.toma03.Toma : c.ide.toma4.toma;
+    Caixa(b, 0, 84, 110, 28, "TIPO DO CT-E", kValor - 0.5).Caption = cte::tpCTToStrText(c.ide.tpCTe);
+    Caixa(b, 110, 84, 110, 28, "TIPO DO SERVIÇO", kValor - 0.5).Caption = cte::TpServToStrText(c.ide.tpServ);
+    Caixa(b, 220, 84, 110, 28, "TOMADOR DO SERVIÇO", kValor - 0.5).Caption = cte::TpTomadorToStrText(toma);
+    Quadro(b, 330, 0, 412, 112);
+    Rotulo(b, 333, 1, 120, "DACTE", 11, true, rpt::TAlignment::taCenter);
+    Rotulo(b, 455, 1, 284, "MODAL: " + dfe::TpModalToStrText(c.ide.modal), kValor, true, rpt::TAlignment::taCenter);
+    struct Col { int l, w; const char* cap; std::string val; };
+    const Col cols[] = {{330, 40, "MODELO", std::to_string(c.ide.modelo)}, {370, 35, "SÉRIE", serie},
+                        {405, 70, "NÚMERO", numero}, {475, 40, "FOLHA", ""},
+                        {515, 227, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)}};
+    for (const auto& k : cols) Caixa(b, k.l, 16, k.w, 24, k.cap, kValor - 0.5).Caption = k.val;
+    auto& folha = b.AddSystemInfo(477, 27, 36, 12, rpt::TInfoType::itPageOfPages);
+    folha.Digits = 2;
+    folha.Font = Fonte(kValor - 0.5);
+    b.AddBarcode(350, 42, 370, 28).Caption = chave;
+    Rotulo(b, 333, 71, 404, "Chave de acesso " + dfe::FormatarChaveAcesso(chave), kValor, true,
+           rpt::TAlignment::taCenter);
+    Quadro(b, 330, 84, 412, 28);
+    auto& cap = Rotulo(b, 333, 85, 404, "N° PROTOCOLO");
+    auto& prot = Rotulo(b, 333, 95, 404, "", 8, true, rpt::TAlignment::taCenter);
+    using E = dfe::TpcnTipoEmissao;
+    const int cStat = c.procCTe.cStat;
+    const E tp = c.ide.tpEmis;
+    bool escrever = false;
+    switch (tp) {
+      // Documents authorised by a contingency service carry their protocol as any other.
+      case E::teNormal: case E::teSCAN: case E::teSVCAN: case E::teSVCRS: case E::teSVCSP: escrever = true; break;
+      case E::teContingencia: case E::teFSDA:
+        if (Autorizado(cStat)) escrever = true;
+        else {
+          cap.Caption = "DADOS DO CT-E";
+          prot.Caption = dfe::FormatarChaveAcesso(GerarChaveContingencia(c));
+        }
+        break;
+      case E::teDPEC: cap.Caption = "NÚMERO DE REGISTRO DPEC"; break;
+      default: break;
+    }
+    if (escrever) {
+      if (cStat == 100) cap.Caption = "PROTOCOLO DE AUTORIZAÇÃO DE USO";
+      else if (cStat == 101) cap.Caption = "PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO";
+      else if (cStat == 110) cap.Caption = "PROTOCOLO DE DENEGAÇÃO DE USO";
+      prot.Caption = c.procCTe.nProt + "   " + (c.procCTe.dhRecbto.IsZero() ? std::string() : DataHora(c.procCTe.dhRecbto));
+    }
+  }
+
+  // Parties (page 1).
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 84, "rlb_03_DadosDACTe");
+    b.BeforePrint = soPagina1;
+    Caixa(b, 0, 0, 248, 24, "CFOP - NATUREZA DA OPERAÇÃO", kValor - 0.5).Caption =
+        util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
+    Caixa(b, 248, 0, 247, 24, "ORIGEM DA PRESTAÇÃO", kValor - 0.5).Caption =
+        c.ide.xMunIni + " - " + c.ide.UFIni + " - " + util::IntToStrZero(c.ide.cMunIni, 3);
+    Caixa(b, 495, 0, 247, 24, "DESTINO DA PRESTAÇÃO", kValor - 0.5).Caption =
+        c.ide.xMunFim + " - " + c.ide.UFFim + " - " + util::IntToStrZero(c.ide.cMunFim, 3);
+    PreencherParte(BlocoParte(b, 0, 24, 371, "REMETENTE", "PAÍS"), c.rem, c.rem.enderReme);
+    PreencherParte(BlocoParte(b, 371, 24, 371, "DESTINATÁRIO", "PAÍS"), c.dest, c.dest.enderDest);
+  }
+  if (!c.exped.xNome.empty() || !c.receb.xNome.empty()) {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 60, "rlb_03_DadosRedespachoExpedidor");
+    b.BeforePrint = soPagina1;
+    const TParte ex = BlocoParte(b, 0, 0, 371, "EXPEDIDOR", "PAIS");
+    if (!c.exped.xNome.empty()) PreencherParte(ex, c.exped, c.exped.enderExped);
+    const TParte rc = BlocoParte(b, 371, 0, 371, "RECEBEDOR", "PAIS");
+    if (!c.receb.xNome.empty()) PreencherParte(rc, c.receb, c.receb.enderReceb);
+  }
+
+  // Values (page 1).
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 40, "rlb_06_ValorPrestacao");
+    b.BeforePrint = soPagina1;
+    Quadro(b, 0, 0, kLargura, 40);
+    Rotulo(b, 2, 1, 400, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true);
+    rpt::TRLMemo* cols[3];
+    for (int k = 0; k < 3; ++k) cols[k] = &Memo(b, 2 + k * 185, 10, 180, 28, kValor - 1, false);
+    for (int k = 0; k < std::min(c.vPrest.Comp.Count(), 12); ++k)
+      cols[k % 3]->Add(c.vPrest.Comp[k].xNome + "  " + Valor2(c.vPrest.Comp[k].vComp));
+    auto& vt = Caixa(b, 555, 0, 187, 20, "VALOR TOTAL DO SERVIÇO", kValor, true);
+    vt.Caption = Valor2(c.vPrest.vTPrest);
+    vt.Alignment = rpt::TAlignment::taRightJustify;
+    auto& vr = Caixa(b, 555, 20, 187, 20, "VALOR A RECEBER", kValor, true);
+    vr.Caption = Valor2(c.vPrest.vRec);
+    vr.Alignment = rpt::TAlignment::taRightJustify;
+  }
+
+  // Documents table: captions on every page, four rows per page.
+  {
+    rpt::TBand& h = r.AddBand(rpt::TBandType::btColumnHeader, 11, "rlb_07_HeaderItens");
+    h.Enabled = normal;
+    Quadro(h, 0, 0, kLargura, 11);
+    for (int k = 0; k < 2; ++k) {
+      Rotulo(h, 2 + k * 371, 1, 60, "TP DOC.");
+      Rotulo(h, 70 + k * 371, 1, 128, "CNPJ/CPF EMITENTE");
+      Rotulo(h, 200 + k * 371, 1, 160, "SÉRIE/NRO. DOCUMENTO");
+    }
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 16, "rlb_08_Itens");
+    b.Enabled = normal;
+    b.Borders.Bottom = true;
+    rpt::TRLLabel* campos[6];
+    for (int k = 0; k < 2; ++k) {
+      campos[k * 3] = &Rotulo(b, 2 + k * 371, 2, 66, "", kValor - 1);
+      campos[k * 3 + 1] = &Rotulo(b, 70 + k * 371, 2, 128, "", kValor - 1);
+      campos[k * 3 + 2] = &Rotulo(b, 200 + k * 371, 2, 168, "", kValor - 1);
+    }
+    b.BeforePrint = [this, campos](rpt::TBand& band, bool& printIt) {
+      const int rec = band.Report().RecordNumber();
+      printIt = rec >= 1 && rec <= static_cast<int>(cdsDocumentos.size());
+      if (!printIt) return;
+      const auto& row = cdsDocumentos[rec - 1];
+      const std::string* v[6] = {&row.TIPO_1, &row.CNPJCPF_1, &row.DOCUMENTO_1,
+                                 &row.TIPO_2, &row.CNPJCPF_2, &row.DOCUMENTO_2};
+      for (int k = 0; k < 6; ++k) campos[k]->Caption = *v[k];
+      // A half without a document text lets the CNPJ/key take the document column too.
+      for (int k = 0; k < 2; ++k) campos[k * 3 + 1]->Width = util::Trim(*v[k * 3 + 2]).empty() ? 290 : 128;
+      ++Linhas;
+    };
+    b.AfterPrint = [this](rpt::TBand& band) {
+      if (Linhas >= 4 && band.Report().RecordNumber() < static_cast<int>(cdsDocumentos.size())) {
+        Linhas = 0;
+        band.Report().NewPage();
+      }
+    };
+  }
+
+  // Observations with the status overlay (page 1, at the foot).
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, 56, "rlb_09_Obs");
+    b.AlignToBottom = true;
+    b.BeforePrint = soPagina1;
+    Quadro(b, 0, 0, kLargura, 56);
+    const auto& rodo = c.infCTeNorm.rodo;
+    auto& esq = Memo(b, 2, 2, 180, 52, kCaption, false);
+    esq.Add("RNTRC DA EMPRESA: " + rodo.RNTRC);
+    esq.Add("CIOT: " + rodo.CIOT);
+    esq.Add(std::string("LOTAÇÃO: ") + (rodo.lota == cte::TpcteLotacao::ltSim ? "SIM" : "NÃO"));
+    esq.Add("DATA PREVISTA DE ENTREGA: " + (rodo.dPrev.Value() > 0 ? Data(rodo.dPrev) : std::string()));
+    esq.Add("ESSE CT-e DE TRANSP. ATENDE LEGISLAÇÃO DE TRANSP. RODO.EM VIGOR");
+    LinhaV(b, 185, 0, 56);
+    Rotulo(b, 188, 1, 370, "Observações - Informações Complementares", kCaption, true);
+    std::string texto = QuebrasDeLinha(c.compl_.xObs);
+    for (int k = 0; k < c.compl_.ObsCont.Count(); ++k)
+      texto += "\n" + QuebrasDeLinha(c.compl_.ObsCont[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsCont[k].xTexto);
+    using E = dfe::TpcnTipoEmissao;
+    const int cStat = c.procCTe.cStat;
+    if ((c.ide.tpEmis == E::teContingencia || c.ide.tpEmis == E::teFSDA) && !Autorizado(cStat))
+      texto += "\nDACTE em Contingência - Impresso em decorrência de problemas técnicos.";
+    if (c.ide.tpEmis == E::teDPEC)
+      texto += "\nDACTE em Contingência - DPEC regularmente recebida pela Receita Federal do Brasil";
+    Memo(b, 188, 10, 370, 44, kCaption, false).SetText(PontoEVirgula(texto));
+    LinhaV(b, 560, 0, 56);
+    Rotulo(b, 563, 1, 178, "RESERVADO AO FISCO", kCaption, true);
+    std::string fisco;
+    for (int k = 0; k < c.compl_.ObsFisco.Count(); ++k)
+      fisco += (k ? "\n" : "") + QuebrasDeLinha(c.compl_.ObsFisco[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsFisco[k].xTexto);
+    Memo(b, 563, 10, 178, 44, kCaption, false).SetText(PontoEVirgula(fisco));
+    auto& aviso = Rotulo(b, 0, 14, kLargura, "", 18, true, rpt::TAlignment::taCenter);
+    aviso.Font.Name = "Arial";
+    aviso.Font.Color = 0x9A9A9A;
+    if (c.ide.tpAmb == dfe::TpcnTipoAmbiente::taHomologacao) aviso.Caption = "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL";
+    else if (cStat <= 0) aviso.Caption = "CT-E NÃO ENVIADO PARA SEFAZ";
+    else if (cStat == 101) aviso.Caption = "CT-e CANCELADO";
+    else if (cStat == 110) aviso.Caption = "CT-e DENEGADO";
+    else if (cStat != 100) aviso.Caption = c.procCTe.xMotivo;
+    aviso.Visible = !aviso.Caption.empty();
+  }
+
+  // Footer.
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btSummary, 13, "rlb_17_Sistema");
+    b.AlignToBottom = true;
+    Rotulo(b, 0, 1, 300, "DATA E HORA DA IMPRESSÃO: ", kCaption);
+    Rotulo(b, 300, 1, 442, d.Sistema + " - " + d.Usuario, kCaption, false, rpt::TAlignment::taRightJustify);
+  }
+}
+
 // ---------------------------------------------------------------- printer
 
 TVAZaCTeDACTeRL::TVAZaCTeDACTeRL() = default;
 
 namespace {
-// The A5 template is not built yet: every paper size prints on the A4 one.
 std::unique_ptr<TfrmDACTeRL> CriarForm(const TVAZaCTeDACTeRL& dacte, const TCTe& c) {
+  if (dacte.TamanhoPapel == dfe::TpcnTamanhoPapel::tpA5) return std::make_unique<TfrmDACTeRLRetratoA5>(dacte, c);
   return std::make_unique<TfrmDACTeRLRetrato>(dacte, c);
 }
 }  // namespace

@@ -55,6 +55,17 @@ private:
   void Montar();
 };
 
+// A5 template: a compact DACTE on a landscape A5 sheet, four document rows per page.
+class TfrmDACTeRLRetratoA5 : public TfrmDACTeRL {
+public:
+  TfrmDACTeRLRetratoA5(const TVAZaCTeDACTeRL& dacte, const cte::TCTe& cteDoc);
+  void Itens();
+
+private:
+  void Montar();
+  int Linhas = 0;
+};
+
 class TVAZaCTeDACTeRL : public TVAZaCTeDACTEClass {
 public:
   TVAZaCTeDACTeRL();

@@ -277,3 +277,36 @@ TEST(DACTe, StreamExportNeedsAStream) {
   EXPECT_EQ(s.Data().substr(0, 5), "%PDF-");
   EXPECT_NO_THROW(d.ImprimirDACTe(nullptr));  // nothing loaded: no preview
 }
+
+TEST(DACTeA5, PaperSizeA5PrintsTheCompactLayoutFourRowsAPage) {
+  TempDir dir;
+  cte::TCTe c;
+  Preencher(c);
+  for (int k = 1; k <= 17; ++k)  // nine rows: pages of four, four and one
+    c.infCTeNorm.infDoc.infNFe.New().chave = "3526121122233300018155001" + util::IntToStrZero(k, 9) + "1000000010";
+  print::TVAZaCTeDACTeRL d;
+  d.TamanhoPapel = dfe::TpcnTamanhoPapel::tpA5;
+  d.Logo = dir.Str() + "no-such-logo.png";  // an unreadable logo prints without it
+  const std::string pdf = Pdf(c, dir, &d);
+  const std::string info = report_test::PdfInfo(pdf);
+  EXPECT_TRUE(Contem(info, "Pages:           3")) << info;
+  EXPECT_TRUE(Contem(info, "595 x 420 pts")) << info;  // 210 x 148 mm
+  const std::string p1 = report_test::PdfText(pdf, 1), p3 = report_test::PdfText(pdf, 3);
+  for (const char* s : {"3526 1212 3456 7800 0195", "PROTOCOLO DE AUTORIZAÇÃO DE USO", "135260000012345",
+                        "REMETENTE INDUSTRIA SA", "1.234,56", "PRIMEIRA LINHA", "NF-E 000000008"})
+    EXPECT_TRUE(Contem(p1, s)) << s;
+  EXPECT_FALSE(Contem(p1, "NF-E 000000009"));
+  EXPECT_TRUE(Contem(p3, "NF-E 000000017"));
+  EXPECT_FALSE(Contem(p3, "REMETENTE INDUSTRIA SA")) << "first-page bands only on page 1";
+  EXPECT_TRUE(Contem(report_test::DecodeSymbols(pdf, dir.Str()), "CODE-128:" + kChave));
+}
+
+TEST(DACTeA5, UnsentDocumentShowsItsOverlay) {
+  TempDir dir;
+  cte::TCTe c;
+  Preencher(c);
+  c.procCTe = cte::TProcCTe{};
+  print::TVAZaCTeDACTeRL d;
+  d.TamanhoPapel = dfe::TpcnTamanhoPapel::tpA5;
+  EXPECT_TRUE(Contem(report_test::PdfText(Pdf(c, dir, &d)), "CT-E NÃO ENVIADO PARA SEFAZ"));
+}
