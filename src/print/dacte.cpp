@@ -115,6 +115,8 @@ rpt::TFont Fonte(double size, bool bold = false, const std::string& name = "Time
   return f;
 }
 
+constexpr int kLarguraBanda = 742;
+
 struct Col5 { const char* cap; std::string val; };
 
 constexpr double kCaption = 5.5;  // the 7-pixel field captions
@@ -188,6 +190,31 @@ void PreencherParte(const TParte& p, const P& parte, const E& end) {
   p.ie->Caption = parte.IE;
   p.pais->Caption = end.xPais;
   p.fone->Caption = FormatarFone(parte.fone);
+}
+
+// A titled band of columns, one memo per column, that grows with its lines.
+struct TColuna { const char* caption; int width; };
+std::vector<rpt::TRLMemo*> Tabela(rpt::TBand& b, const std::string& titulo, const std::vector<TColuna>& cols) {
+  b.AutoSize = true;
+  Quadro(b, 0, 0, kLarguraBanda, 11);
+  Rotulo(b, 0, 1, kLarguraBanda, titulo, kCaption, true, rpt::TAlignment::taCenter);
+  std::vector<rpt::TRLMemo*> memos;
+  int l = 0;
+  for (const auto& c : cols) {
+    Rotulo(b, l + 2, 12, c.width - 4, c.caption);
+    memos.push_back(&Memo(b, l + 2, 22, c.width - 4, 12, kValor - 1));
+    l += c.width;
+  }
+  return memos;
+}
+
+// Closes a column band: its frame reaches the tallest column.
+void FecharTabela(rpt::TBand& b, const std::vector<rpt::TRLMemo*>& memos, const std::vector<TColuna>& cols) {
+  int h = 12;
+  for (auto* m : memos) h = std::max(h, m->MeasuredHeight());
+  Quadro(b, 0, 11, kLarguraBanda, h + 14);
+  int l = 0;
+  for (size_t k = 0; k + 1 < cols.size(); ++k) LinhaV(b, l += cols[k].width, 11, h + 14);
 }
 
 }  // namespace
@@ -708,6 +735,29 @@ void TfrmDACTeRLRetrato::Montar() {
       esq.Add(c.infCteComp.chave);
   }
 
+  // Dangerous goods and the CT-e OS service.
+  if (c.infCTeNorm.peri.Count() > 0) {
+    rpt::TBand& b = corpo(83, "rlb_06_ProdutosPerigosos");
+    const std::vector<TColuna> cols = {{"NRO. ONU", 90}, {"NOME APROPRIADO PARA EMBARQUE DO PRODUTO", 300},
+                                       {"CLASSE E RISCO SUBSIDIÁRIO", 120}, {"GRUPO DE EMBALAGEM", 112},
+                                       {"QTDE TOTAL PRODUTO", 120}};
+    auto m = Tabela(b, "INFORMAÇÕES SOBRE OS PRODUTOS PERIGOSOS", cols);
+    for (int k = 0; k < c.infCTeNorm.peri.Count(); ++k) {
+      const auto& p = c.infCTeNorm.peri[k];
+      m[0]->Add(p.nONU); m[1]->Add(p.xNomeAE); m[2]->Add(p.xClaRisco); m[3]->Add(p.grEmb); m[4]->Add(p.qTotProd);
+    }
+    FecharTabela(b, m, cols);
+  }
+  if (os) {
+    rpt::TBand& b = corpo(77, "rlb_CTeOS_PrestacaoServico");
+    const std::vector<TColuna> cols = {{"QUANTIDADE", 120}, {"DESCRIÇÃO DOS SERVIÇOS PRESTADOS", 622}};
+    auto m = Tabela(b, "INFORMAÇÕES DA PRESTAÇÃO DO SERVIÇO", cols);
+    const auto& sv = c.infCTeNorm.infServico;
+    m[0]->Add(sv.qCarga.IsZero() ? std::string() : Valor4(sv.qCarga.ToDouble()));
+    m[1]->Add(sv.xDescServ);
+    FecharTabela(b, m, cols);
+  }
+
   // Value components, totals and taxes; printed once.
   {
     const int altura = os ? 144 : 117;
@@ -916,6 +966,31 @@ void TfrmDACTeRLRetrato::Montar() {
     aviso.Top = 11 + (altura - 11 - aviso.Height) / 2;
   }
 
+  // New vehicles and the trip insurance.
+  if (c.infCTeNorm.veicNovos.Count() > 0) {
+    rpt::TBand& b = corpo(63, "rlb_06_VeiculosNovos");
+    const std::vector<TColuna> cols = {{"CHASSI", 170}, {"COR", 150}, {"MARCA/MODELO", 172},
+                                       {"VR. UNIT. DO VEÍCULO", 125}, {"FRETE UNITARIO", 125}};
+    auto m = Tabela(b, "INFORMAÇÕES SOBRE OS VEÍCULOS NOVOS TRANSPORTADOS", cols);
+    for (int k = 0; k < c.infCTeNorm.veicNovos.Count(); ++k) {
+      const auto& v = c.infCTeNorm.veicNovos[k];
+      m[0]->Add(v.chassi); m[1]->Add(v.cCor + " - " + v.xCor); m[2]->Add(v.cMod);
+      m[3]->Add(util::FormatDecimal(v.vUnit.ToDouble(), 2, ',')); m[4]->Add(util::FormatDecimal(v.vFrete.ToDouble(), 2, ','));
+    }
+    FecharTabela(b, m, cols);
+  }
+  if (os || c.ide.modal == dfe::TpcteModal::mdMultimodal) {
+    rpt::TBand& b = corpo(44, "rlb_Dados_Seguradora");
+    const std::vector<TColuna> cols = {{"RESPONSÁVEL", 200}, {"NOME DA SEGURADORA", 300}, {"NÚMERO DA APÓLICE", 242}};
+    auto m = Tabela(b, "SEGURO DA VIAGEM", cols);
+    static const char* const kResp[] = {"Remetente", "Expedidor", "Recebedor", "Destinatário", "Emitente", "Tomador"};
+    for (int k = 0; k < c.infCTeNorm.seg.Count(); ++k) {
+      const auto& sg = c.infCTeNorm.seg[k];
+      m[0]->Add(kResp[static_cast<int>(sg.respSeg)]); m[1]->Add(sg.xSeg); m[2]->Add(sg.nApol);
+    }
+    FecharTabela(b, m, cols);
+  }
+
   // Road modal data.
   if (c.ide.modal == dfe::TpcteModal::mdRodoviario && tp == T::tcNormal) {
     rpt::TBand& b = corpo(44, "rlb_10_ModRodFracionado");
@@ -947,6 +1022,40 @@ void TfrmDACTeRLRetrato::Montar() {
       Quadro(b, 400, 11, 342, 33);
       auto& leg = Memo(b, 403, 14, 336, 26, kCaption + 0.5, false);
       leg.Add("ESTE CONHECIMENTO DE TRANSPORTE ATENDE À LEGISLAÇÃO DE TRANSPORTE RODOVIÁRIO EM VIGOR");
+    }
+  }
+
+  // Vehicles, toll vouchers, driver and seals of a road CT-e. The older
+  // layouts printed them only for a full load; from 3.00 the load indicator
+  // is gone, so they print whenever the document carries them.
+  {
+    const auto& rodo = c.infCTeNorm.rodo;
+    const bool dados = rodo.veic.Count() > 0 || rodo.valePed.Count() > 0 || rodo.moto.Count() > 0 || rodo.lacRodo.Count() > 0;
+    const bool lotacao = v300 ? dados : rodo.lota == cte::TpcteLotacao::ltSim;
+    if (c.ide.modal == dfe::TpcteModal::mdRodoviario && tp == T::tcNormal && !os && lotacao) {
+      rpt::TBand& b = corpo(107, "rlb_11_ModRodLot104");
+      const std::vector<TColuna> cols = {{"TIPO", 60}, {"PLACA", 80}, {"UF", 40}, {"RNTRC", 90},
+                                         {"CNPJ FORNECEDOR", 160}, {"NÚMERO COMPROVANTE", 150}, {"CNPJ RESPONSÁVEL", 162}};
+      auto m = Tabela(b, "IDENTIFICAÇÃO DO CONJ. TRANSPORTADOR / INFORMAÇÕES REFERENTES AO VALE-PEDÁGIO", cols);
+      for (int k = 0; k < rodo.veic.Count(); ++k) {
+        const auto& v = rodo.veic[k];
+        m[0]->Add(v.tpVeic == cte::TpcteTipoVeiculo::tvTracao ? "Tração" : "Reboque");
+        m[1]->Add(v.placa); m[2]->Add(v.UF); m[3]->Add(v.Prop.RNTRC);
+      }
+      for (int k = 0; k < rodo.valePed.Count(); ++k) {
+        const auto& vp = rodo.valePed[k];
+        m[4]->Add(FormatarCNPJouCPF(vp.CNPJForn)); m[5]->Add(vp.nCompra); m[6]->Add(FormatarCNPJouCPF(vp.CNPJPg));
+      }
+      FecharTabela(b, m, cols);
+      int h = 12;
+      for (auto* x : m) h = std::max(h, x->MeasuredHeight());
+      const int t = 25 + h;
+      Caixa(b, 0, t, 300, 24, "NOME DO MOTORISTA").Caption = rodo.moto.Count() > 0 ? rodo.moto[0].xNome : "";
+      Caixa(b, 300, t, 140, 24, "CPF DO MOTORISTA").Caption =
+          rodo.moto.Count() > 0 ? FormatarCNPJouCPF(rodo.moto[0].CPF) : "";
+      std::string lacres;
+      for (int k = 0; k < rodo.lacRodo.Count(); ++k) lacres += rodo.lacRodo[k].nLacre + "/";
+      Caixa(b, 440, t, 302, 24, "IDENTIFICAÇÃO DOS LACRES EM TRÂNSITO").Caption = lacres;
     }
   }
 

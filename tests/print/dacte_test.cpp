@@ -310,3 +310,41 @@ TEST(DACTeA5, UnsentDocumentShowsItsOverlay) {
   d.TamanhoPapel = dfe::TpcnTamanhoPapel::tpA5;
   EXPECT_TRUE(Contem(report_test::PdfText(Pdf(c, dir, &d)), "CT-E NÃO ENVIADO PARA SEFAZ"));
 }
+
+TEST(DACTe, SpecialCaseBandsPrintWhatTheDocumentCarries) {
+  TempDir dir;
+  cte::TCTe c;
+  Preencher(c);
+  auto& v = c.infCTeNorm.rodo.veic.New();
+  v.placa = "ABC1D23";
+  v.UF = "SP";
+  v.Prop.RNTRC = "44556677";
+  auto& m = c.infCTeNorm.rodo.moto.New();
+  m.xNome = "JOAO MOTORISTA";
+  m.CPF = "12345678909";
+  c.infCTeNorm.rodo.lacRodo.New().nLacre = "L123";
+  c.infCTeNorm.rodo.RNTRC = "12345678";
+  auto& p = c.infCTeNorm.peri.New();
+  p.nONU = "1203";
+  p.xNomeAE = "GASOLINA";
+  auto& n = c.infCTeNorm.veicNovos.New();
+  n.chassi = "9BWZZZ377VT004251";
+  n.vUnit = util::Currency::FromDouble(50000.5);
+  const std::string t = report_test::PdfText(Pdf(c, dir));
+  for (const char* s : {"ABC1D23", "Tração", "44556677", "JOAO MOTORISTA", "123.456.789-09", "L123/", "12345678",
+                        "PRODUTOS PERIGOSOS", "GASOLINA", "9BWZZZ377VT004251", "50000,50"})
+    EXPECT_TRUE(Contem(t, s)) << s;
+}
+
+TEST(DACTe, CancellingCTeNamesTheCancelledKey) {
+  TempDir dir;
+  cte::TCTe c;
+  Preencher(c, 67);
+  c.ide.tpCTe = cte::TpcteTipoCTe::tcAnulacao;
+  c.infCteAnu.chCTe = "35261212345678000195670010000009991000009990";
+  const std::string t = report_test::PdfText(Pdf(c, dir));
+  EXPECT_TRUE(Contem(t, "CHAVE CT-E OS ANULADO")) << t;
+  EXPECT_FALSE(Contem(t, "ANUALADO"));
+  EXPECT_TRUE(Contem(t, "000000999"));
+  EXPECT_TRUE(Contem(t, "3526 1212 3456 7800 0195 6700 1000 0009 9910 0000 9990"));
+}
