@@ -919,6 +919,20 @@ void TfrmDACTeRLRetrato::Montar() {
     }
   }
 
+  // Cargo flow of an air CT-e.
+  if (v300 && !os && c.ide.modal == dfe::TpcteModal::mdAereo) {
+    rpt::TBand& b = corpo(44, "rlb_Fluxo_Carga");
+    const std::vector<TColuna> cols = {{"SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE ORIGEM", 247},
+                                       {"SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE PASSAGEM", 248},
+                                       {"SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE DESTINO", 247}};
+    auto m = Tabela(b, "PREVISÃO DO FLUXO DA CARGA", cols);
+    const auto& f = c.compl_.fluxo;
+    m[0]->Add(f.xOrig);
+    for (int k = 0; k < f.pass.Count(); ++k) m[1]->Add(f.pass[k].xPass);
+    m[2]->Add(f.xDest);
+    FecharTabela(b, m, cols);
+  }
+
   // Observations with the status overlay.
   {
     rpt::TBand& b = corpo(70, "rlb_09_Obs");
@@ -1057,6 +1071,45 @@ void TfrmDACTeRLRetrato::Montar() {
       for (int k = 0; k < rodo.lacRodo.Count(); ++k) lacres += rodo.lacRodo[k].nLacre + "/";
       Caixa(b, 440, t, 302, 24, "IDENTIFICAÇÃO DOS LACRES EM TRÂNSITO").Caption = lacres;
     }
+  }
+
+  // Air and waterway modal data.
+  if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAereo) {
+    rpt::TBand& b = corpo(97, "rlb_12_ModAereo");
+    const auto& a = c.infCTeNorm.aereo;
+    Quadro(b, 0, 0, kLargura, 11);
+    Rotulo(b, 0, 1, kLargura, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", kCaption, true, rpt::TAlignment::taCenter);
+    Caixa(b, 0, 11, 371, 24, "CARACTERISTICAS ADICIONAIS DO SERVIÇO").Caption = c.compl_.xCaracSer;
+    Caixa(b, 371, 11, 371, 24, "CARACTERISTICAS ADICIONAIS DO TRANSPORTE").Caption = c.compl_.xCaracAd;
+    Caixa(b, 0, 35, 150, 24, "NÚMERO OPERACIONAL").Caption = a.nOCA;
+    Caixa(b, 150, 35, 60, 24, "TRECHO");
+    Caixa(b, 210, 35, 50, 24, "CL").Caption = a.tarifa.CL;
+    Caixa(b, 260, 35, 80, 24, "CÓDIGO").Caption = a.tarifa.cTar;
+    Caixa(b, 340, 35, 100, 24, "VALOR").Caption = FormatarMascara(a.tarifa.vTar.ToDouble(), ",0.00");
+    Caixa(b, 440, 35, 150, 24, "CONTA CORRENTE").Caption = a.IdT;
+    Caixa(b, 590, 35, 152, 24, "NÚMERO DA MINUTA").Caption = util::IntToStrZero(a.nMinu, 10);
+    Caixa(b, 0, 59, 300, 38, "LOJA OU AGENTE EMISSOR").Caption = a.xLAgEmi;
+    Caixa(b, 300, 59, 80, 38, "RETIRA").Caption = c.ide.retira == cte::TpcteRetira::rtSim ? "SIM" : "NÃO";
+    Caixa(b, 380, 59, 362, 38, "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
+  }
+  if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAquaviario) {
+    rpt::TBand& b = corpo(92, "rlb_13_ModAquaviario");
+    const auto& a = c.infCTeNorm.aquav;
+    Quadro(b, 0, 0, kLargura, 11);
+    Rotulo(b, 0, 1, kLargura, "DADOS ESPECÍFICOS DO MODAL AQUAVIÁRIO", kCaption, true, rpt::TAlignment::taCenter);
+    Caixa(b, 0, 11, 247, 24, "PORTO DE EMBARQUE").Caption = a.prtEmb;
+    Caixa(b, 247, 11, 248, 24, "PORTO DE DESTINO").Caption = a.prtDest;
+    Caixa(b, 495, 11, 247, 24, "IDENTIFICAÇÃO DO NAVIO / REBOCADOR").Caption = a.xNavio;
+    Caixa(b, 0, 35, 185, 24, "VR DA B. DE CALC. AFRMM").Caption = FormatarMascara(a.vPrest.ToDouble(), ",0.00");
+    Caixa(b, 185, 35, 185, 24, "VLR DO AFRMM").Caption = FormatarMascara(a.vAFRMM.ToDouble(), ",0.00");
+    Caixa(b, 370, 35, 186, 24, "TIPO DE NAVEGAÇÃO").Caption =
+        a.tpNav == dfe::TTipoNavegacao::tnInterior ? "INTERIOR" : "CABOTAGEM";
+    static const char* const kDirecao[] = {"NORTE", "LESTE", "SUL", "OESTE"};
+    Caixa(b, 556, 35, 186, 24, "DIREÇÃO").Caption = kDirecao[static_cast<int>(a.direc)];
+    std::string balsas;
+    for (int k = 0; k < a.balsa.Count(); ++k) balsas += (k ? "/" : "") + a.balsa[k].xBalsa;
+    Caixa(b, 0, 59, 371, 33, "IDENTIFICAÇÃO DA(S) BALSA(S)").Caption = balsas;
+    Caixa(b, 371, 59, 371, 33, "IDENTIFICAÇÃO DOS CONTEINERS");
   }
 
   // The issuer's own notes and the authority's.

@@ -348,3 +348,20 @@ TEST(DACTe, CancellingCTeNamesTheCancelledKey) {
   EXPECT_TRUE(Contem(t, "000000999"));
   EXPECT_TRUE(Contem(t, "3526 1212 3456 7800 0195 6700 1000 0009 9910 0000 9990"));
 }
+
+TEST(DACTe, AirCTePrintsItsStubFlowAndModalData) {
+  TempDir dir;
+  cte::TCTe c;
+  Preencher(c);
+  c.ide.modal = dfe::TpcteModal::mdAereo;
+  c.compl_.fluxo.xOrig = "GRU";
+  c.compl_.fluxo.pass.New().xPass = "BSB";
+  c.compl_.fluxo.pass.New().xPass = "REC";
+  c.compl_.fluxo.xDest = "MAO";
+  c.infCTeNorm.aereo.nMinu = 1234;
+  const std::string t = report_test::PdfText(Pdf(c, dir));
+  for (const char* s : {"EXPEDIDOR / REMETENTE", "PREVISÃO DO FLUXO DA CARGA", "GRU", "BSB", "REC", "MAO",
+                        "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", "0000001234"})
+    EXPECT_TRUE(Contem(t, s)) << s;
+  EXPECT_FALSE(Contem(t, "ASSINATURA / CARIMBO")) << "no standard stub";
+}
