@@ -760,24 +760,27 @@ void TfrmDACTeRLRetrato::Montar() {
 
   // Value components, totals and taxes; printed once.
   {
-    const int altura = os ? 144 : 117;
+    // Four lines a column hold twelve components; more lengthen the block
+    // rather than go unprinted.
+    const int linhasComp = std::max(4, (c.vPrest.Comp.Count() + 2) / 3);
+    const int extra = (linhasComp - 4) * 13;
+    const int altura = (os ? 144 : 117) + extra;
     rpt::TBand& b = corpo(altura, "rlb_06_ValorPrestacao");
-    Quadro(b, 0, 0, kLargura, 78);
+    Quadro(b, 0, 0, kLargura, 78 + extra);
     Rotulo(b, 0, 1, kLargura, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true,
            rpt::TAlignment::taCenter);
     LinhaH(b, 0, 11, kLargura);
     rpt::TRLMemo *nomes[3], *valores[3];
     for (int k = 0; k < 3; ++k) {
       const int l = k * 185;
-      LinhaV(b, l + 185, 11, 67);
+      LinhaV(b, l + 185, 11, 67 + extra);
       Rotulo(b, l + 2, 12, 90, "NOME");
       Rotulo(b, l + 95, 12, 85, "VALOR", kCaption, false, rpt::TAlignment::taRightJustify);
-      nomes[k] = &Memo(b, l + 2, 22, 110, 52, kValor - 0.5, false);
-      valores[k] = &Memo(b, l + 95, 22, 85, 52, kValor - 0.5, false);
+      nomes[k] = &Memo(b, l + 2, 22, 110, 52 + extra, kValor - 0.5, false);
+      valores[k] = &Memo(b, l + 95, 22, 85, 52 + extra, kValor - 0.5, false);
       valores[k]->Alignment = rpt::TAlignment::taRightJustify;
     }
-    // Three columns of four lines: components past the twelfth have no room.
-    for (int k = 0; k < std::min(c.vPrest.Comp.Count(), 12); ++k) {
+    for (int k = 0; k < c.vPrest.Comp.Count(); ++k) {
       nomes[k % 3]->Add(c.vPrest.Comp[k].xNome);
       valores[k % 3]->Add(Valor2(c.vPrest.Comp[k].vComp));
     }
@@ -788,8 +791,8 @@ void TfrmDACTeRLRetrato::Montar() {
     vr.Caption = Valor2(c.vPrest.vRec);
     vr.Alignment = rpt::TAlignment::taRightJustify;
 
-    Quadro(b, 0, 78, kLargura, 39);
-    Rotulo(b, 0, 79, kLargura, "INFORMAÇÕES RELATIVAS AO IMPOSTO", kCaption, true, rpt::TAlignment::taCenter);
+    Quadro(b, 0, 78 + extra, kLargura, 39);
+    Rotulo(b, 0, 79 + extra, kLargura, "INFORMAÇÕES RELATIVAS AO IMPOSTO", kCaption, true, rpt::TAlignment::taCenter);
     const auto& icms = c.imp.ICMS;
     std::string bc, aliq, vicms, red, st;
     using C = dfe::TpcnCSTIcms;
@@ -814,7 +817,7 @@ void TfrmDACTeRLRetrato::Montar() {
         break;
       default: break;
     }
-    Caixa(b, 0, 89, 260, 28, "SITUAÇÃO TRIBUTÁRIA", kValor - 0.5).Caption = dfe::CSTICMSToStrTagPosText(icms.SituTrib);
+    Caixa(b, 0, 89 + extra, 260, 28, "SITUAÇÃO TRIBUTÁRIA", kValor - 0.5).Caption = dfe::CSTICMSToStrTagPosText(icms.SituTrib);
     struct Col { const char* cap; std::string val; };
     std::vector<Col> cols = {{"BASE DE CÁLCULO", bc}, {"ALÍQ. ICMS", aliq}, {"VALOR ICMS", vicms}};
     if (!v300) cols.push_back({"ICMS ST", st});
@@ -822,7 +825,7 @@ void TfrmDACTeRLRetrato::Montar() {
     const int w = (kLargura - 260) / static_cast<int>(cols.size());
     for (size_t k = 0; k < cols.size(); ++k) {
       const int l = 260 + static_cast<int>(k) * w;
-      auto& x = Caixa(b, l, 89, k + 1 == cols.size() ? kLargura - l : w, 28, cols[k].cap, kValor - 0.5);
+      auto& x = Caixa(b, l, 89 + extra, k + 1 == cols.size() ? kLargura - l : w, 28, cols[k].cap, kValor - 0.5);
       x.Caption = cols[k].val;
       x.Alignment = rpt::TAlignment::taRightJustify;
     }
@@ -832,7 +835,7 @@ void TfrmDACTeRLRetrato::Montar() {
                          {"VALOR DO IMPOSTO DE RENDA", v2(f.vIR)}, {"VALOR DO INSS", v2(f.vINSS)},
                          {"VALOR DO CSLL", v2(f.vCSLL)}};
       for (int k = 0; k < 5; ++k) {
-        auto& x = Caixa(b, k * 148, 117, k == 4 ? kLargura - 592 : 148, 27, fed[k].cap, kValor - 0.5);
+        auto& x = Caixa(b, k * 148, 117 + extra, k == 4 ? kLargura - 592 : 148, 27, fed[k].cap, kValor - 0.5);
         x.Caption = fed[k].val;
         x.Alignment = rpt::TAlignment::taRightJustify;
       }

@@ -205,7 +205,7 @@ TEST(DACTe, DocumentsBeyondTheFirstPageContinueOnFurtherPages) {
   EXPECT_TRUE(Contem(p3, "03/03"));
 }
 
-TEST(DACTe, TwelveValueComponentsFitAndTheRestAreLeftOut) {
+TEST(DACTe, EveryValueComponentIsPrinted) {
   TempDir dir;
   cte::TCTe c;
   Preencher(c);
@@ -218,7 +218,10 @@ TEST(DACTe, TwelveValueComponentsFitAndTheRestAreLeftOut) {
   const std::string t = report_test::PdfText(Pdf(c, dir));
   EXPECT_TRUE(Contem(t, "COMP01"));
   EXPECT_TRUE(Contem(t, "COMP12"));
-  EXPECT_FALSE(Contem(t, "COMP13"));
+  EXPECT_TRUE(Contem(t, "COMP13"));
+  EXPECT_TRUE(Contem(t, "COMP14"));
+  EXPECT_TRUE(Contem(t, "14,00"));
+  EXPECT_TRUE(Contem(t, "00 - TRIBUTAÇÃO NORMAL DO ICMS")) << "the tax block follows the longer list";
 }
 
 struct ProtocoloCase {
