@@ -1,0 +1,313 @@
+#include "cte/cte_evento.h"
+#include "cte/cte_model.h"
+#include "print/cte_evento_print.h"
+
+#include <string>
+
+#include "dfe/dfe_util.h"
+#include "platform/util/datetime.h"
+#include "platform/util/text.h"
+#include "print/dacte.h"
+
+// Qt's signal keyword would swallow the model's issuer group `emit`.
+#undef emit
+
+namespace print {
+
+namespace util = platform::util;
+using cte::evento::TInfEventoCollectionItem;
+
+namespace {
+
+constexpr int kLargura = 742;
+
+rpt::TFont Fonte(double size, bool bold = false, const std::string& name = "Times New Roman") {
+  rpt::TFont f;
+  f.Name = name;
+  f.Size = size;
+  f.Bold = bold;
+  return f;
+}
+
+rpt::TRLLabel& Rotulo(rpt::TBand& b, int l, int t, int w, const std::string& text, double size = 5.5, bool bold = false,
+                      rpt::TAlignment a = rpt::TAlignment::taLeftJustify) {
+  auto& lb = b.AddLabel(l, t, w, static_cast<int>(size * 1.6) + 2, text);
+  lb.Font = Fonte(size, bold);
+  lb.Alignment = a;
+  return lb;
+}
+
+void Caixa(rpt::TBand& b, int l, int t, int w, int h, const std::string& caption, const std::string& valor) {
+  b.AddDraw(l, t, w, h);
+  Rotulo(b, l + 2, t + 1, w - 4, caption);
+  Rotulo(b, l + 2, t + 11, w - 4, valor, 7.5);
+}
+
+std::string Digitos(const std::string& s) { return util::OnlyNumber(s); }
+std::string DataHora(util::TDateTime dt) { return util::FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
+std::string Numero9(int n) { return FormatarMascara(n, "000,000,000"); }
+
+std::string CNPJouCPF(const std::string& v) {
+  const std::string d = Digitos(v);
+  if (d.size() == 14)
+    return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12, 2);
+  if (d.size() == 11) return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9, 2);
+  return v;
+}
+
+std::string CEP(int cep) {
+  if (cep <= 0) return {};
+  const std::string d = util::IntToStrZero(cep, 8);
+  return d.substr(0, 5) + "-" + d.substr(5, 3);
+}
+
+std::string TituloEvento(dfe::TpcnTpEvento tp, bool caixa) {
+  using E = dfe::TpcnTpEvento;
+  switch (tp) {
+    case E::teCancelamento: return "CANCELAMENTO";
+    case E::teEPEC: return caixa ? "EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA" : "EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA - EPEC";
+    case E::teMultiModal: return "REGISTROS DO MULTIMODAL";
+    case E::tePrestDesacordo: return "PRESTAÇÃO DE SERVIÇO EM DESACORDO";
+    case E::teGTV: return "INFORMAÇÕES DA GTV";
+    case E::teComprEntrega: return "COMPROVANTE DE ENTREGA";
+    case E::teCancComprEntrega: return "CANCELAMENTO DO COMPROVANTE DE ENTREGA";
+    case E::teCancPrestDesacordo: return "CANCELAMENTO PRESTAÇÃO DE SERVIÇO EM DESACORDO";
+    default: return "CARTA DE CORREÇÃO ELETRÔNICA";
+  }
+}
+
+}  // namespace
+
+TfrmCTeDAEventoRLRetrato::TfrmCTeDAEventoRLRetrato(const TVAZaCTeDACTeRL& dacte, const TInfEventoCollectionItem& evento,
+                                                   const cte::TCTe* cteDoc)
+    : TDFeReportForm(dacte), fpDACTe(&dacte), fpEventoCTe(&evento), fpCTe(cteDoc) {
+  Report().SetPaper(rpt::TPaperSize::fpA4);
+  Report().Margins = rpt::TMargins{7, 7, 7, 7};
+  Report().Title = "DACTe CC";
+  PDFFilter().DisplayName = "Documento PDF";
+  Montar();
+}
+
+void TfrmCTeDAEventoRLRetrato::AdicionaInformacaoPDF() {
+  if (!fpCTe) return;
+  const std::string numero = Numero9(fpCTe->ide.nCT);
+  PDFFilter().DocumentInfo.Title = "DACTE - Conhecimento nº " + numero;
+  PDFFilter().DocumentInfo.Keywords = "Número:" + numero + "; Data de emissão: " +
+                                      util::FormatDateTime("dd/mm/yyyy", fpCTe->ide.dhEmi) + "; Destinatário: " +
+                                      fpCTe->dest.xNome + "; CNPJ: " + fpCTe->dest.CNPJCPF;
+}
+
+void TfrmCTeDAEventoRLRetrato::Montar() {
+  rpt::TReport& r = Report();
+  const auto& inf = fpEventoCTe->InfEvento;
+  const auto& ret = fpEventoCTe->RetInfEvento;
+  const auto& det = inf.detEvento;
+  using E = dfe::TpcnTpEvento;
+  r.BeforePrint = [&inf](rpt::TReport& rep, bool&) { rep.Title = "Evento: " + Numero9(inf.nSeqEvento); };
+
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 50, "rlb_01_Titulo");
+    b.AddDraw(0, 0, kLargura, 50);
+    Rotulo(b, 0, 4, kLargura, TituloEvento(inf.tpEvento, false), 12, true, rpt::TAlignment::taCenter);
+    Rotulo(b, 0, 22, kLargura, "Não possui valor fiscal, simples representação do evento indicado abaixo.", 8, false,
+           rpt::TAlignment::taCenter);
+    Rotulo(b, 0, 35, kLargura, "CONSULTE A AUTENTICIDADE DO EVENTO NO SITE DA SEFAZ AUTORIZADORA.", 8, false,
+           rpt::TAlignment::taCenter);
+  }
+  if (fpCTe) {
+    const cte::TCTe& c = *fpCTe;
+    const std::string chave = Digitos(c.infCTe.Id);
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btTitle, 80, "rlb_02_Documento");
+    b.AddDraw(0, 0, kLargura, 80);
+    Rotulo(b, 2, 2, 400, "CONHECIMENTO DE TRANSPORTE ELETRÔNICO - CT-e", 7, true);
+    Caixa(b, 0, 14, 60, 26, "MODELO", std::to_string(c.ide.modelo));
+    Caixa(b, 60, 14, 60, 26, "SÉRIE", std::to_string(c.ide.serie));
+    Caixa(b, 120, 14, 100, 26, "NÚMERO", Numero9(c.ide.nCT));
+    Caixa(b, 220, 14, 150, 26, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi));
+    Caixa(b, 0, 40, 370, 40, "Chave de acesso", dfe::FormatarChaveAcesso(chave));
+    b.AddBarcode(390, 20, 330, 50).Caption = chave;
+
+    auto parte = [&](const char* nome, const char* titulo, const std::string& xNome, const std::string& doc,
+                     const std::string& end, const std::string& bairro, int cep, const std::string& mun,
+                     const std::string& fone, const std::string& ie) {
+      rpt::TBand& p = r.AddBand(rpt::TBandType::btColumnHeader, 62, nome);
+      p.BeforePrint = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
+      p.AddDraw(0, 0, kLargura, 62);
+      Rotulo(p, 2, 2, 300, titulo, 7, true);
+      Caixa(p, 0, 12, 500, 25, "NOME / RAZÃO SOCIAL", xNome);
+      Caixa(p, 500, 12, 242, 25, "CNPJ / CPF", CNPJouCPF(doc));
+      Caixa(p, 0, 37, 260, 25, "ENDEREÇO", end);
+      Caixa(p, 260, 37, 130, 25, "BAIRRO / DISTRITO", bairro);
+      Caixa(p, 390, 37, 70, 25, "CEP", CEP(cep));
+      Caixa(p, 460, 37, 130, 25, "MUNICÍPIO", mun);
+      Caixa(p, 590, 37, 80, 25, "FONE/FAX", fone);
+      Caixa(p, 670, 37, 72, 25, "INSCRIÇÃO ESTADUAL", ie);
+    };
+    const auto& e = c.emit.enderEmit;
+    parte("rlb_03_Emitente", "EMITENTE", c.emit.xNome, c.emit.CNPJ, e.xLgr + ", " + e.nro, e.xBairro, e.CEP,
+          e.xMun + " - " + e.UF, e.fone, c.emit.IE);
+    auto tomador = [&](const auto& t, const cte::TEndereco& en) {
+      parte("rlb_04_Tomador", "TOMADOR DO SERVIÇO", t.xNome, t.CNPJCPF, en.xLgr + ", " + en.nro, en.xBairro, en.CEP,
+            en.xMun + " - " + en.UF, t.fone, t.IE);
+    };
+    if (c.ide.modelo == 67) {
+      tomador(c.toma, c.toma.enderToma);
+    } else if (!c.ide.toma4.xNome.empty()) {
+      tomador(c.ide.toma4, c.ide.toma4.enderToma);
+    } else {
+      switch (c.ide.toma03.Toma) {
+        case cte::TpcteTomador::tmRemetente: tomador(c.rem, c.rem.enderReme); break;
+        case cte::TpcteTomador::tmExpedidor: tomador(c.exped, c.exped.enderExped); break;
+        case cte::TpcteTomador::tmRecebedor: tomador(c.receb, c.receb.enderReceb); break;
+        case cte::TpcteTomador::tmDestinatario: tomador(c.dest, c.dest.enderDest); break;
+        default: tomador(cte::TToma{}, cte::TEndereco{}); break;
+      }
+    }
+  }
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 88, "rlb_05_Evento");
+    b.AddDraw(0, 0, kLargura, 88);
+    Rotulo(b, 2, 2, 500, TituloEvento(inf.tpEvento, true), 7, true);
+    const bool homolog = inf.tpAmb == dfe::TpcnTipoAmbiente::taHomologacao;
+    Caixa(b, 0, 12, 80, 25, "ORGÃO", std::to_string(inf.cOrgao));
+    Caixa(b, 80, 12, 200, 25, "AMBIENTE", homolog ? "HOMOLOGAÇÃO - SEM VALOR FISCAL" : "PRODUÇÃO");
+    Caixa(b, 280, 12, 180, 25, "DATA E HORA DE EMISSÃO DO EVENTO", DataHora(inf.dhEvento));
+    Caixa(b, 460, 12, 282, 25, "EVENTO", inf.TipoEvento());
+    Caixa(b, 0, 37, 560, 25, "DESCRIÇÃO DO EVENTO", inf.DescEvento());
+    Caixa(b, 560, 37, 182, 25, "SEQUÊNCIA DO EVENTO", std::to_string(inf.nSeqEvento));
+    Caixa(b, 0, 62, 460, 26, "STATUS", std::to_string(ret.cStat) + " - " + ret.xMotivo);
+    Caixa(b, 460, 62, 282, 26, "N° PROTOCOLO", ret.nProt + " " + DataHora(ret.dhRegEvento));
+  }
+  {
+    std::string titulo = "CONDIÇÕES DE USO";
+    std::vector<std::string> linhas;
+    bool tratado = true;
+    auto v2 = [](util::Currency v) { return FormatarMascara(v.ToDouble(), "#0.00"); };
+    switch (inf.tpEvento) {
+      case E::teCCe:
+        linhas = {"A Carta de Correção e disciplinada pelo Art. 58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta de correcao, para regularização",
+                  "de erro ocorrido na emissão de documentos fiscais relativos a prestação de serviço de transporte, desde que o erro nao esteja relacionado com:",
+                  "I - as variaveis que determinam o valor do imposto tais como: base de calculo, alíquota, diferença de preço, quantidade, valor da prestação;",
+                  "II - a correção de dados cadastrais que implique mudanca do emitente, tomador, remetente ou do destinatário;",
+                  "III - a data de emissão ou de saída."};
+        break;
+      case E::teCancelamento:
+        titulo = "DESCRIÇÃO";
+        linhas = {"Protocolo do CTe Cancelado: " + det.nProt, "Motivo do Cancelamento    : " + det.xJust,
+                  "Chave do CTe Cancelado    : " + inf.chCTe};
+        break;
+      case E::teEPEC:
+        titulo = "DESCRIÇÃO";
+        linhas = {"Motivo do EPEC     : " + det.xJust, "Valor do ICMS      : " + v2(det.vICMS),
+                  "Valor da Prestação : " + v2(det.vTPrest), "Valor da Carga     : " + v2(det.vCarga),
+                  "UF de inicio/fim da prestação: " + det.UFIni + " / " + det.UFFim};
+        break;
+      case E::teMultiModal:
+        titulo = "DESCRIÇÃO";
+        linhas = {"Registro : " + det.xRegistro, "Documento: " + det.nDoc};
+        break;
+      case E::tePrestDesacordo:
+        titulo = "JUSTIFICATIVA";
+        linhas = {det.xOBS};
+        break;
+      case E::teGTV:
+        titulo = "INFORMAÇÕES DO GTV";
+        if (det.infGTV.Count() > 0)
+          linhas = {"Documento    : " + det.infGTV[0].nDoc, "Identificador: " + det.infGTV[0].id};
+        break;
+      case E::teComprEntrega:
+        titulo = "DESCRIÇÃO";
+        linhas = {"Documento: " + det.nDoc, "Nome     : " + det.xNome,
+                  "Latitude : " + FormatarMascara(det.latitude, "#0.000000"),
+                  "Longitude: " + FormatarMascara(det.longitude, "#0.000000")};
+        break;
+      case E::teCancComprEntrega:
+        titulo = "DESCRIÇÃO";
+        linhas = {"Protocolo do Evento Cancelado: " + det.nProtCE};
+        break;
+      case E::teCancPrestDesacordo:
+        titulo = "DESCRIÇÃO";
+        linhas = {"Protocolo do Evento de Prestação Cancelado: " + det.nProt};
+        break;
+      default:
+        tratado = false;
+        break;
+    }
+    const bool homolog = inf.tpAmb == dfe::TpcnTipoAmbiente::taHomologacao;
+    if (tratado || homolog) {
+      rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 90, "rlb_06_Condicoes");
+      b.AutoSize = true;
+      b.AddDraw(0, 0, kLargura, 90);
+      Rotulo(b, 2, 2, 400, titulo, 7, true);
+      if (tratado) {
+        auto& m = b.AddMemo(3, 14, 736, 70);
+        m.Font = Fonte(5.5, false, "Courier New");
+        m.WordWrap = true;
+        m.Lines = linhas;
+      }
+      if (homolog) {
+        auto& aviso = Rotulo(b, 0, 30, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,
+                             rpt::TAlignment::taCenter);
+        aviso.Font.Name = "Arial";
+        aviso.Font.Color = 0x9A9A9A;
+      }
+    }
+  }
+  if (inf.tpEvento == E::teCCe) {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 40, "rlb_07_Correcao");
+    b.AutoSize = true;
+    Rotulo(b, 2, 2, 300, "CORREÇÃO", 7, true);
+    const char* caps[] = {"ITEM", "GRUPO", "CAMPO", "VALOR"};
+    const int ls[] = {0, 60, 240, 420}, ws[] = {60, 180, 180, 322};
+    rpt::TRLMemo* col[4];
+    for (int k = 0; k < 4; ++k) {
+      Rotulo(b, ls[k] + 2, 13, ws[k] - 4, caps[k]);
+      col[k] = &b.AddMemo(ls[k] + 2, 23, ws[k] - 4, 12);
+      col[k]->Font = Fonte(7);
+      col[k]->AutoSize = true;
+    }
+    for (int k = 0; k < det.infCorrecao.Count(); ++k) {
+      const auto& it = det.infCorrecao[k];
+      col[0]->Add(std::to_string(it.nroItemAlterado));
+      col[1]->Add(it.grupoAlterado);
+      col[2]->Add(it.campoAlterado);
+      col[3]->Add(it.valorAlterado);
+    }
+    b.AddDraw(0, 0, kLargura, 25 + 12 * std::max(1, det.infCorrecao.Count()));
+  }
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btSummary, 16, "rlb_10_Sistema");
+    b.AlignToBottom = true;
+    Rotulo(b, 2, 2, 300, "DATA E HORA DA IMPRESSÃO: ", 6);
+    Rotulo(b, 300, 2, 442, fpDACTe->Sistema + " - " + fpDACTe->Usuario, 6, false, rpt::TAlignment::taRightJustify);
+  }
+}
+
+// ---------------------------------------------------------------- printer
+
+void TVAZaCTeDACTeRL::ImprimirEVENTO(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
+  for (int k = 0; k < AEventoCTe.Evento.Count(); ++k) {
+    TfrmCTeDAEventoRLRetrato form(*this, AEventoCTe.Evento[k], ACTe);
+    ImprimirRelatorio(form);
+  }
+}
+
+void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
+  SetArquivoPDF("");
+  std::string lista;
+  for (int k = 0; k < AEventoCTe.Evento.Count(); ++k) {
+    const auto& ev = AEventoCTe.Evento[k];
+    const std::string arquivo = NomeArquivoPDF(Digitos(ev.InfEvento.Id) + "-procEventoCTe.pdf");
+    TfrmCTeDAEventoRLRetrato form(*this, ev, ACTe);
+    try {
+      SalvarRelatorioPDF(form, arquivo);
+    } catch (...) {
+      SetArquivoPDF(lista);  // the files already written stay listed
+      throw;
+    }
+    lista += (lista.empty() ? "" : "\r\n") + arquivo;
+  }
+  SetArquivoPDF(lista);
+}
+
+}  // namespace print

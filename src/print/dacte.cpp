@@ -1,0 +1,1512 @@
+#include "cte/cte_model.h"
+#include "print/dacte.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "cte/cte_conversions.h"
+#include "cte/cte_model.h"
+#include "dfe/dfe_util.h"
+#include "dfe/exceptions.h"
+#include "platform/util/datetime.h"
+#include "platform/util/numbers.h"
+#include "platform/util/text.h"
+
+// Qt's signal keyword would swallow the model's issuer group `emit`; this
+// file emits no signals.
+#undef emit
+
+namespace print {
+
+namespace util = platform::util;
+using cte::TCTe;
+
+namespace {
+
+std::string Digitos(const std::string& s) { return util::OnlyNumber(s); }
+
+std::string FormatarCNPJouCPF(const std::string& v) {
+  const std::string d = Digitos(v);
+  if (d.size() == 14)
+    return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12, 2);
+  if (d.size() == 11) return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9, 2);
+  return v;
+}
+
+std::string FormatarCEP(int cep) {
+  if (cep <= 0) return {};
+  const std::string d = util::IntToStrZero(cep, 8);
+  return d.substr(0, 5) + "-" + d.substr(5, 3);
+}
+
+// No default area code: numbers without one print without it.
+std::string FormatarFone(const std::string& v) {
+  std::string d = Digitos(v);
+  if (d.size() > 11 && d[0] == '0') d.erase(0, 1);
+  switch (d.size()) {
+    case 8: return d.substr(0, 4) + "-" + d.substr(4);
+    case 9: return d.substr(0, 5) + "-" + d.substr(5);
+    case 10: return "(" + d.substr(0, 2) + ")" + d.substr(2, 4) + "-" + d.substr(6);
+    case 11: return "(" + d.substr(0, 2) + ")" + d.substr(2, 5) + "-" + d.substr(7);
+    default: return v;
+  }
+}
+
+std::string Numero9(int n) { return FormatarMascara(n, "000,000,000"); }
+std::string Valor2(util::Currency v) { return FormatarMascara(v.ToDouble(), "###,###,###,###,##0.00"); }
+std::string Valor4(double v) { return FormatarMascara(v, ",0.0000"); }
+std::string DataHora(util::TDateTime dt) { return util::FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
+std::string Data(util::TDateTime dt) { return util::FormatDateTime("dd/mm/yyyy", dt); }
+
+// Characters 26 to 34 of a key: the document number inside it.
+std::string NumeroNaChave(const std::string& chave) { return util::Utf8Copy(chave, 25, 9); }
+
+// "<BR>" in any letter case and ";" become line breaks.
+std::string QuebrasDeLinha(const std::string& s) {
+  return util::ReplaceAll(util::ReplaceAll(s, "&lt;BR&gt;", "\n", true), "<BR>", "\n", true);
+}
+std::string PontoEVirgula(const std::string& s) { return util::ReplaceAll(s, ";", "\n"); }
+
+// The security-paper key of a document printed in contingency: 35 digits and a
+// modulo-11 check digit (the CT-e component's rule; it has no home here yet).
+std::string GerarChaveContingencia(const TCTe& c) {
+  struct Tomador { const std::string* doc; const cte::TEndereco* end; };
+  std::optional<Tomador> t;
+  if (c.ide.modelo == 67) t = Tomador{&c.toma.CNPJCPF, &c.toma.enderToma};
+  else if (!c.ide.toma4.CNPJCPF.empty()) t = Tomador{&c.ide.toma4.CNPJCPF, &c.ide.toma4.enderToma};
+  else switch (c.ide.toma03.Toma) {
+      case cte::TpcteTomador::tmRemetente: t = Tomador{&c.rem.CNPJCPF, &c.rem.enderReme}; break;
+      case cte::TpcteTomador::tmExpedidor: t = Tomador{&c.exped.CNPJCPF, &c.exped.enderExped}; break;
+      case cte::TpcteTomador::tmRecebedor: t = Tomador{&c.receb.CNPJCPF, &c.receb.enderReceb}; break;
+      case cte::TpcteTomador::tmDestinatario: t = Tomador{&c.dest.CNPJCPF, &c.dest.enderDest}; break;
+      default: break;
+    }
+  std::string s;
+  if (t) {
+    const bool ex = t->end->UF == "EX";
+    s += ex ? "99" : util::Utf8Copy(std::to_string(t->end->cMun), 0, 2);
+  }
+  using E = dfe::TpcnTipoEmissao;
+  s += (c.ide.tpEmis == E::teContingencia || c.ide.tpEmis == E::teDPEC) ? "2" : c.ide.tpEmis == E::teFSDA ? "5" : "0";
+  if (t) s += t->end->UF == "EX" ? std::string(14, '0') : util::PadLeft(*t->doc, 14, '0');
+  s += util::PadLeft(Digitos(util::FormatDecimal(c.vPrest.vTPrest, 2)), 14, '0');
+  s += c.imp.ICMS.ICMS00.vICMS.IsZero() ? "2" : "1";
+  s += c.imp.ICMS.ICMSOutraUF.vICMSOutraUF.IsZero() ? "2" : "1";
+  s += util::FormatDateTime("dd", c.ide.dhEmi);
+  static const char kPesos[] = "43298765432987654329876543298765432";
+  int dv = 0;
+  if (s.size() >= 35 && Digitos(s.substr(0, 35)).size() == 35) {
+    int soma = 0;
+    for (int k = 0; k < 35; ++k) soma += (s[k] - '0') * (kPesos[k] - '0');
+    const int resto = soma % 11;
+    dv = resto <= 1 ? 0 : 11 - resto;
+  }
+  return s + std::to_string(dv);
+}
+
+bool Autorizado(int cStat) { return cStat == 100 || cStat == 101 || cStat == 110; }
+
+rpt::TFont Fonte(double size, bool bold = false, const std::string& name = "Times New Roman") {
+  rpt::TFont f;
+  f.Name = name;
+  f.Size = size;
+  f.Bold = bold;
+  return f;
+}
+
+constexpr int kLarguraBanda = 742;
+
+struct Col5 { const char* cap; std::string val; };
+
+constexpr double kCaption = 5.5;  // the 7-pixel field captions
+constexpr double kValor = 7.0;
+
+rpt::TRLLabel& Rotulo(rpt::TBand& b, int l, int t, int w, const std::string& text, double size = kCaption,
+                      bool bold = false, rpt::TAlignment a = rpt::TAlignment::taLeftJustify) {
+  auto& lb = b.AddLabel(l, t, w, static_cast<int>(size * 1.6) + 2, text);
+  lb.Font = Fonte(size, bold);
+  lb.Alignment = a;
+  return lb;
+}
+
+rpt::TRLDraw& Quadro(rpt::TBand& b, int l, int t, int w, int h) { return b.AddDraw(l, t, w, h); }
+rpt::TRLDraw& LinhaH(rpt::TBand& b, int l, int t, int w) {
+  return b.AddDraw(l, t, w, 1, rpt::TDrawKind::dkHorizontalLine);
+}
+rpt::TRLDraw& LinhaV(rpt::TBand& b, int l, int t, int h) { return b.AddDraw(l, t, 1, h, rpt::TDrawKind::dkVerticalLine); }
+
+// A captioned box: the caption on top, the value returned to be filled.
+rpt::TRLLabel& Caixa(rpt::TBand& b, int l, int t, int w, int h, const std::string& caption, double size = kValor,
+                     bool bold = false) {
+  Quadro(b, l, t, w, h);
+  Rotulo(b, l + 2, t + 1, w - 4, caption);
+  return Rotulo(b, l + 2, t + 11, w - 4, "", size, bold);
+}
+
+rpt::TRLMemo& Memo(rpt::TBand& b, int l, int t, int w, int h, double size = kValor, bool autoSize = true) {
+  auto& m = b.AddMemo(l, t, w, h);
+  m.Font = Fonte(size);
+  m.AutoSize = autoSize;
+  return m;
+}
+
+// A party block of the model-57 parties band.
+struct TParte {
+  rpt::TRLLabel *nome, *end1, *end2, *mun, *cep, *doc, *ie, *pais, *fone;
+};
+
+TParte BlocoParte(rpt::TBand& b, int l, int t, int w, const std::string& titulo, const std::string& pais) {
+  Quadro(b, l, t, w, 60);
+  TParte p{};
+  Rotulo(b, l + 2, t + 1, 70, titulo);
+  p.nome = &Rotulo(b, l + 72, t + 1, w - 74, "", kValor, true);
+  Rotulo(b, l + 2, t + 12, 50, "ENDEREÇO");
+  p.end1 = &Rotulo(b, l + 52, t + 11, w - 54, "", kValor - 0.5);
+  p.end2 = &Rotulo(b, l + 52, t + 20, w - 54, "", kValor - 0.5);
+  Rotulo(b, l + 2, t + 30, 50, "MUNICÍPIO");
+  p.mun = &Rotulo(b, l + 52, t + 29, w - 140, "", kValor - 0.5);
+  Rotulo(b, l + w - 86, t + 30, 20, "CEP");
+  p.cep = &Rotulo(b, l + w - 66, t + 29, 64, "", kValor - 0.5);
+  Rotulo(b, l + 2, t + 40, 50, "CNPJ/CPF");
+  p.doc = &Rotulo(b, l + 52, t + 39, 100, "", kValor - 0.5);
+  Rotulo(b, l + 155, t + 40, 80, "INSCRIÇÃO ESTADUAL");
+  p.ie = &Rotulo(b, l + 232, t + 39, w - 234, "", kValor - 0.5);
+  Rotulo(b, l + 2, t + 50, 50, pais);
+  p.pais = &Rotulo(b, l + 52, t + 49, 100, "", kValor - 0.5);
+  Rotulo(b, l + 155, t + 50, 30, "FONE");
+  p.fone = &Rotulo(b, l + 185, t + 49, w - 187, "", kValor - 0.5);
+  return p;
+}
+
+template <class P, class E>
+void PreencherParte(const TParte& p, const P& parte, const E& end) {
+  p.nome->Caption = parte.xNome;
+  p.end1->Caption = end.xLgr + ", " + end.nro;
+  p.end2->Caption = end.xCpl + " - " + end.xBairro;
+  p.mun->Caption = end.xMun + " - " + end.UF;
+  p.cep->Caption = FormatarCEP(end.CEP);
+  p.doc->Caption = FormatarCNPJouCPF(parte.CNPJCPF);
+  p.ie->Caption = parte.IE;
+  p.pais->Caption = end.xPais;
+  p.fone->Caption = FormatarFone(parte.fone);
+}
+
+// A titled band of columns, one memo per column, that grows with its lines.
+struct TColuna { const char* caption; int width; };
+std::vector<rpt::TRLMemo*> Tabela(rpt::TBand& b, const std::string& titulo, const std::vector<TColuna>& cols) {
+  b.AutoSize = true;
+  Quadro(b, 0, 0, kLarguraBanda, 11);
+  Rotulo(b, 0, 1, kLarguraBanda, titulo, kCaption, true, rpt::TAlignment::taCenter);
+  std::vector<rpt::TRLMemo*> memos;
+  int l = 0;
+  for (const auto& c : cols) {
+    Rotulo(b, l + 2, 12, c.width - 4, c.caption);
+    memos.push_back(&Memo(b, l + 2, 22, c.width - 4, 12, kValor - 1));
+    l += c.width;
+  }
+  return memos;
+}
+
+// Closes a column band: its frame reaches the tallest column.
+void FecharTabela(rpt::TBand& b, const std::vector<rpt::TRLMemo*>& memos, const std::vector<TColuna>& cols) {
+  int h = 12;
+  for (auto* m : memos) h = std::max(h, m->MeasuredHeight());
+  Quadro(b, 0, 11, kLarguraBanda, h + 14);
+  int l = 0;
+  for (size_t k = 0; k + 1 < cols.size(); ++k) LinhaV(b, l += cols[k].width, 11, h + 14);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- base form
+
+TfrmDACTeRL::TfrmDACTeRL(const TVAZaCTeDACTeRL& dacte, const TCTe& cteDoc)
+    : TDFeReportForm(dacte), fpCTe(&cteDoc), fpDACTe(&dacte) {
+  RLCTe().SetPaper(rpt::TPaperSize::fpA4);
+  RLCTe().Margins = rpt::TMargins{7, 7, 7, 7};
+  RLCTe().Font = Fonte(8, false, "Arial");
+  RLPDFFilter1().DisplayName = "Documento PDF";
+  ConfigDataSet();
+}
+
+void TfrmDACTeRL::AdicionaInformacaoPDF() {
+  const std::string numero = Numero9(fpCTe->ide.nCT);
+  RLPDFFilter1().DocumentInfo.Title = "DACTE - Conhecimento nº " + numero;
+  RLPDFFilter1().DocumentInfo.Keywords = "Número:" + numero + "; Data de emissão: " + Data(fpCTe->ide.dhEmi) +
+                                         "; Destinatário: " + fpCTe->dest.xNome + "; CNPJ: " + fpCTe->dest.CNPJCPF;
+}
+
+std::string TfrmDACTeRL::GetTextoResumoCanhoto() const {
+  const TCTe& c = *fpCTe;
+  std::string tomador;
+  if (!c.ide.toma4.xNome.empty()) {
+    tomador = c.ide.toma4.xNome;
+  } else {
+    switch (c.ide.toma03.Toma) {
+      case cte::TpcteTomador::tmRemetente: tomador = c.rem.xNome; break;
+      case cte::TpcteTomador::tmExpedidor: tomador = c.exped.xNome; break;
+      case cte::TpcteTomador::tmRecebedor: tomador = c.receb.xNome; break;
+      case cte::TpcteTomador::tmDestinatario: tomador = c.dest.xNome; break;
+      default: break;
+    }
+  }
+  return "EMIT: " + c.emit.xNome + " - " + "EMISSÃO: " + Data(c.ide.dhEmi) + "  -  TOMADOR: " + tomador +
+         " - VALOR A RECEBER: R$ " + fpDACTe->FormatarValorUnitario(c.vPrest.vRec.ToDouble());
+}
+
+// ---------------------------------------------------------------- A4 template
+
+namespace {
+constexpr int kLargura = 742;
+constexpr int kLinhasPagina1 = 10;       // document rows that fit on the first page
+constexpr int kLinhasContinuacao = 59;   // and on each continuation page
+}  // namespace
+
+struct TfrmDACTeRLRetrato::Bands {
+  rpt::TBand* cabecalho = nullptr;
+  rpt::TRLLabel *protocoloCaption = nullptr, *protocolo = nullptr;
+  rpt::TRLMemo *docs1 = nullptr, *docs2 = nullptr;
+  int linhaAtual = 0;  // next row of the documents table to print
+  bool paginaNova = false;
+};
+
+TfrmDACTeRLRetrato::TfrmDACTeRLRetrato(const TVAZaCTeDACTeRL& dacte, const TCTe& cteDoc)
+    : TfrmDACTeRL(dacte, cteDoc), b_(std::make_unique<Bands>()) {
+  RLCTe().Title = "DACT-e Retrato";
+  Montar();
+}
+
+TfrmDACTeRLRetrato::~TfrmDACTeRLRetrato() = default;
+
+void TfrmDACTeRLRetrato::Itens() {
+  cdsDocumentos.clear();
+  const TCTe& c = *fpCTe;
+  int i = 0;
+  auto add = [&](const std::string& tipo, const std::string& doc, const std::string& numero) {
+    if (i % 2 == 0) cdsDocumentos.push_back({tipo, doc, numero, {}, {}, {}});
+    else {
+      auto& l = cdsDocumentos.back();
+      l.TIPO_2 = tipo;
+      l.CNPJCPF_2 = doc;
+      l.DOCUMENTO_2 = numero;
+    }
+    ++i;
+  };
+  const auto& inf = c.infCTeNorm.infDoc;
+  const std::string remetente = FormatarCNPJouCPF(c.rem.CNPJCPF);
+  for (int k = 0; k < inf.infNF.Count(); ++k) add("NF", remetente, inf.infNF[k].serie + "-" + inf.infNF[k].nDoc);
+  for (int k = 0; k < inf.infNFe.Count(); ++k) {
+    const auto& n = inf.infNFe[k];
+    add("NF-E " + NumeroNaChave(n.chave), dfe::FormatarChaveAcesso(n.chave), "");
+  }
+  for (int k = 0; k < inf.infOutros.Count(); ++k) {
+    const auto& o = inf.infOutros[k];
+    switch (o.tpDoc) {
+      case cte::TpcteTipoDocumento::tdDeclaracao: add("DECLAR", remetente, "N. Doc.: " + o.nDoc); break;
+      case cte::TpcteTipoDocumento::tdDutoviario: add("DUTO", remetente, "Dutoviário Doc.: " + o.nDoc); break;
+      case cte::TpcteTipoDocumento::tdCFeSAT: add("CF-e SAT ", remetente, "CF-e SAT.: " + o.nDoc); break;
+      case cte::TpcteTipoDocumento::tdNFCe: {
+        const std::string d = util::Trim(o.descOutros);
+        add((i % 2 == 0 ? "NFC-e " : "NFC-E ") + NumeroNaChave(d), dfe::FormatarChaveAcesso(d), "");
+        break;
+      }
+      case cte::TpcteTipoDocumento::tdOutros:
+        add("Outros", remetente, util::Utf8Copy(util::Trim(o.descOutros), 0, 25) + " Doc.: " + o.nDoc);
+        break;
+    }
+  }
+  const bool v300 = c.infCTe.versao >= 3.00;
+  const auto& ant = c.infCTeNorm.docAnt.emiDocAnt;
+  for (int e = 0; e < ant.Count(); ++e) {
+    static const char* const kTipos[] = {"CTRC", "CTAC", "ACT", "NF M7", "NF M27", "CAN", "CTMC", "ATRE",
+                                         "DTA",  "CAI",  "CCPI", "CA", "TIF",   "",    "Outros"};
+    const auto& emi = ant[e];
+    for (int g = 0; g < emi.idDocAnt.Count(); ++g)
+      for (int p = 0; p < emi.idDocAnt[g].idDocAntPap.Count(); ++p) {
+        const auto& pap = emi.idDocAnt[g].idDocAntPap[p];
+        add(kTipos[static_cast<int>(pap.tpDoc)], FormatarCNPJouCPF(emi.CNPJCPF), pap.serie + "-" + pap.nDoc);
+      }
+    for (int g = 0; g < emi.idDocAnt.Count(); ++g)
+      for (int p = 0; p < emi.idDocAnt[g].idDocAntEle.Count(); ++p) {
+        const auto& ele = emi.idDocAnt[g].idDocAntEle[p];
+        add("CT-E", dfe::FormatarChaveAcesso(v300 ? ele.chCTe : ele.chave), "");
+      }
+  }
+}
+
+void TfrmDACTeRLRetrato::Montar() {
+  rpt::TReport& r = RLCTe();
+  const TCTe& c = *fpCTe;
+  const TVAZaCTeDACTeRL& d = *fpDACTe;
+  const bool os = c.ide.modelo == 67;
+  const bool v300 = c.infCTe.versao >= 3.00;
+  const std::string numero = Numero9(c.ide.nCT);
+  const std::string serie = std::to_string(c.ide.serie);
+  const std::string chave = Digitos(c.infCTe.Id);
+  Bands& B = *b_;
+  auto soPagina1 = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
+  auto soRegistro1 = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().RecordNumber() == 1; };
+
+  r.BeforePrint = [this](rpt::TReport& rep, bool&) {
+    Itens();
+    b_->linhaAtual = 0;
+    rep.Title = "CT-e: " + Numero9(fpCTe->ide.nCT);
+  };
+  // Record 1 is the first page's body; each further record is one
+  // continuation page of the documents table.
+  r.OnNeedData = [this](rpt::TReport&, int rec) {
+    return rec == 1 || b_->linhaAtual < static_cast<int>(cdsDocumentos.size());
+  };
+
+  // Receipt stub and cut line.
+  const bool rodape = d.PosCanhoto == dfe::TPosRecibo::prRodape;
+  const rpt::TBandType tipoCanhoto = rodape ? rpt::TBandType::btFooter : rpt::TBandType::btHeader;
+  const bool normalOuComp = c.ide.tpCTe == cte::TpcteTipoCTe::tcNormal || c.ide.tpCTe == cte::TpcteTipoCTe::tcComplemento;
+  const bool aereo = c.ide.modal == dfe::TpcteModal::mdAereo;
+  const std::string declaracao =
+      "DECLARO QUE RECEBI OS VOLUMES DESTE CONHECIMENTO EM PERFEITO ESTADO PELO QUE DOU POR CUMPRIDO O PRESENTE "
+      "CONTRATO DE TRANSPORTE";
+  auto corte = [&]() {
+    rpt::TBand& b = r.AddBand(tipoCanhoto, 12, "rlb_DivisaoRecibo");
+    auto& l = b.AddDraw(0, 5, kLargura, 2, rpt::TDrawKind::dkHorizontalLine);
+    l.PenStyle = rpt::TPenStyle::psDot;
+    b.BeforePrint = soPagina1;
+  };
+  auto canhoto = [&]() {
+    if (d.PosCanhotoLayout == dfe::TPosReciboLayout::prlBarra) {
+      const int h = 65 + (d.ExibeResumoCanhoto ? 20 : 0);
+      rpt::TBand& b = r.AddBand(tipoCanhoto, h, "rlb_01_ReciboBarra");
+      b.BeforePrint = soPagina1;
+      Quadro(b, 0, 0, kLargura, h);
+      Rotulo(b, 3, 2, 430, declaracao, kCaption).WordWrap = true;
+      const int regua = d.ExibeResumoCanhoto ? 40 : 25;
+      LinhaH(b, 0, regua, 440);
+      LinhaV(b, 440, 0, h);
+      Rotulo(b, 3, regua + 3, 200, "DATA DE RECEBIMENTO");
+      LinhaV(b, 150, regua, h - regua);
+      Rotulo(b, 153, regua + 3, 285, "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
+      const int topo = d.ExibeResumoCanhoto ? regua / 2 - 5 : 1;
+      Rotulo(b, 445, topo, 30, "CT-e", kValor, true);
+      Rotulo(b, 475, topo, 120, "Nº " + numero, kValor, true);
+      Rotulo(b, 600, topo, 100, "SÉRIE " + serie, kValor, true);
+      b.AddBarcode(450, regua + 2, 285, h - regua - 6).Caption = chave;
+      return;
+    }
+    if (aereo) {
+      rpt::TBand& b = r.AddBand(tipoCanhoto, 116, "rlb_01_Recibo_Aereo");
+      b.Enabled = normalOuComp;
+      b.BeforePrint = soPagina1;
+      Quadro(b, 0, 0, kLargura, 116);
+      Rotulo(b, 3, 2, 736, declaracao);
+      auto& m = Memo(b, 3, 14, 736, 30, kCaption, false);
+      m.SetText(
+          "A responsabilidade do transportador pela carga segue o Código Brasileiro de Aeronáutica (Lei 7.565, de "
+          "19/12/1986), artigos 193, 241, 244, 262 e 264, cujas condições o expedidor declara conhecer e aceitar.");
+      for (int k = 0; k < 2; ++k) {
+        const int l = k * 371;
+        Quadro(b, l, 46, 371, 70);
+        Rotulo(b, l + 3, 48, 200, k == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
+        Rotulo(b, l + 3, 62, 180, "NOME");
+        Rotulo(b, l + 190, 62, 170, "RG");
+        Rotulo(b, l + 3, 86, 180, "DATA / HORA");
+        Rotulo(b, l + 190, 86, 170, "ASSINATURA");
+      }
+      return;
+    }
+    rpt::TBand& b = r.AddBand(tipoCanhoto, 72, "rlb_01_Recibo");
+    b.Enabled = normalOuComp;
+    b.BeforePrint = soPagina1;
+    Quadro(b, 0, 0, kLargura, 72);
+    Rotulo(b, 3, 2, 736, declaracao);
+    LinhaH(b, 0, 14, kLargura);
+    Rotulo(b, 3, 16, 150, "NOME");
+    Rotulo(b, 3, 42, 150, "RG");
+    LinhaV(b, 160, 14, 58);
+    Rotulo(b, 163, 16, 150, "ASSINATURA / CARIMBO");
+    LinhaV(b, 330, 14, 58);
+    Rotulo(b, 333, 16, 120, "CHEGADA DATA/HORA");
+    Rotulo(b, 333, 30, 120, "__/__/__    __:__", kValor);
+    Rotulo(b, 333, 42, 120, "SAÍDA DATA/HORA");
+    Rotulo(b, 333, 56, 120, "__/__/__    __:__", kValor);
+    LinhaV(b, 460, 14, 58);
+    Rotulo(b, 463, 18, 276, os ? "CT-E OS" : "CT-E", 10, true, rpt::TAlignment::taCenter);
+    Rotulo(b, 463, 36, 140, "N. " + numero, kValor, true);
+    Rotulo(b, 610, 36, 120, "SÉRIE: " + serie, kValor, true);
+    auto& resumo = Rotulo(b, 3, 60, 456, d.ExibeResumoCanhoto ? GetTextoResumoCanhoto() : "");
+    resumo.Visible = false;  // kept, as the layout keeps it, but not shown
+  };
+  if (!rodape) {
+    canhoto();
+    corte();
+  }
+
+  // Header: issuer, identification, key, protocol, QR code (every page).
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 184, "rlb_02_Cabecalho");
+    B.cabecalho = &b;
+    Quadro(b, 0, 0, 315, 184);
+    auto& logo = b.AddImage(110, 3, 94, 62);
+    logo.Center = true;
+    logo.Proportional = true;
+    logo.Stretch = true;
+    const bool temLogo = TDFeReportFortes::CarregarLogo(logo, d.Logo);
+    if (d.ExpandeLogoMarca && temLogo) {
+      logo.SetBounds(2, 2, 311, 121);
+      TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
+    } else {
+      auto& nome = Memo(b, 3, temLogo ? 66 : 3, 309, 14, 9);
+      nome.Font.Bold = true;
+      nome.Alignment = rpt::TAlignment::taCenter;
+      nome.Add(c.emit.xNome);
+      auto& dados = Memo(b, 3, temLogo ? 82 : 20, 309, 40, kValor - 0.5);
+      dados.Alignment = rpt::TAlignment::taCenter;
+      const auto& e = c.emit.enderEmit;
+      dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
+      if (!e.xCpl.empty()) dados.Add(e.xCpl);
+      if (!e.xBairro.empty()) dados.Add(e.xBairro);
+      dados.Add("CEP: " + FormatarCEP(e.CEP) + " - " + e.xMun + " - " + e.UF);
+      dados.Add("CNPJ: " + FormatarCNPJouCPF(c.emit.CNPJ));
+      dados.Add("INSCRIÇÃO ESTADUAL: " + c.emit.IE);
+      dados.Add("TELEFONE: " + FormatarFone(e.fone));
+      if (!util::Trim(d.Site).empty()) dados.Add("SITE: " + d.Site);
+      if (!util::Trim(d.Email).empty()) dados.Add("E-MAIL: " + d.Email);
+    }
+    Caixa(b, 0, 125, 157, 28, "TIPO DO CT-E").Caption = cte::tpCTToStrText(c.ide.tpCTe);
+    Caixa(b, 157, 125, 158, 28, "TIPO DO SERVIÇO").Caption = cte::TpServToStrText(c.ide.tpServ);
+    if (!v300) {
+      const auto toma = c.ide.toma4.xNome.empty() ? c.ide.toma03.Toma : c.ide.toma4.toma;
+      Caixa(b, 0, 153, 157, 31, "TOMADOR DO SERVIÇO").Caption = cte::TpTomadorToStrText(toma);
+      Caixa(b, 157, 153, 158, 31, "FORMA DE PAGAMENTO").Caption = cte::tpforPagToStrText(c.ide.forPag);
+    } else if (!os) {
+      const bool global = c.ide.indGlobalizado == dfe::TIndicador::tiSim;
+      Caixa(b, 0, 153, 157, 31, "INDICADOR DO CT-E GLOBALIZADO").Caption = global ? "SIM" : "NÃO";
+      auto& inf = Caixa(b, 157, 153, 158, 31, "INFORMAÇÕES DO CT-E GLOBALIZADO", kCaption);
+      if (global) inf.Caption = util::Trim(c.infCTeNorm.infGlobalizado.xObs);
+    } else {
+      Quadro(b, 0, 153, 315, 31);
+      Rotulo(b, 2, 154, 311, "CÓDIGO FISCAL DE OPERAÇÕES E PRESTAÇÕES - NATUREZA DA OPERAÇÃO");
+      auto& cfop = Rotulo(b, 2, 164, 311, util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp, kValor);
+      cfop.WordWrap = true;
+    }
+    // Identification.
+    Quadro(b, 315, 0, 427, 184);
+    Rotulo(b, 318, 2, 110, os ? "DACTE OS" : "DACTE", 12, true, rpt::TAlignment::taCenter);
+    auto& sub = Memo(b, 318, 20, 110, 30, kCaption, false);
+    sub.Alignment = rpt::TAlignment::taCenter;
+    sub.Add(os ? "Documento Auxiliar do Conhecimento de Transporte Eletrônico para Outros Serviços"
+               : "Documento Auxiliar do Conhecimento de Transporte Eletrônico");
+    Quadro(b, 430, 0, 312, 50);
+    Rotulo(b, 432, 2, 308, "MODAL", kCaption, false, rpt::TAlignment::taCenter);
+    Rotulo(b, 432, 16, 308, dfe::TpModalToStrText(c.ide.modal), 10, true, rpt::TAlignment::taCenter);
+    struct Col { int l, w; const char* cap; std::string val; };
+    const Col cols[] = {{315, 40, "MODELO", std::to_string(c.ide.modelo)},
+                        {355, 35, "SÉRIE", serie},
+                        {390, 70, "NÚMERO", numero},
+                        {460, 40, "FOLHA", ""},
+                        {500, 100, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)},
+                        {600, 142, "INSC. SUFRAMA DO DESTINATÁRIO", c.dest.ISUF}};
+    for (const auto& k : cols) Caixa(b, k.l, 50, k.w, 26, k.cap, kValor - 0.5).Caption = k.val;
+    auto& folha = b.AddSystemInfo(462, 61, 36, 12, rpt::TInfoType::itPageOfPages);
+    folha.Digits = 2;
+    folha.Font = Fonte(kValor - 0.5);
+    // Key block, QR code at its right.
+    const std::string qr = util::Trim(c.infCTeSupl.qrCodCTe);
+    const int larg = qr.empty() ? 419 : 330;
+    // The bars keep clear of the frames: readers need a quiet zone.
+    b.AddBarcode(332, 80, larg - 24, 30).Caption = chave;
+    Rotulo(b, 320, 112, larg, "Chave de acesso");
+    Rotulo(b, 320, 121, larg, dfe::FormatarChaveAcesso(chave), 8, true, rpt::TAlignment::taCenter);
+    LinhaH(b, 315, 133, qr.empty() ? 427 : 340);
+    if (!qr.empty()) {
+      auto& q = b.AddQRCode(657, 77, 84, 84);
+      q.Text = qr;
+      q.QuietZone = 3;
+      LinhaV(b, 655, 76, 78);
+    }
+    auto& consulta1 = Rotulo(b, 320, 136, larg, "Consulta de autenticidade no portal nacional do CT-e, no site da Sefaz",
+                             kValor - 1, false, rpt::TAlignment::taCenter);
+    auto& consulta2 = Rotulo(b, 320, 146, larg, "Autorizadora, ou em http://www.cte.fazenda.gov.br/portal", kValor - 1,
+                             false, rpt::TAlignment::taCenter);
+    auto& contingencia = b.AddBarcode(332, 136, larg - 24, 20);
+    contingencia.Visible = false;
+    Quadro(b, 315, 157, 427, 27);
+    B.protocoloCaption = &Rotulo(b, 318, 158, 420, "N. PROTOCOLO");
+    B.protocolo = &Rotulo(b, 318, 168, 420, "", 8, true, rpt::TAlignment::taCenter);
+
+    // Protocol block by the form of emission.
+    using E = dfe::TpcnTipoEmissao;
+    const E tp = c.ide.tpEmis;
+    const int cStat = c.procCTe.cStat;
+    bool escreverProtocolo = false, dadosCTe = false;
+    switch (tp) {
+      // An authorising service, SVC-AN included: its documents carry a protocol
+      // like any other authorised one.
+      case E::teNormal: case E::teSCAN: case E::teSVCRS: case E::teSVCSP: case E::teSVCAN:
+        escreverProtocolo = true;
+        break;
+      case E::teContingencia: case E::teFSDA:
+        (Autorizado(cStat) ? escreverProtocolo : dadosCTe) = true;
+        break;
+      case E::teDPEC:
+        dadosCTe = true;
+        break;
+      default:
+        break;
+    }
+    if (dadosCTe) {
+      consulta1.Visible = consulta2.Visible = false;
+      B.protocoloCaption->Caption = "DADOS DO CT-E";
+      const std::string bloco = GerarChaveContingencia(c);
+      contingencia.Caption = bloco;
+      contingencia.Visible = !bloco.empty();
+      B.protocolo->Caption = dfe::FormatarChaveAcesso(bloco);
+    }
+    if (escreverProtocolo) {
+      if (cStat == 100) B.protocoloCaption->Caption = "PROTOCOLO DE AUTORIZAÇÃO DE USO";
+      else if (cStat == 101) B.protocoloCaption->Caption = "PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO";
+      else if (cStat == 110) B.protocoloCaption->Caption = "PROTOCOLO DE DENEGAÇÃO DE USO";
+      B.protocolo->Caption = c.procCTe.nProt + "   " +
+                             (c.procCTe.dhRecbto.IsZero() ? std::string() : DataHora(c.procCTe.dhRecbto));
+    }
+  }
+
+  using T = cte::TpcteTipoCTe;
+  const T tp = c.ide.tpCTe;
+  auto corpo = [&](int altura, const char* nome) -> rpt::TBand& {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, altura, nome);
+    b.BeforePrint = soRegistro1;
+    return b;
+  };
+
+  // Parties of a CT-e.
+  if (!os) {
+    rpt::TBand& b = corpo(202, "rlb_03_DadosDACTe");
+    Caixa(b, 0, 0, kLargura, 24, "CFOP - NATUREZA DA OPERAÇÃO").Caption =
+        util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
+    Caixa(b, 0, 24, 371, 24, "ORIGEM DA PRESTAÇÃO").Caption =
+        c.ide.xMunIni + " - " + c.ide.UFIni + " - " + util::IntToStrZero(c.ide.cMunIni, 3);
+    Caixa(b, 371, 24, 371, 24, "DESTINO DA PRESTAÇÃO").Caption =
+        c.ide.xMunFim + " - " + c.ide.UFFim + " - " + util::IntToStrZero(c.ide.cMunFim, 3);
+    PreencherParte(BlocoParte(b, 0, 48, 371, "REMETENTE", "PAÍS"), c.rem, c.rem.enderReme);
+    PreencherParte(BlocoParte(b, 371, 48, 371, "DESTINATÁRIO", "PAÍS"), c.dest, c.dest.enderDest);
+    const TParte exped = BlocoParte(b, 0, 108, 371, "EXPEDIDOR", "PAIS");
+    if (!c.exped.xNome.empty()) PreencherParte(exped, c.exped, c.exped.enderExped);
+    const TParte receb = BlocoParte(b, 371, 108, 371, "RECEBEDOR", "PAIS");
+    if (!c.receb.xNome.empty()) PreencherParte(receb, c.receb, c.receb.enderReceb);
+    // Taker: one-line address.
+    Quadro(b, 0, 168, kLargura, 34);
+    Rotulo(b, 2, 169, 90, "TOMADOR DO SERVIÇO");
+    auto& nome = Rotulo(b, 92, 168, 400, "", kValor, true);
+    Rotulo(b, 500, 169, 50, "MUNICÍPIO");
+    auto& mun = Rotulo(b, 545, 168, 130, "", kValor - 0.5);
+    Rotulo(b, 678, 169, 20, "CEP");
+    auto& cep = Rotulo(b, 696, 168, 46, "", kValor - 0.5);
+    Rotulo(b, 2, 180, 50, "ENDEREÇO");
+    auto& end = Rotulo(b, 52, 179, 690, "", kValor - 0.5);
+    Rotulo(b, 2, 191, 50, "CNPJ/CPF");
+    auto& doc = Rotulo(b, 52, 190, 120, "", kValor - 0.5);
+    Rotulo(b, 180, 191, 80, "INSCRIÇÃO ESTADUAL");
+    auto& ie = Rotulo(b, 260, 190, 120, "", kValor - 0.5);
+    Rotulo(b, 400, 191, 30, "PAÍS");
+    auto& pais = Rotulo(b, 430, 190, 120, "", kValor - 0.5);
+    Rotulo(b, 560, 191, 30, "FONE");
+    auto& fone = Rotulo(b, 590, 190, 150, "", kValor - 0.5);
+    auto fill = [&](const auto& p, const cte::TEndereco& e) {
+      nome.Caption = p.xNome;
+      end.Caption = e.xLgr + ", " + e.nro + " - " + e.xCpl + " - " + e.xBairro;
+      mun.Caption = e.xMun + " - " + e.UF;
+      cep.Caption = FormatarCEP(e.CEP);
+      doc.Caption = FormatarCNPJouCPF(p.CNPJCPF);
+      ie.Caption = p.IE;
+      pais.Caption = e.xPais;
+      fone.Caption = FormatarFone(p.fone);
+    };
+    if (!c.ide.toma4.xNome.empty()) fill(c.ide.toma4, c.ide.toma4.enderToma);
+    else switch (c.ide.toma03.Toma) {
+        case cte::TpcteTomador::tmRemetente: fill(c.rem, c.rem.enderReme); break;
+        case cte::TpcteTomador::tmExpedidor: fill(c.exped, c.exped.enderExped); break;
+        case cte::TpcteTomador::tmRecebedor: fill(c.receb, c.receb.enderReceb); break;
+        case cte::TpcteTomador::tmDestinatario: fill(c.dest, c.dest.enderDest); break;
+        default: break;
+      }
+  } else {
+    rpt::TBand& b = corpo(69, "rlb_03_DadosDACTe_OS");
+    Caixa(b, 0, 0, 247, 24, "INÍCIO DA PRESTAÇÃO").Caption =
+        c.ide.xMunIni + " - " + c.ide.UFIni + " - " + util::IntToStrZero(c.ide.cMunIni, 3);
+    std::string percurso;
+    for (int k = 0; k < c.ide.infPercurso.Count(); ++k) percurso += (k ? " - " : "") + c.ide.infPercurso[k].UFPer;
+    Caixa(b, 247, 0, 248, 24, "PERCURSO DO VEÍCULO").Caption = percurso;
+    Caixa(b, 495, 0, 247, 24, "TÉRMINO DA PRESTAÇÃO").Caption =
+        c.ide.xMunFim + " - " + c.ide.UFFim + " - " + util::IntToStrZero(c.ide.cMunFim, 3);
+    const auto& t = c.toma;
+    const auto& e = t.enderToma;
+    Quadro(b, 0, 24, kLargura, 45);
+    Rotulo(b, 2, 25, 90, "TOMADOR DO SERVIÇO");
+    Rotulo(b, 92, 24, 400, t.xNome, kValor, true);
+    Rotulo(b, 500, 25, 50, "MUNICÍPIO");
+    Rotulo(b, 545, 24, 130, e.xMun + " - " + e.UF, kValor - 0.5);
+    Rotulo(b, 678, 25, 20, "CEP");
+    Rotulo(b, 696, 24, 46, FormatarCEP(e.CEP), kValor - 0.5);
+    Rotulo(b, 2, 38, 50, "ENDEREÇO");
+    Rotulo(b, 52, 37, 690, e.xLgr + ", " + e.nro + " - " + e.xCpl + " - " + e.xBairro, kValor - 0.5);
+    Rotulo(b, 2, 52, 50, "CNPJ/CPF");
+    Rotulo(b, 52, 51, 120, FormatarCNPJouCPF(t.CNPJCPF), kValor - 0.5);
+    Rotulo(b, 180, 52, 80, "INSCRIÇÃO ESTADUAL");
+    Rotulo(b, 260, 51, 120, t.IE, kValor - 0.5);
+    Rotulo(b, 400, 52, 30, "PAÍS");
+    Rotulo(b, 430, 51, 120, e.xPais, kValor - 0.5);
+    Rotulo(b, 560, 52, 30, "FONE");
+    Rotulo(b, 590, 51, 150, FormatarFone(t.fone), kValor - 0.5);
+  }
+
+  // Cargo.
+  if ((tp == T::tcNormal || tp == T::tcSubstituto) && !os) {
+    rpt::TBand& b = corpo(90, "rlb_04_DadosNotaFiscal");
+    const auto& carga = c.infCTeNorm.infCarga;
+    Caixa(b, 0, 0, 300, 26, "PRODUTO PREDOMINANTE").Caption = carga.proPred;
+    Caixa(b, 300, 0, 300, 26, "OUTRAS CARACTERÍSTICAS DA CARGA").Caption = carga.xOutCat;
+    auto& vc = Caixa(b, 600, 0, 142, 26, "VALOR TOTAL DA MERCADORIA", kValor, true);
+    vc.Caption = Valor2(carga.vCarga);
+    vc.Alignment = rpt::TAlignment::taRightJustify;
+    // From layout 3.00 the insurance columns are gone and the quantities spread out.
+    const int l3[] = {0, 112, 224, 336, 448}, w3[] = {112, 112, 112, 112, 294};
+    const int l2[] = {0, 75, 150, 225, 300}, w2[] = {75, 75, 75, 75, 75};
+    const char* caps[] = {"PESO BRUTO (Kg)", "PESO BASE CÁLC. (Kg)", "PESO AFERIDO (Kg)", "CUBAGEM (M3)",
+                          "QTDE. VOLUMES (Unid)"};
+    rpt::TRLMemo* q[5];
+    for (int k = 0; k < 5; ++k) {
+      const int l = v300 ? l3[k] : l2[k], w = v300 ? w3[k] : w2[k];
+      Quadro(b, l, 26, w, 64);
+      Rotulo(b, l + 2, 27, w - 4, caps[k]);
+      q[k] = &Memo(b, l + 2, 37, w - 4, 50, kValor - 0.5, false);
+    }
+    if (!v300) {
+      const char* segs[] = {"NOME DA SEGURADORA", "RESPONSÁVEL", "NÚMERO DA APÓLICE", "NÚMERO DA AVERBAÇÃO"};
+      rpt::TRLMemo* s[4];
+      for (int k = 0; k < 4; ++k) {
+        const int l = 375 + k * 92, w = k == 3 ? 91 : 92;
+        Quadro(b, l, 26, w, 64);
+        Rotulo(b, l + 2, 27, w - 4, segs[k]);
+        s[k] = &Memo(b, l + 2, 37, w - 4, 50, kValor - 1, false);
+      }
+      for (int k = 0; k < c.infCTeNorm.seg.Count(); ++k) {
+        const auto& sg = c.infCTeNorm.seg[k];
+        s[0]->Add(sg.xSeg);
+        s[1]->Add(cte::TpRspSeguroToStrText(sg.respSeg));
+        s[2]->Add(sg.nApol);
+        s[3]->Add(sg.nAver);
+      }
+    }
+    for (int k = 0; k < carga.infQ.Count(); ++k) {
+      const auto& iq = carga.infQ[k];
+      const std::string med = util::UpperCase(util::Trim(iq.tpMed));
+      double qtd = iq.qCarga.ToDouble();
+      using U = dfe::TUnidMed;
+      switch (iq.cUnid) {
+        case U::uM3: q[3]->Add(Valor4(qtd)); break;
+        case U::uTON: qtd *= 1000; [[fallthrough]];
+        case U::uKG:
+          if (med == "PESO BRUTO") q[0]->Add(Valor4(qtd));
+          else if (med == "PESO BASE DE CALCULO" || med == "PESO BC") q[1]->Add(Valor4(qtd));
+          else q[2]->Add(Valor4(qtd));
+          break;
+        default:
+          q[4]->Add(iq.tpMed + ": " + Valor4(qtd) + " " + dfe::UnidMedToDescricaoStr(iq.cUnid));
+          break;
+      }
+    }
+  }
+
+  // Keys of the complemented CT-e.
+  if (tp == T::tcComplemento) {
+    rpt::TBand& b = corpo(81, "rlb_05_Complemento");
+    Quadro(b, 0, 0, kLargura, 81);
+    Rotulo(b, 0, 1, kLargura, "CT-e COMPLEMENTADO", kCaption, true, rpt::TAlignment::taCenter);
+    LinhaH(b, 0, 11, kLargura);
+    LinhaV(b, 371, 11, 70);
+    Rotulo(b, 2, 13, 360, "CHAVE DO CT-E COMPLEMENTADO");
+    Rotulo(b, 373, 13, 360, "CHAVE DO CT-E COMPLEMENTADO");
+    auto& esq = Memo(b, 2, 23, 365, 55);
+    auto& dir = Memo(b, 373, 23, 365, 55);
+    if (c.infCTe.versao > 3.00)
+      for (int k = 0; k < c.infCteComp10.Count(); ++k) (k % 2 == 0 ? esq : dir).Add(c.infCteComp10[k].chCTe);
+    else
+      esq.Add(c.infCteComp.chave);
+  }
+
+  // Dangerous goods and the CT-e OS service.
+  if (c.infCTeNorm.peri.Count() > 0) {
+    rpt::TBand& b = corpo(83, "rlb_06_ProdutosPerigosos");
+    const std::vector<TColuna> cols = {{"NRO. ONU", 90}, {"NOME APROPRIADO PARA EMBARQUE DO PRODUTO", 300},
+                                       {"CLASSE E RISCO SUBSIDIÁRIO", 120}, {"GRUPO DE EMBALAGEM", 112},
+                                       {"QTDE TOTAL PRODUTO", 120}};
+    auto m = Tabela(b, "INFORMAÇÕES SOBRE OS PRODUTOS PERIGOSOS", cols);
+    for (int k = 0; k < c.infCTeNorm.peri.Count(); ++k) {
+      const auto& p = c.infCTeNorm.peri[k];
+      m[0]->Add(p.nONU); m[1]->Add(p.xNomeAE); m[2]->Add(p.xClaRisco); m[3]->Add(p.grEmb); m[4]->Add(p.qTotProd);
+    }
+    FecharTabela(b, m, cols);
+  }
+  if (os) {
+    rpt::TBand& b = corpo(77, "rlb_CTeOS_PrestacaoServico");
+    const std::vector<TColuna> cols = {{"QUANTIDADE", 120}, {"DESCRIÇÃO DOS SERVIÇOS PRESTADOS", 622}};
+    auto m = Tabela(b, "INFORMAÇÕES DA PRESTAÇÃO DO SERVIÇO", cols);
+    const auto& sv = c.infCTeNorm.infServico;
+    m[0]->Add(sv.qCarga.IsZero() ? std::string() : Valor4(sv.qCarga.ToDouble()));
+    m[1]->Add(sv.xDescServ);
+    FecharTabela(b, m, cols);
+  }
+
+  // Value components, totals and taxes; printed once.
+  {
+    // Four lines a column hold twelve components; more lengthen the block
+    // rather than go unprinted.
+    const int linhasComp = std::max(4, (c.vPrest.Comp.Count() + 2) / 3);
+    const int extra = (linhasComp - 4) * 13;
+    const int altura = (os ? 144 : 117) + extra;
+    rpt::TBand& b = corpo(altura, "rlb_06_ValorPrestacao");
+    Quadro(b, 0, 0, kLargura, 78 + extra);
+    Rotulo(b, 0, 1, kLargura, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true,
+           rpt::TAlignment::taCenter);
+    LinhaH(b, 0, 11, kLargura);
+    rpt::TRLMemo *nomes[3], *valores[3];
+    for (int k = 0; k < 3; ++k) {
+      const int l = k * 185;
+      LinhaV(b, l + 185, 11, 67 + extra);
+      Rotulo(b, l + 2, 12, 90, "NOME");
+      Rotulo(b, l + 95, 12, 85, "VALOR", kCaption, false, rpt::TAlignment::taRightJustify);
+      nomes[k] = &Memo(b, l + 2, 22, 110, 52 + extra, kValor - 0.5, false);
+      valores[k] = &Memo(b, l + 95, 22, 85, 52 + extra, kValor - 0.5, false);
+      valores[k]->Alignment = rpt::TAlignment::taRightJustify;
+    }
+    for (int k = 0; k < c.vPrest.Comp.Count(); ++k) {
+      nomes[k % 3]->Add(c.vPrest.Comp[k].xNome);
+      valores[k % 3]->Add(Valor2(c.vPrest.Comp[k].vComp));
+    }
+    auto& vt = Caixa(b, 555, 11, 187, 33, "VALOR TOTAL DO SERVIÇO", 9, true);
+    vt.Caption = Valor2(c.vPrest.vTPrest);
+    vt.Alignment = rpt::TAlignment::taRightJustify;
+    auto& vr = Caixa(b, 555, 44, 187, 34, "VALOR A RECEBER", 9, true);
+    vr.Caption = Valor2(c.vPrest.vRec);
+    vr.Alignment = rpt::TAlignment::taRightJustify;
+
+    Quadro(b, 0, 78 + extra, kLargura, 39);
+    Rotulo(b, 0, 79 + extra, kLargura, "INFORMAÇÕES RELATIVAS AO IMPOSTO", kCaption, true, rpt::TAlignment::taCenter);
+    const auto& icms = c.imp.ICMS;
+    std::string bc, aliq, vicms, red, st;
+    using C = dfe::TpcnCSTIcms;
+    auto v2 = [](util::Currency v) { return Valor2(v); };
+    switch (icms.SituTrib) {
+      case C::cst00: bc = v2(icms.ICMS00.vBC); aliq = v2(icms.ICMS00.pICMS); vicms = v2(icms.ICMS00.vICMS); break;
+      case C::cst20:
+        bc = v2(icms.ICMS20.vBC); aliq = v2(icms.ICMS20.pICMS); vicms = v2(icms.ICMS20.vICMS);
+        red = v2(icms.ICMS20.pRedBC);
+        break;
+      case C::cst60:
+        bc = v2(icms.ICMS60.vBCSTRet); aliq = v2(icms.ICMS60.pICMSSTRet);
+        (v300 ? vicms : st) = v2(icms.ICMS60.vICMSSTRet);
+        break;
+      case C::cst90:
+        bc = v2(icms.ICMS90.vBC); aliq = v2(icms.ICMS90.pICMS); vicms = v2(icms.ICMS90.vICMS);
+        red = v2(icms.ICMS90.pRedBC);
+        break;
+      case C::cstICMSOutraUF:
+        bc = v2(icms.ICMSOutraUF.vBCOutraUF); aliq = v2(icms.ICMSOutraUF.pICMSOutraUF);
+        vicms = v2(icms.ICMSOutraUF.vICMSOutraUF); red = v2(icms.ICMSOutraUF.pRedBCOutraUF);
+        break;
+      default: break;
+    }
+    Caixa(b, 0, 89 + extra, 260, 28, "SITUAÇÃO TRIBUTÁRIA", kValor - 0.5).Caption = dfe::CSTICMSToStrTagPosText(icms.SituTrib);
+    struct Col { const char* cap; std::string val; };
+    std::vector<Col> cols = {{"BASE DE CÁLCULO", bc}, {"ALÍQ. ICMS", aliq}, {"VALOR ICMS", vicms}};
+    if (!v300) cols.push_back({"ICMS ST", st});
+    cols.push_back({"% RED.BC.CALC.", red});
+    const int w = (kLargura - 260) / static_cast<int>(cols.size());
+    for (size_t k = 0; k < cols.size(); ++k) {
+      const int l = 260 + static_cast<int>(k) * w;
+      auto& x = Caixa(b, l, 89 + extra, k + 1 == cols.size() ? kLargura - l : w, 28, cols[k].cap, kValor - 0.5);
+      x.Caption = cols[k].val;
+      x.Alignment = rpt::TAlignment::taRightJustify;
+    }
+    if (os) {
+      const auto& f = c.imp.infTribFed;
+      const Col fed[] = {{"VALOR DO PIS", v2(f.vPIS)}, {"VALOR COFINS", v2(f.vCOFINS)},
+                         {"VALOR DO IMPOSTO DE RENDA", v2(f.vIR)}, {"VALOR DO INSS", v2(f.vINSS)},
+                         {"VALOR DO CSLL", v2(f.vCSLL)}};
+      for (int k = 0; k < 5; ++k) {
+        auto& x = Caixa(b, k * 148, 117 + extra, k == 4 ? kLargura - 592 : 148, 27, fed[k].cap, kValor - 0.5);
+        x.Caption = fed[k].val;
+        x.Alignment = rpt::TAlignment::taRightJustify;
+      }
+    }
+  }
+
+  // Originating documents: ten rows on the first page, the rest on
+  // continuation pages of their own.
+  const bool comDocumentos = (tp == T::tcNormal || tp == T::tcComplemento || tp == T::tcSubstituto) && !os;
+  auto tabelaDocumentos = [&](const char* nome, bool continuacao) {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 40, nome);
+    b.AutoSize = true;
+    Quadro(b, 0, 0, kLargura, 11);
+    Rotulo(b, 0, 1, kLargura, "DOCUMENTOS ORIGINÁRIOS", kCaption, true, rpt::TAlignment::taCenter);
+    auto& cnpj1 = Rotulo(b, 130, 12, 150, "");
+    auto& serie1 = Rotulo(b, 280, 12, 90, "");
+    auto& cnpj2 = Rotulo(b, 501, 12, 150, "");
+    auto& serie2 = Rotulo(b, 651, 12, 90, "");
+    Rotulo(b, 2, 12, 80, "TP DOC.");
+    Rotulo(b, 373, 12, 80, "TP DOC.");
+    auto& m1 = Memo(b, 2, 22, 367, 12, 6);
+    auto& m2 = Memo(b, 373, 22, 367, 12, 6);
+    m1.Font.Name = m2.Font.Name = "Arial";
+    m1.WordWrap = m2.WordWrap = false;
+    auto& meio = LinhaV(b, 371, 11, 29);
+    auto& moldura = Quadro(b, 0, 11, kLargura, 29);
+    b.BeforePrint = [this, &b, &m1, &m2, &meio, &moldura, &cnpj1, &serie1, &cnpj2, &serie2, continuacao](rpt::TBand&,
+                                                                                                       bool& printIt) {
+      const int rec = b.Report().RecordNumber();
+      printIt = continuacao ? rec > 1 : rec == 1;
+      if (!printIt) return;
+      const TCTe& c = *fpCTe;
+      const auto& inf = c.infCTeNorm.infDoc;
+      const bool ant = c.infCTeNorm.docAnt.emiDocAnt.Count() > 0;
+      if (inf.infNF.Count() > 0 || ant) {
+        cnpj1.Caption = cnpj2.Caption = "CNPJ/CPF EMITENTE";
+        serie1.Caption = serie2.Caption = "SÉRIE/NRO. DOCUMENTO";
+      }
+      if (inf.infNFe.Count() > 0 || ant) {
+        cnpj1.Caption = cnpj2.Caption = "CHAVE DO DF-e";
+        serie1.Caption = serie2.Caption = "";
+      }
+      if (inf.infOutros.Count() > 0) {
+        cnpj1.Caption = cnpj2.Caption = "CNPJ/CPF EMITENTE";
+        serie1.Caption = serie2.Caption = "";
+      }
+      m1.Clear();
+      m2.Clear();
+      auto linha = [](const std::string& tipo, const std::string& doc, const std::string& num) {
+        return util::PadRight(tipo, 33) + util::PadRight(doc, util::Utf8Length(doc) <= 18 ? 20 : 54) + num;
+      };
+      const int limite = continuacao ? kLinhasContinuacao : kLinhasPagina1;
+      int linhas = 0;
+      while (b_->linhaAtual < static_cast<int>(cdsDocumentos.size()) && linhas < limite) {
+        const auto& row = cdsDocumentos[b_->linhaAtual++];
+        if (!row.TIPO_1.empty()) m1.Add(linha(row.TIPO_1, row.CNPJCPF_1, row.DOCUMENTO_1));
+        if (!row.TIPO_2.empty()) m2.Add(linha(row.TIPO_2, row.CNPJCPF_2, row.DOCUMENTO_2));
+        ++linhas;
+      }
+      const int altura = std::max(m1.MeasuredHeight(), m2.MeasuredHeight()) + 4;
+      meio.Height = moldura.Height = std::max(altura + 10, 18);
+      if (continuacao && b_->linhaAtual < static_cast<int>(cdsDocumentos.size())) b.Report().NewPage();
+    };
+  };
+  if (comDocumentos) tabelaDocumentos("rlb_07_HeaderItens", false);
+
+  // Keys of the cancelled or replaced CT-e.
+  if (tp == T::tcAnulacao || tp == T::tcSubstituto) {
+    rpt::TBand& b = corpo(81, "rlb_Cte_Anulado_Substituido");
+    b.AutoSize = true;
+    const std::string palavra = os ? "CT-E OS" : "CT-E";
+    Quadro(b, 0, 0, kLargura, 40);
+    Rotulo(b, 0, 1, kLargura, "CT-e  ANULADO / SUBSTITUÍDO", kCaption, true, rpt::TAlignment::taCenter);
+    auto linha = [](const std::string& ch) {
+      return util::PadRight(util::Utf8Copy(ch, 25, 9), 17) + dfe::FormatarChaveAcesso(ch);
+    };
+    // "ANULADO": the cancelling CT-e's own word.
+    const bool anulacao = tp == T::tcAnulacao;
+    Rotulo(b, 2, 13, 369, util::PadRight("NÚMERO", 24) + "CHAVE  " + palavra + (anulacao ? "  ANULADO" : "  SUBSTITUÍDO"));
+    Rotulo(b, 2, 24, 369, linha(anulacao ? c.infCteAnu.chCTe : c.infCTeNorm.infCteSub.chCte), kValor - 0.5);
+    if (!anulacao) {
+      Rotulo(b, 373, 13, 369, util::PadRight("NÚMERO", 24) + "CHAVE  " + palavra + "  DE ANULAÇÃO");
+      Rotulo(b, 373, 24, 369, linha(c.infCTeNorm.infCteSub.refCteAnu), kValor - 0.5);
+    }
+  }
+
+  // Cargo flow of an air CT-e.
+  if (v300 && !os && c.ide.modal == dfe::TpcteModal::mdAereo) {
+    rpt::TBand& b = corpo(44, "rlb_Fluxo_Carga");
+    const std::vector<TColuna> cols = {{"SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE ORIGEM", 247},
+                                       {"SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE PASSAGEM", 248},
+                                       {"SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE DESTINO", 247}};
+    auto m = Tabela(b, "PREVISÃO DO FLUXO DA CARGA", cols);
+    const auto& f = c.compl_.fluxo;
+    m[0]->Add(f.xOrig);
+    for (int k = 0; k < f.pass.Count(); ++k) m[1]->Add(f.pass[k].xPass);
+    m[2]->Add(f.xDest);
+    FecharTabela(b, m, cols);
+  }
+
+  // Observations with the status overlay.
+  {
+    rpt::TBand& b = corpo(70, "rlb_09_Obs");
+    Quadro(b, 0, 0, kLargura, 11);
+    Rotulo(b, 0, 1, kLargura, "OBSERVAÇÕES", kCaption, true, rpt::TAlignment::taCenter);
+    auto& moldura = Quadro(b, 0, 11, kLargura, 59);
+    auto& obs = Memo(b, 3, 13, 736, 12);
+    std::string texto = QuebrasDeLinha(c.compl_.xObs);
+    using E = dfe::TpcnTipoEmissao;
+    const E te = c.ide.tpEmis;
+    const int cStat = c.procCTe.cStat;
+    if ((te == E::teContingencia || te == E::teDPEC || te == E::teFSDA) && !Autorizado(cStat))
+      texto += (texto.empty() ? "" : "\n") + std::string("DACTE em Contingência - Impresso em decorrência de problemas técnicos.");
+    if (te == E::teDPEC && d.EPECEnviado)
+      texto += (texto.empty() ? "" : "\n") + std::string("EPEC regularmente recebida pela Receita Federal do Brasil");
+    obs.SetText(PontoEVirgula(texto));
+    auto& aviso = Rotulo(b, 0, 20, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,
+                         rpt::TAlignment::taCenter);
+    aviso.Font.Name = "Arial";
+    aviso.Font.Color = 0x9A9A9A;
+    aviso.Visible = false;
+    if (c.ide.tpAmb == dfe::TpcnTipoAmbiente::taHomologacao) {
+      if (obs.Lines.size() < 5)
+        while (obs.Lines.size() < 6) obs.Add("");
+      aviso.Caption = c.procCTe.nProt.empty() ? "CT-e NÃO ENVIADO, SEM VALOR FISCAL - HOMOLOGAÇÃO"
+                                              : "CT-e SEM VALOR FISCAL - AMBIENTE DE HOMOLOGAÇÃO";
+      aviso.Visible = true;
+    } else if (cStat <= 0) {
+      aviso.Visible = true;
+      if (c.procCTe.nProt.empty()) aviso.Caption = "CT-e NÃO ENVIADO, SEM VALOR FISCAL";
+    } else if (cStat == 101 || d.Cancelada) {
+      aviso.Caption = "CT-e CANCELADO";
+      aviso.Visible = true;
+    } else if (cStat == 110) {
+      aviso.Caption = "CT-e DENEGADO";
+      aviso.Visible = true;
+    } else if (cStat != 100) {
+      aviso.Caption = c.procCTe.xMotivo;
+      aviso.Visible = true;
+    }
+    int altura = obs.MeasuredHeight() + 24;
+    if (aviso.Visible) altura = std::max(altura, 68);
+    b.Height = altura;
+    moldura.Height = altura - 11;
+    aviso.Top = 11 + (altura - 11 - aviso.Height) / 2;
+  }
+
+  // New vehicles and the trip insurance.
+  if (c.infCTeNorm.veicNovos.Count() > 0) {
+    rpt::TBand& b = corpo(63, "rlb_06_VeiculosNovos");
+    const std::vector<TColuna> cols = {{"CHASSI", 170}, {"COR", 150}, {"MARCA/MODELO", 172},
+                                       {"VR. UNIT. DO VEÍCULO", 125}, {"FRETE UNITARIO", 125}};
+    auto m = Tabela(b, "INFORMAÇÕES SOBRE OS VEÍCULOS NOVOS TRANSPORTADOS", cols);
+    for (int k = 0; k < c.infCTeNorm.veicNovos.Count(); ++k) {
+      const auto& v = c.infCTeNorm.veicNovos[k];
+      m[0]->Add(v.chassi); m[1]->Add(v.cCor + " - " + v.xCor); m[2]->Add(v.cMod);
+      m[3]->Add(util::FormatDecimal(v.vUnit.ToDouble(), 2, ',')); m[4]->Add(util::FormatDecimal(v.vFrete.ToDouble(), 2, ','));
+    }
+    FecharTabela(b, m, cols);
+  }
+  if (os || c.ide.modal == dfe::TpcteModal::mdMultimodal) {
+    rpt::TBand& b = corpo(44, "rlb_Dados_Seguradora");
+    const std::vector<TColuna> cols = {{"RESPONSÁVEL", 200}, {"NOME DA SEGURADORA", 300}, {"NÚMERO DA APÓLICE", 242}};
+    auto m = Tabela(b, "SEGURO DA VIAGEM", cols);
+    static const char* const kResp[] = {"Remetente", "Expedidor", "Recebedor", "Destinatário", "Emitente", "Tomador"};
+    for (int k = 0; k < c.infCTeNorm.seg.Count(); ++k) {
+      const auto& sg = c.infCTeNorm.seg[k];
+      m[0]->Add(kResp[static_cast<int>(sg.respSeg)]); m[1]->Add(sg.xSeg); m[2]->Add(sg.nApol);
+    }
+    FecharTabela(b, m, cols);
+  }
+
+  // Road modal data.
+  if (c.ide.modal == dfe::TpcteModal::mdRodoviario && tp == T::tcNormal) {
+    rpt::TBand& b = corpo(44, "rlb_10_ModRodFracionado");
+    Quadro(b, 0, 0, kLargura, 11);
+    const auto& rodo = c.infCTeNorm.rodo;
+    Rotulo(b, 0, 1, kLargura, v300 ? "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO"
+                                   : rodo.lota == cte::TpcteLotacao::ltSim
+                                         ? "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - LOTAÇÃO"
+                                         : "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - CARGA FRACIONADA",
+           kCaption, true, rpt::TAlignment::taCenter);
+    if (os) {
+      const auto& ro = c.infCTeNorm.rodoOS;
+      const bool doDono = !ro.veic.prop.TAF.empty() || !ro.veic.prop.NroRegEstadual.empty();
+      const Col5 cols[] = {{"TERMO AUTORIZAÇÃO DE FRETAMENTO", doDono ? ro.veic.prop.TAF : ro.TAF},
+                           {"Nº DE REGISTRO ESTADUAL", doDono ? ro.veic.prop.NroRegEstadual : ro.NroRegEstadual},
+                           {"PLACA DO VEÍCULO", ro.veic.placa},
+                           {"RENAVAM DO VEÍCULO", ro.veic.RENAVAM},
+                           {"CNPJ/CPF", doDono ? ro.veic.prop.CNPJCPF : c.emit.CNPJ}};
+      for (int k = 0; k < 5; ++k) Caixa(b, k * 148, 11, k == 4 ? kLargura - 592 : 148, 33, cols[k].cap).Caption = cols[k].val;
+    } else {
+      Caixa(b, 0, 11, 120, 33, "RNTRC DA EMPRESA").Caption = rodo.RNTRC;
+      auto& ciot = Caixa(b, 120, 11, 110, 33, v300 ? "" : "CIOT");
+      if (!v300) ciot.Caption = rodo.CIOT;
+      auto& lot = Caixa(b, 230, 11, 60, 33, v300 ? "" : "LOTAÇÃO");
+      if (!v300) lot.Caption = rodo.lota == cte::TpcteLotacao::ltSim ? "SIM" : "NÃO";
+      util::TDateTime entrega = c.compl_.Entrega.comData.dProg;
+      if (!v300 && rodo.dPrev.Value() > 0) entrega = rodo.dPrev;
+      Caixa(b, 290, 11, 110, 33, "DATA PREVISTA DE ENTREGA").Caption = entrega.Value() > 0 ? Data(entrega) : "";
+      Quadro(b, 400, 11, 342, 33);
+      auto& leg = Memo(b, 403, 14, 336, 26, kCaption + 0.5, false);
+      leg.Add("ESTE CONHECIMENTO DE TRANSPORTE ATENDE À LEGISLAÇÃO DE TRANSPORTE RODOVIÁRIO EM VIGOR");
+    }
+  }
+
+  // Vehicles, toll vouchers, driver and seals of a road CT-e. The older
+  // layouts printed them only for a full load; from 3.00 the load indicator
+  // is gone, so they print whenever the document carries them.
+  {
+    const auto& rodo = c.infCTeNorm.rodo;
+    const bool dados = rodo.veic.Count() > 0 || rodo.valePed.Count() > 0 || rodo.moto.Count() > 0 || rodo.lacRodo.Count() > 0;
+    const bool lotacao = v300 ? dados : rodo.lota == cte::TpcteLotacao::ltSim;
+    if (c.ide.modal == dfe::TpcteModal::mdRodoviario && tp == T::tcNormal && !os && lotacao) {
+      rpt::TBand& b = corpo(107, "rlb_11_ModRodLot104");
+      const std::vector<TColuna> cols = {{"TIPO", 60}, {"PLACA", 80}, {"UF", 40}, {"RNTRC", 90},
+                                         {"CNPJ FORNECEDOR", 160}, {"NÚMERO COMPROVANTE", 150}, {"CNPJ RESPONSÁVEL", 162}};
+      auto m = Tabela(b, "IDENTIFICAÇÃO DO CONJ. TRANSPORTADOR / INFORMAÇÕES REFERENTES AO VALE-PEDÁGIO", cols);
+      for (int k = 0; k < rodo.veic.Count(); ++k) {
+        const auto& v = rodo.veic[k];
+        m[0]->Add(v.tpVeic == cte::TpcteTipoVeiculo::tvTracao ? "Tração" : "Reboque");
+        m[1]->Add(v.placa); m[2]->Add(v.UF); m[3]->Add(v.Prop.RNTRC);
+      }
+      for (int k = 0; k < rodo.valePed.Count(); ++k) {
+        const auto& vp = rodo.valePed[k];
+        m[4]->Add(FormatarCNPJouCPF(vp.CNPJForn)); m[5]->Add(vp.nCompra); m[6]->Add(FormatarCNPJouCPF(vp.CNPJPg));
+      }
+      FecharTabela(b, m, cols);
+      int h = 12;
+      for (auto* x : m) h = std::max(h, x->MeasuredHeight());
+      const int t = 25 + h;
+      Caixa(b, 0, t, 300, 24, "NOME DO MOTORISTA").Caption = rodo.moto.Count() > 0 ? rodo.moto[0].xNome : "";
+      Caixa(b, 300, t, 140, 24, "CPF DO MOTORISTA").Caption =
+          rodo.moto.Count() > 0 ? FormatarCNPJouCPF(rodo.moto[0].CPF) : "";
+      std::string lacres;
+      for (int k = 0; k < rodo.lacRodo.Count(); ++k) lacres += rodo.lacRodo[k].nLacre + "/";
+      Caixa(b, 440, t, 302, 24, "IDENTIFICAÇÃO DOS LACRES EM TRÂNSITO").Caption = lacres;
+    }
+  }
+
+  // Air and waterway modal data.
+  if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAereo) {
+    rpt::TBand& b = corpo(97, "rlb_12_ModAereo");
+    const auto& a = c.infCTeNorm.aereo;
+    Quadro(b, 0, 0, kLargura, 11);
+    Rotulo(b, 0, 1, kLargura, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", kCaption, true, rpt::TAlignment::taCenter);
+    Caixa(b, 0, 11, 371, 24, "CARACTERISTICAS ADICIONAIS DO SERVIÇO").Caption = c.compl_.xCaracSer;
+    Caixa(b, 371, 11, 371, 24, "CARACTERISTICAS ADICIONAIS DO TRANSPORTE").Caption = c.compl_.xCaracAd;
+    Caixa(b, 0, 35, 150, 24, "NÚMERO OPERACIONAL").Caption = a.nOCA;
+    Caixa(b, 150, 35, 60, 24, "TRECHO");
+    Caixa(b, 210, 35, 50, 24, "CL").Caption = a.tarifa.CL;
+    Caixa(b, 260, 35, 80, 24, "CÓDIGO").Caption = a.tarifa.cTar;
+    Caixa(b, 340, 35, 100, 24, "VALOR").Caption = FormatarMascara(a.tarifa.vTar.ToDouble(), ",0.00");
+    Caixa(b, 440, 35, 150, 24, "CONTA CORRENTE").Caption = a.IdT;
+    Caixa(b, 590, 35, 152, 24, "NÚMERO DA MINUTA").Caption = util::IntToStrZero(a.nMinu, 10);
+    Caixa(b, 0, 59, 300, 38, "LOJA OU AGENTE EMISSOR").Caption = a.xLAgEmi;
+    Caixa(b, 300, 59, 80, 38, "RETIRA").Caption = c.ide.retira == cte::TpcteRetira::rtSim ? "SIM" : "NÃO";
+    Caixa(b, 380, 59, 362, 38, "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
+  }
+  if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAquaviario) {
+    rpt::TBand& b = corpo(92, "rlb_13_ModAquaviario");
+    const auto& a = c.infCTeNorm.aquav;
+    Quadro(b, 0, 0, kLargura, 11);
+    Rotulo(b, 0, 1, kLargura, "DADOS ESPECÍFICOS DO MODAL AQUAVIÁRIO", kCaption, true, rpt::TAlignment::taCenter);
+    Caixa(b, 0, 11, 247, 24, "PORTO DE EMBARQUE").Caption = a.prtEmb;
+    Caixa(b, 247, 11, 248, 24, "PORTO DE DESTINO").Caption = a.prtDest;
+    Caixa(b, 495, 11, 247, 24, "IDENTIFICAÇÃO DO NAVIO / REBOCADOR").Caption = a.xNavio;
+    Caixa(b, 0, 35, 185, 24, "VR DA B. DE CALC. AFRMM").Caption = FormatarMascara(a.vPrest.ToDouble(), ",0.00");
+    Caixa(b, 185, 35, 185, 24, "VLR DO AFRMM").Caption = FormatarMascara(a.vAFRMM.ToDouble(), ",0.00");
+    Caixa(b, 370, 35, 186, 24, "TIPO DE NAVEGAÇÃO").Caption =
+        a.tpNav == dfe::TTipoNavegacao::tnInterior ? "INTERIOR" : "CABOTAGEM";
+    static const char* const kDirecao[] = {"NORTE", "LESTE", "SUL", "OESTE"};
+    Caixa(b, 556, 35, 186, 24, "DIREÇÃO").Caption = kDirecao[static_cast<int>(a.direc)];
+    std::string balsas;
+    for (int k = 0; k < a.balsa.Count(); ++k) balsas += (k ? "/" : "") + a.balsa[k].xBalsa;
+    Caixa(b, 0, 59, 371, 33, "IDENTIFICAÇÃO DA(S) BALSA(S)").Caption = balsas;
+    Caixa(b, 371, 59, 371, 33, "IDENTIFICAÇÃO DOS CONTEINERS");
+  }
+
+  // The issuer's own notes and the authority's.
+  {
+    rpt::TBand& b = corpo(69, "rlb_16_DadosExcEmitente");
+    b.AutoSize = true;
+    Quadro(b, 0, 0, kLargura, 11);
+    Rotulo(b, 0, 1, 371, "USO EXCLUSIVO DO EMISSOR DO CT-E", kCaption, true, rpt::TAlignment::taCenter);
+    Rotulo(b, 371, 1, 371, "RESERVADO AO FISCO", kCaption, true, rpt::TAlignment::taCenter);
+    auto& emi = Memo(b, 3, 13, 365, 12, kValor - 0.5);
+    auto& fisco = Memo(b, 374, 13, 365, 12, kValor - 0.5);
+    std::string t1, t2;
+    for (int k = 0; k < c.compl_.ObsCont.Count(); ++k)
+      t1 += (k ? "\n" : "") + QuebrasDeLinha(c.compl_.ObsCont[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsCont[k].xTexto);
+    if (!util::Trim(c.imp.infAdFisco).empty()) t2 = QuebrasDeLinha(c.imp.infAdFisco);
+    for (int k = 0; k < c.compl_.ObsFisco.Count(); ++k)
+      t2 += (t2.empty() ? "" : "\n") + QuebrasDeLinha(c.compl_.ObsFisco[k].xCampo) + ": " +
+            QuebrasDeLinha(c.compl_.ObsFisco[k].xTexto);
+    emi.SetText(PontoEVirgula(t1));
+    fisco.SetText(PontoEVirgula(t2));
+    const int h = std::max({emi.MeasuredHeight() + 20, fisco.MeasuredHeight() + 20, 69 - 11});
+    Quadro(b, 0, 11, kLargura, h);
+    LinhaV(b, 371, 0, h + 11);
+  }
+
+  // Footer: print time, user, system.
+  {
+    rpt::TBand& b = corpo(16, "rlb_17_Sistema");
+    if (d.ImprimirHoraSaida)
+      Rotulo(b, 0, 2, 400, "DATA / HORA DA IMPRESSÃO: " + DataHora(util::Now()) +
+                               (d.Usuario.empty() ? "" : " - " + d.Usuario), kCaption + 0.5);
+    if (!d.Sistema.empty()) Rotulo(b, 400, 2, 342, d.Sistema, kCaption + 0.5, false, rpt::TAlignment::taRightJustify);
+    b.BeforePrint = [this](rpt::TBand& band, bool& printIt) {
+      printIt = band.Report().RecordNumber() == 1;
+      // Document rows beyond the first page continue on pages of their own.
+      if (printIt && b_->linhaAtual < static_cast<int>(cdsDocumentos.size())) band.Report().NewPage();
+    };
+  }
+  if (comDocumentos) tabelaDocumentos("rlb_07_HeaderItensContinuacao", true);
+
+  if (rodape) {
+    corte();
+    canhoto();
+  }
+}
+
+// ---------------------------------------------------------------- A5 template
+
+TfrmDACTeRLRetratoA5::TfrmDACTeRLRetratoA5(const TVAZaCTeDACTeRL& dacte, const TCTe& cteDoc)
+    : TfrmDACTeRL(dacte, cteDoc) {
+  RLCTe().SetPaper(rpt::TPaperSize::fpA5Landscape);
+  RLCTe().PageWidthMm = 210;
+  RLCTe().PageHeightMm = 148;
+  RLCTe().Margins = rpt::TMargins{7, 7, 7, 7};
+  RLCTe().Title = "DACTe Retrato A5";
+  Montar();
+}
+
+void TfrmDACTeRLRetratoA5::Itens() {
+  cdsDocumentos.clear();
+  const TCTe& c = *fpCTe;
+  int i = 0;
+  auto add = [&](const std::string& tipo, const std::string& doc, const std::string& numero) {
+    if (i % 2 == 0) cdsDocumentos.push_back({tipo, doc, numero, {}, {}, {}});
+    else {
+      auto& l = cdsDocumentos.back();
+      l.TIPO_2 = tipo;
+      l.CNPJCPF_2 = doc;
+      l.DOCUMENTO_2 = numero;
+    }
+    ++i;
+  };
+  const auto& inf = c.infCTeNorm.infDoc;
+  const std::string remetente = FormatarCNPJouCPF(c.rem.CNPJCPF);
+  for (int k = 0; k < inf.infNF.Count(); ++k) add("NF", remetente, inf.infNF[k].serie + "-" + inf.infNF[k].nDoc);
+  for (int k = 0; k < inf.infNFe.Count(); ++k)
+    add("NF-E " + NumeroNaChave(inf.infNFe[k].chave), dfe::FormatarChaveAcesso(inf.infNFe[k].chave), "");
+  for (int k = 0; k < inf.infOutros.Count(); ++k) {
+    const auto& o = inf.infOutros[k];
+    switch (o.tpDoc) {
+      case cte::TpcteTipoDocumento::tdDeclaracao: add("DECLAR", remetente, "Declaração Doc.: " + o.nDoc); break;
+      case cte::TpcteTipoDocumento::tdDutoviario: add("DUTO", remetente, "Dutoviário Doc.: " + o.nDoc); break;
+      case cte::TpcteTipoDocumento::tdOutros:
+        add("Outros", remetente, util::Utf8Copy(util::Trim(o.descOutros), 0, 20) + " Doc.: " + o.nDoc);
+        break;
+      default: add("", "", ""); break;  // the half stays empty but keeps its place
+    }
+  }
+  const bool v300 = c.infCTe.versao >= 3.00;
+  const auto& ant = c.infCTeNorm.docAnt.emiDocAnt;
+  static const char* const kTipos[] = {"CTRC", "CTAC", "ACT", "NF M7", "NF M27", "CAN", "CTMC", "ATRE",
+                                       "DTA",  "CAI",  "CCPI", "CA", "TIF",   "",    "Outros"};
+  for (int e = 0; e < ant.Count(); ++e) {
+    const auto& emi = ant[e];
+    for (int g = 0; g < emi.idDocAnt.Count(); ++g)
+      for (int p = 0; p < emi.idDocAnt[g].idDocAntPap.Count(); ++p) {
+        const auto& pap = emi.idDocAnt[g].idDocAntPap[p];
+        add(kTipos[static_cast<int>(pap.tpDoc)], FormatarCNPJouCPF(emi.CNPJCPF), pap.serie + "-" + pap.nDoc);
+      }
+    for (int g = 0; g < emi.idDocAnt.Count(); ++g)
+      for (int p = 0; p < emi.idDocAnt[g].idDocAntEle.Count(); ++p) {
+        const auto& ele = emi.idDocAnt[g].idDocAntEle[p];
+        add("CT-E", dfe::FormatarChaveAcesso(v300 ? ele.chCTe : ele.chave), "");
+      }
+  }
+}
+
+void TfrmDACTeRLRetratoA5::Montar() {
+  rpt::TReport& r = RLCTe();
+  const TCTe& c = *fpCTe;
+  const TVAZaCTeDACTeRL& d = *fpDACTe;
+  const std::string numero = Numero9(c.ide.nCT);
+  const std::string serie = util::IntToStrZero(c.ide.serie, 3);
+  const std::string chave = Digitos(c.infCTe.Id);
+  const bool normal = c.ide.tpCTe == cte::TpcteTipoCTe::tcNormal;
+  auto soPagina1 = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
+
+  r.BeforePrint = [this](rpt::TReport& rep, bool&) {
+    Itens();
+    Linhas = 0;
+    rep.Title = "CT-e: " + Numero9(fpCTe->ide.nCT);
+  };
+  r.OnNeedData = [this](rpt::TReport&, int rec) {
+    return rec <= static_cast<int>(cdsDocumentos.size()) || (rec == 1 && cdsDocumentos.empty());
+  };
+
+  if (d.PosCanhoto == dfe::TPosRecibo::prCabecalho && c.ide.modal != dfe::TpcteModal::mdAereo && normal) {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 40, "rlb_01_Recibo");
+    b.BeforePrint = soPagina1;
+    Quadro(b, 0, 0, kLargura, 38);
+    Rotulo(b, 3, 1, 736,
+           "DECLARO QUE RECEBI OS VOLUMES DESTE CONHECIMENTO EM PERFEITO ESTADO PELO QUE DOU POR CUMPRIDO O "
+           "PRESENTE CONTRATO DE TRANSPORTE");
+    Rotulo(b, 3, 12, 150, "NOME");
+    Rotulo(b, 3, 25, 150, "RG");
+    Rotulo(b, 163, 12, 150, "ASSINATURA / CARIMBO");
+    Rotulo(b, 333, 12, 120, "CHEGADA DATA/HORA   __/__/__    __:__");
+    Rotulo(b, 333, 25, 120, "SAÍDA DATA/HORA   __/__/__    __:__");
+    Rotulo(b, 463, 12, 276, "CT-E", kValor, true, rpt::TAlignment::taCenter);
+    Rotulo(b, 463, 24, 140, "N. " + numero, kValor, true);
+    Rotulo(b, 610, 24, 120, "SÉRIE: " + serie, kValor, true);
+  }
+
+  // Header (every page).
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 112, "rlb_02_Cabecalho");
+    Quadro(b, 0, 0, 330, 112);
+    auto& logo = b.AddImage(3, 3, 90, 56);
+    logo.Stretch = logo.Center = logo.Proportional = true;
+    // A logo that cannot be read is left out; the document still prints.
+    const bool temLogo = !util::Trim(d.Logo).empty() && TDFeReportFortes::CarregarLogo(logo, d.Logo);
+    if (d.ExpandeLogoMarca && temLogo) {
+      logo.SetBounds(0, 0, 329, 80);
+      TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
+    } else {
+      auto& nome = Memo(b, 96, 3, 230, 12, 8);
+      nome.Font.Bold = true;
+      nome.Add(c.emit.xNome);
+      auto& dados = Memo(b, 96, 16, 230, 40, kValor - 1);
+      const auto& e = c.emit.enderEmit;
+      dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
+      if (!e.xCpl.empty()) dados.Add(e.xCpl);
+      if (!e.xBairro.empty()) dados.Add(e.xBairro);
+      dados.Add("CEP: " + FormatarCEP(e.CEP) + " - " + e.xMun + " - " + e.UF);
+      dados.Add("CNPJ: " + FormatarCNPJouCPF(c.emit.CNPJ) + "  INSCRIÇÃO ESTADUAL: " + c.emit.IE);
+      dados.Add("TELEFONE: " + FormatarFone(e.fone));
+      if (!util::Trim(d.Site).empty()) dados.Add(d.Site);
+    }
+    const auto toma = c.ide.toma4.xNome.empty() ? c.ide.toma03.Toma : c.ide.toma4.toma;
+    Caixa(b, 0, 84, 110, 28, "TIPO DO CT-E", kValor - 0.5).Caption = cte::tpCTToStrText(c.ide.tpCTe);
+    Caixa(b, 110, 84, 110, 28, "TIPO DO SERVIÇO", kValor - 0.5).Caption = cte::TpServToStrText(c.ide.tpServ);
+    Caixa(b, 220, 84, 110, 28, "TOMADOR DO SERVIÇO", kValor - 0.5).Caption = cte::TpTomadorToStrText(toma);
+    Quadro(b, 330, 0, 412, 112);
+    Rotulo(b, 333, 1, 120, "DACTE", 11, true, rpt::TAlignment::taCenter);
+    Rotulo(b, 455, 1, 284, "MODAL: " + dfe::TpModalToStrText(c.ide.modal), kValor, true, rpt::TAlignment::taCenter);
+    struct Col { int l, w; const char* cap; std::string val; };
+    const Col cols[] = {{330, 40, "MODELO", std::to_string(c.ide.modelo)}, {370, 35, "SÉRIE", serie},
+                        {405, 70, "NÚMERO", numero}, {475, 40, "FOLHA", ""},
+                        {515, 227, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)}};
+    for (const auto& k : cols) Caixa(b, k.l, 16, k.w, 24, k.cap, kValor - 0.5).Caption = k.val;
+    auto& folha = b.AddSystemInfo(477, 27, 36, 12, rpt::TInfoType::itPageOfPages);
+    folha.Digits = 2;
+    folha.Font = Fonte(kValor - 0.5);
+    b.AddBarcode(350, 42, 370, 28).Caption = chave;
+    Rotulo(b, 333, 71, 404, "Chave de acesso " + dfe::FormatarChaveAcesso(chave), kValor, true,
+           rpt::TAlignment::taCenter);
+    Quadro(b, 330, 84, 412, 28);
+    auto& cap = Rotulo(b, 333, 85, 404, "N° PROTOCOLO");
+    auto& prot = Rotulo(b, 333, 95, 404, "", 8, true, rpt::TAlignment::taCenter);
+    using E = dfe::TpcnTipoEmissao;
+    const int cStat = c.procCTe.cStat;
+    const E tp = c.ide.tpEmis;
+    bool escrever = false;
+    switch (tp) {
+      // Documents authorised by a contingency service carry their protocol as any other.
+      case E::teNormal: case E::teSCAN: case E::teSVCAN: case E::teSVCRS: case E::teSVCSP: escrever = true; break;
+      case E::teContingencia: case E::teFSDA:
+        if (Autorizado(cStat)) escrever = true;
+        else {
+          cap.Caption = "DADOS DO CT-E";
+          prot.Caption = dfe::FormatarChaveAcesso(GerarChaveContingencia(c));
+        }
+        break;
+      case E::teDPEC: cap.Caption = "NÚMERO DE REGISTRO DPEC"; break;
+      default: break;
+    }
+    if (escrever) {
+      if (cStat == 100) cap.Caption = "PROTOCOLO DE AUTORIZAÇÃO DE USO";
+      else if (cStat == 101) cap.Caption = "PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO";
+      else if (cStat == 110) cap.Caption = "PROTOCOLO DE DENEGAÇÃO DE USO";
+      prot.Caption = c.procCTe.nProt + "   " + (c.procCTe.dhRecbto.IsZero() ? std::string() : DataHora(c.procCTe.dhRecbto));
+    }
+  }
+
+  // Parties (page 1).
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 84, "rlb_03_DadosDACTe");
+    b.BeforePrint = soPagina1;
+    Caixa(b, 0, 0, 248, 24, "CFOP - NATUREZA DA OPERAÇÃO", kValor - 0.5).Caption =
+        util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
+    Caixa(b, 248, 0, 247, 24, "ORIGEM DA PRESTAÇÃO", kValor - 0.5).Caption =
+        c.ide.xMunIni + " - " + c.ide.UFIni + " - " + util::IntToStrZero(c.ide.cMunIni, 3);
+    Caixa(b, 495, 0, 247, 24, "DESTINO DA PRESTAÇÃO", kValor - 0.5).Caption =
+        c.ide.xMunFim + " - " + c.ide.UFFim + " - " + util::IntToStrZero(c.ide.cMunFim, 3);
+    PreencherParte(BlocoParte(b, 0, 24, 371, "REMETENTE", "PAÍS"), c.rem, c.rem.enderReme);
+    PreencherParte(BlocoParte(b, 371, 24, 371, "DESTINATÁRIO", "PAÍS"), c.dest, c.dest.enderDest);
+  }
+  if (!c.exped.xNome.empty() || !c.receb.xNome.empty()) {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 60, "rlb_03_DadosRedespachoExpedidor");
+    b.BeforePrint = soPagina1;
+    const TParte ex = BlocoParte(b, 0, 0, 371, "EXPEDIDOR", "PAIS");
+    if (!c.exped.xNome.empty()) PreencherParte(ex, c.exped, c.exped.enderExped);
+    const TParte rc = BlocoParte(b, 371, 0, 371, "RECEBEDOR", "PAIS");
+    if (!c.receb.xNome.empty()) PreencherParte(rc, c.receb, c.receb.enderReceb);
+  }
+
+  // Values (page 1).
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 40, "rlb_06_ValorPrestacao");
+    b.BeforePrint = soPagina1;
+    Quadro(b, 0, 0, kLargura, 40);
+    Rotulo(b, 2, 1, 400, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true);
+    rpt::TRLMemo* cols[3];
+    for (int k = 0; k < 3; ++k) cols[k] = &Memo(b, 2 + k * 185, 10, 180, 28, kValor - 1, false);
+    for (int k = 0; k < std::min(c.vPrest.Comp.Count(), 12); ++k)
+      cols[k % 3]->Add(c.vPrest.Comp[k].xNome + "  " + Valor2(c.vPrest.Comp[k].vComp));
+    auto& vt = Caixa(b, 555, 0, 187, 20, "VALOR TOTAL DO SERVIÇO", kValor, true);
+    vt.Caption = Valor2(c.vPrest.vTPrest);
+    vt.Alignment = rpt::TAlignment::taRightJustify;
+    auto& vr = Caixa(b, 555, 20, 187, 20, "VALOR A RECEBER", kValor, true);
+    vr.Caption = Valor2(c.vPrest.vRec);
+    vr.Alignment = rpt::TAlignment::taRightJustify;
+  }
+
+  // Documents table: captions on every page, four rows per page.
+  {
+    rpt::TBand& h = r.AddBand(rpt::TBandType::btColumnHeader, 11, "rlb_07_HeaderItens");
+    h.Enabled = normal;
+    Quadro(h, 0, 0, kLargura, 11);
+    for (int k = 0; k < 2; ++k) {
+      Rotulo(h, 2 + k * 371, 1, 60, "TP DOC.");
+      Rotulo(h, 70 + k * 371, 1, 128, "CNPJ/CPF EMITENTE");
+      Rotulo(h, 200 + k * 371, 1, 160, "SÉRIE/NRO. DOCUMENTO");
+    }
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 16, "rlb_08_Itens");
+    b.Enabled = normal;
+    b.Borders.Bottom = true;
+    rpt::TRLLabel* campos[6];
+    for (int k = 0; k < 2; ++k) {
+      campos[k * 3] = &Rotulo(b, 2 + k * 371, 2, 66, "", kValor - 1);
+      campos[k * 3 + 1] = &Rotulo(b, 70 + k * 371, 2, 128, "", kValor - 1);
+      campos[k * 3 + 2] = &Rotulo(b, 200 + k * 371, 2, 168, "", kValor - 1);
+    }
+    b.BeforePrint = [this, campos](rpt::TBand& band, bool& printIt) {
+      const int rec = band.Report().RecordNumber();
+      printIt = rec >= 1 && rec <= static_cast<int>(cdsDocumentos.size());
+      if (!printIt) return;
+      const auto& row = cdsDocumentos[rec - 1];
+      const std::string* v[6] = {&row.TIPO_1, &row.CNPJCPF_1, &row.DOCUMENTO_1,
+                                 &row.TIPO_2, &row.CNPJCPF_2, &row.DOCUMENTO_2};
+      for (int k = 0; k < 6; ++k) campos[k]->Caption = *v[k];
+      // A half without a document text lets the CNPJ/key take the document column too.
+      for (int k = 0; k < 2; ++k) campos[k * 3 + 1]->Width = util::Trim(*v[k * 3 + 2]).empty() ? 290 : 128;
+      ++Linhas;
+    };
+    b.AfterPrint = [this](rpt::TBand& band) {
+      if (Linhas >= 4 && band.Report().RecordNumber() < static_cast<int>(cdsDocumentos.size())) {
+        Linhas = 0;
+        band.Report().NewPage();
+      }
+    };
+  }
+
+  // Observations with the status overlay (page 1, at the foot).
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, 56, "rlb_09_Obs");
+    b.AlignToBottom = true;
+    b.BeforePrint = soPagina1;
+    Quadro(b, 0, 0, kLargura, 56);
+    const auto& rodo = c.infCTeNorm.rodo;
+    auto& esq = Memo(b, 2, 2, 180, 52, kCaption, false);
+    esq.Add("RNTRC DA EMPRESA: " + rodo.RNTRC);
+    esq.Add("CIOT: " + rodo.CIOT);
+    esq.Add(std::string("LOTAÇÃO: ") + (rodo.lota == cte::TpcteLotacao::ltSim ? "SIM" : "NÃO"));
+    esq.Add("DATA PREVISTA DE ENTREGA: " + (rodo.dPrev.Value() > 0 ? Data(rodo.dPrev) : std::string()));
+    esq.Add("ESSE CT-e DE TRANSP. ATENDE LEGISLAÇÃO DE TRANSP. RODO.EM VIGOR");
+    LinhaV(b, 185, 0, 56);
+    Rotulo(b, 188, 1, 370, "Observações - Informações Complementares", kCaption, true);
+    std::string texto = QuebrasDeLinha(c.compl_.xObs);
+    for (int k = 0; k < c.compl_.ObsCont.Count(); ++k)
+      texto += "\n" + QuebrasDeLinha(c.compl_.ObsCont[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsCont[k].xTexto);
+    using E = dfe::TpcnTipoEmissao;
+    const int cStat = c.procCTe.cStat;
+    if ((c.ide.tpEmis == E::teContingencia || c.ide.tpEmis == E::teFSDA) && !Autorizado(cStat))
+      texto += "\nDACTE em Contingência - Impresso em decorrência de problemas técnicos.";
+    if (c.ide.tpEmis == E::teDPEC)
+      texto += "\nDACTE em Contingência - DPEC regularmente recebida pela Receita Federal do Brasil";
+    Memo(b, 188, 10, 370, 44, kCaption, false).SetText(PontoEVirgula(texto));
+    LinhaV(b, 560, 0, 56);
+    Rotulo(b, 563, 1, 178, "RESERVADO AO FISCO", kCaption, true);
+    std::string fisco;
+    for (int k = 0; k < c.compl_.ObsFisco.Count(); ++k)
+      fisco += (k ? "\n" : "") + QuebrasDeLinha(c.compl_.ObsFisco[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsFisco[k].xTexto);
+    Memo(b, 563, 10, 178, 44, kCaption, false).SetText(PontoEVirgula(fisco));
+    auto& aviso = Rotulo(b, 0, 14, kLargura, "", 18, true, rpt::TAlignment::taCenter);
+    aviso.Font.Name = "Arial";
+    aviso.Font.Color = 0x9A9A9A;
+    if (c.ide.tpAmb == dfe::TpcnTipoAmbiente::taHomologacao) aviso.Caption = "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL";
+    else if (cStat <= 0) aviso.Caption = "CT-E NÃO ENVIADO PARA SEFAZ";
+    else if (cStat == 101) aviso.Caption = "CT-e CANCELADO";
+    else if (cStat == 110) aviso.Caption = "CT-e DENEGADO";
+    else if (cStat != 100) aviso.Caption = c.procCTe.xMotivo;
+    aviso.Visible = !aviso.Caption.empty();
+  }
+
+  // Footer.
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btSummary, 13, "rlb_17_Sistema");
+    b.AlignToBottom = true;
+    Rotulo(b, 0, 1, 300, "DATA E HORA DA IMPRESSÃO: ", kCaption);
+    Rotulo(b, 300, 1, 442, d.Sistema + " - " + d.Usuario, kCaption, false, rpt::TAlignment::taRightJustify);
+  }
+}
+
+// ---------------------------------------------------------------- printer
+
+TVAZaCTeDACTeRL::TVAZaCTeDACTeRL() = default;
+
+namespace {
+std::unique_ptr<TfrmDACTeRL> CriarForm(const TVAZaCTeDACTeRL& dacte, const TCTe& c) {
+  if (dacte.TamanhoPapel == dfe::TpcnTamanhoPapel::tpA5) return std::make_unique<TfrmDACTeRLRetratoA5>(dacte, c);
+  return std::make_unique<TfrmDACTeRLRetrato>(dacte, c);
+}
+}  // namespace
+
+void TVAZaCTeDACTeRL::ImprimirDACTe(TCTe* ACTe) {
+  if (ACTe) Imprimir({ACTe});
+}
+
+void TVAZaCTeDACTeRL::Imprimir(const std::vector<TCTe*>& ACTes) {
+  if (ACTes.empty()) return;
+  std::vector<std::unique_ptr<TfrmDACTeRL>> forms;
+  std::vector<TDFeReportForm*> job;
+  for (TCTe* c : ACTes) {
+    forms.push_back(CriarForm(*this, *c));
+    job.push_back(forms.back().get());
+  }
+  ImprimirRelatorios(job);
+}
+
+void TVAZaCTeDACTeRL::ImprimirDACTePDF(TCTe* ACTe) {
+  SetArquivoPDF("");
+  if (!ACTe) return;
+  const std::string arquivo = NomeArquivoPDF(Digitos(ACTe->infCTe.Id) + "-cte.pdf");
+  SalvarPDF(*ACTe, arquivo);
+  SetArquivoPDF(arquivo);
+}
+
+void TVAZaCTeDACTeRL::SalvarPDF(TCTe& ACTe, const std::string& AFile) {
+  auto form = CriarForm(*this, ACTe);
+  SalvarRelatorioPDF(*form, AFile);
+}
+
+void TVAZaCTeDACTeRL::ImprimirDACTePDF(TMemoryStream* AStream, TCTe* ACTe) {
+  if (!AStream) throw dfe::EVAZaDFeException("AStream precisa estar definido");
+  if (!ACTe) return;
+  AStream->SetSize(0);
+  SalvarPDF(*ACTe, *AStream);
+}
+
+void TVAZaCTeDACTeRL::SalvarPDF(TCTe& ACTe, TMemoryStream& AStream) {
+  TfrmDACTeRLRetrato form(*this, ACTe);
+  form.PDFFilter().ShowProgress = MostraStatus;
+  SalvarRelatoriosStream({&form}, AStream);
+}
+
+}  // namespace print
