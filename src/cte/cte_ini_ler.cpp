@@ -1,11 +1,13 @@
 // The CT-e filled from INI text: the sections of the export and the modal
 // and other groups that other programs send.
+#include <charconv>
 #include <string>
 
 #include "cte/cte_conhecimento.h"
 #include "cte/cte_ini_formato.h"
 #include "dfe/code_tables.h"
 #include "platform/util/datetime.h"
+#include "platform/util/exceptions.h"
 #include "platform/util/ini.h"
 #include "platform/util/numbers.h"
 
@@ -472,7 +474,87 @@ void RodoOS(Leitor& r, TRodoOS& os) {
   }
 }
 
-void Normal(Leitor& r, TCTe& c) {
+void Modais(Leitor& r, TInfCTeNorm& n, TVersaoCTe versao) {
+  bool& ok = r.ok;
+  if (!r("aereo").T("CL").empty()) {
+    TAereo& a = n.aereo;
+    a.nMinu = r.I("nMinu");
+    a.nOCA = r.T("nOCA");
+    a.dPrevAereo = r.D("dPrevAereo");
+    a.xLAgEmi = r.T("xLAgEmi");
+    a.IdT = r.T("IdT");
+    a.tarifa.CL = r.T("CL");
+    a.tarifa.cTar = r.T("cTar");
+    a.tarifa.vTar = r.C("vTar");
+    a.natCarga.xDime = r.T("xDime");
+    a.natCarga.cIMP = r.T("cIMP");
+    for (int k = 1;; ++k) {
+      const std::string chave = "cInfManu" + Num(k, 3);
+      const std::string v = r.T(chave.c_str(), "FIM");
+      if (v == "FIM") break;
+      a.natCarga.cinfManu.New().nInfManu = StrToTpInfManu(ok, v);
+    }
+  }
+  if (!r("aquav").T("xNavio").empty()) {
+    TAquav& a = n.aquav;
+    a.vPrest = r.C("vPrest");
+    a.vAFRMM = r.C("vAFRMM");
+    a.nBooking = r.T("nBooking", "0");
+    a.nCtrl = r.T("nCtrl");
+    a.xNavio = r.T("xNavio");
+    a.nViag = r.T("nViag");
+    a.direc = StrToTpDirecao(ok, r.T("direc"));
+    a.prtEmb = r.T("prtEmb");
+    a.prtTrans = r.T("prtTrans");
+    a.prtDest = r.T("prtDest");
+    a.tpNav = dfe::StrToTpNavegacao(ok, r.T("tpNav"));
+    a.irin = r.T("irin");
+    for (int k = 1; r("balsa" + Num(k, 3)).Segue("xBalsa"); ++k) a.balsa.New().xBalsa = r.T("xBalsa");
+  }
+  if (!r("ferrov").T("tpTraf").empty()) {
+    TFerrov& f = n.ferrov;
+    f.tpTraf = StrToTpTrafego(ok, r.T("tpTraf"));
+    f.fluxo = r.T("fluxo", "0");
+    f.trafMut.respFat = StrToTrafegoMutuo(ok, r.T("respFat"));
+    f.trafMut.ferrEmi = StrToTrafegoMutuo(ok, r.T("ferrEmi"));
+    f.vFrete = r.C("vFrete");
+    const bool v200 = versao == TVersaoCTe::ve200;
+    if (v200)
+      f.idTrem = r.T("idTrem", "0");
+    else
+      f.trafMut.chCTeFerroOrigem = r.T("chCTeFerroOrigem");
+    for (int k = 1; r("ferroEnv" + Num(k, 3)).Segue("CNPJ"); ++k) {
+      auto& e = f.ferroEnv.New();
+      e.CNPJ = r.T("CNPJ");
+      e.IE = r.T("IE");
+      e.xNome = r.T("xNome");
+      e.enderFerro.xLgr = r.T("xLgr");
+      e.enderFerro.nro = r.T("nro");
+      e.enderFerro.xCpl = r.T("xCpl");
+      e.enderFerro.xBairro = r.T("xBairro");
+      e.enderFerro.cMun = r.I("cMun");
+      e.enderFerro.xMun = r.T("xMun");
+      e.enderFerro.CEP = r.I("CEP");
+      e.enderFerro.UF = r.T("UF");
+    }
+    if (v200)
+      for (int k = 1; r("detVag" + Num(k, 3)).Segue("nVag"); ++k) {
+        auto& d = f.detVag.New();
+        const std::string nVag = r.T("nVag");
+        int32_t numero = 0;
+        auto [fim, erro] = std::from_chars(nVag.data(), nVag.data() + nVag.size(), numero);
+        if (erro != std::errc() || fim != nVag.data() + nVag.size())
+          throw pu::EConvertError("'" + nVag + "' is not a valid integer value");
+        d.nVag = numero;
+        d.cap = r.C("cap");
+        d.tpVag = r.T("tpVag");
+        d.pesoR = r.C("pesoR");
+        d.pesoBC = r.C("pesoBC");
+      }
+  }
+}
+
+void Normal(Leitor& r, TCTe& c, TVersaoCTe versao) {
   bool& ok = r.ok;
   TInfCTeNorm& n = c.infCTeNorm;
   n.refCTeCanc = r("infCTeNorm").T("refCTeCanc");
@@ -572,6 +654,7 @@ void Normal(Leitor& r, TCTe& c) {
   }
   Rodo(r, n.rodo);
   RodoOS(r, n.rodoOS);
+  Modais(r, n, versao);
 
   r("duto");
   if (!r.T("dIni").empty()) {
@@ -702,7 +785,7 @@ bool Conhecimento::LerArqIni(const std::string& AIniString) {
   Leitor r{ini, {}};
   TCTe& c = *FCTe;
   Identificacao(r, c, Configuracoes());
-  Normal(r, c);
+  Normal(r, c, Configuracoes().Geral().VersaoDF());
   GTVeFechamento(r, c);
   GerarXML();
   return true;

@@ -10,6 +10,7 @@
 #include "cte/cte_protcte_xml.h"
 #include "cte_writer_fixture.h"
 #include "dfe/exceptions.h"
+#include "platform/util/exceptions.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -197,6 +198,89 @@ TEST_F(ItemIni, ErrosDeCarga) {
       EXPECT_EQ(std::string(e.what()), c.mensagem);
     }
   }
+}
+
+// Reading rules of the import, each on a small INI text.
+struct Leitura {
+  const char* nome;
+  std::string ini;
+  std::function<void(const TCTe&)> conferir;
+};
+
+void PrintTo(const Leitura& l, std::ostream* os) { *os << l.nome; }
+
+class LeituraIni : public ::testing::TestWithParam<Leitura> {};
+
+TEST_P(LeituraIni, LeOModelo) {
+  FusoPorUF();
+  TComponenteIni comp;
+  Conhecimento item(comp);
+  ASSERT_TRUE(item.LerArqIni("[ide]\nmod=57\n" + GetParam().ini));
+  GetParam().conferir(item.CTe());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regras, LeituraIni,
+    ::testing::Values(
+        Leitura{"PercursoVazioEncerra", "[infPercurso001]\nUFPer=MG\n[infPercurso002]\nUFPer=\n[infPercurso003]\nUFPer=RJ\n",
+                [](const TCTe& c) { EXPECT_EQ(c.ide.infPercurso.Count(), 1); }},
+        Leitura{"ObsComNomesAlternativos", "[ObsCont001]\nxCampo=A\nxTexto=1\n[ObsCont002]\nCampo=B\nTexto=2\n",
+                [](const TCTe& c) {
+                  ASSERT_EQ(c.compl_.ObsCont.Count(), 2);
+                  EXPECT_EQ(c.compl_.ObsCont.Items(0).xTexto, "1");
+                  EXPECT_EQ(c.compl_.ObsCont.Items(1).xCampo, "B");
+                }},
+        Leitura{"UnidadeDeTransporteDeNFENFe",
+                "[infNF001]\nmod=\n[infNFe001]\nchave=1\n[infUnidTransp001001]\nidUnidTransp=T1\n",
+                [](const TCTe& c) {
+                  ASSERT_EQ(c.infCTeNorm.infDoc.infNF.Count(), 1);
+                  EXPECT_EQ(c.infCTeNorm.infDoc.infNF.Items(0).infUnidTransp.Count(), 1);
+                  EXPECT_EQ(c.infCTeNorm.infDoc.infNFe.Items(0).infUnidTransp.Count(), 1);
+                }},
+        Leitura{"SeguroDasDuasFormas", "[infSeg001]\nrespSeg=4\nxSeg=B\n[seg001]\nrespSeg=0\nxSeg=A\n",
+                [](const TCTe& c) {
+                  ASSERT_EQ(c.infCTeNorm.seg.Count(), 2);
+                  EXPECT_EQ(c.infCTeNorm.seg.Items(0).xSeg, "A");
+                }},
+        Leitura{"DocAntComoAlternativa",
+                "[DocAnt001]\nxNome=EMISSOR\n[idDocAnt001001]\nnDoc=9\n[idDocAntEle001001]\nchCTe=K\n",
+                [](const TCTe& c) {
+                  ASSERT_EQ(c.infCTeNorm.docAnt.emiDocAnt.Count(), 1);
+                  const auto& e = c.infCTeNorm.docAnt.emiDocAnt.Items(0);
+                  ASSERT_EQ(e.idDocAnt.Count(), 2);
+                  EXPECT_EQ(e.idDocAnt.Items(0).idDocAntPap.Items(0).nDoc, "9");
+                  EXPECT_EQ(e.idDocAnt.Items(1).idDocAntEle.Items(0).chCTe, "K");
+                }},
+        Leitura{"RodoSemRNTRC", "[Rodo]\nRNTRC=\n[moto001]\nxNome=JOAO\n[veic001]\nRENAVAM=1\n",
+                [](const TCTe& c) {
+                  EXPECT_EQ(c.infCTeNorm.rodo.moto.Count(), 0);
+                  EXPECT_EQ(c.infCTeNorm.rodo.veic.Count(), 0);
+                }},
+        Leitura{"AutXMLDoisETresDigitos", "[autXML01]\nCNPJCPF=1\n[autXML002]\nCNPJCPF=2\n",
+                [](const TCTe& c) {
+                  ASSERT_EQ(c.autXML.Count(), 2);
+                  EXPECT_EQ(c.autXML.Items(1).CNPJCPF, "2");
+                }},
+        Leitura{"DocRefComBPe", "[infDocRef001]\nchBPe=B\nnDoc=5\n",
+                [](const TCTe& c) {
+                  ASSERT_EQ(c.infCTeNorm.infDocRef.Count(), 1);
+                  EXPECT_EQ(c.infCTeNorm.infDocRef.Items(0).chBPe, "B");
+                  EXPECT_TRUE(c.infCTeNorm.infDocRef.Items(0).nDoc.empty());
+                }},
+        Leitura{"Aereo", "[aereo]\nCL=M\nnMinu=123\nvTar=1.234,5\ncInfManu001=01\ncInfManu002=02\n",
+                [](const TCTe& c) {
+                  EXPECT_EQ(c.infCTeNorm.aereo.tarifa.CL, "M");
+                  EXPECT_EQ(c.infCTeNorm.aereo.nMinu, 123);
+                  EXPECT_EQ(c.infCTeNorm.aereo.tarifa.vTar, Currency::FromRaw(12345000));
+                  EXPECT_EQ(c.infCTeNorm.aereo.natCarga.cinfManu.Count(), 2);
+                }}),
+    [](const ::testing::TestParamInfo<Leitura>& i) { return std::string(i.param.nome); });
+
+TEST(LeituraIniErros, DataIlegivelInterrompe) {
+  TComponenteIni comp;
+  Conhecimento item(comp);
+  EXPECT_THROW(item.LerArqIni("[ide]\nnCT=5\ndhEmi=ontem\n"), pu::EConvertError);
+  EXPECT_EQ(item.CTe().ide.nCT, 5);
 }
 
 }  // namespace
