@@ -597,6 +597,158 @@ void Normal(Escritor& w, const TCTe& c, TModeloCTe modelo, TVersaoCTe versao) {
   }
 }
 
+template <class L>
+void Local(Escritor& w, const std::string& secao, const L& l) {
+  if (l.CNPJCPF.empty() && l.xNome.empty() && l.xLgr.empty()) return;
+  w(secao);
+  w.T("CNPJCPF", l.CNPJCPF);
+  w.T("xNome", l.xNome);
+  w.T("xLgr", l.xLgr);
+  w.T("nro", l.nro);
+  w.T("xCpl", l.xCpl);
+  w.T("xBairro", l.xBairro);
+  w.I("cMun", l.cMun);
+  w.T("xMun", l.xMun);
+  w.T("UF", l.UF);
+}
+
+// The groups the import reads beyond the sections above, so that a document
+// holding them comes back whole.
+void Complementos(Escritor& w, const TCTe& c) {
+  const TInfCTeNorm& n = c.infCTeNorm;
+  Local(w, "locColeta", c.rem.locColeta);
+  Local(w, "locEnt", c.dest.locEnt);
+  const TRodo& r = n.rodo;
+  if (!r.RNTRC.empty()) {
+    w("Rodo").T("CIOT", r.CIOT);
+    for (int i = 0; i < r.valePed.Count(); ++i) {
+      const auto& v = r.valePed.Items(i);
+      w("valePed" + Num(i + 1, 3));
+      w.T("CNPJForn", v.CNPJForn);
+      w.T("nCompra", v.nCompra);
+      w.T("CNPJPg", v.CNPJPg);
+    }
+    for (int i = 0; i < r.veic.Count(); ++i) {
+      const auto& v = r.veic.Items(i);
+      w("veic" + Num(i + 1, 3));
+      w.T("cInt", v.cInt);
+      w.T("RENAVAM", v.RENAVAM);
+      w.T("placa", v.placa);
+      w.I("tara", v.tara);
+      w.I("capKG", v.capKG);
+      w.I("capM3", v.capM3);
+      w.T("tpProp", TpPropriedadeToStr(v.tpProp));
+      w.T("tpVeic", TpVeiculoToStr(v.tpVeic));
+      w.T("tpRod", dfe::TpRodadoToStr(v.tpRod));
+      w.T("tpCar", dfe::TpCarroceriaToStr(v.tpCar));
+      w.T("UF", v.UF);
+      w("prop" + Num(i + 1, 3));
+      w.T("CNPJ", v.Prop.CNPJCPF);
+      w.T("RNTRC", v.Prop.RNTRC);
+      w.T("xNome", v.Prop.xNome);
+      w.T("IE", v.Prop.IE);
+      w.T("PropUF", v.Prop.UF);
+      w.T("ProptpProp", dfe::TpPropToStr(v.Prop.tpProp));
+    }
+    for (int i = 0; i < r.lacRodo.Count(); ++i) w("lacre" + Num(i + 1, 3)).T("nLacre", r.lacRodo.Items(i).nLacre);
+    for (int i = 0; i < r.moto.Count(); ++i) {
+      w("moto" + Num(i + 1, 3));
+      w.T("xNome", r.moto.Items(i).xNome);
+      w.T("CPF", r.moto.Items(i).CPF);
+    }
+  }
+  const TAereo& a = n.aereo;
+  if (!a.tarifa.CL.empty()) {
+    w("aereo");
+    w.I("nMinu", a.nMinu);
+    w.T("nOCA", a.nOCA);
+    w.D("dPrevAereo", a.dPrevAereo);
+    w.T("xLAgEmi", a.xLAgEmi);
+    w.T("IdT", a.IdT);
+    w.T("CL", a.tarifa.CL);
+    w.T("cTar", a.tarifa.cTar);
+    w.M("vTar", a.tarifa.vTar);
+    w.T("xDime", a.natCarga.xDime);
+    w.T("cIMP", a.natCarga.cIMP);
+    for (int i = 0; i < a.natCarga.cinfManu.Count(); ++i)
+      w.T(("cInfManu" + Num(i + 1, 3)).c_str(), TpInfManuToStr(a.natCarga.cinfManu.Items(i).nInfManu));
+  }
+  const TAquav& q = n.aquav;
+  if (!q.xNavio.empty()) {
+    w("aquav");
+    w.M("vPrest", q.vPrest);
+    w.M("vAFRMM", q.vAFRMM);
+    w.T("nBooking", q.nBooking);
+    w.T("nCtrl", q.nCtrl);
+    w.T("xNavio", q.xNavio);
+    w.T("nViag", q.nViag);
+    w.T("direc", TpDirecaoToStr(q.direc));
+    w.T("prtEmb", q.prtEmb);
+    w.T("prtTrans", q.prtTrans);
+    w.T("prtDest", q.prtDest);
+    w.T("tpNav", dfe::TpNavegacaoToStr(q.tpNav));
+    w.T("irin", q.irin);
+    for (int i = 0; i < q.balsa.Count(); ++i) w("balsa" + Num(i + 1, 3)).T("xBalsa", q.balsa.Items(i).xBalsa);
+  }
+  const TFerrov& f = n.ferrov;
+  if (c.ide.modal == dfe::TpcteModal::mdFerroviario) {
+    w("ferrov");
+    w.T("tpTraf", TpTrafegoToStr(f.tpTraf));
+    w.T("fluxo", f.fluxo);
+    w.T("respFat", TrafegoMutuoToStr(f.trafMut.respFat));
+    w.T("ferrEmi", TrafegoMutuoToStr(f.trafMut.ferrEmi));
+    w.M("vFrete", f.vFrete);
+    w.T("chCTeFerroOrigem", f.trafMut.chCTeFerroOrigem);
+    w.T("idTrem", f.idTrem);
+    for (int i = 0; i < f.ferroEnv.Count(); ++i) {
+      const auto& e = f.ferroEnv.Items(i);
+      w("ferroEnv" + Num(i + 1, 3));
+      w.T("CNPJ", e.CNPJ);
+      w.T("IE", e.IE);
+      w.T("xNome", e.xNome);
+      w.T("xLgr", e.enderFerro.xLgr);
+      w.T("nro", e.enderFerro.nro);
+      w.T("xCpl", e.enderFerro.xCpl);
+      w.T("xBairro", e.enderFerro.xBairro);
+      w.I("cMun", e.enderFerro.cMun);
+      w.T("xMun", e.enderFerro.xMun);
+      w.I("CEP", e.enderFerro.CEP);
+      w.T("UF", e.enderFerro.UF);
+    }
+    for (int i = 0; i < f.detVag.Count(); ++i) {
+      const auto& d = f.detVag.Items(i);
+      w("detVag" + Num(i + 1, 3));
+      w.I("nVag", d.nVag);
+      w.M("cap", d.cap);
+      w.T("tpVag", d.tpVag);
+      w.M("pesoR", d.pesoR);
+      w.M("pesoBC", d.pesoBC);
+    }
+  }
+  if (!n.duto.dIni.IsZero()) {
+    w("duto");
+    w.M("vTar", n.duto.vTar);
+    w.D("dIni", n.duto.dIni);
+    w.D("dFim", n.duto.dFim);
+  }
+  for (int i = 0; i < n.peri.Count(); ++i) {
+    const auto& p = n.peri.Items(i);
+    w("peri" + Num(i + 1, 3));
+    w.T("nONU", p.nONU);
+    w.T("xNomeAE", p.xNomeAE);
+    w.T("xClaRisco", p.xClaRisco);
+    w.T("grEmb", p.grEmb);
+    w.T("qTotProd", p.qTotProd);
+    w.T("qVolTipo", p.qVolTipo);
+    w.T("pontoFulgor", p.pontoFulgor);
+  }
+  if (!c.infCteAnu.chCTe.empty()) {
+    w("infCteAnu");
+    w.T("chCte", c.infCteAnu.chCTe);
+    w.D("dEmi", c.infCteAnu.dEmi);
+  }
+}
+
 void GTV(Escritor& w, const TCTe& c) {
   w("origem");
   EnderEmit(w, c.origem);
@@ -654,8 +806,10 @@ std::string Conhecimento::GerarCTeIni() {
   Identificacao(w, c, modelo);
   if (modelo == TModeloCTe::moGTVe)
     GTV(w, c);
-  else
+  else {
     Normal(w, c, modelo, versao);
+    Complementos(w, c);
+  }
   Fechamento(w, c);
   std::string texto = ini.ToText();
   for (size_t p; (p = texto.find("\r\n\r\n")) != std::string::npos;) texto.replace(p, 4, "\r\n");

@@ -53,6 +53,61 @@ void FusoPorUF() {
   pu::SetProcessTimeZone(tz);
 }
 
+// The groups the fixtures leave empty: collection and delivery places, the
+// road extras, dangerous goods, a foreign sender and the delivery schedule.
+void RodoCompleto(TCTe& c) {
+  c.rem.enderReme.cPais = 1600;
+  c.rem.enderReme.xPais = "CHINA";
+  c.rem.locColeta.CNPJCPF = "11222333000181";
+  c.rem.locColeta.xNome = "COLETA";
+  c.rem.locColeta.xLgr = "RUA A";
+  c.rem.locColeta.nro = "1";
+  c.rem.locColeta.xBairro = "CENTRO";
+  c.rem.locColeta.cMun = 3550308;
+  c.rem.locColeta.xMun = "SAO PAULO";
+  c.rem.locColeta.UF = "SP";
+  c.dest.email = "dest@example.com.br";
+  c.compl_.xCaracAd = "CARAC";
+  c.compl_.fluxo.xOrig = "SAO";
+  c.compl_.fluxo.pass.New().xPass = "CPQ";
+  c.compl_.fluxo.xDest = "RIO";
+  c.compl_.Entrega.TipoData = TpcteTipoDataPeriodo::tdNaData;
+  c.compl_.Entrega.comData.tpPer = TpcteTipoDataPeriodo::tdNaData;
+  c.compl_.Entrega.comData.dProg = pu::EncodeDate(2024, 3, 12);
+  c.compl_.Entrega.TipoHora = TpcteTipoHorarioIntervalo::thNoIntervalo;
+  c.compl_.Entrega.noInter.tpHor = TpcteTipoHorarioIntervalo::thNoIntervalo;
+  c.compl_.Entrega.noInter.hIni = pu::EncodeTime(8, 0, 0);
+  c.compl_.Entrega.noInter.hFim = pu::EncodeTime(17, 30, 0);
+  auto& seg = c.infCTeNorm.seg.New();
+  seg.respSeg = TpcteRspSeg::rsTomadorServico;
+  seg.xSeg = "SEGURADORA";
+  seg.nApol = "1";
+  auto& p = c.infCTeNorm.peri.New();
+  p.nONU = "1203";
+  p.xNomeAE = "GASOLINA";
+  p.xClaRisco = "3";
+  p.grEmb = "II";
+  p.qTotProd = "100 L";
+  auto& r = c.infCTeNorm.rodo;
+  r.occ.New().nOcc = 5;
+  r.occ.Items(0).dEmi = pu::EncodeDate(2024, 3, 9);
+  r.occ.Items(0).emiOcc.CNPJ = "11222333000181";
+  r.occ.Items(0).emiOcc.IE = "222222222222";
+  r.occ.Items(0).emiOcc.UF = "SP";
+  auto& ut = c.infCTeNorm.infDoc.infNFe.Items(0).infUnidTransp.New();
+  ut.tpUnidTransp = dfe::TpcnUnidTransp::utRodoTracao;
+  ut.idUnidTransp = "ABC1234";
+  ut.lacUnidTransp.New().nLacre = "L1";
+  c.infCTeNorm.cobr.fat.nFat = "F1";
+  c.infCTeNorm.cobr.fat.vOrig = cte_test::Valor(100);
+  c.infCTeNorm.cobr.fat.vLiq = cte_test::Valor(100);
+  auto& d = c.infCTeNorm.cobr.dup.New();
+  d.nDup = "001";
+  d.dVenc = pu::EncodeDate(2024, 4, 10);
+  d.vDup = cte_test::Valor(100);
+  c.autXML.New().CNPJCPF = "22333444000181";
+}
+
 struct Modelo {
   const char* nome;
   const char* arquivo;
@@ -102,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Modelo{"Rodo", "cte_rodo_v400.xml", TModeloCTe::moCTe, nullptr},
                       Modelo{"RodoProcessado", "cte_rodo_proc_v400.xml", TModeloCTe::moCTe, cte_test::Processado},
                       Modelo{"CTeOS", "cteos_rodo_v400.xml", TModeloCTe::moCTeOS, cte_test::OSPassageiros},
-                      Modelo{"GTVe", "gtve_v400.xml", TModeloCTe::moGTVe, cte_test::GTVe}),
+                      Modelo{"GTVe", "gtve_v400.xml", TModeloCTe::moGTVe, cte_test::GTVe},
+                      Modelo{"RodoCompleto", "cte_rodo_v400.xml", TModeloCTe::moCTe, RodoCompleto}),
     [](const ::testing::TestParamInfo<Modelo>& i) { return std::string(i.param.nome); });
 
 struct ItemIni : ::testing::Test {
@@ -128,7 +184,7 @@ TEST_F(ItemIni, FormasDosValores) {
   TCTe& c = item.CTe();
   c.vPrest.vTPrest = cte_test::Valor(1500);
   c.vPrest.vRec = cte_test::Valor(1500.5);
-  c.autXML.New().CNPJCPF = "22333444000155";
+  c.autXML.New().CNPJCPF = "22333444000181";
   c.autXML.New().CNPJCPF = "33444555000166";
   c.infCteComp10.New().chCTe = cte_test::kChaveRodo;
   cte_test::Processado(c);
@@ -136,7 +192,7 @@ TEST_F(ItemIni, FormasDosValores) {
   item.GerarXML();
   const std::string ini = item.GerarCTeIni();
   for (const char* trecho : {"[vPrest]\r\nvTPrest=1500\r\nvRec=1500.5\r\n", "dhEmi=10/03/2024 10:00:00\r\n",
-                             "dhRecbto=10/03/2024\r\n", "[autXML01]\r\nCNPJCPF=22333444000155\r\n[autXML02]",
+                             "dhRecbto=10/03/2024\r\n", "[autXML01]\r\nCNPJCPF=22333444000181\r\n[autXML02]",
                              "[InfCteComp01]\r\nchCTe="})
     EXPECT_NE(ini.find(trecho), std::string::npos) << trecho << "\n" << ini;
 }
