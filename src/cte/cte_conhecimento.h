@@ -108,6 +108,10 @@ public:
                    const std::vector<std::string>* sReplyTo = nullptr);
   std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "");
   void Imprimir();
+  // The model as INI text; the key must have been generated or read before.
+  std::string GerarCTeIni();
+  // Fills the model from an INI text or INI file and generates the XML.
+  bool LerArqIni(const std::string& AIniString);
   void ImprimirPDF();
   void ImprimirPDF(std::string& AStream);
 

@@ -52,6 +52,10 @@ public:
   bool LerXML(const std::string& CaminhoArquivo);
   // Appends one event read from the text, whatever the reading gave.
   bool LerXMLFromString(const std::string& AXML);
+  // Empties Evento and reads the events of an INI text or INI file; the
+  // values are not checked here (the writer's alerts do that). `CCe` is kept
+  // for callers of the older form and changes nothing.
+  bool LerFromIni(const std::string& AIniString, bool CCe = false);
   // A file name for the correction letter, the cancellation and the EPEC.
   std::string ObterNomeArquivo(dfe::TpcnTpEvento tpEvento);
 
