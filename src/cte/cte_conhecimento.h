@@ -80,6 +80,8 @@ public:
   void SetXMLOriginal(const std::string& AValue);
   const std::string& XMLAssinado() const { return FXMLAssinado; }
   const std::string& XML() const { return FXMLOriginal; }
+  // Writing the XML reads it into the model, as LerXML does.
+  void SetXML(const std::string& AValue) { LerXML(AValue); }
 
   bool Confirmado() const { return cStatConfirmado(FCTe->procCTe.cStat); }
   bool Processado() const { return cStatProcessado(FCTe->procCTe.cStat); }

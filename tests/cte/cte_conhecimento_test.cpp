@@ -267,6 +267,10 @@ TEST_F(ItemTest, LerXMLDecodificaUmaSoVez) {
   ASSERT_TRUE(outro.LerXML(xml));
   EXPECT_EQ(outro.CTe().compl_.xObs, "a &lt;b&gt; & <c>");
   EXPECT_EQ(outro.GerarXML(), xml);
+  Conhecimento porPropriedade(comp);  // writing XML reads it, as LerXML does
+  porPropriedade.SetXML(xml);
+  EXPECT_EQ(porPropriedade.CTe().compl_.xObs, "a &lt;b&gt; & <c>");
+  EXPECT_EQ(porPropriedade.XML(), xml);
 }
 
 TEST_F(ItemTest, EmailLevaXMLComDeclaracaoEBytesEmUTF8) {
