@@ -2,6 +2,9 @@
 
 #include "dfe/ssl.h"
 #include "mdfe/mdfe_manifestos.h"
+#include "mdfe/mdfe_servicos.h"
+#include "platform/util/datetime.h"
+#include "platform/util/encoding.h"
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
@@ -15,11 +18,179 @@ TVAZaMDFe::TVAZaMDFe() {
   Inicializar();
   FManifestos = std::make_unique<TManifestos>(*this);
   FEventoMDFe = std::make_unique<TEventoMDFe>();
+  FWebServices = std::make_unique<TWebServices>(*this);
 }
 
 TVAZaMDFe::~TVAZaMDFe() {
   FManifestos.reset();
   FEventoMDFe.reset();
+  FWebServices.reset();
+}
+
+// ---- Document operations ------------------------------------------------------------------------
+
+bool TVAZaMDFe::Enviar(int64_t ALote, bool Imprimir, bool ASincrono) {
+  return Enviar(std::to_string(ALote), Imprimir, ASincrono);
+}
+
+bool TVAZaMDFe::Enviar(const std::string& ALote, bool /*Imprimir*/, bool ASincrono) {
+  WebServices().Enviar().Clear();
+  WebServices().Retorno().Clear();
+  const int n = Manifestos().Count();
+  if (n <= 0) GerarException("ERRO: Nenhum MDF-e adicionado ao Lote");
+  if (n > 1)
+    GerarException("ERRO: Conjunto de MDF-e transmitidos (máximo de 1 MDF-e) excedido. Quantidade atual: " +
+                   std::to_string(n));
+  Manifestos().Assinar();
+  Manifestos().Validar();
+  // Printing after the submission belongs to the linked DAMDFE printer, which
+  // this library does not link.
+  return WebServices().Envia(ALote, ASincrono);
+}
+
+bool TVAZaMDFe::Consultar(const std::string& AChave, bool AExtrairEventos) {
+  auto& consulta = WebServices().Consulta();
+  if (Manifestos().Count() == 0 && AChave.empty()) {
+    GerarException("ERRO: Nenhum MDF-e ou Chave Informada!");
+    return true;
+  }
+  if (!AChave.empty()) {
+    Manifestos().Clear();
+    consulta.SetMDFeChave(AChave);
+    consulta.ExtrairEventos = AExtrairEventos;
+    consulta.Executar();
+  } else {
+    for (int i = 0; i < Manifestos().Count(); ++i) {
+      consulta.SetMDFeChave(Manifestos().Items(i).NumID());
+      consulta.Executar();
+    }
+  }
+  return true;
+}
+
+bool TVAZaMDFe::ConsultarMDFeNaoEnc(const std::string& ACNPJCPF) { return WebServices().ConsultaMDFeNaoEnc(ACNPJCPF); }
+
+bool TVAZaMDFe::Cancelamento(const std::string& AJustificativa, int64_t ALote) {
+  if (Manifestos().Count() == 0) {
+    GerarException("ERRO: Nenhum MDF-e Informado!");
+    return true;
+  }
+  auto& consulta = WebServices().Consulta();
+  for (int i = 0; i < Manifestos().Count(); ++i) {
+    auto& m = Manifestos().Items(i);
+    const std::string chave = m.NumID();
+    consulta.SetMDFeChave(chave);
+    if (!consulta.Executar()) throw EVAZaMDFeException(consulta.Msg());
+
+    EventoMDFe().Evento.Clear();
+    auto& ev = EventoMDFe().Evento.New().InfEvento;
+    ev.CNPJCPF = m.MDFe().emit.CNPJCPF;
+    ev.SetcOrgao(pu::StrToIntDef(chave.substr(0, 2), 0));
+    ev.dhEvento = pu::Now();
+    ev.tpEvento = TpcnTpEvento::teCancelamento;
+    ev.chMDFe = chave;
+    ev.detEvento.nProt = consulta.Protocolo;
+    ev.detEvento.xJust = AJustificativa;
+    try {
+      EnviarEvento(ALote);
+    } catch (const std::exception& e) {
+      // The authority's reason tells the user why; a failure before any
+      // answer (schema, signature, transport) keeps its own message.
+      const std::string motivo = WebServices().EnvEvento().xMotivo;
+      throw EVAZaMDFeException(motivo.empty() ? std::string(e.what()) : motivo);
+    }
+  }
+  return true;
+}
+
+bool TVAZaMDFe::EnviarEvento(int64_t idLote) {
+  auto& eventos = EventoMDFe().Evento;
+  if (eventos.Count() <= 0) {
+    GerarException("ERRO: Nenhum Evento adicionado ao Lote");
+    return false;
+  }
+  if (eventos.Count() > 1)
+    GerarException("ERRO: Conjunto de Eventos transmitidos (máximo de 1) excedido. Quantidade atual: " +
+                   std::to_string(eventos.Count()));
+
+  auto& envio = WebServices().EnvEvento();
+  envio.idLote = idLote;
+
+  auto& ev = eventos.Items(0).InfEvento;
+  if (ev.nSeqEvento == 0) ev.nSeqEvento = 1;
+  ev.tpAmb = Configuracoes().WebServices().Ambiente();
+  if (Manifestos().Count() > 0) {
+    const std::string chave = pu::OnlyNumber(ev.chMDFe);
+    TManifesto* m = nullptr;
+    if (chave.empty()) {
+      m = &Manifestos().Items(0);
+    } else {
+      for (int i = 0; i < Manifestos().Count() && !m; ++i)
+        if (Manifestos().Items(i).NumID() == chave) m = &Manifestos().Items(i);
+      if (!m) GerarException("Não existe MDFe com a chave [" + ev.chMDFe + "] carregado");
+    }
+    if (m) {
+      if (pu::Trim(ev.CNPJCPF).empty()) ev.CNPJCPF = m->MDFe().emit.CNPJCPF;
+      if (chave.empty()) ev.chMDFe = m->NumID();
+      if (ev.tpEvento == TpcnTpEvento::teCancelamento && pu::Trim(ev.detEvento.nProt).empty()) {
+        ev.detEvento.nProt = m->MDFe().procMDFe.nProt;
+        if (pu::Trim(ev.detEvento.nProt).empty()) {
+          auto& consulta = WebServices().Consulta();
+          consulta.SetMDFeChave(ev.chMDFe);
+          if (!consulta.Executar()) GerarException(consulta.Msg());
+          ev.detEvento.nProt = consulta.Protocolo;
+        }
+      }
+    }
+  }
+
+  const bool ok = envio.Executar();
+  if (!ok) GerarException(envio.Msg());
+  return ok;
+}
+
+bool TVAZaMDFe::Distribuicao(const std::string& ACNPJCPF, const std::string& AultNSU, const std::string& ANSU,
+                             const std::string& AchMDFe) {
+  auto& dist = WebServices().DistribuicaoDFe();
+  dist.CNPJCPF = ACNPJCPF;
+  dist.ultNSU = AultNSU;
+  dist.NSU = ANSU;
+  dist.chMDFe = AchMDFe;
+  const bool ok = dist.Executar();
+  if (!ok) GerarException(dist.Msg());
+  return ok;
+}
+
+bool TVAZaMDFe::DistribuicaoDFePorUltNSU(const std::string& ACNPJCPF, const std::string& AultNSU) {
+  return Distribuicao(ACNPJCPF, AultNSU, "", "");
+}
+
+bool TVAZaMDFe::DistribuicaoDFePorNSU(const std::string& ACNPJCPF, const std::string& ANSU) {
+  return Distribuicao(ACNPJCPF, "", ANSU, "");
+}
+
+bool TVAZaMDFe::DistribuicaoDFePorChaveMDFe(const std::string& /*ACNPJCPF*/, const std::string& /*AchMDFe*/) {
+  GerarException("Aguardando a SEFAZ implementar esse recurso já existente para a NF-e.");
+  return false;
+}
+
+void TVAZaMDFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                            const std::vector<std::string>* sMensagem, const std::vector<std::string>* sCC,
+                            const std::vector<std::string>* Anexos, const std::string* StreamMDFe,
+                            const std::string& NomeArq, const std::vector<std::string>* sReplyTo,
+                            const std::vector<std::string>* sBCC) {
+  SetStatus(TStatusVAZaMDFe::stMDFeEmail);
+  struct Ocioso {
+    TVAZaMDFe& c;
+    ~Ocioso() { c.SetStatus(TStatusVAZaMDFe::stMDFeIdle); }
+  } ocioso{*this};
+  dfe::ZEVIrAZa::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, StreamMDFe, NomeArq, sReplyTo, sBCC);
+}
+
+bool TVAZaMDFe::GravarStream(std::string& AStream) {
+  if (EventoMDFe().Gerador.ArquivoFormatoXML.empty()) EventoMDFe().GerarXML();
+  AStream = pu::Utf8ToWin1252(EventoMDFe().Gerador.ArquivoFormatoXML);
+  return true;
 }
 
 std::unique_ptr<dfe::TConfiguracoes> TVAZaMDFe::CreateConfiguracoes() {

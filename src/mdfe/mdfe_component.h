@@ -1,10 +1,13 @@
 #pragma once
 // TVAZaMDFe: the MDF-e document component. Owns the manifest list, the event
-// request and the configuration, and offers the rules the manifests and the
+// request, the service set and the configuration; offers submission, queries,
+// cancellation, events and distribution, and the rules the manifests and the
 // services share: service addresses and versions, QR-code address, status
 // sets and schema names.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dfe/dfe_component.h"
 #include "dfe/exceptions.h"
@@ -21,6 +24,7 @@ public:
 };
 
 class TManifestos;
+class TWebServices;
 
 class TVAZaMDFe : public dfe::ZEVIrAZa {
 public:
@@ -32,9 +36,31 @@ public:
   }
   TManifestos& Manifestos() const { return *FManifestos; }
   TEventoMDFe& EventoMDFe() const { return *FEventoMDFe; }
+  TWebServices& WebServices() const { return *FWebServices; }
 
   TStatusVAZaMDFe Status() const { return FStatus; }
   void SetStatus(TStatusVAZaMDFe stNewStatus);
+
+  // Document operations: errors are raised (most through GerarException).
+  bool Enviar(int64_t ALote, bool Imprimir, bool ASincrono);
+  bool Enviar(const std::string& ALote, bool Imprimir, bool ASincrono);
+  bool Consultar(const std::string& AChave = "", bool AExtrairEventos = false);
+  bool ConsultarMDFeNaoEnc(const std::string& ACNPJCPF);
+  bool Cancelamento(const std::string& AJustificativa, int64_t ALote = 0);
+  bool EnviarEvento(int64_t idLote);
+  bool Distribuicao(const std::string& ACNPJCPF, const std::string& AultNSU, const std::string& ANSU,
+                    const std::string& AchMDFe);
+  bool DistribuicaoDFePorUltNSU(const std::string& ACNPJCPF, const std::string& AultNSU);
+  bool DistribuicaoDFePorNSU(const std::string& ACNPJCPF, const std::string& ANSU);
+  bool DistribuicaoDFePorChaveMDFe(const std::string& ACNPJCPF, const std::string& AchMDFe);
+
+  void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                   const std::vector<std::string>* sMensagem = nullptr, const std::vector<std::string>* sCC = nullptr,
+                   const std::vector<std::string>* Anexos = nullptr, const std::string* StreamMDFe = nullptr,
+                   const std::string& NomeArq = "", const std::vector<std::string>* sReplyTo = nullptr,
+                   const std::vector<std::string>* sBCC = nullptr) override;
+  // The event request's XML (generated when there is none) as Windows-1252 bytes.
+  bool GravarStream(std::string& AStream);
 
   std::string GetNomeModeloDFe() override { return "MDFe"; }
   std::string GetNameSpaceURI() override { return kNameSpaceMDFe; }
@@ -66,6 +92,7 @@ protected:
 private:
   std::unique_ptr<TManifestos> FManifestos;
   std::unique_ptr<TEventoMDFe> FEventoMDFe;
+  std::unique_ptr<TWebServices> FWebServices;
   TStatusVAZaMDFe FStatus = TStatusVAZaMDFe::stMDFeIdle;
 };
 

@@ -105,6 +105,35 @@ std::string TMDFeWebService::GerarVersaoDadosSoap() {
   return "<versaoDados>" + FPVersaoServico + "</versaoDados>";
 }
 
+TVersaoMDFe TMDFeWebService::VersaoDoManifesto(TManifestos& manifestos) const {
+  if (manifestos.Count() == 0) return ConfiguracoesMDFe().Geral().VersaoDF();
+  bool ok = false;
+  return DblToVersaoMDFe(ok, manifestos.Items(0).MDFe().infMDFe.versao);
+}
+
+void TMDFeWebService::DefinirURLPeloManifesto(TManifestos& manifestos, TLayOutMDFe layout, TVersaoMDFe versaoDF,
+                                              int& cUF, dfe::TpcnTipoAmbiente& TpAmb) {
+  auto& ws = ConfiguracoesMDFe().WebServices();
+  if (manifestos.Count() > 0) {
+    const auto& ide = manifestos.Items(0).MDFe().Ide;
+    cUF = ide.cUF;
+    if (ide.tpAmb != ws.Ambiente())
+      throw EVAZaMDFeException(
+          "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
+  } else {
+    cUF = ws.UFCodigo();
+  }
+  FPLayout = layout;
+  TpAmb = ws.Ambiente();
+  double versao = VersaoMDFeToDbl(versaoDF);
+  FPURL.clear();
+  FPMDFe.dfe::ZEVIrAZa::LerServicoDeParams(FPMDFe.GetNomeModeloDFe(), dfe::CUFtoUF(cUF), TpAmb,
+                                           LayOutToServico(FPLayout), versao, FPURL);
+  FPVersaoServico = pu::FormatDecimal(versao, 2);
+}
+
+std::string TMDFeWebService::DataHoraBr(pu::TDateTime d) { return mdfe::DataHoraBr(d); }
+
 std::string TMDFeWebService::ConteudoResposta(const std::string& elemento) const {
   const std::string texto = FPRetornoWS;
   const std::string baixo = pu::LowerCase(texto);
@@ -266,33 +295,12 @@ void TMDFeRecepcao::Clear() {
 
 void TMDFeRecepcao::InicializarServico() {
   Sincrono = true;
-  if (FManifestos.Count() > 0) {
-    bool ok = false;
-    FVersaoDF = DblToVersaoMDFe(ok, FManifestos.Items(0).MDFe().infMDFe.versao);
-  } else {
-    FVersaoDF = ConfiguracoesMDFe().Geral().VersaoDF();
-  }
+  FVersaoDF = VersaoDoManifesto(FManifestos);
   TMDFeWebService::InicializarServico();
 }
 
 void TMDFeRecepcao::DefinirURL() {
-  auto& ws = ConfiguracoesMDFe().WebServices();
-  if (FManifestos.Count() > 0) {
-    const auto& ide = FManifestos.Items(0).MDFe().Ide;
-    cUF = ide.cUF;
-    if (ide.tpAmb != ws.Ambiente())
-      throw EVAZaMDFeException(
-          "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
-  } else {
-    cUF = ws.UFCodigo();
-  }
-  FPLayout = TLayOutMDFe::LayMDFeRecepcaoSinc;
-  TpAmb = ws.Ambiente();
-  double versao = VersaoMDFeToDbl(FVersaoDF);
-  FPURL.clear();
-  Componente().dfe::ZEVIrAZa::LerServicoDeParams(Componente().GetNomeModeloDFe(), dfe::CUFtoUF(cUF), TpAmb,
-                                                 LayOutToServico(FPLayout), versao, FPURL);
-  FPVersaoServico = pu::FormatDecimal(versao, 2);
+  DefinirURLPeloManifesto(FManifestos, TLayOutMDFe::LayMDFeRecepcaoSinc, FVersaoDF, cUF, TpAmb);
 }
 
 void TMDFeRecepcao::DefinirServicoEAction() {

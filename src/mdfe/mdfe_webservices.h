@@ -35,6 +35,15 @@ protected:
   TConfiguracoesMDFe& ConfiguracoesMDFe() const { return FPMDFe.Configuracoes(); }
   // The content of the answer element, numeric character references resolved.
   std::string ConteudoResposta(const std::string& elemento) const;
+  // The reception's address rule: the state and environment of the first
+  // loaded manifest (a manifest of another environment is refused), else the
+  // configured ones; the address and version of `layout` at `versaoDF`.
+  void DefinirURLPeloManifesto(TManifestos& manifestos, TLayOutMDFe layout, TVersaoMDFe versaoDF, int& cUF,
+                               dfe::TpcnTipoAmbiente& TpAmb);
+  // The layout version of the first loaded manifest, else the configured one.
+  TVersaoMDFe VersaoDoManifesto(TManifestos& manifestos) const;
+  // dd/mm/yyyy hh:nn:ss; empty for the zero date.
+  static std::string DataHoraBr(platform::util::TDateTime d);
 
   TVAZaMDFe& FPMDFe;
   TStatusVAZaMDFe FPStatus = TStatusVAZaMDFe::stMDFeIdle;
