@@ -22,9 +22,85 @@ TVAZaMDFe::TVAZaMDFe() {
 }
 
 TVAZaMDFe::~TVAZaMDFe() {
+  SetDAMDFE(nullptr);
   FManifestos.reset();
   FEventoMDFe.reset();
   FWebServices.reset();
+}
+
+// ---- Printer link ---------------------------------------------------------------------------------
+
+void TVAZaMDFe::SetDAMDFE(TVAZaMDFeDAMDFeClass* Value) {
+  if (Value == FDAMDFE) return;
+  TVAZaMDFeDAMDFeClass* antigo = FDAMDFE;
+  if (FDAMDFEComponente) RemoveFreeNotification(FDAMDFEComponente);
+  // The old printer is told while this component holds no printer: when it
+  // lets go and clears our side in turn, the new printer is not lost.
+  FDAMDFE = nullptr;
+  FDAMDFEComponente = nullptr;
+  if (antigo && antigo->VAZaMDFe() == this) antigo->SetVAZaMDFe(nullptr);
+  FDAMDFE = Value;
+  FDAMDFEComponente = dynamic_cast<pu::TComponent*>(Value);
+  if (Value) {
+    if (FDAMDFEComponente) FreeNotification(FDAMDFEComponente);
+    Value->SetVAZaMDFe(this);
+  }
+}
+
+TVAZaMDFeDAMDFeClass& TVAZaMDFe::DAMDFEObrigatorio() const {
+  if (!FDAMDFE) throw EVAZaMDFeException("Componente DAMDFE não associado.");
+  return *FDAMDFE;
+}
+
+pu::TComponent* TVAZaMDFe::GetImpressora() const { return FDAMDFEComponente; }
+
+void TVAZaMDFe::SetImpressora(pu::TComponent* printer) {
+  SetDAMDFE(dynamic_cast<TVAZaMDFeDAMDFeClass*>(printer));
+}
+
+void TVAZaMDFe::Notification(pu::TComponent* AComponent, pu::TOperation Operation) {
+  dfe::ZEVIrAZa::Notification(AComponent, Operation);
+  // The printer is going away: compare addresses only, call nothing on it.
+  if (Operation == pu::TOperation::opRemove && FDAMDFEComponente && AComponent == FDAMDFEComponente) {
+    FDAMDFE = nullptr;
+    FDAMDFEComponente = nullptr;
+  }
+}
+
+std::optional<dfe::TDadosPathPDF> TVAZaMDFe::DadosPathPDF() const {
+  if (FManifestos->Count() == 0) return std::nullopt;
+  TMDFe& m = FManifestos->Items(0).MDFe();
+  dfe::TDadosPathPDF d;
+  d.EmissaoPath = Configuracoes().Arquivos().EmissaoPathMDFe;
+  d.AdicionarLiteral = Configuracoes().Arquivos().AdicionarLiteral;
+  d.Modelo = 58;
+  d.NomeModeloDFe = "MDFe";
+  d.dhEmi = m.Ide.dhEmi;
+  d.CNPJ = m.emit.CNPJCPF;
+  d.IE = m.emit.IE;
+  return d;
+}
+
+std::string TVAZaMDFe::GetPath(const std::string& path, const std::string& literal, const std::string& cnpj,
+                               const std::string& ie, pu::TDateTime data, const std::string& modeloDescr) {
+  return Configuracoes().Arquivos().GetPath(path, literal, cnpj, ie, data, modeloDescr);
+}
+
+void TVAZaMDFe::ImprimirEvento() { DAMDFEObrigatorio().ImprimirEVENTO(nullptr); }
+void TVAZaMDFe::ImprimirEventoPDF() { DAMDFEObrigatorio().ImprimirEVENTOPDF(nullptr); }
+
+void TVAZaMDFe::EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                                  const std::vector<std::string>* sMensagem, const std::vector<std::string>* sCC,
+                                  const std::vector<std::string>* Anexos, const std::vector<std::string>* sReplyTo) {
+  std::vector<std::string> anexos;
+  if (Anexos) anexos = *Anexos;
+  std::string stream;
+  GravarStream(stream);
+  ImprimirEventoPDF();
+  anexos.push_back(DAMDFEObrigatorio().GetArquivoPDF());
+  const std::string id = EventoMDFe().Evento.Count() > 0 ? EventoMDFe().Evento.Items(0).InfEvento.Id : "";
+  EnviarEmail(sPara, sAssunto, sMensagem, sCC, &anexos, &stream, pu::OnlyNumber(id) + "-procEventoMDFe.xml",
+              sReplyTo, nullptr);
 }
 
 // ---- Document operations ------------------------------------------------------------------------
@@ -33,7 +109,7 @@ bool TVAZaMDFe::Enviar(int64_t ALote, bool Imprimir, bool ASincrono) {
   return Enviar(std::to_string(ALote), Imprimir, ASincrono);
 }
 
-bool TVAZaMDFe::Enviar(const std::string& ALote, bool /*Imprimir*/, bool ASincrono) {
+bool TVAZaMDFe::Enviar(const std::string& ALote, bool Imprimir, bool ASincrono) {
   WebServices().Enviar().Clear();
   WebServices().Retorno().Clear();
   const int n = Manifestos().Count();
@@ -43,9 +119,14 @@ bool TVAZaMDFe::Enviar(const std::string& ALote, bool /*Imprimir*/, bool ASincro
                    std::to_string(n));
   Manifestos().Assinar();
   Manifestos().Validar();
-  // Printing after the submission belongs to the linked DAMDFE printer, which
-  // this library does not link.
-  return WebServices().Envia(ALote, ASincrono);
+  const bool ok = WebServices().Envia(ALote, ASincrono);
+  if (FDAMDFE) {
+    for (int i = 0; i < Manifestos().Count(); ++i) {
+      auto& m = Manifestos().Items(i);
+      if (Imprimir && m.Confirmado()) m.Imprimir();
+    }
+  }
+  return ok;
 }
 
 bool TVAZaMDFe::Consultar(const std::string& AChave, bool AExtrairEventos) {

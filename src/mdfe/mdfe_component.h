@@ -6,13 +6,16 @@
 // sets and schema names.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dfe/dfe_component.h"
 #include "dfe/exceptions.h"
+#include "dfe/printer_link.h"
 #include "mdfe/mdfe_configuracoes.h"
 #include "mdfe/mdfe_conversions.h"
+#include "mdfe/mdfe_damdfe.h"
 #include "mdfe/mdfe_evento.h"
 #include "mdfe/mdfe_model.h"
 
@@ -26,7 +29,7 @@ public:
 class TManifestos;
 class TWebServices;
 
-class TVAZaMDFe : public dfe::ZEVIrAZa {
+class TVAZaMDFe : public dfe::ZEVIrAZa, public dfe::TDFeImpressoraLink {
 public:
   TVAZaMDFe();
   ~TVAZaMDFe() override;
@@ -37,6 +40,12 @@ public:
   TManifestos& Manifestos() const { return *FManifestos; }
   TEventoMDFe& EventoMDFe() const { return *FEventoMDFe; }
   TWebServices& WebServices() const { return *FWebServices; }
+
+  // The linked printer, or none; setting it links the printer back.
+  TVAZaMDFeDAMDFeClass* DAMDFE() const { return FDAMDFE; }
+  void SetDAMDFE(TVAZaMDFeDAMDFeClass* Value);
+  // The printer, or "Componente DAMDFE não associado.".
+  TVAZaMDFeDAMDFeClass& DAMDFEObrigatorio() const;
 
   TStatusVAZaMDFe Status() const { return FStatus; }
   void SetStatus(TStatusVAZaMDFe stNewStatus);
@@ -61,6 +70,22 @@ public:
                    const std::vector<std::string>* sBCC = nullptr) override;
   // The event request's XML (generated when there is none) as Windows-1252 bytes.
   bool GravarStream(std::string& AStream);
+  // The event's XML and its PDF print by e-mail.
+  void EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                         const std::vector<std::string>* sMensagem = nullptr,
+                         const std::vector<std::string>* sCC = nullptr,
+                         const std::vector<std::string>* Anexos = nullptr,
+                         const std::vector<std::string>* sReplyTo = nullptr);
+  void ImprimirEvento();
+  void ImprimirEventoPDF();
+
+  // The printer's side of the link (print library).
+  TTipoDFe TipoDFe() const override { return TTipoDFe::tdMDFe; }
+  platform::util::TComponent* GetImpressora() const override;
+  void SetImpressora(platform::util::TComponent* printer) override;
+  std::optional<dfe::TDadosPathPDF> DadosPathPDF() const override;
+  std::string GetPath(const std::string& path, const std::string& literal, const std::string& cnpj,
+                      const std::string& ie, platform::util::TDateTime data, const std::string& modeloDescr) override;
 
   std::string GetNomeModeloDFe() override { return "MDFe"; }
   std::string GetNameSpaceURI() override { return kNameSpaceMDFe; }
@@ -88,11 +113,16 @@ public:
 
 protected:
   std::unique_ptr<dfe::TConfiguracoes> CreateConfiguracoes() override;
+  void Notification(platform::util::TComponent* AComponent, platform::util::TOperation Operation) override;
 
 private:
   std::unique_ptr<TManifestos> FManifestos;
   std::unique_ptr<TEventoMDFe> FEventoMDFe;
   std::unique_ptr<TWebServices> FWebServices;
+  TVAZaMDFeDAMDFeClass* FDAMDFE = nullptr;
+  // The same printer as a component, taken when linked: a printer being
+  // destroyed can no longer be converted.
+  platform::util::TComponent* FDAMDFEComponente = nullptr;
   TStatusVAZaMDFe FStatus = TStatusVAZaMDFe::stMDFeIdle;
 };
 

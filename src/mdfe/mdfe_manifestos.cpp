@@ -357,4 +357,24 @@ bool TManifestos::LoadFromStream(const std::string& AStream, bool AGerarMDFe) {
   return LoadFromString(AStream, AGerarMDFe);
 }
 
+// ---- Printing ----------------------------------------------------------------------------------------
+
+void TManifesto::Imprimir() { Componente().DAMDFEObrigatorio().ImprimirDAMDFe(&FMDFe); }
+void TManifesto::ImprimirPDF() { Componente().DAMDFEObrigatorio().ImprimirDAMDFePDF(&FMDFe); }
+bool TManifesto::ImprimirPDF(std::string& AStream) {
+  auto& damdfe = Componente().DAMDFEObrigatorio();
+  AStream.clear();
+  damdfe.ImprimirDAMDFePDF(AStream, &FMDFe);
+  return true;
+}
+
+void TManifestos::Imprimir() { FVAZaMDFe.DAMDFEObrigatorio().ImprimirDAMDFe(nullptr); }
+void TManifestos::ImprimirPDF() { FVAZaMDFe.DAMDFEObrigatorio().ImprimirDAMDFePDF(nullptr); }
+bool TManifestos::ImprimirPDF(std::string& AStream) {
+  auto& damdfe = FVAZaMDFe.DAMDFEObrigatorio();
+  AStream.clear();
+  damdfe.ImprimirDAMDFePDF(AStream, nullptr);
+  return true;
+}
+
 }  // namespace mdfe

@@ -50,6 +50,10 @@ public:
   bool LerXML(const std::string& AXML);
   bool GravarXML(const std::string& NomeArquivo = "", const std::string& PathArquivo = "");
   bool GravarStream(std::string& AStream);
+  // Through the component's DAMDFE printer; none raises "Componente DAMDFE não associado.".
+  void Imprimir();
+  void ImprimirPDF();
+  bool ImprimirPDF(std::string& AStream);
   std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "");
 
   TVAZaMDFe& Componente() const;
@@ -97,6 +101,10 @@ public:
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarMDFe = false);
   bool LoadFromStream(const std::string& AStream, bool AGerarMDFe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarMDFe = false);
+  // Every manifest of the list through the component's DAMDFE printer.
+  void Imprimir();
+  void ImprimirPDF();
+  bool ImprimirPDF(std::string& AStream);
 
 private:
   TVAZaMDFe& FVAZaMDFe;

@@ -234,4 +234,75 @@ TEST_F(Operacoes, EnvioAssincronoNaoConsultaReciboVazio) {
   EXPECT_EQ(mdfe.Status(), TStatusVAZaMDFe::stMDFeIdle);
 }
 
+// A printer of the kind the print library offers, recording what it was asked.
+struct ImpressoraDeTeste : pu::TComponent, TVAZaMDFeDAMDFeClass {
+  pu::TComponent* componente = nullptr;
+  std::vector<std::string> chamadas;
+  std::string GetPathPDF() const override { return "/pdf/"; }
+  std::string GetArquivoPDF() const override { return "/pdf/x.pdf"; }
+  pu::TComponent* VAZaMDFe() const override { return componente; }
+  void SetVAZaMDFe(pu::TComponent* c) override {
+    if (c == componente) return;
+    auto* antigo = dynamic_cast<TVAZaMDFe*>(componente);
+    componente = c;
+    if (antigo && antigo->DAMDFE() == this) antigo->SetDAMDFE(nullptr);
+    if (auto* novo = dynamic_cast<TVAZaMDFe*>(c)) novo->SetDAMDFE(this);
+  }
+  void ImprimirDAMDFe(TMDFe* m) override { chamadas.push_back(m ? "DAMDFe " + std::to_string(m->Ide.nMDF) : "DAMDFe *"); }
+  void ImprimirDAMDFePDF(TMDFe*) override { chamadas.push_back("DAMDFePDF"); }
+  void ImprimirDAMDFePDF(std::string& s, TMDFe*) override { s = "%PDF"; }
+  void ImprimirEVENTO(TMDFe* m) override { chamadas.push_back(m ? "EVENTO doc" : "EVENTO"); }
+  void ImprimirEVENTOPDF(TMDFe*) override { chamadas.push_back("EVENTOPDF"); }
+};
+
+TEST_F(Operacoes, ImpressoraLigadaNosDoisSentidos) {
+  const std::string sem = "Componente DAMDFE não associado.";
+  auto& m = Novo();
+  for (const auto& chamar : std::vector<std::function<void()>>{[this] { mdfe.ImprimirEvento(); },
+                                                               [this] { mdfe.ImprimirEventoPDF(); },
+                                                               [&m] { m.Imprimir(); },
+                                                               [this] { mdfe.Manifestos().ImprimirPDF(); }}) {
+    try {
+      chamar();
+      ADD_FAILURE();
+    } catch (const EVAZaMDFeException& e) {
+      EXPECT_EQ(e.what(), sem);
+    }
+  }
+
+  ImpressoraDeTeste p;
+  {
+    ImpressoraDeTeste outra;
+    mdfe.SetDAMDFE(&outra);
+    EXPECT_EQ(outra.VAZaMDFe(), &mdfe);
+    mdfe.SetDAMDFE(&p);
+    EXPECT_EQ(outra.VAZaMDFe(), nullptr);
+    EXPECT_EQ(p.VAZaMDFe(), &mdfe);
+    outra.SetVAZaMDFe(&mdfe);  // from the printer's side
+    EXPECT_EQ(mdfe.DAMDFE(), &outra);
+    EXPECT_EQ(p.VAZaMDFe(), nullptr);
+  }
+  EXPECT_EQ(mdfe.DAMDFE(), nullptr);  // the printer went away
+  mdfe.SetDAMDFE(&p);
+
+  // Only a confirmed manifest is printed after the submission, and only when asked.
+  mdfe.Manifestos().Assinar();
+  respostas["mdfeRecepcao"] =
+      "<retMDFe versao=\"3.00\" xmlns=\"" + kNS + "\"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>SVRS</verAplic>"
+      "<cStat>100</cStat><xMotivo>Lote processado</xMotivo><protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb>"
+      "<verAplic>SVRS</verAplic><chMDFe>" + m.NumID() + "</chMDFe><dhRecbto>2026-12-16T10:31:02-03:00</dhRecbto>"
+      "<nProt>935260000012345</nProt><digVal>" + m.MDFe().signature.DigestValue + "</digVal><cStat>100</cStat>"
+      "<xMotivo>Autorizado o uso do MDF-e</xMotivo></infProt></protMDFe></retMDFe>";
+  ASSERT_TRUE(mdfe.Enviar(1, false, true));
+  EXPECT_TRUE(p.chamadas.empty());
+  ASSERT_TRUE(mdfe.Enviar(1, true, true));
+  EXPECT_EQ(p.chamadas, std::vector<std::string>{"DAMDFe 1234"});
+  mdfe.ImprimirEventoPDF();
+  mdfe.Manifestos().Imprimir();
+  EXPECT_EQ(p.chamadas, (std::vector<std::string>{"DAMDFe 1234", "EVENTOPDF", "DAMDFe *"}));
+  std::string pdf = "lixo";
+  EXPECT_TRUE(m.ImprimirPDF(pdf));
+  EXPECT_EQ(pdf, "%PDF");
+}
+
 }  // namespace
