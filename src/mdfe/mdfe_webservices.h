@@ -1,7 +1,10 @@
 #pragma once
 // The MDF-e services of the tax authority on the SOAP frame: the common base
 // (header and body elements, address and version through the component,
-// stage reports), the status service and the synchronous reception.
+// stage reports), the status service, the synchronous reception, the event
+// service, the situation query and the query of manifests not closed. The
+// receipt services, the distribution and the generic send build on it in
+// mdfe_ws_recibo.h and mdfe_ws_distribuicao.h.
 #include <memory>
 #include <string>
 
