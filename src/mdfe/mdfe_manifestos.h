@@ -51,6 +51,10 @@ public:
   bool GravarXML(const std::string& NomeArquivo = "", const std::string& PathArquivo = "");
   bool GravarStream(std::string& AStream);
   std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "");
+  // The tree as INI text; the key must have been generated or read before.
+  std::string GerarMDFeIni();
+  // Fills the tree from an INI text or INI file and generates the XML.
+  bool LerArqIni(const std::string& AIniString);
 
   TVAZaMDFe& Componente() const;
   TConfiguracoesMDFe& Configuracoes() const { return Componente().Configuracoes(); }
@@ -97,6 +101,10 @@ public:
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarMDFe = false);
   bool LoadFromStream(const std::string& AStream, bool AGerarMDFe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarMDFe = false);
+  // The INI text of the first manifest; empty for an empty list.
+  std::string GerarIni();
+  // Adds a manifest filled from an INI text or file.
+  bool LoadFromIni(const std::string& AIniString);
 
 private:
   TVAZaMDFe& FVAZaMDFe;
