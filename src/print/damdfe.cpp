@@ -137,7 +137,7 @@ TfrlDAMDFeRLRetrato::TfrlDAMDFeRLRetrato(const TVAZaMDFeDAMDFeRL& damdfe, const 
     : TfrlDAMDFeRL(damdfe, AMDFe), b_(std::make_unique<Bands>()) {
   RLMDFe().Title = "Manifesto Eletrônico de Documentos Fiscais - MDF-e";
   RLMDFe().Font = Arial(8);
-  RLMDFe().Font.Name = "Courier New";
+  RLMDFe().Font.Name = "Courier New";  // the report's base font; the boxes use Arial
   // The printer's margins belong to the report from its start, so every
   // report of a chain prints with them.
   TDFeReportFortes::AjustarMargem(RLMDFe(), damdfe);

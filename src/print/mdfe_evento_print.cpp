@@ -233,10 +233,11 @@ void TVAZaMDFeDAMDFeRL::ImprimirEVENTO(TMDFe* AMDFe) {
   mdfe::TVAZaMDFe* c = Componente();
   if (!c) return;
   const auto& eventos = c->EventoMDFe().Evento;
+  const std::vector<TMDFe*> carregados = Carregados();
   for (int k = 0; k < eventos.Count(); ++k) {
     const TMDFe* doc = AMDFe;
     if (!AMDFe) {
-      for (TMDFe* m : Carregados())
+      for (TMDFe* m : carregados)
         if (util::OnlyNumber(m->infMDFe.Id) == eventos[k].InfEvento.chMDFe) {
           doc = m;
           break;

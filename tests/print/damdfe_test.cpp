@@ -13,22 +13,10 @@
 #include "platform/util/text.h"
 
 namespace util = platform::util;
+using print_test::Contem;
 using report_test::TempDir;
 
 namespace {
-
-// pdftotext lays the text out with its own runs of blanks: compare with
-// every run of white space as one blank.
-std::string Normal(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    const bool branco = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f';
-    if (!branco) out += ch;
-    else if (!out.empty() && out.back() != ' ') out += ' ';
-  }
-  return out;
-}
-bool Contem(const std::string& t, const std::string& s) { return Normal(t).find(Normal(s)) != std::string::npos; }
 
 int Paginas(const std::string& pdf) {
   const std::string info = report_test::PdfInfo(pdf);
@@ -70,7 +58,7 @@ TEST(DAMDFE, AuthorisedRoadManifestFromTheComponent) {
            "SAO PAULO - SP   CEP: 01310-100", "MODAL RODOVIÁRIO DE CARGA", "000.001.234", "001",
            dfe::FormatarChaveAcesso(chave), "935260000012345   16/12/2026 10:31:02", "ABC1D23 - SP",
            "DEF2G34 - PR", "GHI-3045 - SP", "87654321", "12345678", "123456789012", "111.444.777-35",
-           "MOTORISTA UM", "111.444.777-35", "33.000.167/0001-01", "998877", "SEGURADORA BRASIL", "AP-778899",
+           "MOTORISTA UM", "33.000.167/0001-01", "998877", "SEGURADORA BRASIL", "AP-778899",
            "QTDE CT-e", "QTDE NF-e", "PESO TOTAL (Kg)", "12.500,1250", "Município de Descarregamento: CURITIBA",
            "Município de Descarregamento: LONDRINA", "CT-e          " + dfe::FormatarChaveAcesso(mdfe_test::ChaveCTe(1)),
            dfe::FormatarChaveAcesso(mdfe_test::ChaveCTe(3)), "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL",

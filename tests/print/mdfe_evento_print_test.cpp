@@ -14,22 +14,10 @@
 
 namespace util = platform::util;
 using dfe::TpcnTpEvento;
+using print_test::Contem;
 using report_test::TempDir;
 
 namespace {
-
-// pdftotext lays the text out with its own runs of blanks: compare with
-// every run of white space as one blank.
-std::string Normal(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    const bool branco = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f';
-    if (!branco) out += ch;
-    else if (!out.empty() && out.back() != ' ') out += ' ';
-  }
-  return out;
-}
-bool Contem(const std::string& t, const std::string& s) { return Normal(t).find(Normal(s)) != std::string::npos; }
 
 mdfe::TInfEventoCollectionItem& Evento(mdfe::TVAZaMDFe& c, TpcnTpEvento tp, const std::string& codigo,
                                        const std::string& chave, int seq = 1) {

@@ -55,6 +55,21 @@ inline void ManifestoAutorizado(mdfe::TMDFe& m, int nMDF = 1234) {
   mdfe_test::Autorizar(m);
 }
 
+// pdftotext lays the text out with its own runs of blanks: texts compare
+// with every run of white space taken as one blank.
+inline std::string Normal(const std::string& s) {
+  std::string out;
+  for (char ch : s) {
+    const bool branco = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f';
+    if (!branco) out += ch;
+    else if (!out.empty() && out.back() != ' ') out += ' ';
+  }
+  return out;
+}
+inline bool Contem(const std::string& t, const std::string& s) {
+  return Normal(t).find(Normal(s)) != std::string::npos;
+}
+
 // Loads `m` into the component through its processed XML.
 inline mdfe::TMDFe& Carregar(mdfe::TVAZaMDFe& c, mdfe::TMDFe& m) {
   c.Manifestos().LoadFromString(mdfe_test::Gerar(m));
