@@ -55,6 +55,10 @@ public:
   void ImprimirPDF();
   bool ImprimirPDF(std::string& AStream);
   std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "");
+  // The tree as INI text; the key must have been generated or read before.
+  std::string GerarMDFeIni();
+  // Fills the tree from an INI text or INI file and generates the XML.
+  bool LerArqIni(const std::string& AIniString);
 
   TVAZaMDFe& Componente() const;
   TConfiguracoesMDFe& Configuracoes() const { return Componente().Configuracoes(); }
@@ -101,6 +105,10 @@ public:
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarMDFe = false);
   bool LoadFromStream(const std::string& AStream, bool AGerarMDFe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarMDFe = false);
+  // The INI text of the first manifest; empty for an empty list.
+  std::string GerarIni();
+  // Adds a manifest filled from an INI text or file.
+  bool LoadFromIni(const std::string& AIniString);
   // Every manifest of the list through the component's DAMDFE printer.
   void Imprimir();
   void ImprimirPDF();

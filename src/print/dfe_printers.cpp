@@ -85,6 +85,11 @@ std::string TVAZaMDFeDAMDFeClass::GetSeparadorPathPDF(const std::string& pathIni
 void TVAZaMDFeDAMDFeClass::ImprimirDAMDFe(mdfe::TMDFe*) { ErroAbstract("ImprimirDAMDFe"); }
 void TVAZaMDFeDAMDFeClass::ImprimirDAMDFePDF(mdfe::TMDFe*) { ErroAbstract("ImprimirDAMDFePDF"); }
 void TVAZaMDFeDAMDFeClass::ImprimirDAMDFePDF(TMemoryStream*, mdfe::TMDFe*) { ErroAbstract("ImprimirDAMDFePDF"); }
+void TVAZaMDFeDAMDFeClass::ImprimirDAMDFePDF(std::string& AStream, mdfe::TMDFe* AMDFe) {
+  TMemoryStream stream;
+  ImprimirDAMDFePDF(&stream, AMDFe);
+  AStream = stream.Data();
+}
 void TVAZaMDFeDAMDFeClass::ImprimirEVENTO(mdfe::TMDFe*) { ErroAbstract("ImprimirEVENTO"); }
 void TVAZaMDFeDAMDFeClass::ImprimirEVENTOPDF(mdfe::TMDFe*) { ErroAbstract("ImprimirEVENTOPDF"); }
 

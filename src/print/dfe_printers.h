@@ -10,6 +10,7 @@
 #include "dfe/printer_link.h"
 #include "platform/report/report.h"
 #include "print/report_settings.h"
+#include "mdfe/mdfe_damdfe.h"
 
 namespace cte { class TCTe; }
 namespace mdfe { class TMDFe; }
@@ -72,13 +73,15 @@ public:
   virtual void ImprimirINUTILIZACAOPDF(cte::TCTe* ACTe = nullptr);
 };
 
-class TVAZaMDFeDAMDFeClass : public TVAZaDFeLinkedReport {
+// Also the printer interface of the MDF-e library, through which the MDF-e
+// component and its manifests reach the printer they are linked to.
+class TVAZaMDFeDAMDFeClass : public TVAZaDFeLinkedReport, public mdfe::TVAZaMDFeDAMDFeClass {
 public:
   TVAZaMDFeDAMDFeClass();
 
-  platform::util::TComponent* VAZaMDFe() const { return Linked(); }
+  platform::util::TComponent* VAZaMDFe() const override { return Linked(); }
   // A component that is not an MDF-e component raises "DAMDFe deve ser do tipo TVAZaMDFe".
-  void SetVAZaMDFe(platform::util::TComponent* value) { Link(value); }
+  void SetVAZaMDFe(platform::util::TComponent* value) override { Link(value); }
 
   bool ImprimeHoraSaida = false;
   std::string ImprimeHoraSaida_Hora;
@@ -92,11 +95,16 @@ public:
 
   std::string GetSeparadorPathPDF(const std::string& pathInicial) const override;
 
-  virtual void ImprimirDAMDFe(mdfe::TMDFe* AMDFe = nullptr);
-  virtual void ImprimirDAMDFePDF(mdfe::TMDFe* AMDFe = nullptr);
+  std::string GetPathPDF() const override { return PathPDF(); }
+  std::string GetArquivoPDF() const override { return ArquivoPDF(); }
+
+  void ImprimirDAMDFe(mdfe::TMDFe* AMDFe = nullptr) override;
+  void ImprimirDAMDFePDF(mdfe::TMDFe* AMDFe = nullptr) override;
   virtual void ImprimirDAMDFePDF(TMemoryStream* AStream, mdfe::TMDFe* AMDFe = nullptr);
-  virtual void ImprimirEVENTO(mdfe::TMDFe* AMDFe = nullptr);
-  virtual void ImprimirEVENTOPDF(mdfe::TMDFe* AMDFe = nullptr);
+  // The byte form the MDF-e library uses: the stream form's bytes.
+  void ImprimirDAMDFePDF(std::string& AStream, mdfe::TMDFe* AMDFe = nullptr) override;
+  void ImprimirEVENTO(mdfe::TMDFe* AMDFe = nullptr) override;
+  void ImprimirEVENTOPDF(mdfe::TMDFe* AMDFe = nullptr) override;
 };
 
 }  // namespace print

@@ -1,0 +1,281 @@
+#include "mdfe/mdfe_component.h"
+#include "mdfe/mdfe_evento.h"
+#include "mdfe/mdfe_manifestos.h"
+#include "mdfe/mdfe_model.h"
+#include "print/mdfe_evento_print.h"
+
+#include <string>
+#include <vector>
+
+#include "dfe/dfe_util.h"
+#include "platform/util/datetime.h"
+#include "platform/util/text.h"
+#include "print/damdfe.h"
+#include "print/print_format.h"
+
+// Qt's signal keyword would swallow the model's issuer group `emit`.
+#undef emit
+
+namespace print {
+
+namespace util = platform::util;
+using dfe::TpcnTpEvento;
+using mdfe::TInfEventoCollectionItem;
+using mdfe::TMDFe;
+
+namespace {
+
+constexpr int kLargura = 740;
+
+rpt::TFont Fonte(double size, bool bold = false, const std::string& name = "Arial") {
+  rpt::TFont f;
+  f.Name = name;
+  f.Size = size;
+  f.Bold = bold;
+  return f;
+}
+
+rpt::TRLLabel& Rotulo(rpt::TBand& b, int l, int t, int w, const std::string& text, double size = 5.5, bool bold = false,
+                      rpt::TAlignment a = rpt::TAlignment::taLeftJustify) {
+  auto& lb = b.AddLabel(l, t, w, static_cast<int>(size * 1.6) + 2, text);
+  lb.Font = Fonte(size, bold);
+  lb.Alignment = a;
+  return lb;
+}
+
+void Caixa(rpt::TBand& b, int l, int t, int w, int h, const std::string& caption, const std::string& valor) {
+  b.AddDraw(l, t, w, h);
+  Rotulo(b, l + 2, t + 1, w - 4, caption);
+  Rotulo(b, l + 2, t + 11, w - 4, valor, 7.5);
+}
+
+std::string DataHora(util::TDateTime dt) { return util::FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
+std::string Numero9(int n) { return FormatarMascara(n, "000,000,000"); }
+
+struct TTitulo {
+  bool tratado;  // one of the five events this report describes
+  std::string linha1, linha2, linha3, caixa;
+};
+
+TTitulo TituloEvento(TpcnTpEvento tp) {
+  switch (tp) {
+    case TpcnTpEvento::teCancelamento:
+      return {true, "CANCELAMENTO",
+              "Não possui valor fiscal, simples representação do Cancelamento indicado abaixo.",
+              "CONSULTE A AUTENTICIDADE DO CANCELAMENTO NO SITE DA SEFAZ AUTORIZADORA.", "CANCELAMENTO"};
+    case TpcnTpEvento::teEncerramento:
+      return {true, "ENCERRAMENTO",
+              "Não possui valor fiscal, simples representação do Encerramento indicado abaixo.",
+              "CONSULTE A AUTENTICIDADE DO ENCERRAMENTO NO SITE DA SEFAZ AUTORIZADORA.", "ENCERRAMENTO"};
+    case TpcnTpEvento::teInclusaoCondutor:
+      return {true, "INCLUSÃO DE CONDUTOR",
+              "Não possui valor fiscal, simples representação da Inclusão de Condutor indicada abaixo.",
+              "CONSULTE A AUTENTICIDADE DA INCLUSÃO DE CONDUTOR NO SITE DA SEFAZ AUTORIZADORA.",
+              "INCLUSÃO DE CONDUTOR"};
+    case TpcnTpEvento::teInclusaoDFe:
+      return {true, "INCLUSÃO DE DOCUMENTOS FISCAIS ELETRÔNICOS",
+              "Não possui valor fiscal, simples representação da Inclusão de DF-e indicada abaixo.",
+              "CONSULTE A AUTENTICIDADE DA INCLUSÃO DE DF-e NO SITE DA SEFAZ AUTORIZADORA.", "INCLUSÃO DE DF-e"};
+    case TpcnTpEvento::tePagamentoOperacao:
+      return {true, "PAGAMENTO DA OPERAÇÃO DE TRANSPORTE",
+              "Não possui valor fiscal, simples representação do Pagamento da Operação de Transporte indicada abaixo.",
+              "CONSULTE A AUTENTICIDADE DO PAGAMENTO DA OPERAÇÃO NO SITE DA SEFAZ AUTORIZADORA.",
+              "PAGAMENTO DA OPERAÇÃO DE TRANSPORTE"};
+    default:
+      return {false, "CARTA DE CORREÇÃO ELETRÔNICA",
+              "Não possui valor fiscal, simples representação da CC-e indicada abaixo.",
+              "CONSULTE A AUTENTICIDADE DA CARTA DE CORREÇÃO ELETRÔNICA NO SITE DA SEFAZ AUTORIZADORA.",
+              "CARTA DE CORREÇÃO ELETRÔNICA"};
+  }
+}
+
+std::vector<std::string> LinhasDescricao(const mdfe::TInfEvento& inf) {
+  const auto& det = inf.detEvento;
+  switch (inf.tpEvento) {
+    case TpcnTpEvento::teCancelamento:
+      return {"Protocolo do MDFe Cancelado: " + det.nProt, "Motivo do Cancelamento     : " + det.xJust};
+    case TpcnTpEvento::teEncerramento:
+      return {"Protocolo do MDFe Encerrado: " + det.nProt,
+              "Data do Encerramento       : " + util::FormatDateTime("dd/mm/yyyy", det.dtEnc),
+              "Código da UF               : " + std::to_string(det.cUF),
+              "Código do Município        : " + std::to_string(det.cMun)};
+    case TpcnTpEvento::teInclusaoCondutor:
+      return {"Dados do Motorista", "CPF : " + det.CPF, "Nome: " + det.xNome};
+    case TpcnTpEvento::teInclusaoDFe: {
+      std::vector<std::string> l{"Chaves das NF-e - Local de Carregamento: " + det.xMunCarrega};
+      for (int k = 0; k < det.infDoc.Count(); ++k) l.push_back(det.infDoc[k].chNFe + " - " + det.infDoc[k].xMunDescarga);
+      return l;
+    }
+    case TpcnTpEvento::tePagamentoOperacao:
+      return {"Protocolo do MDFe Pago: " + det.nProt};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- base form
+
+TfrmMDFeDAEventoRL::TfrmMDFeDAEventoRL(const TVAZaMDFeDAMDFeRL& damdfe, const TInfEventoCollectionItem& evento,
+                                       const TMDFe* AMDFe)
+    : TDFeReportForm(damdfe), fpMDFe(AMDFe), fpEventoMDFe(&evento), fpDAMDFe(&damdfe) {
+  RLMDFeEvento().SetPaper(rpt::TPaperSize::fpA4);
+  RLMDFeEvento().Margins = rpt::TMargins{7, 7, 7, 7};
+  RLPDFFilter1().DisplayName = "Documento PDF";
+}
+
+void TfrmMDFeDAEventoRL::AdicionaInformacaoPDF() {
+  const auto& ret = fpEventoMDFe->RetInfEvento;
+  RLPDFFilter1().DocumentInfo.Title = "DAMDFe EVENTO - MDFe " + ret.chMDFe;
+  RLPDFFilter1().DocumentInfo.Keywords = "Número: " + Numero9(ret.nSeqEvento) + "; Data de emissão: " +
+                                         util::FormatDateTime("dd/mm/yyyy", ret.dhRegEvento) +
+                                         "; CNPJ: " + fpEventoMDFe->InfEvento.CNPJCPF;
+}
+
+// ---------------------------------------------------------------- template
+
+TfrmMDFeDAEventoRLRetrato::TfrmMDFeDAEventoRLRetrato(const TVAZaMDFeDAMDFeRL& damdfe,
+                                                     const TInfEventoCollectionItem& evento, const TMDFe* AMDFe)
+    : TfrmMDFeDAEventoRL(damdfe, evento, AMDFe) {
+  // The printer's margins are the report's from its start.
+  TDFeReportFortes::AjustarMargem(RLMDFeEvento(), damdfe);
+  Montar();
+}
+
+void TfrmMDFeDAEventoRLRetrato::Montar() {
+  rpt::TReport& r = RLMDFeEvento();
+  const auto& inf = fpEventoMDFe->InfEvento;
+  const auto& ret = fpEventoMDFe->RetInfEvento;
+  const TTitulo titulo = TituloEvento(inf.tpEvento);
+  const bool homologacao = inf.tpAmb == dfe::TpcnTipoAmbiente::taHomologacao;
+  r.BeforePrint = [&inf](rpt::TReport& rep, bool&) { rep.Title = "Evento: " + Numero9(inf.nSeqEvento); };
+
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btTitle, 50, "rlb_01_Titulo");
+    b.AddDraw(0, 0, kLargura, 50);
+    Rotulo(b, 0, 4, kLargura, titulo.linha1, 12, true, rpt::TAlignment::taCenter);
+    Rotulo(b, 0, 22, kLargura, titulo.linha2, 8, false, rpt::TAlignment::taCenter);
+    Rotulo(b, 0, 35, kLargura, titulo.linha3, 8, false, rpt::TAlignment::taCenter);
+  }
+  if (fpMDFe) {
+    const TMDFe& m = *fpMDFe;
+    const std::string chave = util::Utf8Copy(m.infMDFe.Id, 4, 44);
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 84, "rlb_02_Documento");
+    b.AddDraw(0, 0, kLargura, 84);
+    Rotulo(b, 2, 2, 400, "MANIFESTO ELETRÔNICO DE DOCUMENTOS FISCAIS- MDF-e", 7, true);
+    Caixa(b, 0, 14, 50, 30, "MODELO", m.Ide.modelo);
+    Caixa(b, 50, 14, 50, 30, "SÉRIE", std::to_string(m.Ide.serie));
+    Caixa(b, 100, 14, 90, 30, "NÚMERO", Numero9(m.Ide.nMDF));
+    Caixa(b, 190, 14, 130, 30, "DATA E HORA DE EMISSÃO", DataHora(m.Ide.dhEmi));
+    Caixa(b, 0, 44, 320, 40, "Chave de acesso", dfe::FormatarChaveAcesso(chave));
+    // The 44 digits need about 400 modules: this width keeps a module near
+    // 0.25 mm, and the blank either side is the quiet zone readers need.
+    b.AddBarcode(335, 12, 390, 68, rpt::TBarcodeType::bcInterleaved2of5).Caption = chave;
+
+    rpt::TBand& e = r.AddBand(rpt::TBandType::btColumnHeader, 62, "rlb_03_Emitente");
+    const auto& en = m.emit.enderEmit;
+    e.AddDraw(0, 0, kLargura, 62);
+    Rotulo(e, 2, 2, 300, "EMITENTE", 7, true);
+    Caixa(e, 0, 12, 500, 25, "NOME / RAZÃO SOCIAL", m.emit.xNome);
+    Caixa(e, 500, 12, 240, 25, "CNPJ / CPF", fmt::CNPJouCPF(m.emit.CNPJCPF));
+    Caixa(e, 0, 37, 250, 25, "ENDEREÇO", en.xLgr + ", " + en.nro);
+    Caixa(e, 250, 37, 120, 25, "BAIRRO / DISTRITO", en.xBairro);
+    Caixa(e, 370, 37, 70, 25, "CEP", fmt::CEP(en.CEP));
+    Caixa(e, 440, 37, 130, 25, "MUNICÍPIO", en.xMun + " - " + en.UF);
+    Caixa(e, 570, 37, 80, 25, "FONE/FAX", fmt::Fone(en.fone));
+    Caixa(e, 650, 37, 90, 25, "INSCRIÇÃO ESTADUAL", m.emit.IE);
+  }
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 88, "rlb_05_Evento");
+    b.AddDraw(0, 0, kLargura, 88);
+    Rotulo(b, 2, 2, 500, titulo.caixa, 7, true);
+    Caixa(b, 0, 12, 80, 25, "ORGÃO", std::to_string(inf.cOrgao()));
+    Caixa(b, 80, 12, 200, 25, "AMBIENTE", homologacao ? "HOMOLOGAÇÃO - SEM VALOR FISCAL" : "PRODUÇÃO");
+    Caixa(b, 280, 12, 180, 25, "DATA E HORA DE EMISSÃO DO EVENTO", DataHora(inf.dhEvento));
+    Caixa(b, 460, 12, 280, 25, "EVENTO", inf.TipoEvento());
+    Caixa(b, 0, 37, 560, 25, "DESCRIÇÃO DO EVENTO", inf.DescEvento());
+    Caixa(b, 560, 37, 180, 25, "SEQUÊNCIA DO EVENTO", std::to_string(inf.nSeqEvento));
+    Caixa(b, 0, 62, 460, 26, "STATUS", std::to_string(ret.cStat) + " - " + ret.xMotivo);
+    Caixa(b, 460, 62, 280, 26, "Nº PROTOCOLO", ret.nProt + " " + DataHora(ret.dhRegEvento));
+  }
+  if (titulo.tratado || homologacao) {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 90, "rlb_06_Descricao");
+    b.AutoSize = true;
+    b.AddDraw(0, 0, kLargura, 90);
+    Rotulo(b, 2, 2, 400, "DESCRIÇÃO", 7, true);
+    if (titulo.tratado) {
+      auto& memo = b.AddMemo(3, 14, 734, 70);
+      memo.Font = Fonte(7, false, "Courier New");
+      memo.WordWrap = true;
+      memo.Lines = LinhasDescricao(inf);
+    }
+    if (homologacao) {
+      auto& aviso = Rotulo(b, 0, 30, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,
+                           rpt::TAlignment::taCenter);
+      aviso.Font.Color = 0x9A9A9A;
+    }
+  }
+  {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, 16, "rlb_10_Sistema");
+    b.AlignToBottom = true;
+    auto& data = Rotulo(b, 2, 2, 300, "", 6);
+    Rotulo(b, 300, 2, 440, fpDAMDFe->Sistema + " - " + fpDAMDFe->Usuario, 6, false, rpt::TAlignment::taRightJustify);
+    b.BeforePrint = [&data](rpt::TBand&, bool&) {
+      data.Caption = "DATA E HORA DA IMPRESSÃO: " + DataHora(util::Now());
+    };
+  }
+}
+
+// ---------------------------------------------------------------- printer
+
+void TVAZaMDFeDAMDFeRL::ImprimirEVENTO(TMDFe* AMDFe) {
+  mdfe::TVAZaMDFe* c = Componente();
+  if (!c) return;
+  const auto& eventos = c->EventoMDFe().Evento;
+  const std::vector<TMDFe*> carregados = Carregados();
+  for (int k = 0; k < eventos.Count(); ++k) {
+    const TMDFe* doc = AMDFe;
+    if (!AMDFe) {
+      for (TMDFe* m : carregados)
+        if (util::OnlyNumber(m->infMDFe.Id) == eventos[k].InfEvento.chMDFe) {
+          doc = m;
+          break;
+        }
+    }
+    TfrmMDFeDAEventoRLRetrato form(*this, eventos[k], doc);
+    ImprimirRelatorio(form);
+  }
+}
+
+void TVAZaMDFeDAMDFeRL::ImprimirEVENTOPDF(TMDFe* AMDFe) {
+  SetArquivoPDF("");
+  mdfe::TVAZaMDFe* c = Componente();
+  if (!c) return;
+  const auto& eventos = c->EventoMDFe().Evento;
+  const std::vector<TMDFe*> carregados = Carregados();
+  std::string lista;
+  for (int k = 0; k < eventos.Count(); ++k) {
+    const auto& ev = eventos[k];
+    const TMDFe* doc = AMDFe;
+    if (!AMDFe) {
+      for (TMDFe* m : carregados)
+        if (util::OnlyNumber(m->infMDFe.Id) == util::OnlyNumber(ev.InfEvento.chMDFe)) {
+          doc = m;
+          break;
+        }
+    }
+    const std::string arquivo = NomeArquivoPDF(util::OnlyNumber(ev.InfEvento.Id) + "-procEventoMDFe.pdf");
+    TfrmMDFeDAEventoRLRetrato form(*this, ev, doc);
+    try {
+      SalvarRelatorioPDF(form, arquivo);
+    } catch (...) {
+      SetArquivoPDF(lista);  // the files already written stay listed
+      throw;
+    }
+    lista += (lista.empty() ? "" : "\r\n") + arquivo;
+    SetArquivoPDF(lista);
+  }
+}
+
+}  // namespace print
