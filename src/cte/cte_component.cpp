@@ -51,9 +51,17 @@ void TVAZaCTe::SetStatus(TStatusVAZaCTe stNewStatus) {
 
 void TVAZaCTe::SetDACTE(TVAZaCTeDACTEClass* Value) {
   if (Value == FDACTE) return;
-  if (auto* antigo = dynamic_cast<pu::TComponent*>(FDACTE)) RemoveFreeNotification(antigo);
+  TVAZaCTeDACTEClass* antigo = FDACTE;
+  if (auto* c = dynamic_cast<pu::TComponent*>(antigo)) RemoveFreeNotification(c);
+  // The old printer is told while this component holds no printer: when it
+  // lets go and clears our side in turn, the new printer is not lost.
+  FDACTE = nullptr;
+  if (antigo && antigo->VAZaCTE() == this) antigo->SetVAZaCTE(nullptr);
   FDACTE = Value;
-  if (auto* novo = dynamic_cast<pu::TComponent*>(Value)) FreeNotification(novo);
+  if (Value) {
+    if (auto* c = dynamic_cast<pu::TComponent*>(Value)) FreeNotification(c);
+    Value->SetVAZaCTE(this);
+  }
 }
 
 pu::TComponent* TVAZaCTe::GetImpressora() const { return dynamic_cast<pu::TComponent*>(FDACTE); }
@@ -316,9 +324,9 @@ bool TVAZaCTe::GravarStream(std::string& AStream) {
   return true;
 }
 
-void TVAZaCTe::ImprimirEvento() { DACTEObrigatorio(); AindaNao("ImprimirEvento"); }
-void TVAZaCTe::ImprimirEventoPDF() { DACTEObrigatorio(); AindaNao("ImprimirEventoPDF"); }
-void TVAZaCTe::ImprimirInutilizacao() { DACTEObrigatorio(); AindaNao("ImprimirInutilizacao"); }
-void TVAZaCTe::ImprimirInutilizacaoPDF() { DACTEObrigatorio(); AindaNao("ImprimirInutilizacaoPDF"); }
+void TVAZaCTe::ImprimirEvento() { DACTEObrigatorio().ImprimirEVENTO(nullptr); }
+void TVAZaCTe::ImprimirEventoPDF() { DACTEObrigatorio().ImprimirEVENTOPDF(nullptr); }
+void TVAZaCTe::ImprimirInutilizacao() { DACTEObrigatorio().ImprimirINUTILIZACAO(nullptr); }
+void TVAZaCTe::ImprimirInutilizacaoPDF() { DACTEObrigatorio().ImprimirINUTILIZACAOPDF(nullptr); }
 
 }  // namespace cte
