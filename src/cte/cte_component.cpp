@@ -52,27 +52,31 @@ void TVAZaCTe::SetStatus(TStatusVAZaCTe stNewStatus) {
 void TVAZaCTe::SetDACTE(TVAZaCTeDACTEClass* Value) {
   if (Value == FDACTE) return;
   TVAZaCTeDACTEClass* antigo = FDACTE;
-  if (auto* c = dynamic_cast<pu::TComponent*>(antigo)) RemoveFreeNotification(c);
+  if (FDACTEComponente) RemoveFreeNotification(FDACTEComponente);
   // The old printer is told while this component holds no printer: when it
   // lets go and clears our side in turn, the new printer is not lost.
   FDACTE = nullptr;
+  FDACTEComponente = nullptr;
   if (antigo && antigo->VAZaCTE() == this) antigo->SetVAZaCTE(nullptr);
   FDACTE = Value;
+  FDACTEComponente = dynamic_cast<pu::TComponent*>(Value);
   if (Value) {
-    if (auto* c = dynamic_cast<pu::TComponent*>(Value)) FreeNotification(c);
+    if (FDACTEComponente) FreeNotification(FDACTEComponente);
     Value->SetVAZaCTE(this);
   }
 }
 
-pu::TComponent* TVAZaCTe::GetImpressora() const { return dynamic_cast<pu::TComponent*>(FDACTE); }
+pu::TComponent* TVAZaCTe::GetImpressora() const { return FDACTEComponente; }
 
 void TVAZaCTe::SetImpressora(pu::TComponent* printer) { SetDACTE(dynamic_cast<TVAZaCTeDACTEClass*>(printer)); }
 
 void TVAZaCTe::Notification(pu::TComponent* AComponent, pu::TOperation Operation) {
   dfe::ZEVIrAZa::Notification(AComponent, Operation);
   // The printer is going away: compare addresses only, call nothing on it.
-  if (Operation == pu::TOperation::opRemove && FDACTE && AComponent == dynamic_cast<pu::TComponent*>(FDACTE))
+  if (Operation == pu::TOperation::opRemove && FDACTEComponente && AComponent == FDACTEComponente) {
     FDACTE = nullptr;
+    FDACTEComponente = nullptr;
+  }
 }
 
 std::optional<dfe::TDadosPathPDF> TVAZaCTe::DadosPathPDF() const {
