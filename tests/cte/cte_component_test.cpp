@@ -284,6 +284,36 @@ TEST(ComponenteCTe, LigacaoComOImpressorNosDoisSentidos) {
   EXPECT_EQ(a.VAZaCTE(), nullptr);
 }
 
+TEST(ComponenteCTe, EmailVoltaAoRepousoMesmoComFalha) {
+  TVAZaCTe comp;
+  std::vector<TStatusVAZaCTe> avisos;
+  comp.OnStatusChange = [&](dfe::ZEVIrAZa&) { avisos.push_back(comp.Status()); };
+  EXPECT_THROW(comp.EnviarEmail("a@b.com.br", "CT-e"), dfe::EVAZaDFeException);
+  EXPECT_EQ(avisos, (std::vector<TStatusVAZaCTe>{TStatusVAZaCTe::stCTeEmail, TStatusVAZaCTe::stCTeIdle}));
+}
+
+TEST(ComponenteCTe, DistribuicaoPorChaveAindaNaoExiste) {
+  TVAZaCTe comp;
+  const std::string chave = cte_test::kChaveRodo;
+  const std::pair<std::function<void()>, const char*> casos[] = {
+      {[&] { comp.DistribuicaoDFe(35, "12345678000195", "0", "", chave); },
+       "Aguardando a SEFAZ implementar consulta pela chave, já existente para a NF-e."},
+      {[&] { comp.DistribuicaoDFePorChaveCTe(35, "12345678000195", chave); },
+       "Aguardando a SEFAZ implementar esse recurso já existente para a NF-e."},
+  };
+  for (const auto& [chamada, mensagem] : casos) {
+    try {
+      chamada();
+      ADD_FAILURE() << "nada levantado";
+    } catch (const dfe::EVAZaDFeException& e) {
+      EXPECT_STREQ(e.what(), mensagem);
+    }
+  }
+  // A log handler that takes the failure lets the call end with false.
+  comp.OnGerarLog = [](const std::string&, bool& Tratado) { Tratado = true; };
+  EXPECT_FALSE(comp.DistribuicaoDFePorChaveCTe(35, "12345678000195", chave));
+}
+
 TEST(ComponenteCTe, ImpressoesSemImpressor) {
   TVAZaCTe comp;
   const std::function<void()> chamadas[] = {[&] { comp.ImprimirEvento(); }, [&] { comp.ImprimirEventoPDF(); },

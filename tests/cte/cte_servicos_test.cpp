@@ -37,6 +37,7 @@ struct Ambiente {
   TempDir dir;
   TVAZaCTe comp;
   std::vector<std::string> enviados;
+  std::vector<std::string> acoes;
   std::vector<std::string> respostas;  // one per call; the last one repeats
 
   explicit Ambiente(TVersaoCTe versao = TVersaoCTe::ve400) {
@@ -47,10 +48,11 @@ struct Ambiente {
         params.insert(params.begin() + 1, std::string(s) + v + "https://127.0.0.1:9/ws/" + s);
     comp.Configuracoes().WebServices().AguardarConsultaRet = 0;
     comp.Configuracoes().Arquivos().PathEvento = dir.path + "/evento";
-    comp.OnTransmit = [this](const std::string& Dados, const std::string&, const std::string&, const std::string&,
-                             std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
+    comp.OnTransmit = [this](const std::string& Dados, const std::string&, const std::string& SoapAction,
+                             const std::string&, std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
       const size_t n = enviados.size();
       enviados.push_back(Dados);
+      acoes.push_back(SoapAction);
       Resposta = respostas.empty() ? std::string() : respostas[std::min(n, respostas.size() - 1)];
       HTTPResultCode = 200;
       InternalErrorCode = 0;
@@ -166,6 +168,43 @@ void Lote(Conhecimento& c) {
   c.CTe().ide.cUF = 35;
   c.CTe().infCTe.versao = 3.00;
   c.SetXMLOriginal("<CTe xmlns=\"" + Ns() + "\"><infCte versao=\"3.00\"/></CTe>");
+}
+
+// Counts what the component asks of its printer.
+class TDACTEContador : public TVAZaCTeDACTEClass {
+public:
+  dfe::TpcnTipoImpressao GetTipoDACTE() const override { return dfe::TpcnTipoImpressao::tiRetrato; }
+  std::string GetPathPDF() const override { return {}; }
+  std::string GetArquivoPDF() const override { return {}; }
+  void ImprimirDACTe(TCTe* c) override { impressos.push_back(c ? c->infCTe.Id : "lista"); }
+  void ImprimirDACTePDF(TCTe*) override {}
+  void ImprimirDACTePDF(std::string&, TCTe*) override {}
+  void ImprimirEVENTO(TCTe*) override {}
+  void ImprimirEVENTOPDF(TCTe*) override {}
+  void ImprimirINUTILIZACAO(TCTe*) override {}
+  void ImprimirINUTILIZACAOPDF(TCTe*) override {}
+  std::vector<std::string> impressos;
+};
+
+TEST(EnviarCTe, ModeloCTeOSUsaARecepcaoOSEImprimeOConfirmado) {
+  Ambiente a;
+  a.comp.Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTeOS);
+  TDACTEContador dacte;
+  a.comp.SetDACTE(&dacte);
+  auto& c = a.comp.Conhecimentos().Add();
+  cte_test::PreencherCTeRodo(c.CTe());
+  cte_test::OSPassageiros(c.CTe());
+  a.comp.Conhecimentos().Assinar();
+  a.respostas = {Envelope("cteRecepcaoOSResult",
+                          RetSincrono("retCTeOS", 100, "Autorizado o uso do CT-e",
+                                      ProtCTe("4.00", c.NumID(), 100, "Autorizado o uso do CT-e",
+                                              c.CTe().signature.DigestValue)))};
+  ASSERT_TRUE(a.comp.Enviar(int64_t{1}, true, false)) << a.comp.WebServices().Enviar().Msg();
+  ASSERT_EQ(a.acoes.size(), 1u);
+  EXPECT_NE(a.acoes[0].find("CTeRecepcaoOSV4"), std::string::npos) << a.acoes[0];
+  EXPECT_TRUE(c.Confirmado());
+  EXPECT_EQ(dacte.impressos, std::vector<std::string>{c.CTe().infCTe.Id});
+  a.comp.SetDACTE(nullptr);
 }
 
 TEST(EnviarCTe, LoteAbaixoDe400ConsultaORecibo) {
