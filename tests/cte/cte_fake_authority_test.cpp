@@ -1,8 +1,8 @@
 // End to end against the fake authority over TLS with the company's client
 // certificate: the status service, the synchronous submission of a signed
-// CT-e and CT-e OS, and a batch below layout 4.00 polled to its end. What the
-// authority received is decoded and judged by xmllint and xmlsec1; what was
-// kept is judged by xmllint against the processed-document schemas.
+// CT-e, CT-e OS and GTV-e, and a batch below layout 4.00 polled to its end.
+// What the authority received is decoded and judged by xmllint and xmlsec1;
+// what was kept is judged by xmllint against the processed-document schemas.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 const char* const kStatus = "CTeStatusServicoV4_cteStatusServicoCT.xml";
 const char* const kSinc = "CTeRecepcaoSincV4_cteRecepcao.xml";
 const char* const kOS = "CTeRecepcaoOSV4_cteRecepcaoOS.xml";
+const char* const kGTVe = "CTeRecepcaoGTVeV4_cteRecepcaoGTVe.xml";
 const char* const kLote = "CteRecepcao_cteRecepcaoLote.xml";
 const char* const kRetLote = "CteRetRecepcao_cteRetRecepcao.xml";
 
@@ -46,7 +47,7 @@ struct AutoridadeFicticiaCTe : ::testing::Test {
     respostas = dir.path + "/answers";
     // The server learns its answer names when it starts; the contents are
     // written as each step needs them.
-    for (const char* k : {kStatus, kSinc, kOS, kLote, kRetLote}) dir.Write(std::string("answers/") + k, "-");
+    for (const char* k : {kStatus, kSinc, kOS, kGTVe, kLote, kRetLote}) dir.Write(std::string("answers/") + k, "-");
 
     test_support::TFakeAuthorityOptions o;
     o.WorkFolder = dir.path + "/fake";
@@ -126,6 +127,7 @@ TEST_P(SubmissaoSincrona, AutorizadoGravaOProcessadoERejeitadoNao) {
   auto& c = comp->Conhecimentos().Add();
   cte_test::PreencherCTeRodo(c.CTe());
   if (m.modelo == TModeloCTe::moCTeOS) cte_test::OSPassageiros(c.CTe());
+  if (m.modelo == TModeloCTe::moGTVe) cte_test::GTVe(c.CTe());
   comp->Conhecimentos().Assinar();
   comp->Conhecimentos().Validar();
 
@@ -173,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Modelo{"CTe", TModeloCTe::moCTe, kSinc, "CTeRecepcaoSincV4", "cteRecepcaoResult", "retCTe",
                              "cte_v4.00.xsd", "procCTe_v4.00.xsd", "cte_recepcao_sinc_225.xml"},
                       Modelo{"CTeOS", TModeloCTe::moCTeOS, kOS, "CTeRecepcaoOSV4", "cteRecepcaoOSResult", "retCTeOS",
-                             "cteOS_v4.00.xsd", "procCTeOS_v4.00.xsd", "cte_recepcao_os_225.xml"}),
+                             "cteOS_v4.00.xsd", "procCTeOS_v4.00.xsd", "cte_recepcao_os_225.xml"},
+                      Modelo{"GTVe", TModeloCTe::moGTVe, kGTVe, "CTeRecepcaoGTVeV4", "CTeRecepcaoGTVeResult", "retGTVe",
+                             "GTVe_v4.00.xsd", "procGTVe_v4.00.xsd", "cte_recepcao_gtve_225.xml"}),
     [](const ::testing::TestParamInfo<Modelo>& i) { return std::string(i.param.nome); });
 
 TEST_F(AutoridadeFicticiaCTe, TamanhoEAmbienteRecusadosSemEnviar) {
