@@ -53,8 +53,8 @@ std::string Resposta(const std::string& chave, int cStat, const std::string& tpE
 TEST(EventoCTe, CancelamentoRegistradoGuardaOEventoProcessado) {
   Ambiente a;
   a.comp.Configuracoes().Arquivos().Salvar = true;
-  Cancelamento(a.comp);
-  a.respostas = {Resposta(kChave, 135, "110111")};
+  Cancelamento(a.comp).detEvento.xJust = "Frete & carga nao embarcados";
+  a.respostas = {pu::ReplaceFirst(Resposta(kChave, 135, "110111"), "<xEvento>Evento", "<xEvento>Cancela&#231;&#227;o")};
   TCTeEnvEvento s(a.comp, a.comp.EventoCTe());
   s.idLote = 1;
   ASSERT_TRUE(s.Executar()) << s.Msg();
@@ -75,7 +75,10 @@ TEST(EventoCTe, CancelamentoRegistradoGuardaOEventoProcessado) {
   std::string saida;
   EXPECT_TRUE(ValidarXSD(*gravado, "procEventoCTe_v4.00.xsd", saida)) << saida << *gravado;
   EXPECT_TRUE(VerificarAssinatura(*gravado, "infEvento", saida)) << saida;
+  // Kept in memory with its characters, and still XML.
   EXPECT_NE(ret.XML.find("<retEventoCTe versao=\"4.00\"><infEvento"), std::string::npos);
+  EXPECT_NE(ret.XML.find("<xEvento>Cancelação</xEvento>"), std::string::npos);
+  EXPECT_TRUE(ValidarXSD(ret.XML, "procEventoCTe_v4.00.xsd", saida)) << saida << ret.XML;
 }
 
 TEST(EventoCTe, CartaDeCorrecaoComDoisItensValidaSeuDetalhe) {
