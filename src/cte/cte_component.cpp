@@ -51,20 +51,32 @@ void TVAZaCTe::SetStatus(TStatusVAZaCTe stNewStatus) {
 
 void TVAZaCTe::SetDACTE(TVAZaCTeDACTEClass* Value) {
   if (Value == FDACTE) return;
-  if (auto* antigo = dynamic_cast<pu::TComponent*>(FDACTE)) RemoveFreeNotification(antigo);
+  TVAZaCTeDACTEClass* antigo = FDACTE;
+  if (FDACTEComponente) RemoveFreeNotification(FDACTEComponente);
+  // The old printer is told while this component holds no printer: when it
+  // lets go and clears our side in turn, the new printer is not lost.
+  FDACTE = nullptr;
+  FDACTEComponente = nullptr;
+  if (antigo && antigo->VAZaCTE() == this) antigo->SetVAZaCTE(nullptr);
   FDACTE = Value;
-  if (auto* novo = dynamic_cast<pu::TComponent*>(Value)) FreeNotification(novo);
+  FDACTEComponente = dynamic_cast<pu::TComponent*>(Value);
+  if (Value) {
+    if (FDACTEComponente) FreeNotification(FDACTEComponente);
+    Value->SetVAZaCTE(this);
+  }
 }
 
-pu::TComponent* TVAZaCTe::GetImpressora() const { return dynamic_cast<pu::TComponent*>(FDACTE); }
+pu::TComponent* TVAZaCTe::GetImpressora() const { return FDACTEComponente; }
 
 void TVAZaCTe::SetImpressora(pu::TComponent* printer) { SetDACTE(dynamic_cast<TVAZaCTeDACTEClass*>(printer)); }
 
 void TVAZaCTe::Notification(pu::TComponent* AComponent, pu::TOperation Operation) {
   dfe::ZEVIrAZa::Notification(AComponent, Operation);
   // The printer is going away: compare addresses only, call nothing on it.
-  if (Operation == pu::TOperation::opRemove && FDACTE && AComponent == dynamic_cast<pu::TComponent*>(FDACTE))
+  if (Operation == pu::TOperation::opRemove && FDACTEComponente && AComponent == FDACTEComponente) {
     FDACTE = nullptr;
+    FDACTEComponente = nullptr;
+  }
 }
 
 std::optional<dfe::TDadosPathPDF> TVAZaCTe::DadosPathPDF() const {
@@ -316,9 +328,9 @@ bool TVAZaCTe::GravarStream(std::string& AStream) {
   return true;
 }
 
-void TVAZaCTe::ImprimirEvento() { DACTEObrigatorio(); AindaNao("ImprimirEvento"); }
-void TVAZaCTe::ImprimirEventoPDF() { DACTEObrigatorio(); AindaNao("ImprimirEventoPDF"); }
-void TVAZaCTe::ImprimirInutilizacao() { DACTEObrigatorio(); AindaNao("ImprimirInutilizacao"); }
-void TVAZaCTe::ImprimirInutilizacaoPDF() { DACTEObrigatorio(); AindaNao("ImprimirInutilizacaoPDF"); }
+void TVAZaCTe::ImprimirEvento() { DACTEObrigatorio().ImprimirEVENTO(nullptr); }
+void TVAZaCTe::ImprimirEventoPDF() { DACTEObrigatorio().ImprimirEVENTOPDF(nullptr); }
+void TVAZaCTe::ImprimirInutilizacao() { DACTEObrigatorio().ImprimirINUTILIZACAO(nullptr); }
+void TVAZaCTe::ImprimirInutilizacaoPDF() { DACTEObrigatorio().ImprimirINUTILIZACAOPDF(nullptr); }
 
 }  // namespace cte

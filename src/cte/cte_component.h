@@ -129,6 +129,9 @@ private:
   std::unique_ptr<TConhecimentos> FConhecimentos;
   std::unique_ptr<evento::TEventoCTe> FEventoCTe;
   TVAZaCTeDACTEClass* FDACTE = nullptr;
+  // The same printer as a component, kept for its removal notice: by then
+  // the printer is half destroyed and cannot be asked.
+  platform::util::TComponent* FDACTEComponente = nullptr;
   TStatusVAZaCTe FStatus = TStatusVAZaCTe::stCTeIdle;
 };
 
