@@ -29,7 +29,7 @@ using dfe::TpcnTpEvento;
 using test_support::TFakeAuthority;
 namespace fs = std::filesystem;
 
-class AutoridadeFicticiaCTe : public ::testing::Test {
+class AutoridadeFicticiaEventosCTe : public ::testing::Test {
 protected:
   void SetUp() override {
     for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
@@ -82,7 +82,7 @@ bool Verifica(const std::string& xml, const std::string& elemento, std::string& 
   return VerificarAssinatura(xml, elemento, saida);
 }
 
-TEST_F(AutoridadeFicticiaCTe, CancelamentoECartaDeCorrecaoRegistrados) {
+TEST_F(AutoridadeFicticiaEventosCTe, CancelamentoECartaDeCorrecaoRegistrados) {
   const std::string chave = cte_test::kChaveRodo;
   struct Caso {
     TpcnTpEvento tipo;
@@ -139,7 +139,7 @@ TEST_F(AutoridadeFicticiaCTe, CancelamentoECartaDeCorrecaoRegistrados) {
   }
 }
 
-TEST_F(AutoridadeFicticiaCTe, ConsultaReparaAutorizadoECanceladoENaoMexeNoDesconhecido) {
+TEST_F(AutoridadeFicticiaEventosCTe, ConsultaReparaAutorizadoECanceladoENaoMexeNoDesconhecido) {
   struct Caso {
     const char* nome;
     int cStat;
@@ -187,7 +187,7 @@ TEST_F(AutoridadeFicticiaCTe, ConsultaReparaAutorizadoECanceladoENaoMexeNoDescon
   }
 }
 
-TEST_F(AutoridadeFicticiaCTe, InutilizacaoRecusadaEm400EAssinadaEm300) {
+TEST_F(AutoridadeFicticiaEventosCTe, InutilizacaoRecusadaEm400EAssinadaEm300) {
   auto preencher = [](TCTeInutilizacao& s) {
     s.CNPJ = "12345678000195";
     s.Modelo = 57;
