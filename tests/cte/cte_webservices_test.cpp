@@ -224,6 +224,10 @@ TEST_F(SubmissaoCTe, AutorizadoEnviaCompactadoSemCabecalhoEGravaCteProc) {
   EXPECT_TRUE(pu::FileExists(a.dir.path + "/log/1-env-lot.xml"));
   EXPECT_TRUE(pu::FileExists(a.dir.path + "/log/1-pro-lot.xml"));
   EXPECT_EQ(a.estagios, (std::vector<TStatusVAZaCTe>{TStatusVAZaCTe::stCTeRecepcao, TStatusVAZaCTe::stCTeIdle}));
+  EXPECT_TRUE(a.Logou("Versão Layout: 4.00 \r\nAmbiente: 2 \r\nVersão Aplicativo: SP-CTe-2026 \r\n"
+                      "Status Código: 100 \r\nStatus Descrição: Motivo 100 \r\nUF: SP \r\n"
+                      "dhRecbto: 16/12/2026 10:31:02 \r\nchCTe: " + c->NumID() + " \r\n"))
+      << (a.log.empty() ? "" : a.log.back());
 }
 
 TEST_F(SubmissaoCTe, DigestDiferenteFalhaENaoTocaODocumento) {
