@@ -1,3 +1,5 @@
+#include "cte/cte_component.h"
+#include "cte/cte_conhecimentos.h"
 #include "cte/cte_evento.h"
 #include "cte/cte_model.h"
 #include "print/cte_evento_print.h"
@@ -285,20 +287,38 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
 
 // ---------------------------------------------------------------- printer
 
-void TVAZaCTeDACTeRL::ImprimirEVENTO(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
+namespace {
+
+using TDocDoEvento = std::function<const cte::TCTe*(const TInfEventoCollectionItem&)>;
+
+cte::TVAZaCTe* ComponenteCTe(const TVAZaCTeDACTEClass& dacte) { return dynamic_cast<cte::TVAZaCTe*>(dacte.VAZaCTE()); }
+
+// The loaded document of the event's key; none when no document has it.
+const cte::TCTe* DocumentoDaChave(cte::TVAZaCTe& comp, const TInfEventoCollectionItem& ev) {
+  const std::string chave = util::OnlyNumber(ev.InfEvento.chCTe);
+  for (int i = 0; i < comp.Conhecimentos().Count(); ++i) {
+    cte::TCTe& c = comp.Conhecimentos().Items(i).CTe();
+    if (util::OnlyNumber(c.infCTe.Id) == chave) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TVAZaCTeDACTeRL::ImprimirEventos(const cte::evento::TEventoCTe& AEventoCTe, const TDocDoEvento& ADoc) {
   for (int k = 0; k < AEventoCTe.Evento.Count(); ++k) {
-    TfrmCTeDAEventoRLRetrato form(*this, AEventoCTe.Evento[k], ACTe);
+    TfrmCTeDAEventoRLRetrato form(*this, AEventoCTe.Evento[k], ADoc(AEventoCTe.Evento[k]));
     ImprimirRelatorio(form);
   }
 }
 
-void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
+void TVAZaCTeDACTeRL::ExportarEventosPDF(const cte::evento::TEventoCTe& AEventoCTe, const TDocDoEvento& ADoc) {
   SetArquivoPDF("");
   std::string lista;
   for (int k = 0; k < AEventoCTe.Evento.Count(); ++k) {
     const auto& ev = AEventoCTe.Evento[k];
     const std::string arquivo = NomeArquivoPDF(Digitos(ev.InfEvento.Id) + "-procEventoCTe.pdf");
-    TfrmCTeDAEventoRLRetrato form(*this, ev, ACTe);
+    TfrmCTeDAEventoRLRetrato form(*this, ev, ADoc(ev));
     try {
       SalvarRelatorioPDF(form, arquivo);
     } catch (...) {
@@ -308,6 +328,32 @@ void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCT
     lista += (lista.empty() ? "" : "\r\n") + arquivo;
   }
   SetArquivoPDF(lista);
+}
+
+void TVAZaCTeDACTeRL::ImprimirEVENTO(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
+  ImprimirEventos(AEventoCTe, [ACTe](const TInfEventoCollectionItem&) { return ACTe; });
+}
+
+void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
+  ExportarEventosPDF(AEventoCTe, [ACTe](const TInfEventoCollectionItem&) { return ACTe; });
+}
+
+void TVAZaCTeDACTeRL::ImprimirEVENTO(cte::TCTe* ACTe) {
+  cte::TVAZaCTe* comp = ComponenteCTe(*this);
+  if (!comp) return;
+  const bool carregados = comp->Conhecimentos().Count() > 0;
+  ImprimirEventos(comp->EventoCTe(), [&](const TInfEventoCollectionItem& ev) -> const cte::TCTe* {
+    return carregados ? DocumentoDaChave(*comp, ev) : ACTe;
+  });
+}
+
+void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(cte::TCTe* ACTe) {
+  cte::TVAZaCTe* comp = ComponenteCTe(*this);
+  if (!comp) return;
+  const bool pareia = !ACTe && comp->Conhecimentos().Count() > 0;
+  ExportarEventosPDF(comp->EventoCTe(), [&](const TInfEventoCollectionItem& ev) -> const cte::TCTe* {
+    return pareia ? DocumentoDaChave(*comp, ev) : ACTe;
+  });
 }
 
 }  // namespace print

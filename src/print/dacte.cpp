@@ -1,3 +1,5 @@
+#include "cte/cte_component.h"
+#include "cte/cte_conhecimentos.h"
 #include "cte/cte_model.h"
 #include "print/dacte.h"
 
@@ -1468,8 +1470,22 @@ std::unique_ptr<TfrmDACTeRL> CriarForm(const TVAZaCTeDACTeRL& dacte, const TCTe&
 }
 }  // namespace
 
+// The documents loaded in the linked CT-e component, in list order.
+static std::vector<cte::Conhecimento*> Carregados(const TVAZaCTeDACTEClass& dacte) {
+  std::vector<cte::Conhecimento*> itens;
+  if (auto* comp = dynamic_cast<cte::TVAZaCTe*>(dacte.VAZaCTE()))
+    for (int i = 0; i < comp->Conhecimentos().Count(); ++i) itens.push_back(&comp->Conhecimentos().Items(i));
+  return itens;
+}
+
 void TVAZaCTeDACTeRL::ImprimirDACTe(TCTe* ACTe) {
-  if (ACTe) Imprimir({ACTe});
+  if (ACTe) {
+    Imprimir({ACTe});
+    return;
+  }
+  std::vector<TCTe*> docs;
+  for (auto* item : Carregados(*this)) docs.push_back(&item->CTe());
+  Imprimir(docs);
 }
 
 void TVAZaCTeDACTeRL::Imprimir(const std::vector<TCTe*>& ACTes) {
@@ -1485,10 +1501,17 @@ void TVAZaCTeDACTeRL::Imprimir(const std::vector<TCTe*>& ACTes) {
 
 void TVAZaCTeDACTeRL::ImprimirDACTePDF(TCTe* ACTe) {
   SetArquivoPDF("");
-  if (!ACTe) return;
-  const std::string arquivo = NomeArquivoPDF(Digitos(ACTe->infCTe.Id) + "-cte.pdf");
-  SalvarPDF(*ACTe, arquivo);
-  SetArquivoPDF(arquivo);
+  auto salvar = [this](TCTe& c) {
+    const std::string arquivo = NomeArquivoPDF(Digitos(c.infCTe.Id) + "-cte.pdf");
+    SalvarPDF(c, arquivo);
+    SetArquivoPDF(arquivo);
+    return arquivo;
+  };
+  if (ACTe) {
+    salvar(*ACTe);
+    return;
+  }
+  for (auto* item : Carregados(*this)) item->NomeArqPDF = salvar(item->CTe());
 }
 
 void TVAZaCTeDACTeRL::SalvarPDF(TCTe& ACTe, const std::string& AFile) {
@@ -1498,9 +1521,15 @@ void TVAZaCTeDACTeRL::SalvarPDF(TCTe& ACTe, const std::string& AFile) {
 
 void TVAZaCTeDACTeRL::ImprimirDACTePDF(TMemoryStream* AStream, TCTe* ACTe) {
   if (!AStream) throw dfe::EVAZaDFeException("AStream precisa estar definido");
-  if (!ACTe) return;
-  AStream->SetSize(0);
-  SalvarPDF(*ACTe, *AStream);
+  std::vector<TCTe*> docs;
+  if (ACTe) docs.push_back(ACTe);
+  else
+    for (auto* item : Carregados(*this)) docs.push_back(&item->CTe());
+  // Each document replaces the one before: the stream ends with the last.
+  for (TCTe* c : docs) {
+    AStream->SetSize(0);
+    SalvarPDF(*c, *AStream);
+  }
 }
 
 void TVAZaCTeDACTeRL::SalvarPDF(TCTe& ACTe, TMemoryStream& AStream) {

@@ -1,6 +1,7 @@
 #pragma once
 // The CT-e printer and the DACTE templates: one report form per CT-e, chained
 // into one preview or print job, or one form per PDF file or stream.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "print/report_engine.h"
 
 namespace cte { class TCTe; }
-namespace cte::evento { class TEventoCTe; }
+namespace cte::evento { class TEventoCTe; struct TInfEventoCollectionItem; }
 
 namespace print {
 
@@ -72,14 +73,17 @@ public:
 
   bool PrintDialog = true;
 
-  // The document to print is given; without one nothing is printed, as no
-  // document list is linked.
+  // The document given, or every document loaded in the linked component.
   void ImprimirDACTe(cte::TCTe* ACTe = nullptr) override;
   void ImprimirDACTePDF(cte::TCTe* ACTe = nullptr) override;
   void ImprimirDACTePDF(TMemoryStream* AStream, cte::TCTe* ACTe = nullptr) override;
 
   using TVAZaCTeDACTEClass::ImprimirEVENTO;
   using TVAZaCTeDACTEClass::ImprimirEVENTOPDF;
+  // The linked component's event request, each event with the loaded
+  // document of its key (or `ACTe` when no document is loaded).
+  void ImprimirEVENTO(cte::TCTe* ACTe = nullptr) override;
+  void ImprimirEVENTOPDF(cte::TCTe* ACTe = nullptr) override;
   // The events of `AEventoCTe`, each with `ACTe` (or none): one job, or one
   // PDF file, per event; ArquivoPDF lists the files, CR LF between them.
   void ImprimirEVENTO(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe = nullptr);
@@ -89,6 +93,12 @@ public:
   void Imprimir(const std::vector<cte::TCTe*>& ACTes);
   void SalvarPDF(cte::TCTe& ACTe, const std::string& AFile);
   void SalvarPDF(cte::TCTe& ACTe, TMemoryStream& AStream);
+
+private:
+  void ImprimirEventos(const cte::evento::TEventoCTe& AEventoCTe,
+                       const std::function<const cte::TCTe*(const cte::evento::TInfEventoCollectionItem&)>& ADoc);
+  void ExportarEventosPDF(const cte::evento::TEventoCTe& AEventoCTe,
+                          const std::function<const cte::TCTe*(const cte::evento::TInfEventoCollectionItem&)>& ADoc);
 };
 
 }  // namespace print
