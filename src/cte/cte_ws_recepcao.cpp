@@ -9,7 +9,6 @@
 #include "dfe/code_tables.h"
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
-#include "platform/util/encoding.h"
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
