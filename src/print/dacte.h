@@ -49,7 +49,15 @@ public:
   void Itens();
   const std::vector<TLinhaDocumentos>& Documentos() const { return cdsDocumentos; }
 
+  // A protocol text printed in place of the document's own, by every form of
+  // this layout until it is set back to empty.
+  static void ProtocoloCTe(const std::string& AProtocolo) { FProtocoloCTe = AProtocolo; }
+  // Layout generation of the road band; each print sets it to 200 (103 was the
+  // band of the first layouts, no longer printed).
+  static int Versao;
+
 private:
+  static std::string FProtocoloCTe;
   struct Bands;
   std::unique_ptr<Bands> b_;
   void Montar();
@@ -60,10 +68,17 @@ class TfrmDACTeRLRetratoA5 : public TfrmDACTeRL {
 public:
   TfrmDACTeRLRetratoA5(const TVAZaCTeDACTeRL& dacte, const cte::TCTe& cteDoc);
   void Itens();
+  const std::vector<TLinhaDocumentos>& Documentos() const { return cdsDocumentos; }
+
+  // As on A4, a protocol text of this layout's own.
+  static void ProtocoloCTe(const std::string& AProtocolo) { FProtocoloCTe = AProtocolo; }
 
 private:
+  static std::string FProtocoloCTe;
   void Montar();
-  int Linhas = 0;
+  int Linhas = 0;         // document rows on the current page
+  int paginaLinhas_ = 0;  // the page Linhas counts
+  int usadoPagina1_ = 0;  // height taken on page 1 so far
 };
 
 class TVAZaCTeDACTeRL : public TVAZaCTeDACTEClass {
