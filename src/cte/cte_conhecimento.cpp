@@ -62,7 +62,7 @@ Conhecimento::Conhecimento(TVAZaCTeComponente& AComponente)
   FCTe->infCTe.versao = VersaoCTeToDbl(conf.Geral().VersaoDF());
   ide.tpAmb = conf.WebServices().Ambiente();
   ide.tpEmis = conf.Geral().FormaEmissao();
-  if (auto* dacte = FComponente.DACTE()) ide.tpImp = dacte->TipoDACTE();
+  if (auto* dacte = FComponente.DACTE()) ide.tpImp = dacte->GetTipoDACTE();
 }
 
 void Conhecimento::SetXMLOriginal(const std::string& AValue) {
@@ -315,7 +315,7 @@ void Conhecimento::EnviarEmail(const std::string& sPara, const std::string& sAss
   if (EnviaPDF) {
     if (auto* dacte = FComponente.DACTE()) {
       dacte->ImprimirDACTePDF(FCTe.get());
-      anexos.push_back(pu::PathWithDelim(dacte->PathPDF()) + NumID() + "-cte.pdf");
+      anexos.push_back(pu::PathWithDelim(dacte->GetPathPDF()) + NumID() + "-cte.pdf");
     }
   }
   comp.EnviarEmail(sPara, sAssunto, &sMensagem, sCC, &anexos, &stream, NumID() + "-cte.xml", sReplyTo, nullptr);

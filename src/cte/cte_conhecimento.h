@@ -15,6 +15,7 @@
 #include "dfe/code_tables.h"
 #include "dfe/dfe_component.h"
 #include "dfe/exceptions.h"
+#include "platform/util/component.h"
 
 namespace cte {
 
@@ -24,19 +25,27 @@ public:
   using dfe::EVAZaDFeException::EVAZaDFeException;
 };
 
-// What the item needs of the linked CT-e printer. The printers of the print
-// library implement it, as that library sits above this one.
+// What the CT-e library needs of the linked CT-e printer. The printers of the
+// print library implement it, as that library sits above this one.
 class TVAZaCTeDACTEClass {
 public:
   virtual ~TVAZaCTeDACTEClass() = default;
-  virtual dfe::TpcnTipoImpressao TipoDACTE() const = 0;
+  virtual dfe::TpcnTipoImpressao GetTipoDACTE() const = 0;
   // Folder of the PDF files, with a trailing delimiter.
-  virtual std::string PathPDF() = 0;
+  virtual std::string GetPathPDF() const = 0;
+  // The printer's side of the two-way link with the component.
+  virtual platform::util::TComponent* VAZaCTE() const { return nullptr; }
+  virtual void SetVAZaCTE(platform::util::TComponent* /*Value*/) {}
   // nullptr: every loaded document of the linked component.
   virtual void ImprimirDACTe(TCTe* ACTe) = 0;
   virtual void ImprimirDACTePDF(TCTe* ACTe) = 0;
   // Empties AStream and writes the PDF into it.
   virtual void ImprimirDACTePDF(std::string& AStream, TCTe* ACTe) = 0;
+  // nullptr: the linked component's event or voiding request.
+  virtual void ImprimirEVENTO(TCTe* ACTe) = 0;
+  virtual void ImprimirEVENTOPDF(TCTe* ACTe) = 0;
+  virtual void ImprimirINUTILIZACAO(TCTe* ACTe) = 0;
+  virtual void ImprimirINUTILIZACAOPDF(TCTe* ACTe) = 0;
 };
 
 // What the item needs of its CT-e component: the component itself (saving,

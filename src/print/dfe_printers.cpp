@@ -67,6 +67,11 @@ std::string TVAZaCTeDACTEClass::GetSeparadorPathPDF(const std::string& pathInici
 void TVAZaCTeDACTEClass::ImprimirDACTe(cte::TCTe*) { ErroAbstract("ImprimirDACTE"); }
 void TVAZaCTeDACTEClass::ImprimirDACTePDF(cte::TCTe*) { ErroAbstract("ImprimirDACTEPDF"); }
 void TVAZaCTeDACTEClass::ImprimirDACTePDF(TMemoryStream*, cte::TCTe*) { ErroAbstract("ImprimirDACTEPDF"); }
+void TVAZaCTeDACTEClass::ImprimirDACTePDF(std::string& AStream, cte::TCTe* ACTe) {
+  TMemoryStream stream;
+  ImprimirDACTePDF(&stream, ACTe);
+  AStream = stream.Data();
+}
 void TVAZaCTeDACTEClass::ImprimirEVENTO(cte::TCTe*) { ErroAbstract("ImprimirEVENTO"); }
 void TVAZaCTeDACTEClass::ImprimirEVENTOPDF(cte::TCTe*) { ErroAbstract("ImprimirEVENTOPDF"); }
 void TVAZaCTeDACTEClass::ImprimirEVENTOPDF(TMemoryStream*, cte::TCTe*) { ErroAbstract("ImprimirEVENTOPDF"); }

@@ -6,12 +6,12 @@
 #include <set>
 #include <string>
 
+#include "cte/cte_conhecimento.h"
 #include "dfe/code_tables.h"
 #include "dfe/printer_link.h"
 #include "platform/report/report.h"
 #include "print/report_settings.h"
 
-namespace cte { class TCTe; }
 namespace mdfe { class TMDFe; }
 
 namespace print {
@@ -39,14 +39,16 @@ private:
   dfe::TDFeImpressoraLink* linked_ = nullptr;
 };
 
-class TVAZaCTeDACTEClass : public TVAZaDFeLinkedReport {
+// Also the printer interface of the CT-e library, through which the CT-e
+// component and its documents reach the printer they are linked to.
+class TVAZaCTeDACTEClass : public TVAZaDFeLinkedReport, public cte::TVAZaCTeDACTEClass {
 public:
   TVAZaCTeDACTEClass();
 
-  platform::util::TComponent* VAZaCTE() const { return Linked(); }
+  platform::util::TComponent* VAZaCTE() const override { return Linked(); }
   // Links both ways; a component that is not a CT-e component raises
   // "DACTE deve ser do tipo TVAZaCTE" and leaves the link as it was.
-  void SetVAZaCTE(platform::util::TComponent* value) { Link(value); }
+  void SetVAZaCTE(platform::util::TComponent* value) override { Link(value); }
 
   bool ImprimirHoraSaida = false;
   std::string ImprimirHoraSaida_Hora;
@@ -62,9 +64,14 @@ public:
 
   std::string GetSeparadorPathPDF(const std::string& pathInicial) const override;
 
-  virtual void ImprimirDACTe(cte::TCTe* ACTe = nullptr);
-  virtual void ImprimirDACTePDF(cte::TCTe* ACTe = nullptr);
+  dfe::TpcnTipoImpressao GetTipoDACTE() const override { return TipoDACTE; }
+  std::string GetPathPDF() const override { return PathPDF(); }
+
+  void ImprimirDACTe(cte::TCTe* ACTe = nullptr) override;
+  void ImprimirDACTePDF(cte::TCTe* ACTe = nullptr) override;
   virtual void ImprimirDACTePDF(TMemoryStream* AStream, cte::TCTe* ACTe = nullptr);
+  // The byte form the CT-e library uses: the stream form's bytes.
+  void ImprimirDACTePDF(std::string& AStream, cte::TCTe* ACTe = nullptr) override;
   virtual void ImprimirEVENTO(cte::TCTe* ACTe = nullptr);
   virtual void ImprimirEVENTOPDF(cte::TCTe* ACTe = nullptr);
   virtual void ImprimirEVENTOPDF(TMemoryStream* AStream, cte::TCTe* ACTe = nullptr);

@@ -33,11 +33,15 @@ std::string Schemas() {
 
 class TDACTETeste : public TVAZaCTeDACTEClass {
 public:
-  dfe::TpcnTipoImpressao TipoDACTE() const override { return dfe::TpcnTipoImpressao::tiPaisagem; }
-  std::string PathPDF() override { return "/pdf"; }
+  dfe::TpcnTipoImpressao GetTipoDACTE() const override { return dfe::TpcnTipoImpressao::tiPaisagem; }
+  std::string GetPathPDF() const override { return "/pdf"; }
   void ImprimirDACTe(TCTe* c) override { log += "imprimir:" + c->infCTe.Id + ";"; }
   void ImprimirDACTePDF(TCTe* c) override { log += "pdf:" + c->infCTe.Id + ";"; }
   void ImprimirDACTePDF(std::string& s, TCTe*) override { s += "%PDF"; }
+  void ImprimirEVENTO(TCTe*) override {}
+  void ImprimirEVENTOPDF(TCTe*) override {}
+  void ImprimirINUTILIZACAO(TCTe*) override {}
+  void ImprimirINUTILIZACAOPDF(TCTe*) override {}
   std::string log;
 };
 
