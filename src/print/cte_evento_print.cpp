@@ -1,3 +1,5 @@
+#include "cte/cte_component.h"
+#include "cte/cte_conhecimento.h"
 #include "cte/cte_evento.h"
 #include "cte/cte_model.h"
 #include "print/cte_evento_print.h"
@@ -91,7 +93,7 @@ TfrmCTeDAEventoRLRetrato::TfrmCTeDAEventoRLRetrato(const TVAZaCTeDACTeRL& dacte,
 void TfrmCTeDAEventoRLRetrato::AdicionaInformacaoPDF() {
   if (!fpCTe) return;
   const std::string numero = Numero9(fpCTe->ide.nCT);
-  PDFFilter().DocumentInfo.Title = "DACTE - Conhecimento nº " + numero;
+  PDFFilter().DocumentInfo.Title = (exportacaoStream_ ? "Evento - Nota fiscal nº " : "DACTE - Conhecimento nº ") + numero;
   PDFFilter().DocumentInfo.Keywords = "Número:" + numero + "; Data de emissão: " +
                                       util::FormatDateTime("dd/mm/yyyy", fpCTe->ide.dhEmi) + "; Destinatário: " +
                                       fpCTe->dest.xNome + "; CNPJ: " + fpCTe->dest.CNPJCPF;
@@ -295,9 +297,10 @@ void TVAZaCTeDACTeRL::ImprimirEVENTO(const cte::evento::TEventoCTe& AEventoCTe, 
 void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
   SetArquivoPDF("");
   std::string lista;
+  TArquivosPDFExecucao nomes;
   for (int k = 0; k < AEventoCTe.Evento.Count(); ++k) {
     const auto& ev = AEventoCTe.Evento[k];
-    const std::string arquivo = NomeArquivoPDF(Digitos(ev.InfEvento.Id) + "-procEventoCTe.pdf");
+    const std::string arquivo = nomes.Proximo(*this, Digitos(ev.InfEvento.Id) + "-procEventoCTe.pdf");
     TfrmCTeDAEventoRLRetrato form(*this, ev, ACTe);
     try {
       SalvarRelatorioPDF(form, arquivo);
@@ -308,6 +311,71 @@ void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCT
     lista += (lista.empty() ? "" : "\r\n") + arquivo;
   }
   SetArquivoPDF(lista);
+}
+
+// With documents loaded each event goes with the document of its key, or
+// with none; the document given is then not used.
+void TVAZaCTeDACTeRL::ImprimirEVENTO(cte::TCTe* ACTe) {
+  const auto* eventos = EventosDoComponente();
+  if (!eventos) return;
+  const bool carregados = !DocumentosCarregados().empty();
+  for (int k = 0; k < eventos->Evento.Count(); ++k) {
+    const auto& ev = eventos->Evento[k];
+    TfrmCTeDAEventoRLRetrato form(*this, ev, carregados ? DocumentoDaChave(ev.InfEvento.chCTe) : ACTe);
+    ImprimirRelatorio(form);
+  }
+}
+
+void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(cte::TCTe* ACTe) {
+  SetArquivoPDF("");
+  const auto* eventos = EventosDoComponente();
+  if (!eventos) return;
+  const bool parear = !ACTe && !DocumentosCarregados().empty();
+  std::string lista;
+  TArquivosPDFExecucao nomes;
+  for (int k = 0; k < eventos->Evento.Count(); ++k) {
+    const auto& ev = eventos->Evento[k];
+    const std::string arquivo = nomes.Proximo(*this, Digitos(ev.InfEvento.Id) + "-procEventoCTe.pdf");
+    TfrmCTeDAEventoRLRetrato form(*this, ev, parear ? DocumentoDaChave(ev.InfEvento.chCTe) : ACTe);
+    try {
+      SalvarRelatorioPDF(form, arquivo);
+    } catch (...) {
+      SetArquivoPDF(lista);
+      throw;
+    }
+    lista += (lista.empty() ? "" : "\r\n") + arquivo;
+  }
+  SetArquivoPDF(lista);
+}
+
+// Every paired event, or the given document's own event (else the first
+// one, without document), as one PDF: PDFs written one after another into
+// one stream would leave a reader the last of them only.
+void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(TMemoryStream* AStream, cte::TCTe* ACTe) {
+  if (!AStream) throw cte::EVAZaCTeException("AStream precisa estar definido");
+  const auto* eventos = EventosDoComponente();
+  if (!eventos || eventos->Evento.Count() == 0) return;
+  std::vector<std::unique_ptr<TfrmCTeDAEventoRLRetrato>> forms;
+  if (!ACTe && !DocumentosCarregados().empty()) {
+    for (int k = 0; k < eventos->Evento.Count(); ++k) {
+      const auto& ev = eventos->Evento[k];
+      forms.push_back(std::make_unique<TfrmCTeDAEventoRLRetrato>(*this, ev, DocumentoDaChave(ev.InfEvento.chCTe)));
+    }
+  } else {
+    const std::string chave = ACTe ? Digitos(ACTe->infCTe.Id) : std::string();
+    int achado = -1;
+    for (int k = 0; k < eventos->Evento.Count() && achado < 0 && ACTe; ++k)
+      if (Digitos(eventos->Evento[k].InfEvento.chCTe) == chave) achado = k;
+    forms.push_back(std::make_unique<TfrmCTeDAEventoRLRetrato>(*this, eventos->Evento[achado < 0 ? 0 : achado],
+                                                               achado < 0 ? nullptr : ACTe));
+  }
+  std::vector<TDFeReportForm*> job;
+  for (auto& f : forms) {
+    f->PDFFilter().ShowProgress = MostraStatus;
+    f->SetExportacaoStream(true);
+    job.push_back(f.get());
+  }
+  SalvarRelatoriosStream(job, *AStream);
 }
 
 }  // namespace print

@@ -1,3 +1,5 @@
+#include "cte/cte_component.h"
+#include "cte/cte_conhecimentos.h"
 #include "cte/cte_model.h"
 #include "print/dacte.h"
 
@@ -1680,8 +1682,29 @@ std::unique_ptr<TfrmDACTeRL> CriarForm(const TVAZaCTeDACTeRL& dacte, const TCTe&
 }
 }  // namespace
 
+std::vector<TCTe*> TVAZaCTeDACTeRL::DocumentosCarregados() const {
+  std::vector<TCTe*> lista;
+  if (auto* comp = dynamic_cast<cte::TVAZaCTe*>(VAZaCTE())) {
+    auto& docs = comp->Conhecimentos();
+    for (int k = 0; k < docs.Count(); ++k) lista.push_back(&docs.Items(k).CTe());
+  }
+  return lista;
+}
+
+TCTe* TVAZaCTeDACTeRL::DocumentoDaChave(const std::string& chave) const {
+  const std::string procurada = Digitos(chave);
+  for (TCTe* c : DocumentosCarregados())
+    if (Digitos(c->infCTe.Id) == procurada) return c;
+  return nullptr;
+}
+
+const cte::evento::TEventoCTe* TVAZaCTeDACTeRL::EventosDoComponente() const {
+  auto* comp = dynamic_cast<cte::TVAZaCTe*>(VAZaCTE());
+  return comp ? &comp->EventoCTe() : nullptr;
+}
+
 void TVAZaCTeDACTeRL::ImprimirDACTe(TCTe* ACTe) {
-  if (ACTe) Imprimir({ACTe});
+  Imprimir(ACTe ? std::vector<TCTe*>{ACTe} : DocumentosCarregados());
 }
 
 void TVAZaCTeDACTeRL::Imprimir(const std::vector<TCTe*>& ACTes) {
@@ -1697,10 +1720,23 @@ void TVAZaCTeDACTeRL::Imprimir(const std::vector<TCTe*>& ACTes) {
 
 void TVAZaCTeDACTeRL::ImprimirDACTePDF(TCTe* ACTe) {
   SetArquivoPDF("");
-  if (!ACTe) return;
-  const std::string arquivo = NomeArquivoPDF(Digitos(ACTe->infCTe.Id) + "-cte.pdf");
-  SalvarPDF(*ACTe, arquivo);
-  SetArquivoPDF(arquivo);
+  TArquivosPDFExecucao nomes;
+  if (ACTe) {
+    const std::string arquivo = nomes.Proximo(*this, Digitos(ACTe->infCTe.Id) + "-cte.pdf");
+    SalvarPDF(*ACTe, arquivo);
+    SetArquivoPDF(arquivo);
+    return;
+  }
+  auto* comp = dynamic_cast<cte::TVAZaCTe*>(VAZaCTE());
+  if (!comp) return;
+  auto& docs = comp->Conhecimentos();
+  for (int k = 0; k < docs.Count(); ++k) {
+    cte::Conhecimento& item = docs.Items(k);
+    const std::string arquivo = nomes.Proximo(*this, Digitos(item.CTe().infCTe.Id) + "-cte.pdf");
+    SalvarPDF(item.CTe(), arquivo);
+    SetArquivoPDF(arquivo);
+    item.NomeArqPDF = arquivo;
+  }
 }
 
 void TVAZaCTeDACTeRL::SalvarPDF(TCTe& ACTe, const std::string& AFile) {
@@ -1709,16 +1745,23 @@ void TVAZaCTeDACTeRL::SalvarPDF(TCTe& ACTe, const std::string& AFile) {
 }
 
 void TVAZaCTeDACTeRL::ImprimirDACTePDF(TMemoryStream* AStream, TCTe* ACTe) {
-  if (!AStream) throw dfe::EVAZaDFeException("AStream precisa estar definido");
-  if (!ACTe) return;
+  if (!AStream) throw cte::EVAZaCTeException("AStream precisa estar definido");
+  const std::vector<TCTe*> lista = ACTe ? std::vector<TCTe*>{ACTe} : DocumentosCarregados();
   AStream->SetSize(0);
-  SalvarPDF(*ACTe, *AStream);
+  if (!lista.empty()) SalvarPDF(lista, *AStream);
 }
 
-void TVAZaCTeDACTeRL::SalvarPDF(TCTe& ACTe, TMemoryStream& AStream) {
-  TfrmDACTeRLRetrato form(*this, ACTe);
-  form.PDFFilter().ShowProgress = MostraStatus;
-  SalvarRelatoriosStream({&form}, AStream);
+// Always the A4 template. One PDF for all the documents: writing each one
+// over the last would leave the caller the last document only.
+void TVAZaCTeDACTeRL::SalvarPDF(const std::vector<TCTe*>& ACTes, TMemoryStream& AStream) {
+  std::vector<std::unique_ptr<TfrmDACTeRLRetrato>> forms;
+  std::vector<TDFeReportForm*> job;
+  for (TCTe* c : ACTes) {
+    forms.push_back(std::make_unique<TfrmDACTeRLRetrato>(*this, *c));
+    forms.back()->PDFFilter().ShowProgress = MostraStatus;
+    job.push_back(forms.back().get());
+  }
+  SalvarRelatoriosStream(job, AStream);
 }
 
 }  // namespace print

@@ -9,6 +9,7 @@
 #include "print/report_engine.h"
 
 namespace cte { class TCTe; }
+namespace cte { class TinutCTe; }
 namespace cte::evento { class TEventoCTe; }
 
 namespace print {
@@ -87,23 +88,46 @@ public:
 
   bool PrintDialog = true;
 
-  // The document to print is given; without one nothing is printed, as no
-  // document list is linked.
+  // Without a document: every document loaded in the linked CT-e component,
+  // in list order, as one job.
   void ImprimirDACTe(cte::TCTe* ACTe = nullptr) override;
+  // One PDF file per document; each loaded document's item keeps its file
+  // name (NomeArqPDF). Documents that would share a name (NomeDocumento set)
+  // get "-2", "-3" ... so none overwrites another's.
   void ImprimirDACTePDF(cte::TCTe* ACTe = nullptr) override;
+  using TVAZaCTeDACTEClass::ImprimirDACTePDF;
+  // The stream is emptied and holds one PDF: of the given document, or of
+  // every loaded one, each numbering its own pages.
   void ImprimirDACTePDF(TMemoryStream* AStream, cte::TCTe* ACTe = nullptr) override;
 
-  using TVAZaCTeDACTEClass::ImprimirEVENTO;
-  using TVAZaCTeDACTEClass::ImprimirEVENTOPDF;
+  // The linked component's queued events. With documents loaded each event
+  // is printed with the loaded document of its key (or none).
+  void ImprimirEVENTO(cte::TCTe* ACTe = nullptr) override;
+  void ImprimirEVENTOPDF(cte::TCTe* ACTe = nullptr) override;
+  // One PDF of the exported events; the stream is emptied first.
+  void ImprimirEVENTOPDF(TMemoryStream* AStream, cte::TCTe* ACTe = nullptr) override;
   // The events of `AEventoCTe`, each with `ACTe` (or none): one job, or one
   // PDF file, per event; ArquivoPDF lists the files, CR LF between them.
   void ImprimirEVENTO(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe = nullptr);
   void ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe = nullptr);
 
+  // The linked component's voiding request with its answer.
+  void ImprimirINUTILIZACAO(cte::TCTe* ACTe = nullptr) override;
+  void ImprimirINUTILIZACAOPDF(cte::TCTe* ACTe = nullptr) override;
+  void ImprimirINUTILIZACAO(const cte::TinutCTe& AInutCTe, cte::TCTe* ACTe = nullptr);
+  void ImprimirINUTILIZACAOPDF(const cte::TinutCTe& AInutCTe, cte::TCTe* ACTe = nullptr);
+
   // Several documents as one job, each numbering its own pages.
   void Imprimir(const std::vector<cte::TCTe*>& ACTes);
   void SalvarPDF(cte::TCTe& ACTe, const std::string& AFile);
-  void SalvarPDF(cte::TCTe& ACTe, TMemoryStream& AStream);
+  void SalvarPDF(const std::vector<cte::TCTe*>& ACTes, TMemoryStream& AStream);
+
+private:
+  // The documents loaded in the linked component, in list order.
+  std::vector<cte::TCTe*> DocumentosCarregados() const;
+  const cte::evento::TEventoCTe* EventosDoComponente() const;
+  // The loaded document whose key is `chave` (digits compared), or none.
+  cte::TCTe* DocumentoDaChave(const std::string& chave) const;
 };
 
 }  // namespace print
