@@ -1,6 +1,8 @@
 #include "cte/cte_component.h"
 
 #include "cte/cte_conhecimentos.h"
+#include "cte/cte_inut.h"
+#include "cte/cte_servicos.h"
 #include "dfe/ssl.h"
 #include "platform/util/datetime.h"
 #include "platform/util/files.h"
@@ -14,32 +16,26 @@ using dfe::TpcnTipoAmbiente;
 using dfe::TpcnTipoEmissao;
 using dfe::TpcnTpEvento;
 
-namespace {
-
-[[noreturn]] void AindaNao(const char* operacao) {
-  throw EVAZaCTeException(std::string(operacao) + ": not yet");
-}
-
-}  // namespace
-
 TVAZaCTe::TVAZaCTe() {
   Inicializar();
   FConhecimentos = std::make_unique<TConhecimentos>(this);
   FEventoCTe = std::make_unique<evento::TEventoCTe>();
+  FInutCTe = std::make_unique<TinutCTe>();
+  FWebServices = std::make_unique<TWebServices>(*this);
 }
 
 TVAZaCTe::~TVAZaCTe() {
   SetDACTE(nullptr);
+  // The services hold the list and the event request: they go first.
+  FWebServices.reset();
   FConhecimentos.reset();
   FEventoCTe.reset();
+  FInutCTe.reset();
 }
 
 std::unique_ptr<dfe::TConfiguracoes> TVAZaCTe::CreateConfiguracoes() {
   return std::make_unique<TConfiguracoesCTe>(this);
 }
-
-TinutCTe& TVAZaCTe::InutCTe() const { AindaNao("InutCTe"); }
-TWebServices& TVAZaCTe::WebServices() const { AindaNao("WebServices"); }
 
 void TVAZaCTe::SetStatus(TStatusVAZaCTe stNewStatus) {
   if (stNewStatus == FStatus) return;
@@ -52,27 +48,31 @@ void TVAZaCTe::SetStatus(TStatusVAZaCTe stNewStatus) {
 void TVAZaCTe::SetDACTE(TVAZaCTeDACTEClass* Value) {
   if (Value == FDACTE) return;
   TVAZaCTeDACTEClass* antigo = FDACTE;
-  if (auto* c = dynamic_cast<pu::TComponent*>(antigo)) RemoveFreeNotification(c);
+  if (FDACTEComponente) RemoveFreeNotification(FDACTEComponente);
   // The old printer is told while this component holds no printer: when it
   // lets go and clears our side in turn, the new printer is not lost.
   FDACTE = nullptr;
+  FDACTEComponente = nullptr;
   if (antigo && antigo->VAZaCTE() == this) antigo->SetVAZaCTE(nullptr);
   FDACTE = Value;
+  FDACTEComponente = dynamic_cast<pu::TComponent*>(Value);
   if (Value) {
-    if (auto* c = dynamic_cast<pu::TComponent*>(Value)) FreeNotification(c);
+    if (FDACTEComponente) FreeNotification(FDACTEComponente);
     Value->SetVAZaCTE(this);
   }
 }
 
-pu::TComponent* TVAZaCTe::GetImpressora() const { return dynamic_cast<pu::TComponent*>(FDACTE); }
+pu::TComponent* TVAZaCTe::GetImpressora() const { return FDACTEComponente; }
 
 void TVAZaCTe::SetImpressora(pu::TComponent* printer) { SetDACTE(dynamic_cast<TVAZaCTeDACTEClass*>(printer)); }
 
 void TVAZaCTe::Notification(pu::TComponent* AComponent, pu::TOperation Operation) {
   dfe::ZEVIrAZa::Notification(AComponent, Operation);
   // The printer is going away: compare addresses only, call nothing on it.
-  if (Operation == pu::TOperation::opRemove && FDACTE && AComponent == dynamic_cast<pu::TComponent*>(FDACTE))
+  if (Operation == pu::TOperation::opRemove && FDACTEComponente && AComponent == FDACTEComponente) {
     FDACTE = nullptr;
+    FDACTEComponente = nullptr;
+  }
 }
 
 std::optional<dfe::TDadosPathPDF> TVAZaCTe::DadosPathPDF() const {
@@ -266,13 +266,179 @@ bool TVAZaCTe::Enviar(int64_t ALote, bool Imprimir, bool ASincrono) {
   return Enviar(std::to_string(ALote), Imprimir, ASincrono);
 }
 
-bool TVAZaCTe::Enviar(const std::string&, bool, bool) { AindaNao("Enviar"); }
-bool TVAZaCTe::Consultar(const std::string&, bool) { AindaNao("Consultar"); }
-bool TVAZaCTe::Cancelamento(const std::string&, int64_t) { AindaNao("Cancelamento"); }
-bool TVAZaCTe::EnviarEvento(int64_t) { AindaNao("EnviarEvento"); }
-bool TVAZaCTe::Inutilizar(const std::string&, const std::string&, int, int, int, int) { AindaNao("Inutilizar"); }
-bool TVAZaCTe::Distribuicao(int, const std::string&, const std::string&, const std::string&, const std::string&) {
-  AindaNao("Distribuicao");
+bool TVAZaCTe::Enviar(const std::string& ALote, bool Imprimir, bool ASincrono) {
+  WebServices().Enviar().Clear();
+  WebServices().Retorno().Clear();
+  const int n = Conhecimentos().Count();
+  if (n <= 0) GerarException("ERRO: Nenhum CT-e adicionado ao Lote");
+  if (ASincrono && n > 1)
+    GerarException("ERRO: Conjunto de CT-e transmitidos (máximo de 1 CT-e) excedido. Quantidade atual: " +
+                   std::to_string(n));
+  if (!ASincrono && n > 50)
+    GerarException("ERRO: Conjunto de CT-e transmitidos (máximo de 50 CT-e) excedido. Quantidade atual: " +
+                   std::to_string(n));
+
+  Conhecimentos().Assinar();
+  Conhecimentos().Validar();
+
+  const bool ok = Configuracoes().Geral().ModeloDF() == TModeloCTe::moCTeOS
+                      ? WebServices().EnviaOS(ALote)
+                      : WebServices().Envia(ALote, ASincrono);
+
+  if (FDACTE) {
+    for (int i = 0; i < Conhecimentos().Count(); ++i) {
+      Conhecimento& c = Conhecimentos().Items(i);
+      if (Imprimir && c.Confirmado()) c.Imprimir();
+    }
+  }
+  return ok;
+}
+
+bool TVAZaCTe::Consultar(const std::string& AChave, bool AExtrairEventos) {
+  if (Conhecimentos().Count() == 0 && AChave.empty()) GerarException("ERRO: Nenhum CT-e ou Chave Informada!");
+  TCTeConsulta& consulta = WebServices().Consulta();
+  // Success is the authority's answer: processed or cancelled for every key.
+  bool ok = true;
+  if (!AChave.empty()) {
+    Conhecimentos().Clear();
+    consulta.SetCTeChave(AChave);
+    consulta.ExtrairEventos = AExtrairEventos;
+    ok = consulta.Executar();
+  } else {
+    for (int i = 0; i < Conhecimentos().Count(); ++i) {
+      consulta.SetCTeChave(Conhecimentos().Items(i).NumID());
+      consulta.ExtrairEventos = AExtrairEventos;
+      ok = consulta.Executar() && ok;
+    }
+  }
+  return ok;
+}
+
+bool TVAZaCTe::Cancelamento(const std::string& AJustificativa, int64_t ALote) {
+  if (Conhecimentos().Count() == 0) GerarException("ERRO: Nenhum CT-e Informado!");
+  TCTeConsulta& consulta = WebServices().Consulta();
+  for (int i = 0; i < Conhecimentos().Count(); ++i) {
+    Conhecimento& c = Conhecimentos().Items(i);
+    consulta.SetCTeChave(c.NumID());
+    if (!consulta.Executar()) throw dfe::EVAZaDFeException(consulta.Msg());
+
+    const std::string chave = consulta.CTeChave();
+    EventoCTe().Evento.Clear();
+    auto& ev = EventoCTe().Evento.New().InfEvento;
+    ev.CNPJ = c.CTe().emit.CNPJ;
+    const std::string uf = chave.substr(0, 2);
+    ev.cOrgao = pu::IsAllDigits(uf) ? std::stoi(uf) : 0;
+    ev.dhEvento = pu::Now();
+    ev.tpEvento = TpcnTpEvento::teCancelamento;
+    ev.chCTe = chave;
+    ev.detEvento.nProt = consulta.Protocolo;
+    ev.detEvento.xJust = AJustificativa;
+    try {
+      EnviarEvento(ALote);
+    } catch (const std::exception& e) {
+      // The authority's reason when it answered; our own reason otherwise,
+      // so a failure before sending is not reported with an empty text.
+      const std::string motivo = WebServices().EnvEvento().EventoRetorno().xMotivo;
+      throw dfe::EVAZaDFeException(motivo.empty() ? std::string(e.what()) : motivo);
+    }
+  }
+  return true;
+}
+
+void TVAZaCTe::PreencherEvento(evento::TInfEvento& AEvento) {
+  if (AEvento.nSeqEvento == 0) AEvento.nSeqEvento = 1;
+  AEvento.tpAmb = Configuracoes().WebServices().Ambiente();
+  if (Conhecimentos().Count() == 0) return;
+
+  AEvento.chCTe = pu::OnlyNumber(AEvento.chCTe);
+  Conhecimento* doc = nullptr;
+  if (AEvento.chCTe.empty()) {
+    doc = &Conhecimentos().Items(0);
+  } else {
+    for (int i = 0; i < Conhecimentos().Count() && !doc; ++i)
+      if (Conhecimentos().Items(i).NumID() == AEvento.chCTe) doc = &Conhecimentos().Items(i);
+    if (!doc) {
+      GerarException("Não existe CTe com a chave [" + AEvento.chCTe + "] carregado");
+      return;  // the log handler took it: the event goes as it is
+    }
+  }
+  if (pu::Trim(AEvento.CNPJ).empty()) AEvento.CNPJ = doc->CTe().emit.CNPJ;
+  if (AEvento.chCTe.empty()) AEvento.chCTe = doc->NumID();
+  if (AEvento.tpEvento == TpcnTpEvento::teCancelamento && pu::Trim(AEvento.detEvento.nProt).empty()) {
+    AEvento.detEvento.nProt = doc->CTe().procCTe.nProt;
+    if (pu::Trim(AEvento.detEvento.nProt).empty()) {
+      TCTeConsulta& consulta = WebServices().Consulta();
+      consulta.SetCTeChave(AEvento.chCTe);
+      if (!consulta.Executar()) GerarException(consulta.Msg());
+      AEvento.detEvento.nProt = consulta.Protocolo;
+    }
+  }
+}
+
+bool TVAZaCTe::EnviarEventoUnico() {
+  TCTeEnvEvento& servico = WebServices().EnvEvento();
+  const bool ok = servico.Executar();
+  if (!ok) GerarException(servico.Msg());
+  return ok;
+}
+
+bool TVAZaCTe::EnviarEvento(int64_t idLote) {
+  auto& eventos = EventoCTe().Evento;
+  const int n = eventos.Count();
+  if (n <= 0) GerarException("ERRO: Nenhum Evento adicionado ao Lote");
+  if (n > 20)
+    GerarException("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: " +
+                   std::to_string(n));
+  WebServices().EnvEvento().idLote = idLote;
+  for (auto& item : eventos) PreencherEvento(item.InfEvento);
+  if (eventos.Count() <= 1) return EnviarEventoUnico();
+
+  // A message carries one event: each goes in its own, so that each one is
+  // registered by the authority or reported as not registered, never taken
+  // for registered because the first one was. The queue is put back in its
+  // order afterwards, each event with its own answer.
+  evento::TInfEventoCollection fila = std::move(eventos);
+  eventos.Clear();
+  evento::TInfEventoCollection enviados;
+  auto devolver = [&] {
+    while (eventos.Count() > 0) enviados.Add(eventos.Extract(0));
+    while (fila.Count() > 0) enviados.Add(fila.Extract(0));
+    eventos = std::move(enviados);
+  };
+  bool ok = true;
+  try {
+    while (fila.Count() > 0) {
+      eventos.Add(fila.Extract(0));
+      const bool este = EnviarEventoUnico();
+      ok = ok && este;
+      enviados.Add(eventos.Extract(0));
+    }
+  } catch (...) {
+    devolver();
+    throw;
+  }
+  devolver();
+  return ok;
+}
+
+bool TVAZaCTe::Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Serie,
+                          int NumeroInicial, int NumeroFinal) {
+  WebServices().Inutiliza(ACNPJ, AJustificativa, Ano, Configuracoes().Geral().ModeloDFCodigo(), Serie, NumeroInicial,
+                          NumeroFinal);
+  return true;
+}
+
+bool TVAZaCTe::Distribuicao(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                            const std::string& ANSU, const std::string& AchCTe) {
+  TDistribuicaoDFe& s = WebServices().DistribuicaoDFe();
+  s.cUFAutor = AcUFAutor;
+  s.CNPJCPF = ACNPJCPF;
+  s.ultNSU = AultNSU;
+  s.NSU = ANSU;
+  s.chCTe = AchCTe;
+  const bool ok = s.Executar();
+  if (!ok) GerarException(s.Msg());
+  return ok;
 }
 
 bool TVAZaCTe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
@@ -312,10 +478,17 @@ void TVAZaCTe::EnviarEmail(const std::string& sPara, const std::string& sAssunto
   SetStatus(TStatusVAZaCTe::stCTeIdle);
 }
 
-void TVAZaCTe::EnviarEmailEvento(const std::string&, const std::string&, const std::vector<std::string>*,
-                                 const std::vector<std::string>*, const std::vector<std::string>*,
-                                 const std::vector<std::string>*) {
-  AindaNao("EnviarEmailEvento");
+void TVAZaCTe::EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                                 const std::vector<std::string>* sMensagem, const std::vector<std::string>* sCC,
+                                 const std::vector<std::string>* Anexos, const std::vector<std::string>* sReplyTo) {
+  std::vector<std::string> anexos;
+  if (Anexos) anexos = *Anexos;
+  std::string stream;
+  GravarStream(stream);
+  ImprimirEventoPDF();
+  anexos.push_back(DACTEObrigatorio().GetArquivoPDF());
+  const std::string nome = pu::OnlyNumber(EventoCTe().Evento.Items(0).InfEvento.Id) + "-procEventoCTe.xml";
+  EnviarEmail(sPara, sAssunto, sMensagem, sCC, &anexos, &stream, nome, sReplyTo, nullptr);
 }
 
 bool TVAZaCTe::GravarStream(std::string& AStream) {

@@ -36,8 +36,8 @@ public:
   void SetDACTE(TVAZaCTeDACTEClass* Value);
   TConhecimentos& Conhecimentos() const { return *FConhecimentos; }
   evento::TEventoCTe& EventoCTe() const { return *FEventoCTe; }
-  TinutCTe& InutCTe() const;
-  TWebServices& WebServices() const;
+  TinutCTe& InutCTe() const { return *FInutCTe; }
+  TWebServices& WebServices() const { return *FWebServices; }
 
   TStatusVAZaCTe Status() const { return FStatus; }
   // Calls OnStatusChange only when the stage changes.
@@ -125,10 +125,18 @@ protected:
 
 private:
   TVAZaCTeDACTEClass& DACTEObrigatorio() const;
+  // Fills the event from the loaded document it names (or the first one).
+  void PreencherEvento(evento::TInfEvento& AEvento);
+  bool EnviarEventoUnico();
 
   std::unique_ptr<TConhecimentos> FConhecimentos;
   std::unique_ptr<evento::TEventoCTe> FEventoCTe;
+  std::unique_ptr<TinutCTe> FInutCTe;
+  std::unique_ptr<TWebServices> FWebServices;
   TVAZaCTeDACTEClass* FDACTE = nullptr;
+  // The same printer as a component, kept for its removal notice: by then
+  // the printer is half destroyed and cannot be asked.
+  platform::util::TComponent* FDACTEComponente = nullptr;
   TStatusVAZaCTe FStatus = TStatusVAZaCTe::stCTeIdle;
 };
 

@@ -33,6 +33,8 @@ public:
   virtual dfe::TpcnTipoImpressao GetTipoDACTE() const = 0;
   // Folder of the PDF files, with a trailing delimiter.
   virtual std::string GetPathPDF() const = 0;
+  // The file the last PDF export wrote.
+  virtual std::string GetArquivoPDF() const = 0;
   // The printer's side of the two-way link with the component.
   virtual platform::util::TComponent* VAZaCTE() const { return nullptr; }
   virtual void SetVAZaCTE(platform::util::TComponent* /*Value*/) {}

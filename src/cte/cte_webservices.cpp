@@ -257,8 +257,11 @@ void AnexarProtocoloEGravar(TVAZaCTe& AComp, Conhecimento& ACTe, const TProcCTe&
   auto& arq = AComp.Configuracoes().Arquivos();
   if (!arq.Salvar || (arq.SalvarApenasCTeProcessados && !ACTe.Processado())) return;
   const std::string calculado = ACTe.CalcularNomeArquivoCompleto();
-  if (!ACTe.NomeArq.empty() && pu::FileExists(ACTe.NomeArq)) AComp.Gravar(ACTe.NomeArq, ACTe.XMLOriginal(), "", true);
-  if (ACTe.NomeArq != calculado) ACTe.GravarXML();
+  const bool existente = !ACTe.NomeArq.empty() && pu::FileExists(ACTe.NomeArq);
+  if (existente) AComp.Gravar(ACTe.NomeArq, ACTe.XMLOriginal(), "", true);
+  // The processed document always ends up under its own name, also when the
+  // file it was loaded from is gone.
+  if (ACTe.NomeArq != calculado || !existente) ACTe.GravarXML();
 }
 
 }  // namespace cte

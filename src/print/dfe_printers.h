@@ -66,6 +66,7 @@ public:
 
   dfe::TpcnTipoImpressao GetTipoDACTE() const override { return TipoDACTE; }
   std::string GetPathPDF() const override { return PathPDF(); }
+  std::string GetArquivoPDF() const override { return ArquivoPDF(); }
 
   void ImprimirDACTe(cte::TCTe* ACTe = nullptr) override;
   void ImprimirDACTePDF(cte::TCTe* ACTe = nullptr) override;

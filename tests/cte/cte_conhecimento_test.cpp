@@ -35,6 +35,7 @@ class TDACTETeste : public TVAZaCTeDACTEClass {
 public:
   dfe::TpcnTipoImpressao GetTipoDACTE() const override { return dfe::TpcnTipoImpressao::tiPaisagem; }
   std::string GetPathPDF() const override { return "/pdf"; }
+  std::string GetArquivoPDF() const override { return {}; }
   void ImprimirDACTe(TCTe* c) override { log += "imprimir:" + c->infCTe.Id + ";"; }
   void ImprimirDACTePDF(TCTe* c) override { log += "pdf:" + c->infCTe.Id + ";"; }
   void ImprimirDACTePDF(std::string& s, TCTe*) override { s += "%PDF"; }

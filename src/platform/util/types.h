@@ -94,6 +94,13 @@ public:
   void SetItems(int index, std::unique_ptr<T> item) { Check(index); items_[static_cast<size_t>(index)] = std::move(item); }
 
   void Delete(int index) { Check(index); items_.erase(items_.begin() + index); }
+  // Takes the item at index out of the list, which no longer owns it.
+  std::unique_ptr<T> Extract(int index) {
+    Check(index);
+    std::unique_ptr<T> item = std::move(items_[static_cast<size_t>(index)]);
+    items_.erase(items_.begin() + index);
+    return item;
+  }
   void Clear() { items_.clear(); }
 
   T& First() { return Items(0); }
