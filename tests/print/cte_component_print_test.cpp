@@ -170,6 +170,19 @@ TEST(ImpressaoPeloComponente, WithoutLoadedDocumentsEventsGoWithTheGivenDocument
   const std::string t = report_test::PdfText(m.dacte.ArquivoPDF());
   EXPECT_TRUE(Contem(t, "CORRECAO AVULSA"));
   EXPECT_TRUE(Contem(t, "REMETENTE NUMERO 5"));
+
+  // The stream takes the given document's own event, found by its key.
+  CartaCorrecao(m.comp.EventoCTe(), Chave(6), "CORRECAO DE OUTRO");
+  cte::TCTe outro;
+  Documento(outro, 6);
+  print::TMemoryStream s;
+  m.dacte.ImprimirEVENTOPDF(&s, &outro);
+  const std::string pdf = Gravar(dir, "evento.pdf", s.Data());
+  EXPECT_TRUE(Contem(report_test::PdfInfo(pdf), "Pages:           1"));
+  const std::string ts = report_test::PdfText(pdf);
+  EXPECT_TRUE(Contem(ts, "CORRECAO DE OUTRO"));
+  EXPECT_TRUE(Contem(ts, "REMETENTE NUMERO 6"));
+  EXPECT_FALSE(Contem(ts, "CORRECAO AVULSA"));
 }
 
 namespace {
