@@ -1,5 +1,5 @@
 #include "cte/cte_component.h"
-#include "cte/cte_conhecimentos.h"
+#include "cte/cte_conhecimento.h"
 #include "cte/cte_evento.h"
 #include "cte/cte_model.h"
 #include "print/cte_evento_print.h"
@@ -93,7 +93,7 @@ TfrmCTeDAEventoRLRetrato::TfrmCTeDAEventoRLRetrato(const TVAZaCTeDACTeRL& dacte,
 void TfrmCTeDAEventoRLRetrato::AdicionaInformacaoPDF() {
   if (!fpCTe) return;
   const std::string numero = Numero9(fpCTe->ide.nCT);
-  PDFFilter().DocumentInfo.Title = "DACTE - Conhecimento nº " + numero;
+  PDFFilter().DocumentInfo.Title = (exportacaoStream_ ? "Evento - Nota fiscal nº " : "DACTE - Conhecimento nº ") + numero;
   PDFFilter().DocumentInfo.Keywords = "Número:" + numero + "; Data de emissão: " +
                                       util::FormatDateTime("dd/mm/yyyy", fpCTe->ide.dhEmi) + "; Destinatário: " +
                                       fpCTe->dest.xNome + "; CNPJ: " + fpCTe->dest.CNPJCPF;
@@ -287,38 +287,21 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
 
 // ---------------------------------------------------------------- printer
 
-namespace {
-
-using TDocDoEvento = std::function<const cte::TCTe*(const TInfEventoCollectionItem&)>;
-
-cte::TVAZaCTe* ComponenteCTe(const TVAZaCTeDACTEClass& dacte) { return dynamic_cast<cte::TVAZaCTe*>(dacte.VAZaCTE()); }
-
-// The loaded document of the event's key; none when no document has it.
-const cte::TCTe* DocumentoDaChave(cte::TVAZaCTe& comp, const TInfEventoCollectionItem& ev) {
-  const std::string chave = util::OnlyNumber(ev.InfEvento.chCTe);
-  for (int i = 0; i < comp.Conhecimentos().Count(); ++i) {
-    cte::TCTe& c = comp.Conhecimentos().Items(i).CTe();
-    if (util::OnlyNumber(c.infCTe.Id) == chave) return &c;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-void TVAZaCTeDACTeRL::ImprimirEventos(const cte::evento::TEventoCTe& AEventoCTe, const TDocDoEvento& ADoc) {
+void TVAZaCTeDACTeRL::ImprimirEVENTO(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
   for (int k = 0; k < AEventoCTe.Evento.Count(); ++k) {
-    TfrmCTeDAEventoRLRetrato form(*this, AEventoCTe.Evento[k], ADoc(AEventoCTe.Evento[k]));
+    TfrmCTeDAEventoRLRetrato form(*this, AEventoCTe.Evento[k], ACTe);
     ImprimirRelatorio(form);
   }
 }
 
-void TVAZaCTeDACTeRL::ExportarEventosPDF(const cte::evento::TEventoCTe& AEventoCTe, const TDocDoEvento& ADoc) {
+void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
   SetArquivoPDF("");
   std::string lista;
+  TArquivosPDFExecucao nomes;
   for (int k = 0; k < AEventoCTe.Evento.Count(); ++k) {
     const auto& ev = AEventoCTe.Evento[k];
-    const std::string arquivo = NomeArquivoPDF(Digitos(ev.InfEvento.Id) + "-procEventoCTe.pdf");
-    TfrmCTeDAEventoRLRetrato form(*this, ev, ADoc(ev));
+    const std::string arquivo = nomes.Proximo(*this, Digitos(ev.InfEvento.Id) + "-procEventoCTe.pdf");
+    TfrmCTeDAEventoRLRetrato form(*this, ev, ACTe);
     try {
       SalvarRelatorioPDF(form, arquivo);
     } catch (...) {
@@ -330,30 +313,69 @@ void TVAZaCTeDACTeRL::ExportarEventosPDF(const cte::evento::TEventoCTe& AEventoC
   SetArquivoPDF(lista);
 }
 
-void TVAZaCTeDACTeRL::ImprimirEVENTO(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
-  ImprimirEventos(AEventoCTe, [ACTe](const TInfEventoCollectionItem&) { return ACTe; });
-}
-
-void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
-  ExportarEventosPDF(AEventoCTe, [ACTe](const TInfEventoCollectionItem&) { return ACTe; });
-}
-
+// With documents loaded each event goes with the document of its key, or
+// with none; the document given is then not used.
 void TVAZaCTeDACTeRL::ImprimirEVENTO(cte::TCTe* ACTe) {
-  cte::TVAZaCTe* comp = ComponenteCTe(*this);
-  if (!comp) return;
-  const bool carregados = comp->Conhecimentos().Count() > 0;
-  ImprimirEventos(comp->EventoCTe(), [&](const TInfEventoCollectionItem& ev) -> const cte::TCTe* {
-    return carregados ? DocumentoDaChave(*comp, ev) : ACTe;
-  });
+  const auto* eventos = EventosDoComponente();
+  if (!eventos) return;
+  const bool carregados = !DocumentosCarregados().empty();
+  for (int k = 0; k < eventos->Evento.Count(); ++k) {
+    const auto& ev = eventos->Evento[k];
+    TfrmCTeDAEventoRLRetrato form(*this, ev, carregados ? DocumentoDaChave(ev.InfEvento.chCTe) : ACTe);
+    ImprimirRelatorio(form);
+  }
 }
 
 void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(cte::TCTe* ACTe) {
-  cte::TVAZaCTe* comp = ComponenteCTe(*this);
-  if (!comp) return;
-  const bool pareia = !ACTe && comp->Conhecimentos().Count() > 0;
-  ExportarEventosPDF(comp->EventoCTe(), [&](const TInfEventoCollectionItem& ev) -> const cte::TCTe* {
-    return pareia ? DocumentoDaChave(*comp, ev) : ACTe;
-  });
+  SetArquivoPDF("");
+  const auto* eventos = EventosDoComponente();
+  if (!eventos) return;
+  const bool parear = !ACTe && !DocumentosCarregados().empty();
+  std::string lista;
+  TArquivosPDFExecucao nomes;
+  for (int k = 0; k < eventos->Evento.Count(); ++k) {
+    const auto& ev = eventos->Evento[k];
+    const std::string arquivo = nomes.Proximo(*this, Digitos(ev.InfEvento.Id) + "-procEventoCTe.pdf");
+    TfrmCTeDAEventoRLRetrato form(*this, ev, parear ? DocumentoDaChave(ev.InfEvento.chCTe) : ACTe);
+    try {
+      SalvarRelatorioPDF(form, arquivo);
+    } catch (...) {
+      SetArquivoPDF(lista);
+      throw;
+    }
+    lista += (lista.empty() ? "" : "\r\n") + arquivo;
+  }
+  SetArquivoPDF(lista);
+}
+
+// Every paired event, or the given document's own event (else the first
+// one, without document), as one PDF: PDFs written one after another into
+// one stream would leave a reader the last of them only.
+void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(TMemoryStream* AStream, cte::TCTe* ACTe) {
+  if (!AStream) throw cte::EVAZaCTeException("AStream precisa estar definido");
+  const auto* eventos = EventosDoComponente();
+  if (!eventos || eventos->Evento.Count() == 0) return;
+  std::vector<std::unique_ptr<TfrmCTeDAEventoRLRetrato>> forms;
+  if (!ACTe && !DocumentosCarregados().empty()) {
+    for (int k = 0; k < eventos->Evento.Count(); ++k) {
+      const auto& ev = eventos->Evento[k];
+      forms.push_back(std::make_unique<TfrmCTeDAEventoRLRetrato>(*this, ev, DocumentoDaChave(ev.InfEvento.chCTe)));
+    }
+  } else {
+    const std::string chave = ACTe ? Digitos(ACTe->infCTe.Id) : std::string();
+    int achado = -1;
+    for (int k = 0; k < eventos->Evento.Count() && achado < 0 && ACTe; ++k)
+      if (Digitos(eventos->Evento[k].InfEvento.chCTe) == chave) achado = k;
+    forms.push_back(std::make_unique<TfrmCTeDAEventoRLRetrato>(*this, eventos->Evento[achado < 0 ? 0 : achado],
+                                                               achado < 0 ? nullptr : ACTe));
+  }
+  std::vector<TDFeReportForm*> job;
+  for (auto& f : forms) {
+    f->PDFFilter().ShowProgress = MostraStatus;
+    f->SetExportacaoStream(true);
+    job.push_back(f.get());
+  }
+  SalvarRelatoriosStream(job, *AStream);
 }
 
 }  // namespace print

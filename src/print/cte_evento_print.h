@@ -19,12 +19,15 @@ public:
 
   rpt::TReport& RLCTeEvento() { return Report(); }
   void AdicionaInformacaoPDF() override;
+  // A stream export titles the PDF as an event ("Evento - Nota fiscal nº ").
+  void SetExportacaoStream(bool value) { exportacaoStream_ = value; }
 
 private:
   void Montar();
   const TVAZaCTeDACTeRL* fpDACTe;
   const cte::evento::TInfEventoCollectionItem* fpEventoCTe;
   const cte::TCTe* fpCTe;
+  bool exportacaoStream_ = false;
 };
 
 }  // namespace print

@@ -123,6 +123,7 @@ struct Col5 { const char* cap; std::string val; };
 
 constexpr double kCaption = 5.5;  // the 7-pixel field captions
 constexpr double kValor = 7.0;
+constexpr double kValorCaixa = kValor - 0.5;  // values of the smaller boxes
 
 rpt::TRLLabel& Rotulo(rpt::TBand& b, int l, int t, int w, const std::string& text, double size = kCaption,
                       bool bold = false, rpt::TAlignment a = rpt::TAlignment::taLeftJustify) {
@@ -158,26 +159,29 @@ struct TParte {
   rpt::TRLLabel *nome, *end1, *end2, *mun, *cep, *doc, *ie, *pais, *fone;
 };
 
-TParte BlocoParte(rpt::TBand& b, int l, int t, int w, const std::string& titulo, const std::string& pais) {
-  Quadro(b, l, t, w, 60);
+// Six lines `passo` apart: name, two address lines, municipality, documents, country.
+TParte BlocoParte(rpt::TBand& b, int l, int t, int w, const std::string& titulo, const std::string& pais,
+                  int passo = 10, double valor = kValor - 0.5, int altura = 0) {
+  Quadro(b, l, t, w, altura > 0 ? altura : 6 * passo);
   TParte p{};
+  auto linha = [&](int k) { return t + k * passo + 1; };
   Rotulo(b, l + 2, t + 1, 70, titulo);
-  p.nome = &Rotulo(b, l + 72, t + 1, w - 74, "", kValor, true);
-  Rotulo(b, l + 2, t + 12, 50, "ENDEREÇO");
-  p.end1 = &Rotulo(b, l + 52, t + 11, w - 54, "", kValor - 0.5);
-  p.end2 = &Rotulo(b, l + 52, t + 20, w - 54, "", kValor - 0.5);
-  Rotulo(b, l + 2, t + 30, 50, "MUNICÍPIO");
-  p.mun = &Rotulo(b, l + 52, t + 29, w - 140, "", kValor - 0.5);
-  Rotulo(b, l + w - 86, t + 30, 20, "CEP");
-  p.cep = &Rotulo(b, l + w - 66, t + 29, 64, "", kValor - 0.5);
-  Rotulo(b, l + 2, t + 40, 50, "CNPJ/CPF");
-  p.doc = &Rotulo(b, l + 52, t + 39, 100, "", kValor - 0.5);
-  Rotulo(b, l + 155, t + 40, 80, "INSCRIÇÃO ESTADUAL");
-  p.ie = &Rotulo(b, l + 232, t + 39, w - 234, "", kValor - 0.5);
-  Rotulo(b, l + 2, t + 50, 50, pais);
-  p.pais = &Rotulo(b, l + 52, t + 49, 100, "", kValor - 0.5);
-  Rotulo(b, l + 155, t + 50, 30, "FONE");
-  p.fone = &Rotulo(b, l + 185, t + 49, w - 187, "", kValor - 0.5);
+  p.nome = &Rotulo(b, l + 72, t + 1, w - 74, "", valor + 0.5, true);
+  Rotulo(b, l + 2, linha(1) + 1, 50, "ENDEREÇO");
+  p.end1 = &Rotulo(b, l + 52, linha(1), w - 54, "", valor);
+  p.end2 = &Rotulo(b, l + 52, linha(2), w - 54, "", valor);
+  Rotulo(b, l + 2, linha(3) + 1, 50, "MUNICÍPIO");
+  p.mun = &Rotulo(b, l + 52, linha(3), w - 140, "", valor);
+  Rotulo(b, l + w - 86, linha(3) + 1, 20, "CEP");
+  p.cep = &Rotulo(b, l + w - 66, linha(3), 64, "", valor);
+  Rotulo(b, l + 2, linha(4) + 1, 50, "CNPJ/CPF");
+  p.doc = &Rotulo(b, l + 52, linha(4), 100, "", valor);
+  Rotulo(b, l + 155, linha(4) + 1, 80, "INSCRIÇÃO ESTADUAL");
+  p.ie = &Rotulo(b, l + 232, linha(4), w - 234, "", valor);
+  Rotulo(b, l + 2, linha(5) + 1, 50, pais);
+  p.pais = &Rotulo(b, l + 52, linha(5), 100, "", valor);
+  Rotulo(b, l + 155, linha(5) + 1, 30, "FONE");
+  p.fone = &Rotulo(b, l + 185, linha(5), w - 187, "", valor);
   return p;
 }
 
@@ -217,6 +221,88 @@ void FecharTabela(rpt::TBand& b, const std::vector<rpt::TRLMemo*>& memos, const 
   Quadro(b, 0, 11, kLarguraBanda, h + 14);
   int l = 0;
   for (size_t k = 0; k + 1 < cols.size(); ++k) LinhaV(b, l += cols[k].width, 11, h + 14);
+}
+
+// The tax row's cells by the ICMS situation; from layout 3.00 the retained
+// ICMS of CST 60 moves from "ICMS ST" to "VALOR ICMS".
+struct TCelulasICMS { std::string bc, aliq, vicms, red, st; };
+TCelulasICMS CelulasICMS(const TCTe& c, bool v300) {
+  const auto& icms = c.imp.ICMS;
+  TCelulasICMS k;
+  using C = dfe::TpcnCSTIcms;
+  switch (icms.SituTrib) {
+    case C::cst00: k.bc = Valor2(icms.ICMS00.vBC); k.aliq = Valor2(icms.ICMS00.pICMS); k.vicms = Valor2(icms.ICMS00.vICMS); break;
+    case C::cst20:
+      k.bc = Valor2(icms.ICMS20.vBC); k.aliq = Valor2(icms.ICMS20.pICMS); k.vicms = Valor2(icms.ICMS20.vICMS);
+      k.red = Valor2(icms.ICMS20.pRedBC);
+      break;
+    case C::cst60:
+      k.bc = Valor2(icms.ICMS60.vBCSTRet); k.aliq = Valor2(icms.ICMS60.pICMSSTRet);
+      (v300 ? k.vicms : k.st) = Valor2(icms.ICMS60.vICMSSTRet);
+      break;
+    case C::cst90:
+      k.bc = Valor2(icms.ICMS90.vBC); k.aliq = Valor2(icms.ICMS90.pICMS); k.vicms = Valor2(icms.ICMS90.vICMS);
+      k.red = Valor2(icms.ICMS90.pRedBC);
+      break;
+    case C::cstICMSOutraUF:
+      k.bc = Valor2(icms.ICMSOutraUF.vBCOutraUF); k.aliq = Valor2(icms.ICMSOutraUF.pICMSOutraUF);
+      k.vicms = Valor2(icms.ICMSOutraUF.vICMSOutraUF); k.red = Valor2(icms.ICMSOutraUF.pRedBCOutraUF);
+      break;
+    default: break;
+  }
+  return k;
+}
+
+// One line per cargo quantity in the columns gross weight, base weight,
+// measured weight, cubage and volumes. The compact layout writes a volume
+// as two lines, its kind and then its amount.
+void Quantidades(const TCTe& c, rpt::TRLMemo* const q[5], bool volumeEmDuasLinhas) {
+  const auto& infQ = c.infCTeNorm.infCarga.infQ;
+  for (int k = 0; k < infQ.Count(); ++k) {
+    const auto& iq = infQ[k];
+    const std::string med = util::UpperCase(util::Trim(iq.tpMed));
+    double qtd = iq.qCarga.ToDouble();
+    using U = dfe::TUnidMed;
+    switch (iq.cUnid) {
+      case U::uM3: q[3]->Add(Valor4(qtd)); break;
+      case U::uTON: qtd *= 1000; [[fallthrough]];
+      case U::uKG:
+        if (med == "PESO BRUTO") q[0]->Add(Valor4(qtd));
+        else if (med == "PESO BASE DE CALCULO" || med == "PESO BC") q[1]->Add(Valor4(qtd));
+        else q[2]->Add(Valor4(qtd));
+        break;
+      default:
+        if (volumeEmDuasLinhas) {
+          q[4]->Add(iq.tpMed);
+          q[4]->Add(Valor4(qtd) + " " + dfe::UnidMedToDescricaoStr(iq.cUnid));
+        } else {
+          q[4]->Add(iq.tpMed + ": " + Valor4(qtd) + " " + dfe::UnidMedToDescricaoStr(iq.cUnid));
+        }
+        break;
+    }
+  }
+}
+
+// The complemented documents' keys: from layout 3.00 on one per list item,
+// alternating between the two columns.
+void ChavesComplementadas(const TCTe& c, rpt::TRLMemo& esq, rpt::TRLMemo& dir) {
+  if (c.infCTe.versao > 3.00)
+    for (int k = 0; k < c.infCteComp10.Count(); ++k) (k % 2 == 0 ? esq : dir).Add(c.infCteComp10[k].chCTe);
+  else
+    esq.Add(c.infCteComp.chave);
+}
+
+const char* const kDeclaracaoRecibo =
+    "DECLARO QUE RECEBI OS VOLUMES DESTE CONHECIMENTO EM PERFEITO ESTADO PELO QUE DOU POR CUMPRIDO O PRESENTE "
+    "CONTRATO DE TRANSPORTE";
+const char* const kResponsabilidadeAerea =
+    "A responsabilidade do transportador pela carga segue o Código Brasileiro de Aeronáutica (Lei 7.565, de "
+    "19/12/1986), artigos 193, 241, 244, 262 e 264, cujas condições o expedidor declara conhecer e aceitar.";
+
+// The protocol line: a protocol text set by the caller wins over the model's.
+std::string LinhaProtocolo(const TCTe& c, const std::string& protocoloCTe) {
+  if (!protocoloCTe.empty()) return protocoloCTe;
+  return c.procCTe.nProt + "   " + (c.procCTe.dhRecbto.IsZero() ? std::string() : DataHora(c.procCTe.dhRecbto));
 }
 
 }  // namespace
@@ -272,6 +358,9 @@ struct TfrmDACTeRLRetrato::Bands {
   int linhaAtual = 0;  // next row of the documents table to print
   bool paginaNova = false;
 };
+
+std::string TfrmDACTeRLRetrato::FProtocoloCTe;
+int TfrmDACTeRLRetrato::Versao = 200;
 
 TfrmDACTeRLRetrato::TfrmDACTeRLRetrato(const TVAZaCTeDACTeRL& dacte, const TCTe& cteDoc)
     : TfrmDACTeRL(dacte, cteDoc), b_(std::make_unique<Bands>()) {
@@ -351,6 +440,7 @@ void TfrmDACTeRLRetrato::Montar() {
   auto soRegistro1 = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().RecordNumber() == 1; };
 
   r.BeforePrint = [this](rpt::TReport& rep, bool&) {
+    Versao = 200;
     Itens();
     b_->linhaAtual = 0;
     rep.Title = "CT-e: " + Numero9(fpCTe->ide.nCT);
@@ -366,9 +456,7 @@ void TfrmDACTeRLRetrato::Montar() {
   const rpt::TBandType tipoCanhoto = rodape ? rpt::TBandType::btFooter : rpt::TBandType::btHeader;
   const bool normalOuComp = c.ide.tpCTe == cte::TpcteTipoCTe::tcNormal || c.ide.tpCTe == cte::TpcteTipoCTe::tcComplemento;
   const bool aereo = c.ide.modal == dfe::TpcteModal::mdAereo;
-  const std::string declaracao =
-      "DECLARO QUE RECEBI OS VOLUMES DESTE CONHECIMENTO EM PERFEITO ESTADO PELO QUE DOU POR CUMPRIDO O PRESENTE "
-      "CONTRATO DE TRANSPORTE";
+  const std::string declaracao = kDeclaracaoRecibo;
   auto corte = [&]() {
     rpt::TBand& b = r.AddBand(tipoCanhoto, 12, "rlb_DivisaoRecibo");
     auto& l = b.AddDraw(0, 5, kLargura, 2, rpt::TDrawKind::dkHorizontalLine);
@@ -402,9 +490,7 @@ void TfrmDACTeRLRetrato::Montar() {
       Quadro(b, 0, 0, kLargura, 116);
       Rotulo(b, 3, 2, 736, declaracao);
       auto& m = Memo(b, 3, 14, 736, 30, kCaption, false);
-      m.SetText(
-          "A responsabilidade do transportador pela carga segue o Código Brasileiro de Aeronáutica (Lei 7.565, de "
-          "19/12/1986), artigos 193, 241, 244, 262 e 264, cujas condições o expedidor declara conhecer e aceitar.");
+      m.SetText(kResponsabilidadeAerea);
       for (int k = 0; k < 2; ++k) {
         const int l = k * 371;
         Quadro(b, l, 46, 371, 70);
@@ -568,8 +654,7 @@ void TfrmDACTeRLRetrato::Montar() {
       if (cStat == 100) B.protocoloCaption->Caption = "PROTOCOLO DE AUTORIZAÇÃO DE USO";
       else if (cStat == 101) B.protocoloCaption->Caption = "PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO";
       else if (cStat == 110) B.protocoloCaption->Caption = "PROTOCOLO DE DENEGAÇÃO DE USO";
-      B.protocolo->Caption = c.procCTe.nProt + "   " +
-                             (c.procCTe.dhRecbto.IsZero() ? std::string() : DataHora(c.procCTe.dhRecbto));
+      B.protocolo->Caption = LinhaProtocolo(c, FProtocoloCTe);
     }
   }
 
@@ -700,24 +785,7 @@ void TfrmDACTeRLRetrato::Montar() {
         s[3]->Add(sg.nAver);
       }
     }
-    for (int k = 0; k < carga.infQ.Count(); ++k) {
-      const auto& iq = carga.infQ[k];
-      const std::string med = util::UpperCase(util::Trim(iq.tpMed));
-      double qtd = iq.qCarga.ToDouble();
-      using U = dfe::TUnidMed;
-      switch (iq.cUnid) {
-        case U::uM3: q[3]->Add(Valor4(qtd)); break;
-        case U::uTON: qtd *= 1000; [[fallthrough]];
-        case U::uKG:
-          if (med == "PESO BRUTO") q[0]->Add(Valor4(qtd));
-          else if (med == "PESO BASE DE CALCULO" || med == "PESO BC") q[1]->Add(Valor4(qtd));
-          else q[2]->Add(Valor4(qtd));
-          break;
-        default:
-          q[4]->Add(iq.tpMed + ": " + Valor4(qtd) + " " + dfe::UnidMedToDescricaoStr(iq.cUnid));
-          break;
-      }
-    }
+    Quantidades(c, q, false);
   }
 
   // Keys of the complemented CT-e.
@@ -731,10 +799,7 @@ void TfrmDACTeRLRetrato::Montar() {
     Rotulo(b, 373, 13, 360, "CHAVE DO CT-E COMPLEMENTADO");
     auto& esq = Memo(b, 2, 23, 365, 55);
     auto& dir = Memo(b, 373, 23, 365, 55);
-    if (c.infCTe.versao > 3.00)
-      for (int k = 0; k < c.infCteComp10.Count(); ++k) (k % 2 == 0 ? esq : dir).Add(c.infCteComp10[k].chCTe);
-    else
-      esq.Add(c.infCteComp.chave);
+    ChavesComplementadas(c, esq, dir);
   }
 
   // Dangerous goods and the CT-e OS service.
@@ -796,34 +861,13 @@ void TfrmDACTeRLRetrato::Montar() {
     Quadro(b, 0, 78 + extra, kLargura, 39);
     Rotulo(b, 0, 79 + extra, kLargura, "INFORMAÇÕES RELATIVAS AO IMPOSTO", kCaption, true, rpt::TAlignment::taCenter);
     const auto& icms = c.imp.ICMS;
-    std::string bc, aliq, vicms, red, st;
-    using C = dfe::TpcnCSTIcms;
+    const TCelulasICMS cel = CelulasICMS(c, v300);
     auto v2 = [](util::Currency v) { return Valor2(v); };
-    switch (icms.SituTrib) {
-      case C::cst00: bc = v2(icms.ICMS00.vBC); aliq = v2(icms.ICMS00.pICMS); vicms = v2(icms.ICMS00.vICMS); break;
-      case C::cst20:
-        bc = v2(icms.ICMS20.vBC); aliq = v2(icms.ICMS20.pICMS); vicms = v2(icms.ICMS20.vICMS);
-        red = v2(icms.ICMS20.pRedBC);
-        break;
-      case C::cst60:
-        bc = v2(icms.ICMS60.vBCSTRet); aliq = v2(icms.ICMS60.pICMSSTRet);
-        (v300 ? vicms : st) = v2(icms.ICMS60.vICMSSTRet);
-        break;
-      case C::cst90:
-        bc = v2(icms.ICMS90.vBC); aliq = v2(icms.ICMS90.pICMS); vicms = v2(icms.ICMS90.vICMS);
-        red = v2(icms.ICMS90.pRedBC);
-        break;
-      case C::cstICMSOutraUF:
-        bc = v2(icms.ICMSOutraUF.vBCOutraUF); aliq = v2(icms.ICMSOutraUF.pICMSOutraUF);
-        vicms = v2(icms.ICMSOutraUF.vICMSOutraUF); red = v2(icms.ICMSOutraUF.pRedBCOutraUF);
-        break;
-      default: break;
-    }
     Caixa(b, 0, 89 + extra, 260, 28, "SITUAÇÃO TRIBUTÁRIA", kValor - 0.5).Caption = dfe::CSTICMSToStrTagPosText(icms.SituTrib);
     struct Col { const char* cap; std::string val; };
-    std::vector<Col> cols = {{"BASE DE CÁLCULO", bc}, {"ALÍQ. ICMS", aliq}, {"VALOR ICMS", vicms}};
-    if (!v300) cols.push_back({"ICMS ST", st});
-    cols.push_back({"% RED.BC.CALC.", red});
+    std::vector<Col> cols = {{"BASE DE CÁLCULO", cel.bc}, {"ALÍQ. ICMS", cel.aliq}, {"VALOR ICMS", cel.vicms}};
+    if (!v300) cols.push_back({"ICMS ST", cel.st});
+    cols.push_back({"% RED.BC.CALC.", cel.red});
     const int w = (kLargura - 260) / static_cast<int>(cols.size());
     for (size_t k = 0; k < cols.size(); ++k) {
       const int l = 260 + static_cast<int>(k) * w;
@@ -1163,6 +1207,8 @@ void TfrmDACTeRLRetrato::Montar() {
 
 // ---------------------------------------------------------------- A5 template
 
+std::string TfrmDACTeRLRetratoA5::FProtocoloCTe;
+
 TfrmDACTeRLRetratoA5::TfrmDACTeRLRetratoA5(const TVAZaCTeDACTeRL& dacte, const TCTe& cteDoc)
     : TfrmDACTeRL(dacte, cteDoc) {
   RLCTe().SetPaper(rpt::TPaperSize::fpA5Landscape);
@@ -1230,50 +1276,98 @@ void TfrmDACTeRLRetratoA5::Montar() {
   const std::string serie = util::IntToStrZero(c.ide.serie, 3);
   const std::string chave = Digitos(c.infCTe.Id);
   const bool normal = c.ide.tpCTe == cte::TpcteTipoCTe::tcNormal;
-  auto soPagina1 = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
+  const bool aereo = c.ide.modal == dfe::TpcteModal::mdAereo;
+  const bool v300 = c.infCTe.versao >= 3.00;
 
   r.BeforePrint = [this](rpt::TReport& rep, bool&) {
     Itens();
     Linhas = 0;
+    paginaLinhas_ = 0;
+    usadoPagina1_ = 0;
     rep.Title = "CT-e: " + Numero9(fpCTe->ide.nCT);
   };
   r.OnNeedData = [this](rpt::TReport&, int rec) {
     return rec <= static_cast<int>(cdsDocumentos.size()) || (rec == 1 && cdsDocumentos.empty());
   };
+  // Bands of page 1 only; what they take is kept, so that the closing stub
+  // knows whether it still fits on that page.
+  auto pagina1 = [this](rpt::TBand& b) {
+    b.BeforePrint = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
+    b.AfterPrint = [this](rpt::TBand& band) { usadoPagina1_ += band.Height; };
+  };
+  auto todas = [this](rpt::TBand& b) {
+    b.AfterPrint = [this](rpt::TBand& band) {
+      if (band.Report().PageNumber() == 1) usadoPagina1_ += band.Height;
+    };
+  };
+  // A captioned box of the compact bands: caption on top, value below it.
+  auto caixa = [](rpt::TBand& b, int l, int t, int w, int h, const std::string& caption, double size = kValorCaixa,
+                  bool bold = false) -> rpt::TRLLabel& {
+    Quadro(b, l, t, w, h);
+    Rotulo(b, l + 2, t + 1, w - 4, caption);
+    return Rotulo(b, l + 2, t + (h < 20 ? 7 : 8), w - 4, "", h < 20 ? std::min(size, kValor - 1) : size, bold);
+  };
 
-  if (d.PosCanhoto == dfe::TPosRecibo::prCabecalho && c.ide.modal != dfe::TpcteModal::mdAereo && normal) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 40, "rlb_01_Recibo");
-    b.BeforePrint = soPagina1;
-    Quadro(b, 0, 0, kLargura, 38);
-    Rotulo(b, 3, 1, 736,
-           "DECLARO QUE RECEBI OS VOLUMES DESTE CONHECIMENTO EM PERFEITO ESTADO PELO QUE DOU POR CUMPRIDO O "
-           "PRESENTE CONTRATO DE TRANSPORTE");
+  // Receipt stubs: the standard one at the top or after the documents, the
+  // air one at the top; none with the stub on the left.
+  const bool esquerda = d.PosCanhoto == dfe::TPosRecibo::prEsquerda;
+  auto recibo = [&](rpt::TBandType tipo, const char* nome) -> rpt::TBand& {
+    rpt::TBand& b = r.AddBand(tipo, 36, nome);
+    Quadro(b, 0, 0, kLargura, 36);
+    Rotulo(b, 3, 1, 736, kDeclaracaoRecibo);
+    LinhaH(b, 0, 10, kLargura);
     Rotulo(b, 3, 12, 150, "NOME");
-    Rotulo(b, 3, 25, 150, "RG");
+    Rotulo(b, 3, 24, 150, "RG");
+    LinhaV(b, 160, 10, 26);
     Rotulo(b, 163, 12, 150, "ASSINATURA / CARIMBO");
-    Rotulo(b, 333, 12, 120, "CHEGADA DATA/HORA   __/__/__    __:__");
-    Rotulo(b, 333, 25, 120, "SAÍDA DATA/HORA   __/__/__    __:__");
-    Rotulo(b, 463, 12, 276, "CT-E", kValor, true, rpt::TAlignment::taCenter);
-    Rotulo(b, 463, 24, 140, "N. " + numero, kValor, true);
-    Rotulo(b, 610, 24, 120, "SÉRIE: " + serie, kValor, true);
+    LinhaV(b, 330, 10, 26);
+    Rotulo(b, 333, 12, 125, "CHEGADA DATA/HORA   __/__/__    __:__");
+    Rotulo(b, 333, 24, 125, "SAÍDA DATA/HORA   __/__/__    __:__");
+    LinhaV(b, 460, 10, 26);
+    Rotulo(b, 463, 11, 276, "CT-E", kValor, true, rpt::TAlignment::taCenter);
+    Rotulo(b, 463, 23, 140, "N° " + numero, kValor, true);
+    Rotulo(b, 610, 23, 120, "SÉRIE: " + serie, kValor, true);
+    return b;
+  };
+  if (aereo && !esquerda) {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 62, "rlb_01_Recibo_Aereo");
+    b.Enabled = normal;
+    pagina1(b);
+    Quadro(b, 0, 0, kLargura, 62);
+    Rotulo(b, 3, 1, 736, kDeclaracaoRecibo);
+    Memo(b, 3, 9, 736, 9, kCaption, false).SetText(kResponsabilidadeAerea);
+    for (int k = 0; k < 2; ++k) {
+      const int l = k * 371;
+      Quadro(b, l, 19, 371, 43);
+      Rotulo(b, l + 3, 20, 200, k == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
+      Rotulo(b, l + 3, 29, 180, "NOME");
+      Rotulo(b, l + 190, 29, 170, "RG");
+      Rotulo(b, l + 3, 46, 180, "DATA / HORA");
+      Rotulo(b, l + 190, 46, 170, "ASSINATURA");
+    }
+  } else if (!aereo && d.PosCanhoto == dfe::TPosRecibo::prCabecalho) {
+    rpt::TBand& b = recibo(rpt::TBandType::btHeader, "rlb_01_Recibo");
+    b.Enabled = normal;
+    pagina1(b);
   }
 
   // Header (every page).
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 112, "rlb_02_Cabecalho");
-    Quadro(b, 0, 0, 330, 112);
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 100, "rlb_02_Cabecalho");
+    todas(b);
+    Quadro(b, 0, 0, 330, 100);
     auto& logo = b.AddImage(3, 3, 90, 56);
     logo.Stretch = logo.Center = logo.Proportional = true;
     // A logo that cannot be read is left out; the document still prints.
     const bool temLogo = !util::Trim(d.Logo).empty() && TDFeReportFortes::CarregarLogo(logo, d.Logo);
     if (d.ExpandeLogoMarca && temLogo) {
-      logo.SetBounds(0, 0, 329, 80);
+      logo.SetBounds(0, 0, 329, 76);
       TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
     } else {
       auto& nome = Memo(b, 96, 3, 230, 12, 8);
       nome.Font.Bold = true;
       nome.Add(c.emit.xNome);
-      auto& dados = Memo(b, 96, 16, 230, 40, kValor - 1);
+      auto& dados = Memo(b, 96, 16, 230, 58, kValor - 1, false);
       const auto& e = c.emit.enderEmit;
       dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
       if (!e.xCpl.empty()) dados.Add(e.xCpl);
@@ -1284,31 +1378,30 @@ void TfrmDACTeRLRetratoA5::Montar() {
       if (!util::Trim(d.Site).empty()) dados.Add(d.Site);
     }
     const auto toma = c.ide.toma4.xNome.empty() ? c.ide.toma03.Toma : c.ide.toma4.toma;
-    Caixa(b, 0, 84, 110, 28, "TIPO DO CT-E", kValor - 0.5).Caption = cte::tpCTToStrText(c.ide.tpCTe);
-    Caixa(b, 110, 84, 110, 28, "TIPO DO SERVIÇO", kValor - 0.5).Caption = cte::TpServToStrText(c.ide.tpServ);
-    Caixa(b, 220, 84, 110, 28, "TOMADOR DO SERVIÇO", kValor - 0.5).Caption = cte::TpTomadorToStrText(toma);
-    Quadro(b, 330, 0, 412, 112);
+    Caixa(b, 0, 76, 110, 24, "TIPO DO CT-E", kValorCaixa).Caption = cte::tpCTToStrText(c.ide.tpCTe);
+    Caixa(b, 110, 76, 110, 24, "TIPO DO SERVIÇO", kValorCaixa).Caption = cte::TpServToStrText(c.ide.tpServ);
+    Caixa(b, 220, 76, 110, 24, "TOMADOR DO SERVIÇO", kValorCaixa).Caption = cte::TpTomadorToStrText(toma);
+    Quadro(b, 330, 0, 412, 100);
     Rotulo(b, 333, 1, 120, "DACTE", 11, true, rpt::TAlignment::taCenter);
     Rotulo(b, 455, 1, 284, "MODAL: " + dfe::TpModalToStrText(c.ide.modal), kValor, true, rpt::TAlignment::taCenter);
     struct Col { int l, w; const char* cap; std::string val; };
     const Col cols[] = {{330, 40, "MODELO", std::to_string(c.ide.modelo)}, {370, 35, "SÉRIE", serie},
                         {405, 70, "NÚMERO", numero}, {475, 40, "FOLHA", ""},
                         {515, 227, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)}};
-    for (const auto& k : cols) Caixa(b, k.l, 16, k.w, 24, k.cap, kValor - 0.5).Caption = k.val;
+    for (const auto& k : cols) Caixa(b, k.l, 16, k.w, 24, k.cap, kValorCaixa).Caption = k.val;
     auto& folha = b.AddSystemInfo(477, 27, 36, 12, rpt::TInfoType::itPageOfPages);
     folha.Digits = 2;
-    folha.Font = Fonte(kValor - 0.5);
-    b.AddBarcode(350, 42, 370, 28).Caption = chave;
-    Rotulo(b, 333, 71, 404, "Chave de acesso " + dfe::FormatarChaveAcesso(chave), kValor, true,
+    folha.Font = Fonte(kValorCaixa);
+    b.AddBarcode(350, 42, 370, 22).Caption = chave;
+    Rotulo(b, 333, 64, 404, "Chave de acesso " + dfe::FormatarChaveAcesso(chave), kValor, true,
            rpt::TAlignment::taCenter);
-    Quadro(b, 330, 84, 412, 28);
-    auto& cap = Rotulo(b, 333, 85, 404, "N° PROTOCOLO");
-    auto& prot = Rotulo(b, 333, 95, 404, "", 8, true, rpt::TAlignment::taCenter);
+    Quadro(b, 330, 76, 412, 24);
+    auto& cap = Rotulo(b, 333, 77, 404, "N° PROTOCOLO");
+    auto& prot = Rotulo(b, 333, 86, 404, "", 8, true, rpt::TAlignment::taCenter);
     using E = dfe::TpcnTipoEmissao;
     const int cStat = c.procCTe.cStat;
-    const E tp = c.ide.tpEmis;
     bool escrever = false;
-    switch (tp) {
+    switch (c.ide.tpEmis) {
       // Documents authorised by a contingency service carry their protocol as any other.
       case E::teNormal: case E::teSCAN: case E::teSVCAN: case E::teSVCRS: case E::teSVCSP: escrever = true; break;
       case E::teContingencia: case E::teFSDA:
@@ -1318,53 +1411,128 @@ void TfrmDACTeRLRetratoA5::Montar() {
           prot.Caption = dfe::FormatarChaveAcesso(GerarChaveContingencia(c));
         }
         break;
-      case E::teDPEC: cap.Caption = "NÚMERO DE REGISTRO DPEC"; break;
+      case E::teDPEC:
+        cap.Caption = "NÚMERO DE REGISTRO DPEC";
+        prot.Caption = FProtocoloCTe;
+        break;
       default: break;
     }
     if (escrever) {
       if (cStat == 100) cap.Caption = "PROTOCOLO DE AUTORIZAÇÃO DE USO";
       else if (cStat == 101) cap.Caption = "PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO";
       else if (cStat == 110) cap.Caption = "PROTOCOLO DE DENEGAÇÃO DE USO";
-      prot.Caption = c.procCTe.nProt + "   " + (c.procCTe.dhRecbto.IsZero() ? std::string() : DataHora(c.procCTe.dhRecbto));
+      prot.Caption = LinhaProtocolo(c, FProtocoloCTe);
     }
   }
 
-  // Parties (page 1).
+  // Parties (page 1): sender and consignee, then shipper and receiver when there are any.
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 84, "rlb_03_DadosDACTe");
-    b.BeforePrint = soPagina1;
-    Caixa(b, 0, 0, 248, 24, "CFOP - NATUREZA DA OPERAÇÃO", kValor - 0.5).Caption =
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 76, "rlb_03_DadosDACTe");
+    pagina1(b);
+    caixa(b, 0, 0, 248, 20, "CFOP - NATUREZA DA OPERAÇÃO").Caption =
         util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
-    Caixa(b, 248, 0, 247, 24, "ORIGEM DA PRESTAÇÃO", kValor - 0.5).Caption =
+    caixa(b, 248, 0, 247, 20, "ORIGEM DA PRESTAÇÃO").Caption =
         c.ide.xMunIni + " - " + c.ide.UFIni + " - " + util::IntToStrZero(c.ide.cMunIni, 3);
-    Caixa(b, 495, 0, 247, 24, "DESTINO DA PRESTAÇÃO", kValor - 0.5).Caption =
+    caixa(b, 495, 0, 247, 20, "DESTINO DA PRESTAÇÃO").Caption =
         c.ide.xMunFim + " - " + c.ide.UFFim + " - " + util::IntToStrZero(c.ide.cMunFim, 3);
-    PreencherParte(BlocoParte(b, 0, 24, 371, "REMETENTE", "PAÍS"), c.rem, c.rem.enderReme);
-    PreencherParte(BlocoParte(b, 371, 24, 371, "DESTINATÁRIO", "PAÍS"), c.dest, c.dest.enderDest);
+    PreencherParte(BlocoParte(b, 0, 20, 371, "REMETENTE", "PAÍS", 9, kValor - 1, 56), c.rem, c.rem.enderReme);
+    PreencherParte(BlocoParte(b, 371, 20, 371, "DESTINATÁRIO", "PAÍS", 9, kValor - 1, 56), c.dest, c.dest.enderDest);
   }
   if (!c.exped.xNome.empty() || !c.receb.xNome.empty()) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 60, "rlb_03_DadosRedespachoExpedidor");
-    b.BeforePrint = soPagina1;
-    const TParte ex = BlocoParte(b, 0, 0, 371, "EXPEDIDOR", "PAIS");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 56, "rlb_03_DadosRedespachoExpedidor");
+    pagina1(b);
+    const TParte ex = BlocoParte(b, 0, 0, 371, "EXPEDIDOR", "PAIS", 9, kValor - 1, 56);
     if (!c.exped.xNome.empty()) PreencherParte(ex, c.exped, c.exped.enderExped);
-    const TParte rc = BlocoParte(b, 371, 0, 371, "RECEBEDOR", "PAIS");
+    const TParte rc = BlocoParte(b, 371, 0, 371, "RECEBEDOR", "PAIS", 9, kValor - 1, 56);
     if (!c.receb.xNome.empty()) PreencherParte(rc, c.receb, c.receb.enderReceb);
   }
 
-  // Values (page 1).
+  // Cargo, first insurance and ICMS (page 1, normal CT-e).
+  if (normal) {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 60, "rlb_04_DadosNotaFiscal");
+    pagina1(b);
+    const auto& carga = c.infCTeNorm.infCarga;
+    caixa(b, 0, 0, 260, 18, "PRODUTO PREDOMINANTE").Caption = carga.proPred;
+    caixa(b, 260, 0, 300, 18, "OUTRAS CARACTERÍSTICAS DA CARGA").Caption = carga.xOutCat;
+    // Filled as on A4: a box left empty reads as a value of nothing.
+    auto& vc = caixa(b, 560, 0, 182, 18, "VALOR TOTAL DA MERCADORIA", kValor, true);
+    vc.Caption = Valor2(carga.vCarga);
+    vc.Alignment = rpt::TAlignment::taRightJustify;
+    const char* caps[] = {"PESO BRUTO (Kg)", "PESO BASE CÁLC. (Kg)", "PESO AFERIDO (Kg)", "CUBAGEM (M3)",
+                          "QTDE. VOLUMES (Unid)"};
+    const int larguras[] = {70, 82, 76, 64, 88};
+    rpt::TRLMemo* q[5];
+    for (int k = 0, l = 0; k < 5; l += larguras[k++]) {
+      Quadro(b, l, 18, larguras[k], 24);
+      Rotulo(b, l + 2, 19, larguras[k] - 4, caps[k]);
+      q[k] = &Memo(b, l + 2, 25, larguras[k] - 4, 17, kCaption, false);
+    }
+    Quantidades(c, q, true);
+    const bool temSeguro = c.infCTeNorm.seg.Count() > 0;
+    const auto* sg = temSeguro ? &c.infCTeNorm.seg[0] : nullptr;
+    const Col5 segs[] = {{"NOME DA SEGURADORA", sg ? sg->xSeg : ""},
+                         {"RESPONSÁVEL", sg ? cte::TpRspSeguroToStrText(sg->respSeg) : ""},
+                         {"NÚMERO DA APÓLICE", sg ? sg->nApol : ""},
+                         {"NÚMERO DA AVERBAÇÃO", sg ? sg->nAver : ""}};
+    for (int k = 0; k < 4; ++k) {
+      const int l = 380 + k * 90;
+      caixa(b, l, 18, k == 3 ? kLargura - l : 90, 24, segs[k].cap, kValor - 1).Caption = segs[k].val;
+    }
+    const TCelulasICMS cel = CelulasICMS(c, v300);
+    caixa(b, 0, 42, 222, 18, "SITUAÇÃO TRIBUTÁRIA").Caption = dfe::CSTICMSToStrTagPosText(c.imp.ICMS.SituTrib);
+    std::vector<Col5> icms = {{"BASE DE CÁLCULO", cel.bc}, {"ALÍQ. ICMS", cel.aliq}, {"VALOR ICMS", cel.vicms}};
+    // From layout 3.00 the ICMS ST column is gone and the reduction takes its place.
+    if (!v300) icms.push_back({"ICMS ST", cel.st});
+    icms.insert(v300 ? icms.end() : icms.end() - 1, Col5{"% RED.BC.CALC.", cel.red});
+    const int w = (kLargura - 222) / static_cast<int>(icms.size());
+    for (size_t k = 0; k < icms.size(); ++k) {
+      const int l = 222 + static_cast<int>(k) * w;
+      auto& x = caixa(b, l, 42, k + 1 == icms.size() ? kLargura - l : w, 18, icms[k].cap);
+      x.Caption = icms[k].val;
+      x.Alignment = rpt::TAlignment::taRightJustify;
+    }
+  }
+
+  // Keys of the complemented CT-e (page 1).
+  if (c.ide.tpCTe == cte::TpcteTipoCTe::tcComplemento) {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 40, "rlb_05_Complemento");
+    pagina1(b);
+    Quadro(b, 0, 0, kLargura, 40);
+    Rotulo(b, 0, 1, kLargura, "CT-e COMPLEMENTADO", kCaption, true, rpt::TAlignment::taCenter);
+    LinhaH(b, 0, 9, kLargura);
+    LinhaV(b, 371, 9, 31);
+    Rotulo(b, 2, 10, 360, "CHAVE DO CT-E COMPLEMENTADO");
+    Rotulo(b, 373, 10, 360, "CHAVE DO CT-E COMPLEMENTADO");
+    auto& esq = Memo(b, 2, 18, 365, 21, kValorCaixa, false);
+    auto& dir = Memo(b, 373, 18, 365, 21, kValorCaixa, false);
+    ChavesComplementadas(c, esq, dir);
+  }
+
+  // Value components and totals (page 1). Four lines a column hold twelve
+  // components; more lengthen the block rather than go unprinted.
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 40, "rlb_06_ValorPrestacao");
-    b.BeforePrint = soPagina1;
-    Quadro(b, 0, 0, kLargura, 40);
+    pagina1(b);
     Rotulo(b, 2, 1, 400, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true);
-    rpt::TRLMemo* cols[3];
-    for (int k = 0; k < 3; ++k) cols[k] = &Memo(b, 2 + k * 185, 10, 180, 28, kValor - 1, false);
-    for (int k = 0; k < std::min(c.vPrest.Comp.Count(), 12); ++k)
-      cols[k % 3]->Add(c.vPrest.Comp[k].xNome + "  " + Valor2(c.vPrest.Comp[k].vComp));
+    rpt::TRLMemo *nomes[3], *valores[3];
+    for (int k = 0; k < 3; ++k) {
+      nomes[k] = &Memo(b, 2 + k * 185, 9, 110, 30, kCaption, false);
+      valores[k] = &Memo(b, 114 + k * 185, 9, 66, 30, kCaption, false);
+      valores[k]->Alignment = rpt::TAlignment::taRightJustify;
+    }
+    for (int k = 0; k < c.vPrest.Comp.Count(); ++k) {
+      nomes[k % 3]->Add(c.vPrest.Comp[k].xNome);
+      valores[k % 3]->Add(Valor2(c.vPrest.Comp[k].vComp));
+    }
+    int alturaComp = 30;
+    for (auto* m : nomes) alturaComp = std::max(alturaComp, m->MeasuredHeight() + 1);
+    for (int k = 0; k < 3; ++k) nomes[k]->Height = valores[k]->Height = alturaComp;
+    b.Height = std::max(40, 9 + alturaComp + 1);
+    Quadro(b, 0, 0, 555, b.Height);
     auto& vt = Caixa(b, 555, 0, 187, 20, "VALOR TOTAL DO SERVIÇO", kValor, true);
     vt.Caption = Valor2(c.vPrest.vTPrest);
     vt.Alignment = rpt::TAlignment::taRightJustify;
-    auto& vr = Caixa(b, 555, 20, 187, 20, "VALOR A RECEBER", kValor, true);
+    auto& vr = Caixa(b, 555, 20, 187, b.Height - 20, "VALOR A RECEBER", kValor, true);
     vr.Caption = Valor2(c.vPrest.vRec);
     vr.Alignment = rpt::TAlignment::taRightJustify;
   }
@@ -1372,14 +1540,14 @@ void TfrmDACTeRLRetratoA5::Montar() {
   // Documents table: captions on every page, four rows per page.
   {
     rpt::TBand& h = r.AddBand(rpt::TBandType::btColumnHeader, 11, "rlb_07_HeaderItens");
-    h.Enabled = normal;
+    todas(h);
     Quadro(h, 0, 0, kLargura, 11);
     for (int k = 0; k < 2; ++k) {
       Rotulo(h, 2 + k * 371, 1, 60, "TP DOC.");
       Rotulo(h, 70 + k * 371, 1, 128, "CNPJ/CPF EMITENTE");
       Rotulo(h, 200 + k * 371, 1, 160, "SÉRIE/NRO. DOCUMENTO");
     }
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 16, "rlb_08_Itens");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 14, "rlb_08_Itens");
     b.Enabled = normal;
     b.Borders.Bottom = true;
     rpt::TRLLabel* campos[6];
@@ -1398,21 +1566,52 @@ void TfrmDACTeRLRetratoA5::Montar() {
       for (int k = 0; k < 6; ++k) campos[k]->Caption = *v[k];
       // A half without a document text lets the CNPJ/key take the document column too.
       for (int k = 0; k < 2; ++k) campos[k * 3 + 1]->Width = util::Trim(*v[k * 3 + 2]).empty() ? 290 : 128;
-      ++Linhas;
     };
+    // Counted where the row landed: a page the engine had to break early
+    // still starts a fresh count of four.
     b.AfterPrint = [this](rpt::TBand& band) {
+      const int pagina = band.Report().PageNumber();
+      if (pagina == 1) usadoPagina1_ += band.Height;
+      if (pagina != paginaLinhas_) {
+        paginaLinhas_ = pagina;
+        Linhas = 0;
+      }
+      ++Linhas;
       if (Linhas >= 4 && band.Report().RecordNumber() < static_cast<int>(cdsDocumentos.size())) {
         Linhas = 0;
+        band.Height = 14;
         band.Report().NewPage();
       }
     };
+  }
+
+  // Air modal data (page 1).
+  if (aereo) {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, 66, "rlb_12_ModAereo");
+    b.Enabled = normal;
+    b.BeforePrint = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
+    const auto& a = c.infCTeNorm.aereo;
+    Quadro(b, 0, 0, kLargura, 10);
+    Rotulo(b, 0, 1, kLargura, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", kCaption, true, rpt::TAlignment::taCenter);
+    caixa(b, 0, 10, 371, 18, "CARACTERISTICAS ADICIONAIS DO SERVIÇO").Caption = c.compl_.xCaracSer;
+    caixa(b, 371, 10, 371, 18, "CARACTERISTICAS ADICIONAIS DO TRANSPORTE").Caption = c.compl_.xCaracAd;
+    caixa(b, 0, 28, 150, 18, "NÚMERO OPERACIONAL").Caption = a.nOCA;
+    caixa(b, 150, 28, 60, 18, "TRECHO");
+    caixa(b, 210, 28, 50, 18, "CL").Caption = a.tarifa.CL;
+    caixa(b, 260, 28, 80, 18, "CÓDIGO").Caption = a.tarifa.cTar;
+    caixa(b, 340, 28, 100, 18, "VALOR").Caption = FormatarMascara(a.tarifa.vTar.ToDouble(), ",0.00");
+    caixa(b, 440, 28, 150, 18, "CONTA CORRENTE").Caption = a.IdT;
+    caixa(b, 590, 28, 152, 18, "NÚMERO DA MINUTA").Caption = util::IntToStrZero(a.nMinu, 10);
+    caixa(b, 0, 46, 300, 20, "LOJA OU AGENTE EMISSOR").Caption = a.xLAgEmi;
+    caixa(b, 300, 46, 80, 20, "RETIRA").Caption = c.ide.retira == cte::TpcteRetira::rtSim ? "SIM" : "NÃO";
+    caixa(b, 380, 46, 362, 20, "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
   }
 
   // Observations with the status overlay (page 1, at the foot).
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, 56, "rlb_09_Obs");
     b.AlignToBottom = true;
-    b.BeforePrint = soPagina1;
+    b.BeforePrint = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
     Quadro(b, 0, 0, kLargura, 56);
     const auto& rodo = c.infCTeNorm.rodo;
     auto& esq = Memo(b, 2, 2, 180, 52, kCaption, false);
@@ -1450,6 +1649,19 @@ void TfrmDACTeRLRetratoA5::Montar() {
     aviso.Visible = !aviso.Caption.empty();
   }
 
+  // The stub after the documents, only while that is still page 1.
+  if (d.PosCanhoto == dfe::TPosRecibo::prRodape && normal && !aereo) {
+    rpt::TBand& b = recibo(rpt::TBandType::btSummary, "rlb_18_Recibo");
+    b.BeforePrint = [this](rpt::TBand& band, bool& printIt) {
+      rpt::TReport& rep = band.Report();
+      int rodape = 13;  // the footer text below it
+      for (const auto& x : rep.Bands())
+        if (x->BandType == rpt::TBandType::btColumnFooter && x->Enabled && x->Visible) rodape += x->Height;
+      const double alturaUtil = (rep.PageHeightMm - rep.Margins.Top - rep.Margins.Bottom) * 96.0 / 25.4;
+      printIt = rep.PageNumber() == 1 && usadoPagina1_ + band.Height + rodape <= alturaUtil;
+    };
+  }
+
   // Footer.
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btSummary, 13, "rlb_17_Sistema");
@@ -1470,22 +1682,29 @@ std::unique_ptr<TfrmDACTeRL> CriarForm(const TVAZaCTeDACTeRL& dacte, const TCTe&
 }
 }  // namespace
 
-// The documents loaded in the linked CT-e component, in list order.
-static std::vector<cte::Conhecimento*> Carregados(const TVAZaCTeDACTEClass& dacte) {
-  std::vector<cte::Conhecimento*> itens;
-  if (auto* comp = dynamic_cast<cte::TVAZaCTe*>(dacte.VAZaCTE()))
-    for (int i = 0; i < comp->Conhecimentos().Count(); ++i) itens.push_back(&comp->Conhecimentos().Items(i));
-  return itens;
+std::vector<TCTe*> TVAZaCTeDACTeRL::DocumentosCarregados() const {
+  std::vector<TCTe*> lista;
+  if (auto* comp = dynamic_cast<cte::TVAZaCTe*>(VAZaCTE())) {
+    auto& docs = comp->Conhecimentos();
+    for (int k = 0; k < docs.Count(); ++k) lista.push_back(&docs.Items(k).CTe());
+  }
+  return lista;
+}
+
+TCTe* TVAZaCTeDACTeRL::DocumentoDaChave(const std::string& chave) const {
+  const std::string procurada = Digitos(chave);
+  for (TCTe* c : DocumentosCarregados())
+    if (Digitos(c->infCTe.Id) == procurada) return c;
+  return nullptr;
+}
+
+const cte::evento::TEventoCTe* TVAZaCTeDACTeRL::EventosDoComponente() const {
+  auto* comp = dynamic_cast<cte::TVAZaCTe*>(VAZaCTE());
+  return comp ? &comp->EventoCTe() : nullptr;
 }
 
 void TVAZaCTeDACTeRL::ImprimirDACTe(TCTe* ACTe) {
-  if (ACTe) {
-    Imprimir({ACTe});
-    return;
-  }
-  std::vector<TCTe*> docs;
-  for (auto* item : Carregados(*this)) docs.push_back(&item->CTe());
-  Imprimir(docs);
+  Imprimir(ACTe ? std::vector<TCTe*>{ACTe} : DocumentosCarregados());
 }
 
 void TVAZaCTeDACTeRL::Imprimir(const std::vector<TCTe*>& ACTes) {
@@ -1501,17 +1720,23 @@ void TVAZaCTeDACTeRL::Imprimir(const std::vector<TCTe*>& ACTes) {
 
 void TVAZaCTeDACTeRL::ImprimirDACTePDF(TCTe* ACTe) {
   SetArquivoPDF("");
-  auto salvar = [this](TCTe& c) {
-    const std::string arquivo = NomeArquivoPDF(Digitos(c.infCTe.Id) + "-cte.pdf");
-    SalvarPDF(c, arquivo);
-    SetArquivoPDF(arquivo);
-    return arquivo;
-  };
+  TArquivosPDFExecucao nomes;
   if (ACTe) {
-    salvar(*ACTe);
+    const std::string arquivo = nomes.Proximo(*this, Digitos(ACTe->infCTe.Id) + "-cte.pdf");
+    SalvarPDF(*ACTe, arquivo);
+    SetArquivoPDF(arquivo);
     return;
   }
-  for (auto* item : Carregados(*this)) item->NomeArqPDF = salvar(item->CTe());
+  auto* comp = dynamic_cast<cte::TVAZaCTe*>(VAZaCTE());
+  if (!comp) return;
+  auto& docs = comp->Conhecimentos();
+  for (int k = 0; k < docs.Count(); ++k) {
+    cte::Conhecimento& item = docs.Items(k);
+    const std::string arquivo = nomes.Proximo(*this, Digitos(item.CTe().infCTe.Id) + "-cte.pdf");
+    SalvarPDF(item.CTe(), arquivo);
+    SetArquivoPDF(arquivo);
+    item.NomeArqPDF = arquivo;
+  }
 }
 
 void TVAZaCTeDACTeRL::SalvarPDF(TCTe& ACTe, const std::string& AFile) {
@@ -1520,22 +1745,23 @@ void TVAZaCTeDACTeRL::SalvarPDF(TCTe& ACTe, const std::string& AFile) {
 }
 
 void TVAZaCTeDACTeRL::ImprimirDACTePDF(TMemoryStream* AStream, TCTe* ACTe) {
-  if (!AStream) throw dfe::EVAZaDFeException("AStream precisa estar definido");
-  std::vector<TCTe*> docs;
-  if (ACTe) docs.push_back(ACTe);
-  else
-    for (auto* item : Carregados(*this)) docs.push_back(&item->CTe());
-  // Each document replaces the one before: the stream ends with the last.
-  for (TCTe* c : docs) {
-    AStream->SetSize(0);
-    SalvarPDF(*c, *AStream);
-  }
+  if (!AStream) throw cte::EVAZaCTeException("AStream precisa estar definido");
+  const std::vector<TCTe*> lista = ACTe ? std::vector<TCTe*>{ACTe} : DocumentosCarregados();
+  AStream->SetSize(0);
+  if (!lista.empty()) SalvarPDF(lista, *AStream);
 }
 
-void TVAZaCTeDACTeRL::SalvarPDF(TCTe& ACTe, TMemoryStream& AStream) {
-  TfrmDACTeRLRetrato form(*this, ACTe);
-  form.PDFFilter().ShowProgress = MostraStatus;
-  SalvarRelatoriosStream({&form}, AStream);
+// Always the A4 template. One PDF for all the documents: writing each one
+// over the last would leave the caller the last document only.
+void TVAZaCTeDACTeRL::SalvarPDF(const std::vector<TCTe*>& ACTes, TMemoryStream& AStream) {
+  std::vector<std::unique_ptr<TfrmDACTeRLRetrato>> forms;
+  std::vector<TDFeReportForm*> job;
+  for (TCTe* c : ACTes) {
+    forms.push_back(std::make_unique<TfrmDACTeRLRetrato>(*this, *c));
+    forms.back()->PDFFilter().ShowProgress = MostraStatus;
+    job.push_back(forms.back().get());
+  }
+  SalvarRelatoriosStream(job, AStream);
 }
 
 }  // namespace print

@@ -1,7 +1,6 @@
 #pragma once
 // The CT-e printer and the DACTE templates: one report form per CT-e, chained
 // into one preview or print job, or one form per PDF file or stream.
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +9,8 @@
 #include "print/report_engine.h"
 
 namespace cte { class TCTe; }
-namespace cte::evento { class TEventoCTe; struct TInfEventoCollectionItem; }
+namespace cte { class TinutCTe; }
+namespace cte::evento { class TEventoCTe; }
 
 namespace print {
 
@@ -50,7 +50,15 @@ public:
   void Itens();
   const std::vector<TLinhaDocumentos>& Documentos() const { return cdsDocumentos; }
 
+  // A protocol text printed in place of the document's own, by every form of
+  // this layout until it is set back to empty.
+  static void ProtocoloCTe(const std::string& AProtocolo) { FProtocoloCTe = AProtocolo; }
+  // Layout generation of the road band; each print sets it to 200 (103 was the
+  // band of the first layouts, no longer printed).
+  static int Versao;
+
 private:
+  static std::string FProtocoloCTe;
   struct Bands;
   std::unique_ptr<Bands> b_;
   void Montar();
@@ -61,10 +69,17 @@ class TfrmDACTeRLRetratoA5 : public TfrmDACTeRL {
 public:
   TfrmDACTeRLRetratoA5(const TVAZaCTeDACTeRL& dacte, const cte::TCTe& cteDoc);
   void Itens();
+  const std::vector<TLinhaDocumentos>& Documentos() const { return cdsDocumentos; }
+
+  // As on A4, a protocol text of this layout's own.
+  static void ProtocoloCTe(const std::string& AProtocolo) { FProtocoloCTe = AProtocolo; }
 
 private:
+  static std::string FProtocoloCTe;
   void Montar();
-  int Linhas = 0;
+  int Linhas = 0;         // document rows on the current page
+  int paginaLinhas_ = 0;  // the page Linhas counts
+  int usadoPagina1_ = 0;  // height taken on page 1 so far
 };
 
 class TVAZaCTeDACTeRL : public TVAZaCTeDACTEClass {
@@ -73,32 +88,46 @@ public:
 
   bool PrintDialog = true;
 
-  // The document given, or every document loaded in the linked component.
+  // Without a document: every document loaded in the linked CT-e component,
+  // in list order, as one job.
   void ImprimirDACTe(cte::TCTe* ACTe = nullptr) override;
+  // One PDF file per document; each loaded document's item keeps its file
+  // name (NomeArqPDF). Documents that would share a name (NomeDocumento set)
+  // get "-2", "-3" ... so none overwrites another's.
   void ImprimirDACTePDF(cte::TCTe* ACTe = nullptr) override;
+  using TVAZaCTeDACTEClass::ImprimirDACTePDF;
+  // The stream is emptied and holds one PDF: of the given document, or of
+  // every loaded one, each numbering its own pages.
   void ImprimirDACTePDF(TMemoryStream* AStream, cte::TCTe* ACTe = nullptr) override;
 
-  using TVAZaCTeDACTEClass::ImprimirEVENTO;
-  using TVAZaCTeDACTEClass::ImprimirEVENTOPDF;
-  // The linked component's event request, each event with the loaded
-  // document of its key (or `ACTe` when no document is loaded).
+  // The linked component's queued events. With documents loaded each event
+  // is printed with the loaded document of its key (or none).
   void ImprimirEVENTO(cte::TCTe* ACTe = nullptr) override;
   void ImprimirEVENTOPDF(cte::TCTe* ACTe = nullptr) override;
+  // One PDF of the exported events; the stream is emptied first.
+  void ImprimirEVENTOPDF(TMemoryStream* AStream, cte::TCTe* ACTe = nullptr) override;
   // The events of `AEventoCTe`, each with `ACTe` (or none): one job, or one
   // PDF file, per event; ArquivoPDF lists the files, CR LF between them.
   void ImprimirEVENTO(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe = nullptr);
   void ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe = nullptr);
 
+  // The linked component's voiding request with its answer.
+  void ImprimirINUTILIZACAO(cte::TCTe* ACTe = nullptr) override;
+  void ImprimirINUTILIZACAOPDF(cte::TCTe* ACTe = nullptr) override;
+  void ImprimirINUTILIZACAO(const cte::TinutCTe& AInutCTe, cte::TCTe* ACTe = nullptr);
+  void ImprimirINUTILIZACAOPDF(const cte::TinutCTe& AInutCTe, cte::TCTe* ACTe = nullptr);
+
   // Several documents as one job, each numbering its own pages.
   void Imprimir(const std::vector<cte::TCTe*>& ACTes);
   void SalvarPDF(cte::TCTe& ACTe, const std::string& AFile);
-  void SalvarPDF(cte::TCTe& ACTe, TMemoryStream& AStream);
+  void SalvarPDF(const std::vector<cte::TCTe*>& ACTes, TMemoryStream& AStream);
 
 private:
-  void ImprimirEventos(const cte::evento::TEventoCTe& AEventoCTe,
-                       const std::function<const cte::TCTe*(const cte::evento::TInfEventoCollectionItem&)>& ADoc);
-  void ExportarEventosPDF(const cte::evento::TEventoCTe& AEventoCTe,
-                          const std::function<const cte::TCTe*(const cte::evento::TInfEventoCollectionItem&)>& ADoc);
+  // The documents loaded in the linked component, in list order.
+  std::vector<cte::TCTe*> DocumentosCarregados() const;
+  const cte::evento::TEventoCTe* EventosDoComponente() const;
+  // The loaded document whose key is `chave` (digits compared), or none.
+  cte::TCTe* DocumentoDaChave(const std::string& chave) const;
 };
 
 }  // namespace print

@@ -281,12 +281,56 @@ TEST(DACTe, StreamExportNeedsAStream) {
   EXPECT_NO_THROW(d.ImprimirDACTe(nullptr));  // nothing loaded: no preview
 }
 
+namespace {
+
+print::TVAZaCTeDACTeRL& A5(print::TVAZaCTeDACTeRL& d) {
+  d.TamanhoPapel = dfe::TpcnTamanhoPapel::tpA5;
+  return d;
+}
+
+// Cargo with two insurers, a shipper and a receiver, and taxed ICMS.
+void PreencherCargaA5(cte::TCTe& c) {
+  auto& carga = c.infCTeNorm.infCarga;
+  carga.proPred = "PECAS AUTOMOTIVAS";
+  carga.xOutCat = "CAIXAS PALETIZADAS";
+  carga.vCarga = util::Currency::FromDouble(98765.43);
+  auto& peso = carga.infQ.New();
+  peso.cUnid = dfe::TUnidMed::uTON;
+  peso.tpMed = "PESO BRUTO";
+  peso.qCarga = util::Currency::FromDouble(1.5);
+  auto& vol = carga.infQ.New();
+  vol.cUnid = dfe::TUnidMed::uUNIDADE;
+  vol.tpMed = "CAIXAS";
+  vol.qCarga = util::Currency::FromInt(12);
+  auto& s1 = c.infCTeNorm.seg.New();
+  s1.respSeg = cte::TpcteRspSeg::rsEmitenteCTe;
+  s1.xSeg = "SEGURADORA PRIMEIRA";
+  s1.nApol = "APOL-111";
+  s1.nAver = "AVER-222";
+  c.infCTeNorm.seg.New().xSeg = "SEGURADORA SEGUNDA";
+  c.exped.xNome = "EXPEDIDOR LOGISTICA LTDA";
+  c.exped.CNPJCPF = "11444777000161";
+  c.exped.IE = "123456789";
+  Endereco(c.exped.enderExped, "RUA DO ARMAZEM", "GUARULHOS");
+  c.receb.xNome = "RECEBEDOR ARMAZENS SA";
+  c.receb.CNPJCPF = "52998224725";
+  Endereco(c.receb.enderReceb, "AV DO PORTO", "SANTOS");
+  c.imp.ICMS.SituTrib = dfe::TpcnCSTIcms::cst00;
+  c.imp.ICMS.ICMS00.vBC = util::Currency::FromDouble(1234.56);
+  c.imp.ICMS.ICMS00.pICMS = util::Currency::FromDouble(12);
+  c.imp.ICMS.ICMS00.vICMS = util::Currency::FromDouble(148.15);
+  c.infCTeNorm.infDoc.infNFe.New().chave = "35261211222333000181550010000000011000000010";
+}
+
+}  // namespace
+
 TEST(DACTeA5, PaperSizeA5PrintsTheCompactLayoutFourRowsAPage) {
   TempDir dir;
   cte::TCTe c;
   Preencher(c);
   for (int k = 1; k <= 17; ++k)  // nine rows: pages of four, four and one
     c.infCTeNorm.infDoc.infNFe.New().chave = "3526121122233300018155001" + util::IntToStrZero(k, 9) + "1000000010";
+  PreencherCargaA5(c);  // every band of page 1, and an eighteenth document
   print::TVAZaCTeDACTeRL d;
   d.TamanhoPapel = dfe::TpcnTamanhoPapel::tpA5;
   d.Logo = dir.Str() + "no-such-logo.png";  // an unreadable logo prints without it
@@ -296,11 +340,14 @@ TEST(DACTeA5, PaperSizeA5PrintsTheCompactLayoutFourRowsAPage) {
   EXPECT_TRUE(Contem(info, "595 x 420 pts")) << info;  // 210 x 148 mm
   const std::string p1 = report_test::PdfText(pdf, 1), p3 = report_test::PdfText(pdf, 3);
   for (const char* s : {"3526 1212 3456 7800 0195", "PROTOCOLO DE AUTORIZAÇÃO DE USO", "135260000012345",
-                        "REMETENTE INDUSTRIA SA", "1.234,56", "PRIMEIRA LINHA", "NF-E 000000008"})
+                        "REMETENTE INDUSTRIA SA", "EXPEDIDOR LOGISTICA LTDA", "PECAS AUTOMOTIVAS", "1.234,56",
+                        "PRIMEIRA LINHA", "NF-E 000000008"})
     EXPECT_TRUE(Contem(p1, s)) << s;
   EXPECT_FALSE(Contem(p1, "NF-E 000000009"));
   EXPECT_TRUE(Contem(p3, "NF-E 000000017"));
-  EXPECT_FALSE(Contem(p3, "REMETENTE INDUSTRIA SA")) << "first-page bands only on page 1";
+  EXPECT_TRUE(Contem(p3, "03/03"));
+  for (const char* s : {"REMETENTE INDUSTRIA SA", "EXPEDIDOR LOGISTICA LTDA", "PECAS AUTOMOTIVAS", "PRIMEIRA LINHA"})
+    EXPECT_FALSE(Contem(p3, s)) << "first-page bands only on page 1: " << s;
   EXPECT_TRUE(Contem(report_test::DecodeSymbols(pdf, dir.Str()), "CODE-128:" + kChave));
 }
 
@@ -367,4 +414,125 @@ TEST(DACTe, AirCTePrintsItsStubFlowAndModalData) {
                         "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", "0000001234"})
     EXPECT_TRUE(Contem(t, s)) << s;
   EXPECT_FALSE(Contem(t, "ASSINATURA / CARIMBO")) << "no standard stub";
+}
+
+TEST(DACTeA5, CargoInsuranceTaxesAndShipperReceiverPrintOnOnePage) {
+  TempDir dir;
+  cte::TCTe c;
+  Preencher(c);
+  PreencherCargaA5(c);
+  print::TVAZaCTeDACTeRL d;
+  const std::string pdf = Pdf(c, dir, &A5(d));
+  EXPECT_TRUE(Contem(report_test::PdfInfo(pdf), "Pages:           1"));
+  const std::string t = report_test::PdfText(pdf);
+  for (const char* s :
+       {"PECAS AUTOMOTIVAS", "CAIXAS PALETIZADAS", "98.765,43", "1.500,0000", "CAIXAS", "12,0000 UND",
+        "SEGURADORA PRIMEIRA", "EMITENTE", "APOL-111", "AVER-222", "00 - TRIBUTAÇÃO NORMAL DO ICMS", "148,15",
+        "12,00", "EXPEDIDOR LOGISTICA LTDA", "RUA DO ARMAZEM, 100", "GUARULHOS - SP", "11.444.777/0001-61",
+        "123456789", "RECEBEDOR ARMAZENS SA", "AV DO PORTO", "SANTOS - SP", "529.982.247-25", "01310-100",
+        "NF-E 000000001", "TRANSPORTES HALVORIN LTDA"})
+    EXPECT_TRUE(Contem(t, s)) << s;
+  EXPECT_FALSE(Contem(t, "SEGURADORA SEGUNDA")) << "the compact layout shows the first insurer only";
+  EXPECT_FALSE(Contem(t, "CAIXAS: 12,0000")) << "a volume prints as two lines";
+  EXPECT_FALSE(Contem(t, "ICMS ST")) << "no ICMS ST column from layout 3.00";
+  EXPECT_TRUE(Contem(report_test::DecodeSymbols(pdf, dir.Str()), "CODE-128:" + kChave));
+}
+
+TEST(DACTeA5, ComplementPrintsTheComplementedKeysAndNoCargo) {
+  TempDir dir;
+  cte::TCTe c;
+  Preencher(c);
+  PreencherCargaA5(c);
+  c.ide.tpCTe = cte::TpcteTipoCTe::tcComplemento;
+  c.infCteComp10.New().chCTe = "35261212345678000195570010000009991000009990";
+  c.infCteComp10.New().chCTe = "35261212345678000195570010000009981000009981";
+  print::TVAZaCTeDACTeRL d;
+  const std::string t = report_test::PdfText(Pdf(c, dir, &A5(d)));
+  for (const char* s : {"CT-e COMPLEMENTADO", "35261212345678000195570010000009991000009990",
+                        "35261212345678000195570010000009981000009981"})
+    EXPECT_TRUE(Contem(t, s)) << s;
+  EXPECT_FALSE(Contem(t, "PECAS AUTOMOTIVAS")) << "cargo only on a normal CT-e";
+  EXPECT_FALSE(Contem(t, "NF-E 000000001")) << "document rows only on a normal CT-e";
+}
+
+TEST(DACTeA5, EveryValueComponentIsPrinted) {
+  TempDir dir;
+  cte::TCTe c;
+  Preencher(c);
+  c.vPrest.Comp.Clear();
+  for (int k = 1; k <= 14; ++k) {
+    auto& comp = c.vPrest.Comp.New();
+    comp.xNome = "COMP" + util::IntToStrZero(k, 2);
+    comp.vComp = util::Currency::FromInt(100 + k);
+  }
+  print::TVAZaCTeDACTeRL d;
+  const std::string t = report_test::PdfText(Pdf(c, dir, &A5(d)));
+  for (const char* s : {"COMP01", "COMP12", "COMP13", "COMP14", "113,00", "114,00", "1.234,56"})
+    EXPECT_TRUE(Contem(t, s)) << s;
+}
+
+struct CanhotoA5Case {
+  const char* name;
+  dfe::TPosRecibo pos;
+  dfe::TpcteModal modal;
+  int notas;             // NF-e in the documents table
+  bool padrao;           // the standard stub prints
+  bool aereo;            // the air stub prints
+};
+
+class DACTeA5Canhoto : public ::testing::TestWithParam<CanhotoA5Case> {};
+
+TEST_P(DACTeA5Canhoto, PrintsWhereThePrinterPutsIt) {
+  const auto& k = GetParam();
+  TempDir dir;
+  cte::TCTe c;
+  Preencher(c);
+  c.ide.modal = k.modal;
+  c.infCTeNorm.aereo.nMinu = 4321;
+  for (int n = 1; n <= k.notas; ++n)
+    c.infCTeNorm.infDoc.infNFe.New().chave = "3526121122233300018155001" + util::IntToStrZero(n, 9) + "1000000010";
+  print::TVAZaCTeDACTeRL d;
+  d.PosCanhoto = k.pos;
+  const std::string pdf = Pdf(c, dir, &A5(d));
+  const std::string t = report_test::PdfText(pdf), p1 = report_test::PdfText(pdf, 1);
+  EXPECT_EQ(Contem(t, "ASSINATURA / CARIMBO"), k.padrao) << t;
+  if (k.padrao) {
+    EXPECT_TRUE(Contem(p1, "ASSINATURA / CARIMBO")) << "only on page 1";
+  }
+  EXPECT_EQ(Contem(t, "EXPEDIDOR / REMETENTE"), k.aereo);
+  if (k.modal == dfe::TpcteModal::mdAereo) {
+    EXPECT_TRUE(Contem(p1, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO"));
+    EXPECT_TRUE(Contem(p1, "0000004321"));
+  }
+  if (k.pos == dfe::TPosRecibo::prRodape && k.padrao) {
+    // After the document rows, not above the header.
+    EXPECT_LT(p1.find("NF-E 000000001"), p1.find("ASSINATURA / CARIMBO"));
+  }
+}
+
+using PR = dfe::TPosRecibo;
+using MD = dfe::TpcteModal;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DACTeA5Canhoto,
+    ::testing::Values(CanhotoA5Case{"Top", PR::prCabecalho, MD::mdRodoviario, 2, true, false},
+                      CanhotoA5Case{"BottomOnePage", PR::prRodape, MD::mdRodoviario, 2, true, false},
+                      // The rows run onto page 3: the closing stub does not print there.
+                      CanhotoA5Case{"BottomPastPageOne", PR::prRodape, MD::mdRodoviario, 17, false, false},
+                      CanhotoA5Case{"Left", PR::prEsquerda, MD::mdRodoviario, 2, false, false},
+                      CanhotoA5Case{"Air", PR::prCabecalho, MD::mdAereo, 2, false, true},
+                      CanhotoA5Case{"AirBottom", PR::prRodape, MD::mdAereo, 2, false, true}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(DACTeA5, EPECPrintsTheRegistrationGivenByTheCaller) {
+  TempDir dir;
+  cte::TCTe c;
+  Preencher(c);
+  c.ide.tpEmis = dfe::TpcnTipoEmissao::teDPEC;
+  c.procCTe = cte::TProcCTe{};
+  print::TfrmDACTeRLRetratoA5::ProtocoloCTe("REG-DPEC-998877");
+  print::TVAZaCTeDACTeRL d;
+  const std::string t = report_test::PdfText(Pdf(c, dir, &A5(d)));
+  print::TfrmDACTeRLRetratoA5::ProtocoloCTe("");
+  for (const char* s : {"NÚMERO DE REGISTRO DPEC", "REG-DPEC-998877", "DPEC regularmente recebida"})
+    EXPECT_TRUE(Contem(t, s)) << s;
 }
