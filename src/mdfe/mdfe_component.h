@@ -79,7 +79,7 @@ public:
   void ImprimirEvento();
   void ImprimirEventoPDF();
 
-  // The printer's side of the link (print library).
+  // What the printers of the print library ask of the component they are linked to.
   TTipoDFe TipoDFe() const override { return TTipoDFe::tdMDFe; }
   platform::util::TComponent* GetImpressora() const override;
   void SetImpressora(platform::util::TComponent* printer) override;
