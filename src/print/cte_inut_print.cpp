@@ -9,9 +9,6 @@
 #include "platform/util/text.h"
 #include "print/dacte.h"
 
-// Qt's signal keyword would swallow the model's issuer group `emit`.
-#undef emit
-
 namespace print {
 
 namespace util = platform::util;

@@ -15,10 +15,6 @@
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
 
-// Qt's signal keyword would swallow the model's issuer group `emit`; this
-// file emits no signals.
-#undef emit
-
 namespace print {
 
 namespace util = platform::util;

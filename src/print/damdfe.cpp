@@ -12,10 +12,6 @@
 #include "platform/util/text.h"
 #include "print/print_format.h"
 
-// Qt's signal keyword would swallow the model's issuer group `emit`; this
-// file emits no signals.
-#undef emit
-
 namespace print {
 
 namespace util = platform::util;

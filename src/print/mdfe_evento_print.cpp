@@ -13,9 +13,6 @@
 #include "print/damdfe.h"
 #include "print/print_format.h"
 
-// Qt's signal keyword would swallow the model's issuer group `emit`.
-#undef emit
-
 namespace print {
 
 namespace util = platform::util;

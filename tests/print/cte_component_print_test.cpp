@@ -17,8 +17,6 @@
 #include "platform/util/files.h"
 #include "platform/util/text.h"
 
-#undef emit  // Qt's keyword; the model's issuer group has that name
-
 namespace util = platform::util;
 using report_test::TempDir;
 

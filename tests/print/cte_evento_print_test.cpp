@@ -10,8 +10,6 @@
 #include "platform/report/test_tools.h"
 #include "platform/util/datetime.h"
 
-#undef emit  // Qt's keyword; the model's issuer group has that name
-
 namespace util = platform::util;
 using report_test::TempDir;
 

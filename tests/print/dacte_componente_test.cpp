@@ -13,8 +13,6 @@
 #include "platform/util/datetime.h"
 #include "platform/util/files.h"
 
-#undef emit  // Qt's keyword; the model's issuer group has that name
-
 namespace util = platform::util;
 using report_test::TempDir;
 

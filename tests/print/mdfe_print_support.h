@@ -11,8 +11,6 @@
 #include "mdfe/mdfe_test_support.h"
 #include "print/damdfe.h"
 
-#undef emit  // Qt's keyword; the model's issuer group has that name
-
 namespace print_test {
 
 // The component's side of the printer link, for as long as the component
