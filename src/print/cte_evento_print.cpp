@@ -10,6 +10,8 @@
 #include "platform/util/datetime.h"
 #include "platform/util/text.h"
 #include "print/dacte.h"
+#include "print/print_format.h"
+#include "print/report_letreiro.h"
 
 namespace print {
 
@@ -20,45 +22,11 @@ namespace {
 
 constexpr int kLargura = 742;
 
-rpt::TFont Fonte(double size, bool bold = false, const std::string& name = "Times New Roman") {
-  rpt::TFont f;
-  f.Name = name;
-  f.Size = size;
-  f.Bold = bold;
-  return f;
-}
-
-rpt::TRLLabel& Rotulo(rpt::TBand& b, int l, int t, int w, const std::string& text, double size = 5.5, bool bold = false,
-                      rpt::TAlignment a = rpt::TAlignment::taLeftJustify) {
-  auto& lb = b.AddLabel(l, t, w, static_cast<int>(size * 1.6) + 2, text);
-  lb.Font = Fonte(size, bold);
-  lb.Alignment = a;
-  return lb;
-}
-
-void Caixa(rpt::TBand& b, int l, int t, int w, int h, const std::string& caption, const std::string& valor) {
-  b.AddDraw(l, t, w, h);
-  Rotulo(b, l + 2, t + 1, w - 4, caption);
-  Rotulo(b, l + 2, t + 11, w - 4, valor, 7.5);
-}
+const TLetreiro kLetreiro{"Times New Roman", 5.5, 11, 7.5};
 
 std::string Digitos(const std::string& s) { return util::OnlyNumber(s); }
 std::string DataHora(util::TDateTime dt) { return util::FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
 std::string Numero9(int n) { return FormatarMascara(n, "000,000,000"); }
-
-std::string CNPJouCPF(const std::string& v) {
-  const std::string d = Digitos(v);
-  if (d.size() == 14)
-    return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12, 2);
-  if (d.size() == 11) return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9, 2);
-  return v;
-}
-
-std::string CEP(int cep) {
-  if (cep <= 0) return {};
-  const std::string d = util::IntToStrZero(cep, 8);
-  return d.substr(0, 5) + "-" + d.substr(5, 3);
-}
 
 std::string TituloEvento(dfe::TpcnTpEvento tp, bool caixa) {
   using E = dfe::TpcnTpEvento;
@@ -107,10 +75,11 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 50, "rlb_01_Titulo");
     b.AddDraw(0, 0, kLargura, 50);
-    Rotulo(b, 0, 4, kLargura, TituloEvento(inf.tpEvento, false), 12, true, rpt::TAlignment::taCenter);
-    Rotulo(b, 0, 22, kLargura, "Não possui valor fiscal, simples representação do evento indicado abaixo.", 8, false,
+    kLetreiro.Rotulo(b, 0, 4, kLargura, TituloEvento(inf.tpEvento, false), 12, true, rpt::TAlignment::taCenter);
+    kLetreiro.Rotulo(b, 0, 22, kLargura, "Não possui valor fiscal, simples representação do evento indicado abaixo.", 8,
+                     false,
            rpt::TAlignment::taCenter);
-    Rotulo(b, 0, 35, kLargura, "CONSULTE A AUTENTICIDADE DO EVENTO NO SITE DA SEFAZ AUTORIZADORA.", 8, false,
+    kLetreiro.Rotulo(b, 0, 35, kLargura, "CONSULTE A AUTENTICIDADE DO EVENTO NO SITE DA SEFAZ AUTORIZADORA.", 8, false,
            rpt::TAlignment::taCenter);
   }
   if (fpCTe) {
@@ -118,12 +87,12 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
     const std::string chave = Digitos(c.infCTe.Id);
     rpt::TBand& b = r.AddBand(rpt::TBandType::btTitle, 80, "rlb_02_Documento");
     b.AddDraw(0, 0, kLargura, 80);
-    Rotulo(b, 2, 2, 400, "CONHECIMENTO DE TRANSPORTE ELETRÔNICO - CT-e", 7, true);
-    Caixa(b, 0, 14, 60, 26, "MODELO", std::to_string(c.ide.modelo));
-    Caixa(b, 60, 14, 60, 26, "SÉRIE", std::to_string(c.ide.serie));
-    Caixa(b, 120, 14, 100, 26, "NÚMERO", Numero9(c.ide.nCT));
-    Caixa(b, 220, 14, 150, 26, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi));
-    Caixa(b, 0, 40, 370, 40, "Chave de acesso", dfe::FormatarChaveAcesso(chave));
+    kLetreiro.Rotulo(b, 2, 2, 400, "CONHECIMENTO DE TRANSPORTE ELETRÔNICO - CT-e", 7, true);
+    kLetreiro.Caixa(b, 0, 14, 60, 26, "MODELO", std::to_string(c.ide.modelo));
+    kLetreiro.Caixa(b, 60, 14, 60, 26, "SÉRIE", std::to_string(c.ide.serie));
+    kLetreiro.Caixa(b, 120, 14, 100, 26, "NÚMERO", Numero9(c.ide.nCT));
+    kLetreiro.Caixa(b, 220, 14, 150, 26, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi));
+    kLetreiro.Caixa(b, 0, 40, 370, 40, "Chave de acesso", dfe::FormatarChaveAcesso(chave));
     b.AddBarcode(390, 20, 330, 50).Caption = chave;
 
     auto parte = [&](const char* nome, const char* titulo, const std::string& xNome, const std::string& doc,
@@ -132,15 +101,15 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
       rpt::TBand& p = r.AddBand(rpt::TBandType::btColumnHeader, 62, nome);
       p.BeforePrint = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
       p.AddDraw(0, 0, kLargura, 62);
-      Rotulo(p, 2, 2, 300, titulo, 7, true);
-      Caixa(p, 0, 12, 500, 25, "NOME / RAZÃO SOCIAL", xNome);
-      Caixa(p, 500, 12, 242, 25, "CNPJ / CPF", CNPJouCPF(doc));
-      Caixa(p, 0, 37, 260, 25, "ENDEREÇO", end);
-      Caixa(p, 260, 37, 130, 25, "BAIRRO / DISTRITO", bairro);
-      Caixa(p, 390, 37, 70, 25, "CEP", CEP(cep));
-      Caixa(p, 460, 37, 130, 25, "MUNICÍPIO", mun);
-      Caixa(p, 590, 37, 80, 25, "FONE/FAX", fone);
-      Caixa(p, 670, 37, 72, 25, "INSCRIÇÃO ESTADUAL", ie);
+      kLetreiro.Rotulo(p, 2, 2, 300, titulo, 7, true);
+      kLetreiro.Caixa(p, 0, 12, 500, 25, "NOME / RAZÃO SOCIAL", xNome);
+      kLetreiro.Caixa(p, 500, 12, 242, 25, "CNPJ / CPF", fmt::CNPJouCPF(doc));
+      kLetreiro.Caixa(p, 0, 37, 260, 25, "ENDEREÇO", end);
+      kLetreiro.Caixa(p, 260, 37, 130, 25, "BAIRRO / DISTRITO", bairro);
+      kLetreiro.Caixa(p, 390, 37, 70, 25, "CEP", fmt::CEP(cep));
+      kLetreiro.Caixa(p, 460, 37, 130, 25, "MUNICÍPIO", mun);
+      kLetreiro.Caixa(p, 590, 37, 80, 25, "FONE/FAX", fone);
+      kLetreiro.Caixa(p, 670, 37, 72, 25, "INSCRIÇÃO ESTADUAL", ie);
     };
     const auto& e = c.emit.enderEmit;
     parte("rlb_03_Emitente", "EMITENTE", c.emit.xNome, c.emit.CNPJ, e.xLgr + ", " + e.nro, e.xBairro, e.CEP,
@@ -166,16 +135,16 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 88, "rlb_05_Evento");
     b.AddDraw(0, 0, kLargura, 88);
-    Rotulo(b, 2, 2, 500, TituloEvento(inf.tpEvento, true), 7, true);
+    kLetreiro.Rotulo(b, 2, 2, 500, TituloEvento(inf.tpEvento, true), 7, true);
     const bool homolog = inf.tpAmb == dfe::TpcnTipoAmbiente::taHomologacao;
-    Caixa(b, 0, 12, 80, 25, "ORGÃO", std::to_string(inf.cOrgao));
-    Caixa(b, 80, 12, 200, 25, "AMBIENTE", homolog ? "HOMOLOGAÇÃO - SEM VALOR FISCAL" : "PRODUÇÃO");
-    Caixa(b, 280, 12, 180, 25, "DATA E HORA DE EMISSÃO DO EVENTO", DataHora(inf.dhEvento));
-    Caixa(b, 460, 12, 282, 25, "EVENTO", inf.TipoEvento());
-    Caixa(b, 0, 37, 560, 25, "DESCRIÇÃO DO EVENTO", inf.DescEvento());
-    Caixa(b, 560, 37, 182, 25, "SEQUÊNCIA DO EVENTO", std::to_string(inf.nSeqEvento));
-    Caixa(b, 0, 62, 460, 26, "STATUS", std::to_string(ret.cStat) + " - " + ret.xMotivo);
-    Caixa(b, 460, 62, 282, 26, "N° PROTOCOLO", ret.nProt + " " + DataHora(ret.dhRegEvento));
+    kLetreiro.Caixa(b, 0, 12, 80, 25, "ORGÃO", std::to_string(inf.cOrgao));
+    kLetreiro.Caixa(b, 80, 12, 200, 25, "AMBIENTE", homolog ? "HOMOLOGAÇÃO - SEM VALOR FISCAL" : "PRODUÇÃO");
+    kLetreiro.Caixa(b, 280, 12, 180, 25, "DATA E HORA DE EMISSÃO DO EVENTO", DataHora(inf.dhEvento));
+    kLetreiro.Caixa(b, 460, 12, 282, 25, "EVENTO", inf.TipoEvento());
+    kLetreiro.Caixa(b, 0, 37, 560, 25, "DESCRIÇÃO DO EVENTO", inf.DescEvento());
+    kLetreiro.Caixa(b, 560, 37, 182, 25, "SEQUÊNCIA DO EVENTO", std::to_string(inf.nSeqEvento));
+    kLetreiro.Caixa(b, 0, 62, 460, 26, "STATUS", std::to_string(ret.cStat) + " - " + ret.xMotivo);
+    kLetreiro.Caixa(b, 460, 62, 282, 26, "N° PROTOCOLO", ret.nProt + " " + DataHora(ret.dhRegEvento));
   }
   {
     std::string titulo = "CONDIÇÕES DE USO";
@@ -237,15 +206,15 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
       rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 90, "rlb_06_Condicoes");
       b.AutoSize = true;
       b.AddDraw(0, 0, kLargura, 90);
-      Rotulo(b, 2, 2, 400, titulo, 7, true);
+      kLetreiro.Rotulo(b, 2, 2, 400, titulo, 7, true);
       if (tratado) {
         auto& m = b.AddMemo(3, 14, 736, 70);
-        m.Font = Fonte(5.5, false, "Courier New");
+        m.Font = kLetreiro.Fonte(5.5, false, "Courier New");
         m.WordWrap = true;
         m.Lines = linhas;
       }
       if (homolog) {
-        auto& aviso = Rotulo(b, 0, 30, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,
+        auto& aviso = kLetreiro.Rotulo(b, 0, 30, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,
                              rpt::TAlignment::taCenter);
         aviso.Font.Name = "Arial";
         aviso.Font.Color = 0x9A9A9A;
@@ -255,14 +224,14 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
   if (inf.tpEvento == E::teCCe) {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 40, "rlb_07_Correcao");
     b.AutoSize = true;
-    Rotulo(b, 2, 2, 300, "CORREÇÃO", 7, true);
+    kLetreiro.Rotulo(b, 2, 2, 300, "CORREÇÃO", 7, true);
     const char* caps[] = {"ITEM", "GRUPO", "CAMPO", "VALOR"};
     const int ls[] = {0, 60, 240, 420}, ws[] = {60, 180, 180, 322};
     rpt::TRLMemo* col[4];
     for (int k = 0; k < 4; ++k) {
-      Rotulo(b, ls[k] + 2, 13, ws[k] - 4, caps[k]);
+      kLetreiro.Rotulo(b, ls[k] + 2, 13, ws[k] - 4, caps[k]);
       col[k] = &b.AddMemo(ls[k] + 2, 23, ws[k] - 4, 12);
-      col[k]->Font = Fonte(7);
+      col[k]->Font = kLetreiro.Fonte(7);
       col[k]->AutoSize = true;
     }
     for (int k = 0; k < det.infCorrecao.Count(); ++k) {
@@ -277,8 +246,9 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btSummary, 16, "rlb_10_Sistema");
     b.AlignToBottom = true;
-    Rotulo(b, 2, 2, 300, "DATA E HORA DA IMPRESSÃO: ", 6);
-    Rotulo(b, 300, 2, 442, fpDACTe->Sistema + " - " + fpDACTe->Usuario, 6, false, rpt::TAlignment::taRightJustify);
+    kLetreiro.Rotulo(b, 2, 2, 300, "DATA E HORA DA IMPRESSÃO: ", 6);
+    kLetreiro.Rotulo(b, 300, 2, 442, fpDACTe->Sistema + " - " + fpDACTe->Usuario, 6, false,
+                     rpt::TAlignment::taRightJustify);
   }
 }
 

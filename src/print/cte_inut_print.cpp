@@ -8,6 +8,7 @@
 #include "platform/util/datetime.h"
 #include "platform/util/text.h"
 #include "print/dacte.h"
+#include "print/report_letreiro.h"
 
 namespace print {
 
@@ -19,28 +20,7 @@ constexpr int kLargura = 742;
 // The footer's own text when the printer names no system and no user.
 const char* const kCreditoRodape = "Projeto VAZa - www.projetovaza.com.br";
 
-rpt::TFont Fonte(double size, bool bold = false) {
-  rpt::TFont f;
-  f.Name = "Times New Roman";
-  f.Size = size;
-  f.Bold = bold;
-  return f;
-}
-
-rpt::TRLLabel& Rotulo(rpt::TBand& b, int l, int t, int w, const std::string& text, double size = 6, bool bold = false,
-                      rpt::TAlignment a = rpt::TAlignment::taLeftJustify) {
-  auto& lb = b.AddLabel(l, t, w, static_cast<int>(size * 1.6) + 2, text);
-  lb.Font = Fonte(size, bold);
-  lb.Alignment = a;
-  return lb;
-}
-
-// A captioned box with its value below the caption.
-void Caixa(rpt::TBand& b, int l, int t, int w, int h, const std::string& caption, const std::string& valor) {
-  b.AddDraw(l, t, w, h);
-  Rotulo(b, l + 2, t + 1, w - 4, caption);
-  Rotulo(b, l + 2, t + 12, w - 4, valor, 9);
-}
+const TLetreiro kLetreiro{"Times New Roman", 6, 12, 9};
 
 std::string Numero9(int n) { return FormatarMascara(n, "000,000,000"); }
 
@@ -51,7 +31,7 @@ TfrmCTeDAInutRLRetrato::TfrmCTeDAInutRLRetrato(const TVAZaCTeDACTeRL& dacte, con
     : TDFeReportForm(dacte), fpDACTe(&dacte), fpInutCTe(&inut), fpCTe(cteDoc) {
   Report().SetPaper(rpt::TPaperSize::fpA4);
   Report().Margins = rpt::TMargins{7, 7, 7, 7};
-  Report().Font = Fonte(8);
+  Report().Font = kLetreiro.Fonte(8);
   PDFFilter().DisplayName = "Documento  PDF";
   Montar();
 }
@@ -74,40 +54,42 @@ void TfrmCTeDAInutRLRetrato::Montar() {
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btTitle, 50, "rlb_01_Titulo");
     b.Borders.SetAll(true);
-    Rotulo(b, 0, 4, kLargura, "INUTILIZAÇÃO DE NUMERAÇÃO DO CT-E", 12, true, rpt::TAlignment::taCenter);
-    Rotulo(b, 0, 22, kLargura, "Não possui valor fiscal, simples representação do fato indicado abaixo.", 8, false,
+    kLetreiro.Rotulo(b, 0, 4, kLargura, "INUTILIZAÇÃO DE NUMERAÇÃO DO CT-E", 12, true, rpt::TAlignment::taCenter);
+    kLetreiro.Rotulo(b, 0, 22, kLargura, "Não possui valor fiscal, simples representação do fato indicado abaixo.", 8,
+                     false,
            rpt::TAlignment::taCenter);
-    Rotulo(b, 0, 34, kLargura, "CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA.", 8, false,
+    kLetreiro.Rotulo(b, 0, 34, kLargura, "CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA.", 8, false,
            rpt::TAlignment::taCenter);
   }
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 150, "rlb_03_Inutilizacao");
     b.AutoSize = true;
     b.Borders.SetAll(true);
-    Rotulo(b, 0, 4, kLargura, "INUTILIZAÇÃO DE NUMERAÇÃO", 9, true, rpt::TAlignment::taCenter);
+    kLetreiro.Rotulo(b, 0, 4, kLargura, "INUTILIZAÇÃO DE NUMERAÇÃO", 9, true, rpt::TAlignment::taCenter);
     const std::string ambiente =
         inut.tpAmb == dfe::TpcnTipoAmbiente::taProducao ? "PRODUÇÃO" : "HOMOLOGAÇÃO - SEM VALOR FISCAL";
-    Caixa(b, 0, 20, 100, 30, "ORGÃO", std::to_string(ret.cUF));
-    Caixa(b, 100, 20, 300, 30, "AMBIENTE", ambiente);
-    Caixa(b, 400, 20, 80, 30, "ANO", std::to_string(ret.ano));
-    Caixa(b, 480, 20, 80, 30, "MODELO", std::to_string(ret.Modelo));
-    Caixa(b, 560, 20, 182, 30, "SÉRIE", std::to_string(ret.Serie));
-    Caixa(b, 0, 50, 200, 30, "NÚMERAÇÃO INUTILIZADA", std::to_string(ret.nCTIni) + " a " + std::to_string(ret.nCTFin));
-    Caixa(b, 200, 50, 542, 30, "STATUS", std::to_string(ret.cStat) + " - " + ret.xMotivo);
-    Caixa(b, 0, 80, kLargura, 30, "Nº PROTOCOLO",
+    kLetreiro.Caixa(b, 0, 20, 100, 30, "ORGÃO", std::to_string(ret.cUF));
+    kLetreiro.Caixa(b, 100, 20, 300, 30, "AMBIENTE", ambiente);
+    kLetreiro.Caixa(b, 400, 20, 80, 30, "ANO", std::to_string(ret.ano));
+    kLetreiro.Caixa(b, 480, 20, 80, 30, "MODELO", std::to_string(ret.Modelo));
+    kLetreiro.Caixa(b, 560, 20, 182, 30, "SÉRIE", std::to_string(ret.Serie));
+    kLetreiro.Caixa(b, 0, 50, 200, 30, "NÚMERAÇÃO INUTILIZADA",
+                    std::to_string(ret.nCTIni) + " a " + std::to_string(ret.nCTFin));
+    kLetreiro.Caixa(b, 200, 50, 542, 30, "STATUS", std::to_string(ret.cStat) + " - " + ret.xMotivo);
+    kLetreiro.Caixa(b, 0, 80, kLargura, 30, "Nº PROTOCOLO",
           ret.nProt + " " + (ret.dhRecbto.IsZero() ? std::string() : util::FormatDateTime("dd/mm/yyyy hh:nn:ss", ret.dhRecbto)));
-    Rotulo(b, 2, 111, 300, "JUSTIFICATIVA");
+    kLetreiro.Rotulo(b, 2, 111, 300, "JUSTIFICATIVA");
     auto& just = b.AddMemo(2, 122, kLargura - 4, 24);
-    just.Font = Fonte(9);
+    just.Font = kLetreiro.Fonte(9);
     just.AutoSize = true;
     just.SetText(ret.xJust);
   }
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btFooter, 16, "rlb_07_Rodape");
-    Rotulo(b, 2, 2, 300, "DATA E HORA DA IMPRESSÃO: ");
+    kLetreiro.Rotulo(b, 2, 2, 300, "DATA E HORA DA IMPRESSÃO: ");
     const TVAZaCTeDACTeRL& d = *fpDACTe;
     const std::string direita = d.Sistema.empty() && d.Usuario.empty() ? kCreditoRodape : d.Sistema + " - " + d.Usuario;
-    Rotulo(b, 300, 2, 440, direita, 6, false, rpt::TAlignment::taRightJustify);
+    kLetreiro.Rotulo(b, 300, 2, 440, direita, 6, false, rpt::TAlignment::taRightJustify);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/util/datetime.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
+#include "print/print_format.h"
 
 namespace print {
 
@@ -23,33 +24,6 @@ using cte::TCTe;
 namespace {
 
 std::string Digitos(const std::string& s) { return util::OnlyNumber(s); }
-
-std::string FormatarCNPJouCPF(const std::string& v) {
-  const std::string d = Digitos(v);
-  if (d.size() == 14)
-    return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12, 2);
-  if (d.size() == 11) return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9, 2);
-  return v;
-}
-
-std::string FormatarCEP(int cep) {
-  if (cep <= 0) return {};
-  const std::string d = util::IntToStrZero(cep, 8);
-  return d.substr(0, 5) + "-" + d.substr(5, 3);
-}
-
-// No default area code: numbers without one print without it.
-std::string FormatarFone(const std::string& v) {
-  std::string d = Digitos(v);
-  if (d.size() > 11 && d[0] == '0') d.erase(0, 1);
-  switch (d.size()) {
-    case 8: return d.substr(0, 4) + "-" + d.substr(4);
-    case 9: return d.substr(0, 5) + "-" + d.substr(5);
-    case 10: return "(" + d.substr(0, 2) + ")" + d.substr(2, 4) + "-" + d.substr(6);
-    case 11: return "(" + d.substr(0, 2) + ")" + d.substr(2, 5) + "-" + d.substr(7);
-    default: return v;
-  }
-}
 
 std::string Numero9(int n) { return FormatarMascara(n, "000,000,000"); }
 std::string Valor2(util::Currency v) { return FormatarMascara(v.ToDouble(), "###,###,###,###,##0.00"); }
@@ -187,11 +161,11 @@ void PreencherParte(const TParte& p, const P& parte, const E& end) {
   p.end1->Caption = end.xLgr + ", " + end.nro;
   p.end2->Caption = end.xCpl + " - " + end.xBairro;
   p.mun->Caption = end.xMun + " - " + end.UF;
-  p.cep->Caption = FormatarCEP(end.CEP);
-  p.doc->Caption = FormatarCNPJouCPF(parte.CNPJCPF);
+  p.cep->Caption = fmt::CEP(end.CEP);
+  p.doc->Caption = fmt::CNPJouCPF(parte.CNPJCPF);
   p.ie->Caption = parte.IE;
   p.pais->Caption = end.xPais;
-  p.fone->Caption = FormatarFone(parte.fone);
+  p.fone->Caption = fmt::Fone(parte.fone);
 }
 
 // A titled band of columns, one memo per column, that grows with its lines.
@@ -381,7 +355,7 @@ void TfrmDACTeRLRetrato::Itens() {
     ++i;
   };
   const auto& inf = c.infCTeNorm.infDoc;
-  const std::string remetente = FormatarCNPJouCPF(c.rem.CNPJCPF);
+  const std::string remetente = fmt::CNPJouCPF(c.rem.CNPJCPF);
   for (int k = 0; k < inf.infNF.Count(); ++k) add("NF", remetente, inf.infNF[k].serie + "-" + inf.infNF[k].nDoc);
   for (int k = 0; k < inf.infNFe.Count(); ++k) {
     const auto& n = inf.infNFe[k];
@@ -412,7 +386,7 @@ void TfrmDACTeRLRetrato::Itens() {
     for (int g = 0; g < emi.idDocAnt.Count(); ++g)
       for (int p = 0; p < emi.idDocAnt[g].idDocAntPap.Count(); ++p) {
         const auto& pap = emi.idDocAnt[g].idDocAntPap[p];
-        add(kTipos[static_cast<int>(pap.tpDoc)], FormatarCNPJouCPF(emi.CNPJCPF), pap.serie + "-" + pap.nDoc);
+        add(kTipos[static_cast<int>(pap.tpDoc)], fmt::CNPJouCPF(emi.CNPJCPF), pap.serie + "-" + pap.nDoc);
       }
     for (int g = 0; g < emi.idDocAnt.Count(); ++g)
       for (int p = 0; p < emi.idDocAnt[g].idDocAntEle.Count(); ++p) {
@@ -549,10 +523,10 @@ void TfrmDACTeRLRetrato::Montar() {
       dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
       if (!e.xCpl.empty()) dados.Add(e.xCpl);
       if (!e.xBairro.empty()) dados.Add(e.xBairro);
-      dados.Add("CEP: " + FormatarCEP(e.CEP) + " - " + e.xMun + " - " + e.UF);
-      dados.Add("CNPJ: " + FormatarCNPJouCPF(c.emit.CNPJ));
+      dados.Add("CEP: " + fmt::CEP(e.CEP) + " - " + e.xMun + " - " + e.UF);
+      dados.Add("CNPJ: " + fmt::CNPJouCPF(c.emit.CNPJ));
       dados.Add("INSCRIÇÃO ESTADUAL: " + c.emit.IE);
-      dados.Add("TELEFONE: " + FormatarFone(e.fone));
+      dados.Add("TELEFONE: " + fmt::Fone(e.fone));
       if (!util::Trim(d.Site).empty()) dados.Add("SITE: " + d.Site);
       if (!util::Trim(d.Email).empty()) dados.Add("E-MAIL: " + d.Email);
     }
@@ -699,11 +673,11 @@ void TfrmDACTeRLRetrato::Montar() {
       nome.Caption = p.xNome;
       end.Caption = e.xLgr + ", " + e.nro + " - " + e.xCpl + " - " + e.xBairro;
       mun.Caption = e.xMun + " - " + e.UF;
-      cep.Caption = FormatarCEP(e.CEP);
-      doc.Caption = FormatarCNPJouCPF(p.CNPJCPF);
+      cep.Caption = fmt::CEP(e.CEP);
+      doc.Caption = fmt::CNPJouCPF(p.CNPJCPF);
       ie.Caption = p.IE;
       pais.Caption = e.xPais;
-      fone.Caption = FormatarFone(p.fone);
+      fone.Caption = fmt::Fone(p.fone);
     };
     if (!c.ide.toma4.xNome.empty()) fill(c.ide.toma4, c.ide.toma4.enderToma);
     else switch (c.ide.toma03.Toma) {
@@ -730,17 +704,17 @@ void TfrmDACTeRLRetrato::Montar() {
     Rotulo(b, 500, 25, 50, "MUNICÍPIO");
     Rotulo(b, 545, 24, 130, e.xMun + " - " + e.UF, kValor - 0.5);
     Rotulo(b, 678, 25, 20, "CEP");
-    Rotulo(b, 696, 24, 46, FormatarCEP(e.CEP), kValor - 0.5);
+    Rotulo(b, 696, 24, 46, fmt::CEP(e.CEP), kValor - 0.5);
     Rotulo(b, 2, 38, 50, "ENDEREÇO");
     Rotulo(b, 52, 37, 690, e.xLgr + ", " + e.nro + " - " + e.xCpl + " - " + e.xBairro, kValor - 0.5);
     Rotulo(b, 2, 52, 50, "CNPJ/CPF");
-    Rotulo(b, 52, 51, 120, FormatarCNPJouCPF(t.CNPJCPF), kValor - 0.5);
+    Rotulo(b, 52, 51, 120, fmt::CNPJouCPF(t.CNPJCPF), kValor - 0.5);
     Rotulo(b, 180, 52, 80, "INSCRIÇÃO ESTADUAL");
     Rotulo(b, 260, 51, 120, t.IE, kValor - 0.5);
     Rotulo(b, 400, 52, 30, "PAÍS");
     Rotulo(b, 430, 51, 120, e.xPais, kValor - 0.5);
     Rotulo(b, 560, 52, 30, "FONE");
-    Rotulo(b, 590, 51, 150, FormatarFone(t.fone), kValor - 0.5);
+    Rotulo(b, 590, 51, 150, fmt::Fone(t.fone), kValor - 0.5);
   }
 
   // Cargo.
@@ -1103,7 +1077,7 @@ void TfrmDACTeRLRetrato::Montar() {
       }
       for (int k = 0; k < rodo.valePed.Count(); ++k) {
         const auto& vp = rodo.valePed[k];
-        m[4]->Add(FormatarCNPJouCPF(vp.CNPJForn)); m[5]->Add(vp.nCompra); m[6]->Add(FormatarCNPJouCPF(vp.CNPJPg));
+        m[4]->Add(fmt::CNPJouCPF(vp.CNPJForn)); m[5]->Add(vp.nCompra); m[6]->Add(fmt::CNPJouCPF(vp.CNPJPg));
       }
       FecharTabela(b, m, cols);
       int h = 12;
@@ -1111,7 +1085,7 @@ void TfrmDACTeRLRetrato::Montar() {
       const int t = 25 + h;
       Caixa(b, 0, t, 300, 24, "NOME DO MOTORISTA").Caption = rodo.moto.Count() > 0 ? rodo.moto[0].xNome : "";
       Caixa(b, 300, t, 140, 24, "CPF DO MOTORISTA").Caption =
-          rodo.moto.Count() > 0 ? FormatarCNPJouCPF(rodo.moto[0].CPF) : "";
+          rodo.moto.Count() > 0 ? fmt::CNPJouCPF(rodo.moto[0].CPF) : "";
       std::string lacres;
       for (int k = 0; k < rodo.lacRodo.Count(); ++k) lacres += rodo.lacRodo[k].nLacre + "/";
       Caixa(b, 440, t, 302, 24, "IDENTIFICAÇÃO DOS LACRES EM TRÂNSITO").Caption = lacres;
@@ -1230,7 +1204,7 @@ void TfrmDACTeRLRetratoA5::Itens() {
     ++i;
   };
   const auto& inf = c.infCTeNorm.infDoc;
-  const std::string remetente = FormatarCNPJouCPF(c.rem.CNPJCPF);
+  const std::string remetente = fmt::CNPJouCPF(c.rem.CNPJCPF);
   for (int k = 0; k < inf.infNF.Count(); ++k) add("NF", remetente, inf.infNF[k].serie + "-" + inf.infNF[k].nDoc);
   for (int k = 0; k < inf.infNFe.Count(); ++k)
     add("NF-E " + NumeroNaChave(inf.infNFe[k].chave), dfe::FormatarChaveAcesso(inf.infNFe[k].chave), "");
@@ -1254,7 +1228,7 @@ void TfrmDACTeRLRetratoA5::Itens() {
     for (int g = 0; g < emi.idDocAnt.Count(); ++g)
       for (int p = 0; p < emi.idDocAnt[g].idDocAntPap.Count(); ++p) {
         const auto& pap = emi.idDocAnt[g].idDocAntPap[p];
-        add(kTipos[static_cast<int>(pap.tpDoc)], FormatarCNPJouCPF(emi.CNPJCPF), pap.serie + "-" + pap.nDoc);
+        add(kTipos[static_cast<int>(pap.tpDoc)], fmt::CNPJouCPF(emi.CNPJCPF), pap.serie + "-" + pap.nDoc);
       }
     for (int g = 0; g < emi.idDocAnt.Count(); ++g)
       for (int p = 0; p < emi.idDocAnt[g].idDocAntEle.Count(); ++p) {
@@ -1368,9 +1342,9 @@ void TfrmDACTeRLRetratoA5::Montar() {
       dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
       if (!e.xCpl.empty()) dados.Add(e.xCpl);
       if (!e.xBairro.empty()) dados.Add(e.xBairro);
-      dados.Add("CEP: " + FormatarCEP(e.CEP) + " - " + e.xMun + " - " + e.UF);
-      dados.Add("CNPJ: " + FormatarCNPJouCPF(c.emit.CNPJ) + "  INSCRIÇÃO ESTADUAL: " + c.emit.IE);
-      dados.Add("TELEFONE: " + FormatarFone(e.fone));
+      dados.Add("CEP: " + fmt::CEP(e.CEP) + " - " + e.xMun + " - " + e.UF);
+      dados.Add("CNPJ: " + fmt::CNPJouCPF(c.emit.CNPJ) + "  INSCRIÇÃO ESTADUAL: " + c.emit.IE);
+      dados.Add("TELEFONE: " + fmt::Fone(e.fone));
       if (!util::Trim(d.Site).empty()) dados.Add(d.Site);
     }
     const auto toma = c.ide.toma4.xNome.empty() ? c.ide.toma03.Toma : c.ide.toma4.toma;

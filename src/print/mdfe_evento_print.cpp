@@ -11,6 +11,7 @@
 #include "platform/util/datetime.h"
 #include "platform/util/text.h"
 #include "print/damdfe.h"
+#include "print/report_letreiro.h"
 #include "print/print_format.h"
 
 namespace print {
@@ -24,27 +25,7 @@ namespace {
 
 constexpr int kLargura = 740;
 
-rpt::TFont Fonte(double size, bool bold = false, const std::string& name = "Arial") {
-  rpt::TFont f;
-  f.Name = name;
-  f.Size = size;
-  f.Bold = bold;
-  return f;
-}
-
-rpt::TRLLabel& Rotulo(rpt::TBand& b, int l, int t, int w, const std::string& text, double size = 5.5, bool bold = false,
-                      rpt::TAlignment a = rpt::TAlignment::taLeftJustify) {
-  auto& lb = b.AddLabel(l, t, w, static_cast<int>(size * 1.6) + 2, text);
-  lb.Font = Fonte(size, bold);
-  lb.Alignment = a;
-  return lb;
-}
-
-void Caixa(rpt::TBand& b, int l, int t, int w, int h, const std::string& caption, const std::string& valor) {
-  b.AddDraw(l, t, w, h);
-  Rotulo(b, l + 2, t + 1, w - 4, caption);
-  Rotulo(b, l + 2, t + 11, w - 4, valor, 7.5);
-}
+const TLetreiro kLetreiro{"Arial", 5.5, 11, 7.5};
 
 std::string DataHora(util::TDateTime dt) { return util::FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
 std::string Numero9(int n) { return FormatarMascara(n, "000,000,000"); }
@@ -151,21 +132,21 @@ void TfrmMDFeDAEventoRLRetrato::Montar() {
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btTitle, 50, "rlb_01_Titulo");
     b.AddDraw(0, 0, kLargura, 50);
-    Rotulo(b, 0, 4, kLargura, titulo.linha1, 12, true, rpt::TAlignment::taCenter);
-    Rotulo(b, 0, 22, kLargura, titulo.linha2, 8, false, rpt::TAlignment::taCenter);
-    Rotulo(b, 0, 35, kLargura, titulo.linha3, 8, false, rpt::TAlignment::taCenter);
+    kLetreiro.Rotulo(b, 0, 4, kLargura, titulo.linha1, 12, true, rpt::TAlignment::taCenter);
+    kLetreiro.Rotulo(b, 0, 22, kLargura, titulo.linha2, 8, false, rpt::TAlignment::taCenter);
+    kLetreiro.Rotulo(b, 0, 35, kLargura, titulo.linha3, 8, false, rpt::TAlignment::taCenter);
   }
   if (fpMDFe) {
     const TMDFe& m = *fpMDFe;
     const std::string chave = util::Utf8Copy(m.infMDFe.Id, 4, 44);
     rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 84, "rlb_02_Documento");
     b.AddDraw(0, 0, kLargura, 84);
-    Rotulo(b, 2, 2, 400, "MANIFESTO ELETRÔNICO DE DOCUMENTOS FISCAIS- MDF-e", 7, true);
-    Caixa(b, 0, 14, 50, 30, "MODELO", m.Ide.modelo);
-    Caixa(b, 50, 14, 50, 30, "SÉRIE", std::to_string(m.Ide.serie));
-    Caixa(b, 100, 14, 90, 30, "NÚMERO", Numero9(m.Ide.nMDF));
-    Caixa(b, 190, 14, 130, 30, "DATA E HORA DE EMISSÃO", DataHora(m.Ide.dhEmi));
-    Caixa(b, 0, 44, 320, 40, "Chave de acesso", dfe::FormatarChaveAcesso(chave));
+    kLetreiro.Rotulo(b, 2, 2, 400, "MANIFESTO ELETRÔNICO DE DOCUMENTOS FISCAIS- MDF-e", 7, true);
+    kLetreiro.Caixa(b, 0, 14, 50, 30, "MODELO", m.Ide.modelo);
+    kLetreiro.Caixa(b, 50, 14, 50, 30, "SÉRIE", std::to_string(m.Ide.serie));
+    kLetreiro.Caixa(b, 100, 14, 90, 30, "NÚMERO", Numero9(m.Ide.nMDF));
+    kLetreiro.Caixa(b, 190, 14, 130, 30, "DATA E HORA DE EMISSÃO", DataHora(m.Ide.dhEmi));
+    kLetreiro.Caixa(b, 0, 44, 320, 40, "Chave de acesso", dfe::FormatarChaveAcesso(chave));
     // The 44 digits need about 400 modules: this width keeps a module near
     // 0.25 mm, and the blank either side is the quiet zone readers need.
     b.AddBarcode(335, 12, 390, 68, rpt::TBarcodeType::bcInterleaved2of5).Caption = chave;
@@ -173,42 +154,42 @@ void TfrmMDFeDAEventoRLRetrato::Montar() {
     rpt::TBand& e = r.AddBand(rpt::TBandType::btColumnHeader, 62, "rlb_03_Emitente");
     const auto& en = m.emit.enderEmit;
     e.AddDraw(0, 0, kLargura, 62);
-    Rotulo(e, 2, 2, 300, "EMITENTE", 7, true);
-    Caixa(e, 0, 12, 500, 25, "NOME / RAZÃO SOCIAL", m.emit.xNome);
-    Caixa(e, 500, 12, 240, 25, "CNPJ / CPF", fmt::CNPJouCPF(m.emit.CNPJCPF));
-    Caixa(e, 0, 37, 250, 25, "ENDEREÇO", en.xLgr + ", " + en.nro);
-    Caixa(e, 250, 37, 120, 25, "BAIRRO / DISTRITO", en.xBairro);
-    Caixa(e, 370, 37, 70, 25, "CEP", fmt::CEP(en.CEP));
-    Caixa(e, 440, 37, 130, 25, "MUNICÍPIO", en.xMun + " - " + en.UF);
-    Caixa(e, 570, 37, 80, 25, "FONE/FAX", fmt::Fone(en.fone));
-    Caixa(e, 650, 37, 90, 25, "INSCRIÇÃO ESTADUAL", m.emit.IE);
+    kLetreiro.Rotulo(e, 2, 2, 300, "EMITENTE", 7, true);
+    kLetreiro.Caixa(e, 0, 12, 500, 25, "NOME / RAZÃO SOCIAL", m.emit.xNome);
+    kLetreiro.Caixa(e, 500, 12, 240, 25, "CNPJ / CPF", fmt::CNPJouCPF(m.emit.CNPJCPF));
+    kLetreiro.Caixa(e, 0, 37, 250, 25, "ENDEREÇO", en.xLgr + ", " + en.nro);
+    kLetreiro.Caixa(e, 250, 37, 120, 25, "BAIRRO / DISTRITO", en.xBairro);
+    kLetreiro.Caixa(e, 370, 37, 70, 25, "CEP", fmt::CEP(en.CEP));
+    kLetreiro.Caixa(e, 440, 37, 130, 25, "MUNICÍPIO", en.xMun + " - " + en.UF);
+    kLetreiro.Caixa(e, 570, 37, 80, 25, "FONE/FAX", fmt::Fone(en.fone));
+    kLetreiro.Caixa(e, 650, 37, 90, 25, "INSCRIÇÃO ESTADUAL", m.emit.IE);
   }
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 88, "rlb_05_Evento");
     b.AddDraw(0, 0, kLargura, 88);
-    Rotulo(b, 2, 2, 500, titulo.caixa, 7, true);
-    Caixa(b, 0, 12, 80, 25, "ORGÃO", std::to_string(inf.cOrgao()));
-    Caixa(b, 80, 12, 200, 25, "AMBIENTE", homologacao ? "HOMOLOGAÇÃO - SEM VALOR FISCAL" : "PRODUÇÃO");
-    Caixa(b, 280, 12, 180, 25, "DATA E HORA DE EMISSÃO DO EVENTO", DataHora(inf.dhEvento));
-    Caixa(b, 460, 12, 280, 25, "EVENTO", inf.TipoEvento());
-    Caixa(b, 0, 37, 560, 25, "DESCRIÇÃO DO EVENTO", inf.DescEvento());
-    Caixa(b, 560, 37, 180, 25, "SEQUÊNCIA DO EVENTO", std::to_string(inf.nSeqEvento));
-    Caixa(b, 0, 62, 460, 26, "STATUS", std::to_string(ret.cStat) + " - " + ret.xMotivo);
-    Caixa(b, 460, 62, 280, 26, "Nº PROTOCOLO", ret.nProt + " " + DataHora(ret.dhRegEvento));
+    kLetreiro.Rotulo(b, 2, 2, 500, titulo.caixa, 7, true);
+    kLetreiro.Caixa(b, 0, 12, 80, 25, "ORGÃO", std::to_string(inf.cOrgao()));
+    kLetreiro.Caixa(b, 80, 12, 200, 25, "AMBIENTE", homologacao ? "HOMOLOGAÇÃO - SEM VALOR FISCAL" : "PRODUÇÃO");
+    kLetreiro.Caixa(b, 280, 12, 180, 25, "DATA E HORA DE EMISSÃO DO EVENTO", DataHora(inf.dhEvento));
+    kLetreiro.Caixa(b, 460, 12, 280, 25, "EVENTO", inf.TipoEvento());
+    kLetreiro.Caixa(b, 0, 37, 560, 25, "DESCRIÇÃO DO EVENTO", inf.DescEvento());
+    kLetreiro.Caixa(b, 560, 37, 180, 25, "SEQUÊNCIA DO EVENTO", std::to_string(inf.nSeqEvento));
+    kLetreiro.Caixa(b, 0, 62, 460, 26, "STATUS", std::to_string(ret.cStat) + " - " + ret.xMotivo);
+    kLetreiro.Caixa(b, 460, 62, 280, 26, "Nº PROTOCOLO", ret.nProt + " " + DataHora(ret.dhRegEvento));
   }
   if (titulo.tratado || homologacao) {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 90, "rlb_06_Descricao");
     b.AutoSize = true;
     b.AddDraw(0, 0, kLargura, 90);
-    Rotulo(b, 2, 2, 400, "DESCRIÇÃO", 7, true);
+    kLetreiro.Rotulo(b, 2, 2, 400, "DESCRIÇÃO", 7, true);
     if (titulo.tratado) {
       auto& memo = b.AddMemo(3, 14, 734, 70);
-      memo.Font = Fonte(7, false, "Courier New");
+      memo.Font = kLetreiro.Fonte(7, false, "Courier New");
       memo.WordWrap = true;
       memo.Lines = LinhasDescricao(inf);
     }
     if (homologacao) {
-      auto& aviso = Rotulo(b, 0, 30, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,
+      auto& aviso = kLetreiro.Rotulo(b, 0, 30, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,
                            rpt::TAlignment::taCenter);
       aviso.Font.Color = 0x9A9A9A;
     }
@@ -216,8 +197,9 @@ void TfrmMDFeDAEventoRLRetrato::Montar() {
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, 16, "rlb_10_Sistema");
     b.AlignToBottom = true;
-    auto& data = Rotulo(b, 2, 2, 300, "", 6);
-    Rotulo(b, 300, 2, 440, fpDAMDFe->Sistema + " - " + fpDAMDFe->Usuario, 6, false, rpt::TAlignment::taRightJustify);
+    auto& data = kLetreiro.Rotulo(b, 2, 2, 300, "", 6);
+    kLetreiro.Rotulo(b, 300, 2, 440, fpDAMDFe->Sistema + " - " + fpDAMDFe->Usuario, 6, false,
+                     rpt::TAlignment::taRightJustify);
     b.BeforePrint = [&data](rpt::TBand&, bool&) {
       data.Caption = "DATA E HORA DA IMPRESSÃO: " + DataHora(util::Now());
     };

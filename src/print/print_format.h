@@ -1,5 +1,5 @@
 #pragma once
-// Formats the MDF-e prints share: documents, CEP, phones and plates as the
+// Formats the prints share: documents, CEP, phones and plates as the
 // authorities print them.
 #include <cctype>
 #include <string>

@@ -241,3 +241,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImpressaoInutilizacaoRodape,
                                            RodapeInutCase{"UserOnly", "", "MARIA", " - MARIA"},
                                            RodapeInutCase{"Both", "DUNEL", "MARIA", "DUNEL - MARIA"}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+TEST(ImpressaoInutilizacao, TheComponentPrintsItsLoadedVoidingThroughItsPrinter) {
+  TempDir dir;
+  Montagem m(dir, 0);
+  ASSERT_TRUE(m.comp.InutCTe().LerXML(FixtureInut()));
+  m.dacte.Usuario = "OPERADOR";
+  m.comp.ImprimirInutilizacaoPDF();
+  EXPECT_EQ(m.dacte.ArquivoPDF(), dir.Str() + "351234567800019557001000000010000000015-procInutCTe.pdf");
+  const std::string t = report_test::PdfText(m.dacte.ArquivoPDF());
+  for (const char* s : {"INUTILIZAÇÃO DE NUMERAÇÃO DO CT-E", "HOMOLOGAÇÃO - SEM VALOR FISCAL", "10 a 15",
+                        "102 - Inutilizacao de numero homologado", "135260000077777 16/12/2026 10:31:02",
+                        "Numeracao pulada por falha no sistema emissor", "Projeto VAZa - www.projetovaza.com.br - OPERADOR"})
+    EXPECT_TRUE(Contem(t, s)) << s << "\n" << t;
+}
