@@ -151,6 +151,10 @@ void Pagamentos(Escritor& w, const TinfANTT& antt) {
   }
 }
 
+void Lacres(Escritor& w, const std::string& prefixo, const TlacresCollection& lista) {
+  for (int k = 0; k < lista.Count(); ++k) w(prefixo + Num(k + 1, 3)).T("nLacre", lista.Items(k).nLacre);
+}
+
 void Rodoviario(Escritor& w, const Trodo& r) {
   w("Rodo").T("codAgPorto", r.codAgPorto);
   const TinfANTT& antt = r.infANTT;
@@ -216,7 +220,7 @@ void Rodoviario(Escritor& w, const Trodo& r) {
     w.T("UF", b.UF);
     Proprietario(w, b.prop);
   }
-  for (int k = 0; k < r.lacRodo.Count(); ++k) w("lacRodo" + Num(k + 1, 3)).T("nLacre", r.lacRodo.Items(k).nLacre);
+  Lacres(w, "lacRodo", r.lacRodo);
 }
 
 void Aereo(Escritor& w, const Taereo& a) {
@@ -287,10 +291,6 @@ void Ferroviario(Escritor& w, const Tferrov& f) {
     w.N("pesoR", v.pesoR);
     w.T("tpVag", v.tpVag);
   }
-}
-
-void Lacres(Escritor& w, const std::string& prefixo, const TlacresCollection& lista) {
-  for (int k = 0; k < lista.Count(); ++k) w(prefixo + Num(k + 1, 3)).T("nLacre", lista.Items(k).nLacre);
 }
 
 // The children of a document carry only the document's position, whatever

@@ -122,6 +122,10 @@ void Proprietario(Leitor& r, Tprop& p, const std::string& iePadrao) {
   p.tpProp = dfe::StrToTpProp(r.ok, r.T("tpProp", "0"));
 }
 
+void Lacres(Leitor& r, const std::string& prefixo, TlacresCollection& lista) {
+  for (int k = 1; r(prefixo + Num(k, 3)).Segue("nLacre"); ++k) lista.New().nLacre = r.T("nLacre");
+}
+
 void Rodoviario(Leitor& r, Trodo& rodo) {
   bool& ok = r.ok;
   rodo.codAgPorto = r("Rodo").T("codAgPorto");
@@ -189,7 +193,7 @@ void Rodoviario(Leitor& r, Trodo& rodo) {
     b.UF = r.T("UF");
     if (!r.T("CNPJCPF").empty()) Proprietario(r, b.prop, "");
   }
-  for (int k = 1; r("lacRodo" + Num(k, 3)).Segue("nLacre"); ++k) rodo.lacRodo.New().nLacre = r.T("nLacre");
+  Lacres(r, "lacRodo", rodo.lacRodo);
 }
 
 void OutrosModais(Leitor& r, TMDFe& m) {
@@ -262,10 +266,6 @@ void OutrosModais(Leitor& r, TMDFe& m) {
       v.tpVag = r.T("tpVag");
     }
   }
-}
-
-void Lacres(Leitor& r, const std::string& prefixo, TlacresCollection& lista) {
-  for (int k = 1; r(prefixo + Num(k, 3)).Segue("nLacre"); ++k) lista.New().nLacre = r.T("nLacre");
 }
 
 // d: the municipality's and the document's numbers.
