@@ -1,9 +1,9 @@
 // Events read from an INI text: one "EVENTOnnn" section per event and
 // numbered sections for the repeated groups.
-#include <cstdio>
 #include <string>
 
 #include "cte/cte_evento.h"
+#include "dfe/ini_formato.h"
 #include "platform/util/datetime.h"
 #include "platform/util/ini.h"
 #include "platform/util/numbers.h"
@@ -12,13 +12,8 @@ namespace cte::evento {
 
 namespace {
 
+using dfe::ini_formato::Num;
 using platform::util::TMemIniFile;
-
-std::string Num(int n, int digitos) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", digitos, n);
-  return buf;
-}
 
 // A numbered list ends at a section without the marker key, or with "FIM".
 bool Fim(const TMemIniFile& ini, const std::string& secao, const char* marcador) {

@@ -2,6 +2,7 @@
 // Value forms of the CT-e INI text, shared by the export and the import.
 #include <string>
 
+#include "dfe/ini_formato.h"
 #include "platform/util/types.h"
 
 namespace cte::ini_formato {
@@ -9,12 +10,12 @@ namespace cte::ini_formato {
 using platform::util::Currency;
 using platform::util::TDateTime;
 
-// The position with leading zeros, as in "infNF001".
-std::string Num(int n, int digitos);
+using dfe::ini_formato::Data;  // dd/mm/yyyy
+using dfe::ini_formato::Hora;  // hh:nn:ss
+using dfe::ini_formato::Num;   // the position with leading zeros, as in "infNF001"
 // No trailing zeros and no separator for a whole value; "." as separator.
 std::string Dinheiro(Currency v);
-std::string Data(TDateTime d);      // dd/mm/yyyy
-std::string Hora(TDateTime d);      // hh:nn:ss
-std::string DataHora(TDateTime d);  // the date, and the time when not midnight
+// The date, and the time when not midnight.
+inline std::string DataHora(TDateTime d) { return dfe::ini_formato::DataEHoraSeHouver(d); }
 
 }  // namespace cte::ini_formato

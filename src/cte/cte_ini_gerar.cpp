@@ -1,12 +1,9 @@
 // The CT-e as INI text: one section per group, numbered sections for lists.
-#include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "cte/cte_conhecimento.h"
 #include "cte/cte_ini_formato.h"
 #include "dfe/dfe_util.h"
-#include "platform/util/datetime.h"
 #include "platform/util/ini.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
@@ -17,12 +14,6 @@ namespace pu = platform::util;
 
 namespace ini_formato {
 
-std::string Num(int n, int digitos) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", digitos, n);
-  return buf;
-}
-
 std::string Dinheiro(Currency v) {
   std::string s = pu::FormatDecimal(v, 4);
   if (s.find('.') != std::string::npos) {
@@ -30,15 +21,6 @@ std::string Dinheiro(Currency v) {
     if (!s.empty() && s.back() == '.') s.pop_back();
   }
   return s;
-}
-
-std::string Data(TDateTime d) { return pu::FormatDateTime("dd/mm/yyyy", d); }
-
-std::string Hora(TDateTime d) { return pu::FormatDateTime("hh:nn:ss", d); }
-
-std::string DataHora(TDateTime d) {
-  double dia = std::floor(d.Value());
-  return d.Value() == dia ? Data(d) : Data(d) + " " + Hora(d);
 }
 
 }  // namespace ini_formato

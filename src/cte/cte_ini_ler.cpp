@@ -19,29 +19,11 @@ namespace {
 
 using ini_formato::Num;
 
-struct Leitor {
-  const pu::TMemIniFile& ini;
-  std::string s;
-  bool ok = false;
-
-  Leitor& operator()(const std::string& secao) {
-    s = secao;
-    return *this;
-  }
-  std::string T(const char* k, const std::string& def = {}) const { return ini.ReadString(s, k, def); }
-  int32_t I(const char* k, int32_t def = 0) const { return ini.ReadInteger(s, k, def); }
-  double N(const char* k) const { return pu::StringToFloatDef(T(k), 0); }
+struct Leitor : dfe::ini_formato::LeitorSecoes<Leitor> {
   Currency C(const char* k) const { return Currency::FromDouble(N(k)); }
-  TDateTime D(const char* k) const { return pu::StringToDateTime(T(k, "0")); }
   TDateTime H(const char* k) const {
     const std::string v = T(k, "0");
     return v == "0" || v.empty() ? TDateTime() : pu::StringToTime(v);
-  }
-  bool Existe() const { return ini.SectionExists(s); }
-  // A list goes on while its test key is present (and, for some, not empty).
-  bool Segue(const char* k, bool vazioEncerra = false) const {
-    const std::string v = T(k, "FIM");
-    return v != "FIM" && !(vazioEncerra && v.empty());
   }
 };
 
@@ -782,7 +764,7 @@ void GTVeFechamento(Leitor& r, TCTe& c) {
 bool Conhecimento::LerArqIni(const std::string& AIniString) {
   pu::TMemIniFile ini;
   pu::LerIniArquivoOuString(AIniString, ini);
-  Leitor r{ini, {}};
+  Leitor r{{ini, {}}};
   TCTe& c = *FCTe;
   Identificacao(r, c, Configuracoes());
   Normal(r, c, Configuracoes().Geral().VersaoDF());

@@ -1,13 +1,10 @@
 // The MDF-e as INI text: one section per group, numbered sections for lists.
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "dfe/dfe_util.h"
 #include "mdfe/mdfe_ini_formato.h"
 #include "mdfe/mdfe_manifestos.h"
-#include "platform/util/datetime.h"
 #include "platform/util/ini.h"
 #include "platform/util/numbers.h"
 
@@ -16,12 +13,6 @@ namespace mdfe {
 namespace pu = platform::util;
 
 namespace ini_formato {
-
-std::string Num(int n, int digitos) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", digitos, n);
-  return buf;
-}
 
 std::string Numero(double v) {
   // to_chars/from_chars never look at the locale; FloatToString then gives
@@ -32,12 +23,6 @@ std::string Numero(double v) {
   std::from_chars(buf, r.ptr, arredondado);
   return pu::FloatToString(arredondado);
 }
-
-std::string Data(TDateTime d) { return pu::FormatDateTime("dd/mm/yyyy", d); }
-
-std::string DataHora(TDateTime d) { return pu::FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
-
-std::string DataEHoraSeHouver(TDateTime d) { return d.Value() == std::floor(d.Value()) ? Data(d) : DataHora(d); }
 
 std::string TextoDeUmaLinha(std::string_view s) {
   std::string r;
@@ -166,6 +151,10 @@ void Pagamentos(Escritor& w, const TinfANTT& antt) {
   }
 }
 
+void Lacres(Escritor& w, const std::string& prefixo, const TlacresCollection& lista) {
+  for (int k = 0; k < lista.Count(); ++k) w(prefixo + Num(k + 1, 3)).T("nLacre", lista.Items(k).nLacre);
+}
+
 void Rodoviario(Escritor& w, const Trodo& r) {
   w("Rodo").T("codAgPorto", r.codAgPorto);
   const TinfANTT& antt = r.infANTT;
@@ -231,7 +220,7 @@ void Rodoviario(Escritor& w, const Trodo& r) {
     w.T("UF", b.UF);
     Proprietario(w, b.prop);
   }
-  for (int k = 0; k < r.lacRodo.Count(); ++k) w("lacRodo" + Num(k + 1, 3)).T("nLacre", r.lacRodo.Items(k).nLacre);
+  Lacres(w, "lacRodo", r.lacRodo);
 }
 
 void Aereo(Escritor& w, const Taereo& a) {
@@ -302,10 +291,6 @@ void Ferroviario(Escritor& w, const Tferrov& f) {
     w.N("pesoR", v.pesoR);
     w.T("tpVag", v.tpVag);
   }
-}
-
-void Lacres(Escritor& w, const std::string& prefixo, const TlacresCollection& lista) {
-  for (int k = 0; k < lista.Count(); ++k) w(prefixo + Num(k + 1, 3)).T("nLacre", lista.Items(k).nLacre);
 }
 
 // The children of a document carry only the document's position, whatever

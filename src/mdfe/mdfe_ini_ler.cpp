@@ -17,28 +17,9 @@ namespace {
 
 using ini_formato::Num;
 
-struct Leitor {
-  const pu::TMemIniFile& ini;
-  std::string s;
-  bool ok = false;
-
-  Leitor& operator()(const std::string& secao) {
-    s = secao;
-    return *this;
-  }
-  std::string T(const char* k, const std::string& def = {}) const { return ini.ReadString(s, k, def); }
-  int32_t I(const char* k, int32_t def = 0) const { return ini.ReadInteger(s, k, def); }
-  double N(const char* k) const { return pu::StringToFloatDef(T(k), 0); }
-  // "0" or empty is no date; an unreadable one stops the import.
-  TDateTime D(const char* k) const { return pu::StringToDateTime(T(k, "0")); }
-  bool Existe() const { return ini.SectionExists(s); }
+struct Leitor : dfe::ini_formato::LeitorSecoes<Leitor> {
+  using LeitorSecoes::Existe;
   bool Existe(const std::string& secao) const { return ini.SectionExists(secao); }
-  // A list goes on while its leading key is present and not "FIM" (and, for
-  // some lists, not empty).
-  bool Segue(const char* k, bool vazioEncerra = false) const {
-    const std::string v = T(k, "FIM");
-    return v != "FIM" && !(vazioEncerra && v.empty());
-  }
   // A party is named by its foreign id or else by its CNPJ/CPF.
   bool SegueParte() const { return T("CNPJCPF", T("idEstrangeiro", "FIM")) != "FIM"; }
 };
@@ -141,6 +122,10 @@ void Proprietario(Leitor& r, Tprop& p, const std::string& iePadrao) {
   p.tpProp = dfe::StrToTpProp(r.ok, r.T("tpProp", "0"));
 }
 
+void Lacres(Leitor& r, const std::string& prefixo, TlacresCollection& lista) {
+  for (int k = 1; r(prefixo + Num(k, 3)).Segue("nLacre"); ++k) lista.New().nLacre = r.T("nLacre");
+}
+
 void Rodoviario(Leitor& r, Trodo& rodo) {
   bool& ok = r.ok;
   rodo.codAgPorto = r("Rodo").T("codAgPorto");
@@ -208,7 +193,7 @@ void Rodoviario(Leitor& r, Trodo& rodo) {
     b.UF = r.T("UF");
     if (!r.T("CNPJCPF").empty()) Proprietario(r, b.prop, "");
   }
-  for (int k = 1; r("lacRodo" + Num(k, 3)).Segue("nLacre"); ++k) rodo.lacRodo.New().nLacre = r.T("nLacre");
+  Lacres(r, "lacRodo", rodo.lacRodo);
 }
 
 void OutrosModais(Leitor& r, TMDFe& m) {
@@ -281,10 +266,6 @@ void OutrosModais(Leitor& r, TMDFe& m) {
       v.tpVag = r.T("tpVag");
     }
   }
-}
-
-void Lacres(Leitor& r, const std::string& prefixo, TlacresCollection& lista) {
-  for (int k = 1; r(prefixo + Num(k, 3)).Segue("nLacre"); ++k) lista.New().nLacre = r.T("nLacre");
 }
 
 // d: the municipality's and the document's numbers.
@@ -427,7 +408,7 @@ void Fechamento(Leitor& r, TMDFe& m) {
 bool TManifesto::LerArqIni(const std::string& AIniString) {
   pu::TMemIniFile ini;
   pu::LerIniArquivoOuString(AIniString, ini);
-  Leitor r{ini, {}};
+  Leitor r{{ini, {}}};
   Identificacao(r, FMDFe, Configuracoes());
   Rodoviario(r, FMDFe.rodo);
   OutrosModais(r, FMDFe);
