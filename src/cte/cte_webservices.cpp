@@ -4,6 +4,7 @@
 #include "dfe/code_tables.h"
 #include "dfe/servicos_comuns.h"
 #include "dfe/ssl.h"
+#include "dfe/xml_filters.h"
 #include "dfe/xml_writer.h"
 #include "platform/util/datetime.h"
 #include "platform/util/encoding.h"
@@ -18,52 +19,6 @@ namespace pu = platform::util;
 namespace {
 
 constexpr const char* kCRLF = "\r\n";
-
-void AnexarUTF8(std::string& s, uint32_t cp) {
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// &#NNN; and &#xHH; become their characters; everything else stays.
-std::string ResolverReferencias(const std::string& s) {
-  std::string r;
-  r.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '&' && i + 2 < s.size() && s[i + 1] == '#') {
-      const bool hexa = s[i + 2] == 'x' || s[i + 2] == 'X';
-      size_t j = i + (hexa ? 3 : 2);
-      uint32_t cp = 0;
-      size_t digitos = 0;
-      for (; j < s.size() && digitos < 8; ++j, ++digitos) {
-        const char c = s[j];
-        if (c >= '0' && c <= '9') cp = cp * (hexa ? 16 : 10) + static_cast<uint32_t>(c - '0');
-        else if (hexa && c >= 'a' && c <= 'f') cp = cp * 16 + static_cast<uint32_t>(c - 'a' + 10);
-        else if (hexa && c >= 'A' && c <= 'F') cp = cp * 16 + static_cast<uint32_t>(c - 'A' + 10);
-        else break;
-      }
-      if (digitos > 0 && j < s.size() && s[j] == ';' && cp > 0 && cp <= 0x10FFFF) {
-        AnexarUTF8(r, cp);
-        i = j;
-        continue;
-      }
-    }
-    r += s[i];
-  }
-  return r;
-}
 
 void CopiarOpcoes(TConfiguracoesCTe& conf, dfe::TGeradorOpcoes& o) {
   auto& g = conf.Geral();
@@ -151,7 +106,7 @@ std::string TCTeWebService::ConteudoResposta(const std::string& elemento) const 
   // Its own closing tag, with the same prefix.
   const size_t fim = baixo.find("</" + prefixo + nome + ">", fimAbertura);
   if (fim == std::string::npos) return {};
-  return ResolverReferencias(pu::Trim(texto.substr(fimAbertura + 1, fim - fimAbertura - 1)));
+  return dfe::ResolverReferencias(pu::Trim(texto.substr(fimAbertura + 1, fim - fimAbertura - 1)));
 }
 
 // ---- Status -------------------------------------------------------------------------------------

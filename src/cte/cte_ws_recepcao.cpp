@@ -46,6 +46,22 @@ void ModeloEUFDosDocumentos(TConhecimentos& docs, TVAZaCTe& comp, std::string& p
   if (ide.tpAmb != ws.Ambiente()) throw EVAZaCTeException(kMsgAmbiente);
 }
 
+// The address and version of the service of `layout` for the documents' model
+// and state, in the documents' version.
+void LerServicoDosDocumentos(TConhecimentos& docs, TVAZaCTe& comp, TLayOutCTe layout, TVersaoCTe versaoDF, int& cUF,
+                             dfe::TpcnTipoAmbiente& TpAmb, std::string& URL, std::string& versaoServico) {
+  std::string prefixo;
+  ModeloEUFDosDocumentos(docs, comp, prefixo, cUF);
+  auto& conf = comp.Configuracoes();
+  TpAmb = conf.WebServices().Ambiente();
+  versaoServico.clear();
+  URL.clear();
+  double versao = VersaoCTeToDbl(versaoDF);
+  comp.dfe::ZEVIrAZa::LerServicoDeParams(prefixo, UFServicoCTe(conf, cUF), TpAmb, LayOutToServico(layout), versao,
+                                         URL);
+  versaoServico = pu::FormatDecimal(versao, 2);
+}
+
 // The root element of a signed document: from the first "<TAG" to the
 // following "</TAG>", whatever stands around it.
 std::string ElementoRaiz(const std::string& xml, const std::string& tag) {
@@ -133,15 +149,7 @@ void TCTeRecepcao::DefinirURL() {
       FPHeaderElement.clear();
       break;
   }
-  std::string prefixo;
-  ModeloEUFDosDocumentos(FConhecimentos, FPCTe, prefixo, cUF);
-  TpAmb = FPConfiguracoesCTe.WebServices().Ambiente();
-  FPVersaoServico.clear();
-  FPURL.clear();
-  double versao = VersaoCTeToDbl(FVersaoDF);
-  FPCTe.dfe::ZEVIrAZa::LerServicoDeParams(prefixo, UFServicoCTe(FPConfiguracoesCTe, cUF), TpAmb,
-                                          LayOutToServico(FPLayout), versao, FPURL);
-  FPVersaoServico = pu::FormatDecimal(versao, 2);
+  LerServicoDosDocumentos(FConhecimentos, FPCTe, FPLayout, FVersaoDF, cUF, TpAmb, FPURL, FPVersaoServico);
 }
 
 void TCTeRecepcao::DefinirServicoEAction() {
@@ -375,15 +383,7 @@ void TCTeRetRecepcao::InicializarServico() {
 void TCTeRetRecepcao::DefinirURL() {
   AplicarRegraCabecalho();
   FPLayout = TLayOutCTe::LayCTeRetRecepcao;
-  std::string prefixo;
-  ModeloEUFDosDocumentos(FConhecimentos, FPCTe, prefixo, cUF);
-  TpAmb = FPConfiguracoesCTe.WebServices().Ambiente();
-  FPVersaoServico.clear();
-  FPURL.clear();
-  double versao = VersaoCTeToDbl(FVersaoDF);
-  FPCTe.dfe::ZEVIrAZa::LerServicoDeParams(prefixo, UFServicoCTe(FPConfiguracoesCTe, cUF), TpAmb,
-                                          LayOutToServico(FPLayout), versao, FPURL);
-  FPVersaoServico = pu::FormatDecimal(versao, 2);
+  LerServicoDosDocumentos(FConhecimentos, FPCTe, FPLayout, FVersaoDF, cUF, TpAmb, FPURL, FPVersaoServico);
 }
 
 void TCTeRetRecepcao::DefinirServicoEAction() {
@@ -544,15 +544,7 @@ void TCTeRecibo::InicializarServico() {
 void TCTeRecibo::DefinirURL() {
   AplicarRegraCabecalho();
   FPLayout = TLayOutCTe::LayCTeRetRecepcao;
-  std::string prefixo;
-  ModeloEUFDosDocumentos(FConhecimentos, FPCTe, prefixo, cUF);
-  TpAmb = FPConfiguracoesCTe.WebServices().Ambiente();
-  FPVersaoServico.clear();
-  FPURL.clear();
-  double versao = VersaoCTeToDbl(FVersaoDF);
-  FPCTe.dfe::ZEVIrAZa::LerServicoDeParams(prefixo, UFServicoCTe(FPConfiguracoesCTe, cUF), TpAmb,
-                                          LayOutToServico(FPLayout), versao, FPURL);
-  FPVersaoServico = pu::FormatDecimal(versao, 2);
+  LerServicoDosDocumentos(FConhecimentos, FPCTe, FPLayout, FVersaoDF, cUF, TpAmb, FPURL, FPVersaoServico);
 }
 
 void TCTeRecibo::DefinirServicoEAction() {

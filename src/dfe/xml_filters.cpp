@@ -2,6 +2,7 @@
 
 #include "platform/util/encoding.h"
 #include "platform/util/text.h"
+#include "platform/util/utf8.h"
 #include "platform/util/validators.h"
 
 namespace dfe {
@@ -106,5 +107,32 @@ size_t RetornarPosEx(std::string_view SubStr, std::string_view S, size_t Offset)
 bool ValidarNumeros(std::string_view s) { return u::IsAllDigits(s); }
 bool ValidarCNPJ(std::string_view numero) { return u::ValidarDocumentoCNPJ(numero).empty(); }
 bool ValidarCPF(std::string_view numero) { return u::ValidarDocumentoCPF(numero).empty(); }
+
+std::string ResolverReferencias(const std::string& s) {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '&' && i + 2 < s.size() && s[i + 1] == '#') {
+      const bool hexa = s[i + 2] == 'x' || s[i + 2] == 'X';
+      size_t j = i + (hexa ? 3 : 2);
+      uint32_t cp = 0;
+      size_t digitos = 0;
+      for (; j < s.size() && digitos < 8; ++j, ++digitos) {
+        const char c = s[j];
+        if (c >= '0' && c <= '9') cp = cp * (hexa ? 16 : 10) + static_cast<uint32_t>(c - '0');
+        else if (hexa && c >= 'a' && c <= 'f') cp = cp * 16 + static_cast<uint32_t>(c - 'a' + 10);
+        else if (hexa && c >= 'A' && c <= 'F') cp = cp * 16 + static_cast<uint32_t>(c - 'A' + 10);
+        else break;
+      }
+      if (digitos > 0 && j < s.size() && s[j] == ';' && cp > 0 && cp <= 0x10FFFF) {
+        u::utf8::Encode(cp, r);
+        i = j;
+        continue;
+      }
+    }
+    r += s[i];
+  }
+  return r;
+}
 
 }  // namespace dfe

@@ -18,6 +18,10 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool R
 // characters, two hexadecimal digits each. The result is trimmed.
 std::string ReverterFiltroTextoXML(std::string_view aTexto);
 
+// "&#NNN;" and "&#xHH;" become their characters, in UTF-8; everything else,
+// the named entities included, stays. For the texts the authorities answer.
+std::string ResolverReferencias(const std::string& s);
+
 // Exactly `tamanho` characters: the last ones of zeros followed by the number.
 std::string IntToStrZero(int64_t Numero, int tamanho);
 

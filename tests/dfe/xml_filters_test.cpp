@@ -58,3 +58,15 @@ TEST(XmlFilters, BasicChecks) {
   EXPECT_FALSE(ValidarCPF("52998224720"));
   EXPECT_FALSE(ValidarCPF("529.982.247-25"));
 }
+
+TEST(XmlFilters, ResolverReferencias) {
+  struct Case { const char* in; const char* out; } cases[] = {
+      {"A&#231;&#xE3;o &#X20AC;", "Ação €"},
+      {"&#x1F600;", "\xF0\x9F\x98\x80"},
+      {"&amp; &lt;x&gt;", "&amp; &lt;x&gt;"},  // named entities stay
+      {"&#0; &#x110000; &#; &#12 &#xZ;", "&#0; &#x110000; &#; &#12 &#xZ;"},
+      {"&#123456789;", "&#123456789;"},  // more than eight digits
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolverReferencias(c.in), c.out) << c.in;
+}
