@@ -18,13 +18,6 @@ namespace {
 
 constexpr const char* kCRLF = "\r\n";
 
-std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
-  const auto i = s.find(a);
-  if (i == std::string::npos) return {};
-  const auto f = s.find(b, i + a.size());
-  return f == std::string::npos ? std::string() : pu::Trim(s.substr(i + a.size(), f - i - a.size()));
-}
-
 // The content of the first element `tag` (its own tags left out); empty when absent.
 std::string Conteudo(const std::string& s, const std::string& tag) {
   size_t ini = s.find("<" + tag + ">");
@@ -280,8 +273,8 @@ void TCTeConsulta::SalvarEventos() {
     std::string nome = pu::OnlyNumber(PrimeiroId(texto));
     if (nome.empty()) nome = pu::FormatDateTime("yyyymmddhhnnss", pu::Now());
     bool ok = false;
-    const auto tipo = StrToTpEventoCTe(ok, Entre(texto, "<tpEvento>", "</tpEvento>"));
-    const std::string cnpj = pu::OnlyNumber(Entre(texto, "<CNPJ>", "</CNPJ>"));
+    const auto tipo = StrToTpEventoCTe(ok, pu::Trim(pu::RetornarConteudoEntre(texto, "<tpEvento>", "</tpEvento>")));
+    const std::string cnpj = pu::OnlyNumber(pu::RetornarConteudoEntre(texto, "<CNPJ>", "</CNPJ>"));
     const std::string pasta = pu::PathWithDelim(arq.GetPathEvento(tipo, cnpj));
     ev.XML = pu::ReplaceAll(texto, "ds:", "");
     if (arq.Salvar) Componente().Gravar(nome + "-procEventoCTe.xml", ev.XML, pasta, true);

@@ -3,6 +3,7 @@
 #include "cte/cte_protcte_xml.h"
 #include "dfe/dfe_util.h"
 #include "dfe/ssl.h"
+#include "dfe/xml_filters.h"
 #include "platform/util/encoding.h"
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
@@ -58,30 +59,6 @@ std::string Grupo(const std::string& texto, const std::string& tag, int n = 1) {
     if (i == n) return texto.substr(ini, fim + fecha.size() - ini);
     pos = fim + fecha.size();
   }
-}
-
-// Numeric character references become their characters; &amp;, &lt; and the
-// other named entities stay, or the text would stop being XML.
-std::string ResolverReferencias(const std::string& s) {
-  std::string r;
-  r.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    const size_t ref = s.find("&#", i);
-    if (ref == std::string::npos) {
-      r.append(s, i, std::string::npos);
-      break;
-    }
-    r.append(s, i, ref - i);
-    const size_t fim = s.find(';', ref);
-    if (fim == std::string::npos || fim - ref > 12) {
-      r += "&#";
-      i = ref + 2;
-      continue;
-    }
-    r += pu::UnescapeXml(std::string_view(s).substr(ref, fim - ref + 1));
-    i = fim + 1;
-  }
-  return r;
 }
 
 bool Registrado(int cStat) { return cStat == 134 || cStat == 135 || cStat == 136; }
@@ -245,7 +222,7 @@ bool TCTeEnvEvento::TratarResposta() {
     item.NomeArquivo = pasta + nome;
     r.NomeArquivo = item.NomeArquivo;
   }
-  item.XML = ResolverReferencias(proc);
+  item.XML = dfe::ResolverReferencias(proc);
   r.XML = item.XML;
   return true;
 }

@@ -365,13 +365,6 @@ std::string Grupo(const std::string& texto, const std::string& tag, int n = 1) {
   }
 }
 
-std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
-  const auto i = s.find(a);
-  if (i == std::string::npos) return {};
-  const auto f = s.find(b, i + a.size());
-  return f == std::string::npos ? std::string() : pu::Trim(s.substr(i + a.size(), f - i - a.size()));
-}
-
 const char* GrupoDoDetalhe(dfe::TpcnTpEvento tp) {
   using dfe::TpcnTpEvento;
   switch (tp) {
@@ -806,8 +799,8 @@ void TMDFeConsulta::SalvarEventos(const std::string& eventos) {
     }
     if (nome.empty()) nome = pu::FormatDateTime("yyyymmddhhnnss", pu::Now());
     bool ok = false;
-    const auto tp = StrToTpEventoMDFe(ok, Entre(elemento, "<tpEvento>", "</tpEvento>"));
-    const std::string cnpj = pu::OnlyNumber(Entre(elemento, "<CNPJ>", "</CNPJ>"));
+    const auto tp = StrToTpEventoMDFe(ok, pu::Trim(pu::RetornarConteudoEntre(elemento, "<tpEvento>", "</tpEvento>")));
+    const std::string cnpj = pu::OnlyNumber(pu::RetornarConteudoEntre(elemento, "<CNPJ>", "</CNPJ>"));
     const std::string pasta = pu::PathWithDelim(ConfiguracoesMDFe().Arquivos().GetPathEvento(tp, cnpj));
     Componente().Gravar(pu::SafeFileName(nome + "-procEventoMDFe.xml"), texto, pasta, true);
   }

@@ -25,7 +25,7 @@ constexpr int kLargura = 742;
 const TLetreiro kLetreiro{"Times New Roman", 5.5, 11, 7.5};
 
 std::string Digitos(const std::string& s) { return util::OnlyNumber(s); }
-std::string DataHora(util::TDateTime dt) { return util::FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
+using fmt::DataHora;
 std::string Numero9(int n) { return FormatarMascara(n, "000,000,000"); }
 
 std::string TituloEvento(dfe::TpcnTpEvento tp, bool caixa) {

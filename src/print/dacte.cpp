@@ -28,16 +28,14 @@ std::string Digitos(const std::string& s) { return util::OnlyNumber(s); }
 std::string Numero9(int n) { return FormatarMascara(n, "000,000,000"); }
 std::string Valor2(util::Currency v) { return FormatarMascara(v.ToDouble(), "###,###,###,###,##0.00"); }
 std::string Valor4(double v) { return FormatarMascara(v, ",0.0000"); }
-std::string DataHora(util::TDateTime dt) { return util::FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
+using fmt::DataHora;
 std::string Data(util::TDateTime dt) { return util::FormatDateTime("dd/mm/yyyy", dt); }
 
 // Characters 26 to 34 of a key: the document number inside it.
 std::string NumeroNaChave(const std::string& chave) { return util::Utf8Copy(chave, 25, 9); }
 
-// "<BR>" in any letter case and ";" become line breaks.
-std::string QuebrasDeLinha(const std::string& s) {
-  return util::ReplaceAll(util::ReplaceAll(s, "&lt;BR&gt;", "\n", true), "<BR>", "\n", true);
-}
+using fmt::QuebrasDeLinha;
+// ";" becomes a line break too.
 std::string PontoEVirgula(const std::string& s) { return util::ReplaceAll(s, ";", "\n"); }
 
 // The security-paper key of a document printed in contingency: 35 digits and a

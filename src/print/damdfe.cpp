@@ -59,12 +59,8 @@ rpt::TRLMemo& Coluna(rpt::TBand& b, int l, int t, int w, int h, const std::strin
 }
 
 std::string Numero9(int n) { return FormatarMascara(n, "000,000,000"); }
-std::string DataHora(util::TDateTime dt) { return dt.IsZero() ? "" : util::FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
-
-// "<BR>" in any letter case becomes a line break, whether it came escaped or not.
-std::string QuebrasDeLinha(const std::string& s) {
-  return util::ReplaceAll(util::ReplaceAll(s, "&lt;BR&gt;", "\n", true), "<BR>", "\n", true);
-}
+std::string DataHora(util::TDateTime dt) { return dt.IsZero() ? "" : fmt::DataHora(dt); }
+using fmt::QuebrasDeLinha;
 
 // The documents of one unloading municipality, two per line.
 std::vector<std::string> LinhasDocumentos(const TMDFe& m, const mdfe::TinfMunDescargaCollectionItem& mun) {

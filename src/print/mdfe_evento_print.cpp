@@ -27,7 +27,7 @@ constexpr int kLargura = 740;
 
 const TLetreiro kLetreiro{"Arial", 5.5, 11, 7.5};
 
-std::string DataHora(util::TDateTime dt) { return util::FormatDateTime("dd/mm/yyyy hh:nn:ss", dt); }
+using fmt::DataHora;
 std::string Numero9(int n) { return FormatarMascara(n, "000,000,000"); }
 
 struct TTitulo {

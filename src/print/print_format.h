@@ -4,9 +4,19 @@
 #include <cctype>
 #include <string>
 
+#include "platform/util/datetime.h"
 #include "platform/util/text.h"
 
 namespace print::fmt {
+
+inline std::string DataHora(platform::util::TDateTime dt) {
+  return platform::util::FormatDateTime("dd/mm/yyyy hh:nn:ss", dt);
+}
+
+// "<BR>" in any letter case becomes a line break, whether it came escaped or not.
+inline std::string QuebrasDeLinha(const std::string& s) {
+  return platform::util::ReplaceAll(platform::util::ReplaceAll(s, "&lt;BR&gt;", "\n", true), "<BR>", "\n", true);
+}
 
 inline std::string CNPJouCPF(const std::string& v) {
   const std::string d = platform::util::OnlyNumber(v);
