@@ -67,12 +67,7 @@ std::string TArquivosConfCTe::GetPathInu(u::TDateTime Data, const std::string& C
 
 std::string TArquivosConfCTe::GetPathEvento(dfe::TpcnTpEvento tipoEvento, const std::string& CNPJ,
                                             const std::string& IE, u::TDateTime Data) {
-  std::string dir = GetPath(PathEvento, "Evento", CNPJ, IE, Data, "");
-  if (AdicionarLiteral) {
-    dir = u::PathWithDelim(dir) + dfe::TpEventoToDescStr(tipoEvento);
-    if (!u::DirectoryExists(dir)) u::ForceDirectories(dir);
-  }
-  return dir;
+  return GetPathEventoDoc(PathEvento, tipoEvento, CNPJ, IE, Data);
 }
 
 void TArquivosConfCTe::Assign(dfe::TArquivosConf& o) {

@@ -30,20 +30,10 @@ namespace {
 using namespace ini_formato;
 
 // Writes the keys of one section at a time.
-struct Escritor {
-  pu::TMemIniFile& ini;
-  std::string s;
+struct Escritor : dfe::ini_formato::EscritorSecoes<Escritor> {
   void T(const char* k, const std::string& v) { ini.WriteString(s, k, v); }
-  void I(const char* k, int64_t v) { ini.WriteInteger(s, k, v); }
   void M(const char* k, Currency v) { ini.WriteString(s, k, Dinheiro(v)); }
   void N(const char* k, double v) { ini.WriteString(s, k, pu::FloatToString(v)); }
-  void D(const char* k, TDateTime v) { ini.WriteString(s, k, Data(v)); }
-  void DH(const char* k, TDateTime v) { ini.WriteString(s, k, DataHora(v)); }
-  void H(const char* k, TDateTime v) { ini.WriteString(s, k, Hora(v)); }
-  Escritor& operator()(const std::string& secao) {
-    s = secao;
-    return *this;
-  }
 };
 
 void Endereco(Escritor& w, const TEndereco& e) {
@@ -757,11 +747,7 @@ void GTV(Escritor& w, const TCTe& c) {
 void Fechamento(Escritor& w, const TCTe& c) {
   for (int i = 0; i < c.infCteComp10.Count(); ++i) w("InfCteComp" + Num(i + 1, 2)).T("chCTe", c.infCteComp10.Items(i).chCTe);
   for (int i = 0; i < c.autXML.Count(); ++i) w("autXML" + Num(i + 1, 2)).T("CNPJCPF", c.autXML.Items(i).CNPJCPF);
-  w("infRespTec");
-  w.T("CNPJ", c.infRespTec.CNPJ);
-  w.T("xContato", c.infRespTec.xContato);
-  w.T("email", c.infRespTec.email);
-  w.T("fone", c.infRespTec.fone);
+  dfe::ini_formato::GravarInfRespTec(w, c.infRespTec);
   const TProcCTe& p = c.procCTe;
   if (p.cStat != 0) {
     w("procCTe");
@@ -784,7 +770,7 @@ std::string Conhecimento::GerarCTeIni() {
   const TModeloCTe modelo = Configuracoes().Geral().ModeloDF();
   const TVersaoCTe versao = Configuracoes().Geral().VersaoDF();
   pu::TMemIniFile ini;
-  Escritor w{ini, {}};
+  Escritor w{{ini, {}}};
   Identificacao(w, c, modelo);
   if (modelo == TModeloCTe::moGTVe)
     GTV(w, c);

@@ -739,12 +739,7 @@ void GTVeFechamento(Leitor& r, TCTe& c) {
     if (!r("autXML" + Num(k, 2)).Segue("CNPJCPF", true) && !r("autXML" + Num(k, 3)).Segue("CNPJCPF", true)) break;
     c.autXML.New().CNPJCPF = r.T("CNPJCPF");
   }
-  if (r("infRespTec").Existe()) {
-    c.infRespTec.CNPJ = r.T("CNPJ");
-    c.infRespTec.xContato = r.T("xContato");
-    c.infRespTec.email = r.T("email");
-    c.infRespTec.fone = r.T("fone");
-  }
+  dfe::ini_formato::LerInfRespTec(r, c.infRespTec);
   if (r("procCTe").Existe()) {
     TProcCTe& p = c.procCTe;
     p.tpAmb = dfe::StrToTpAmb(ok, r.T("tpAmb"));

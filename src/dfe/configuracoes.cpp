@@ -497,6 +497,16 @@ std::string TArquivosConf::GetPathDownload(const std::string& xNome, const std::
   return GetPath(BaseDownload(xNome), "Down", CNPJ, IE, Data, "");
 }
 
+std::string TArquivosConf::GetPathEventoDoc(const std::string& APathEvento, TpcnTpEvento tipoEvento,
+                                            const std::string& CNPJ, const std::string& IE, u::TDateTime Data) {
+  std::string dir = GetPath(APathEvento, "Evento", CNPJ, IE, Data, "");
+  if (AdicionarLiteral) {
+    dir = u::PathWithDelim(dir) + TpEventoToDescStr(tipoEvento);
+    if (!u::DirectoryExists(dir)) u::ForceDirectories(dir);
+  }
+  return dir;
+}
+
 std::string TArquivosConf::GetPathDownloadEvento(TpcnTpEvento tipoEvento, const std::string& xNome,
                                                  const std::string& CNPJ, const std::string& IE, u::TDateTime Data) {
   std::string dir = GetPath(BaseDownload(xNome), "Evento", CNPJ, IE, Data, "");

@@ -219,6 +219,10 @@ public:
   std::string GetPathDownloadEvento(TpcnTpEvento tipoEvento, const std::string& xNome = "",
                                     const std::string& CNPJ = "", const std::string& IE = "",
                                     platform::util::TDateTime Data = {});
+  // A document family's events folder: `APathEvento` by the folder rules and,
+  // with literals added, the event's own subfolder.
+  std::string GetPathEventoDoc(const std::string& APathEvento, TpcnTpEvento tipoEvento, const std::string& CNPJ,
+                               const std::string& IE, platform::util::TDateTime Data);
 
   virtual void Assign(TArquivosConf& DeArquivosConf);
   virtual void GravarIni(platform::util::TMemIniFile& AIni);

@@ -20,6 +20,23 @@ std::string DataHora(TDateTime d);  // dd/mm/yyyy hh:nn:ss
 // The date, followed by the time when there is one: the import restores both.
 std::string DataEHoraSeHouver(TDateTime d);
 
+// Writes the keys of one section at a time; each document's writer adds its
+// own text and number forms. Chosen as w("secao"), then w.I("chave", ...).
+template <class Escritor>
+struct EscritorSecoes {
+  platform::util::TMemIniFile& ini;
+  std::string s;
+
+  Escritor& operator()(const std::string& secao) {
+    s = secao;
+    return static_cast<Escritor&>(*this);
+  }
+  void I(const char* k, int64_t v) { ini.WriteInteger(s, k, v); }
+  void D(const char* k, TDateTime v) { ini.WriteString(s, k, Data(v)); }
+  void DH(const char* k, TDateTime v) { ini.WriteString(s, k, DataEHoraSeHouver(v)); }
+  void H(const char* k, TDateTime v) { ini.WriteString(s, k, Hora(v)); }
+};
+
 // Reads the keys of one section at a time; each document's reader adds its
 // own value forms. Chosen as r("secao").T("chave").
 template <class Leitor>
@@ -45,5 +62,23 @@ struct LeitorSecoes {
     return v != "FIM" && !(vazioEncerra && v.empty());
   }
 };
+
+// The technical responsible, a section both document forms carry alike.
+template <class Escritor, class RespTec>
+void GravarInfRespTec(Escritor& w, const RespTec& r) {
+  w("infRespTec");
+  w.T("CNPJ", r.CNPJ);
+  w.T("xContato", r.xContato);
+  w.T("email", r.email);
+  w.T("fone", r.fone);
+}
+template <class Leitor, class RespTec>
+void LerInfRespTec(Leitor& l, RespTec& r) {
+  if (!l("infRespTec").Existe()) return;
+  r.CNPJ = l.T("CNPJ");
+  r.xContato = l.T("xContato");
+  r.email = l.T("email");
+  r.fone = l.T("fone");
+}
 
 }  // namespace dfe::ini_formato

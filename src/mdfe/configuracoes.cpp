@@ -37,10 +37,7 @@ std::string TArquivosConfMDFe::GetPathMDFe(u::TDateTime Data, const std::string&
 
 std::string TArquivosConfMDFe::GetPathEvento(dfe::TpcnTpEvento tipoEvento, const std::string& CNPJ,
                                              const std::string& IE, u::TDateTime Data) {
-  std::string dir = GetPath(PathEvento, "Evento", CNPJ, IE, Data, "");
-  if (AdicionarLiteral) dir = u::PathWithDelim(dir) + dfe::TpEventoToDescStr(tipoEvento);
-  if (!u::DirectoryExists(dir)) u::ForceDirectories(dir);
-  return dir;
+  return GetPathEventoDoc(PathEvento, tipoEvento, CNPJ, IE, Data);
 }
 
 void TArquivosConfMDFe::Assign(dfe::TArquivosConf& o) {

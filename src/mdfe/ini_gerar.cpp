@@ -45,18 +45,9 @@ namespace {
 using namespace ini_formato;
 
 // Writes the keys of one section at a time.
-struct Escritor {
-  pu::TMemIniFile& ini;
-  std::string s;
+struct Escritor : dfe::ini_formato::EscritorSecoes<Escritor> {
   void T(const char* k, const std::string& v) { ini.WriteString(s, k, TextoDeUmaLinha(v)); }
-  void I(const char* k, int64_t v) { ini.WriteInteger(s, k, v); }
   void N(const char* k, double v) { ini.WriteString(s, k, Numero(v)); }
-  void D(const char* k, TDateTime v) { ini.WriteString(s, k, Data(v)); }
-  void DH(const char* k, TDateTime v) { ini.WriteString(s, k, DataEHoraSeHouver(v)); }
-  Escritor& operator()(const std::string& secao) {
-    s = secao;
-    return *this;
-  }
 };
 
 void Identificacao(Escritor& w, const TMDFe& m) {
@@ -431,11 +422,7 @@ void Fechamento(Escritor& w, const TMDFe& m) {
   w("infAdic");
   w.T("infAdFisco", m.infAdic.infAdFisco);
   w.T("infCpl", m.infAdic.infCpl);
-  w("infRespTec");
-  w.T("CNPJ", m.infRespTec.CNPJ);
-  w.T("xContato", m.infRespTec.xContato);
-  w.T("email", m.infRespTec.email);
-  w.T("fone", m.infRespTec.fone);
+  dfe::ini_formato::GravarInfRespTec(w, m.infRespTec);
   const TProcMDFe& pr = m.procMDFe;
   w("procMDFe");
   w.T("tpAmb", dfe::TpAmbToStr(pr.tpAmb));
@@ -457,7 +444,7 @@ std::string TManifesto::GerarMDFeIni() {
   const TMDFe& m = FMDFe;
   if (!dfe::ValidarChave(m.infMDFe.Id)) throw EVAZaMDFeException("MDFe Inconsistente para gerar INI. Chave Inválida.");
   pu::TMemIniFile ini;
-  Escritor w{ini, {}};
+  Escritor w{{ini, {}}};
   Identificacao(w, m);
   switch (m.Ide.modal) {
     case TModalMDFe::moRodoviario: Rodoviario(w, m.rodo); break;

@@ -383,12 +383,7 @@ void Fechamento(Leitor& r, TMDFe& m) {
   r("infAdic");
   m.infAdic.infCpl = r.T("infCpl");
   m.infAdic.infAdFisco = r.T("infAdFisco");
-  if (r("infRespTec").Existe()) {
-    m.infRespTec.CNPJ = r.T("CNPJ");
-    m.infRespTec.xContato = r.T("xContato");
-    m.infRespTec.email = r.T("email");
-    m.infRespTec.fone = r.T("fone");
-  }
+  dfe::ini_formato::LerInfRespTec(r, m.infRespTec);
   // The export writes the protocol; an authorised manifest comes back as such.
   if (r("procMDFe").Existe() && !r.T("nProt").empty()) {
     TProcMDFe& pr = m.procMDFe;

@@ -1002,7 +1002,7 @@ void TfrmDACTeRLRetrato::MontarAnuladoSubstituido(const Montagem& m) {
   }
 }
 
-// ---- A4 modal and special-case bands.
+// ---- A4 modal bands, with the new vehicles and the trip insurance.
 
 void TfrmDACTeRLRetrato::MontarFluxoCarga(const Montagem& m) {
   const TCTe& c = m.c;

@@ -405,14 +405,7 @@ bool TCTeRetRecepcao::TratarResposta() {
   FCTeRetorno->Leitor.Arquivo = FPRetWS;
   FCTeRetorno->LerXML();
   const auto& r = *FCTeRetorno;
-  versao = r.versao;
-  TpAmb = r.tpAmb;
-  verAplic = r.verAplic;
-  cStat = r.cStat;
-  cUF = r.cUF;
-  xMotivo = r.xMotivo;
-  cMsg = r.cMsg;
-  xMsg = r.xMsg;
+  CopiarCabecalho(r);
   FPMsg = xMotivo;
   // 105: the batch is still being processed; ask again.
   return cStat == 105;
@@ -566,14 +559,7 @@ bool TCTeRecibo::TratarResposta() {
   FCTeRetorno->Leitor.Arquivo = FPRetWS;
   FCTeRetorno->LerXML();
   const auto& r = *FCTeRetorno;
-  versao = r.versao;
-  TpAmb = r.tpAmb;
-  verAplic = r.verAplic;
-  cStat = r.cStat;
-  xMotivo = r.xMotivo;
-  cUF = r.cUF;
-  xMsg = r.xMsg;
-  cMsg = r.cMsg;
+  CopiarCabecalho(r);
   FPMsg = xMotivo;
   return cStat == 104;
 }

@@ -60,7 +60,7 @@ private:
 // Waits the given milliseconds on the caller's thread between receipt queries.
 using TAguardarCTe = std::function<void(uint32_t AMilissegundos)>;
 
-class TCTeRetRecepcao : public TCTeWebService {
+class TCTeRetRecepcao : public TCTeWebService, public dfe::TCabecalhoRecibo {
 public:
   TCTeRetRecepcao(TVAZaCTe& AOwner, TConhecimentos& AConhecimentos);
   void Clear() override;
@@ -73,14 +73,6 @@ public:
   std::string Protocolo;
   std::string ChaveCTe;
 
-  std::string versao;
-  dfe::TpcnTipoAmbiente TpAmb{};
-  std::string verAplic;
-  int cStat = 0;
-  int cUF = 0;
-  std::string xMotivo;
-  int cMsg = 0;
-  std::string xMsg;
   dfe::TRetConsReciDFe& CTeRetorno() const { return *FCTeRetorno; }
 
   // The wait between queries; a blocking sleep unless replaced.
@@ -104,20 +96,12 @@ private:
   std::unique_ptr<dfe::TRetConsReciDFe> FCTeRetorno;
 };
 
-class TCTeRecibo : public TCTeWebService {
+class TCTeRecibo : public TCTeWebService, public dfe::TCabecalhoRecibo {
 public:
   TCTeRecibo(TVAZaCTe& AOwner, TConhecimentos& AConhecimentos);
   void Clear() override;
 
   std::string Recibo;
-  std::string versao;
-  dfe::TpcnTipoAmbiente TpAmb{};
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
-  int cUF = 0;
-  std::string xMsg;
-  int cMsg = 0;
   dfe::TRetConsReciDFe& CTeRetorno() const { return *FCTeRetorno; }
 
 protected:

@@ -201,4 +201,15 @@ bool TRetConsCad::LerXML() {
   }
 }
 
+void TCabecalhoRecibo::CopiarCabecalho(const TRetConsReciDFe& r) {
+  versao = r.versao;
+  TpAmb = r.tpAmb;
+  verAplic = r.verAplic;
+  cStat = r.cStat;
+  cUF = r.cUF;
+  xMotivo = r.xMotivo;
+  cMsg = r.cMsg;
+  xMsg = r.xMsg;
+}
+
 }  // namespace dfe

@@ -92,6 +92,20 @@ public:
   const std::string tagGrupoMsg;
 };
 
+// The receipt answer's header as the receipt services of both families keep it.
+struct TCabecalhoRecibo {
+  std::string versao;
+  TpcnTipoAmbiente TpAmb{};
+  std::string verAplic;
+  int cStat = 0;
+  int cUF = 0;
+  std::string xMotivo;
+  int cMsg = 0;
+  std::string xMsg;
+
+  void CopiarCabecalho(const TRetConsReciDFe& r);
+};
+
 class TConsCad {
 public:
   std::string UF, IE, CNPJ, CPF, Versao;

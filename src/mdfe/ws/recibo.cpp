@@ -98,14 +98,7 @@ bool TMDFeRetRecepcao::TratarResposta() {
   auto& r = *FMDFeRetorno;
   r.Leitor.Arquivo = FPRetWS;
   r.LerXML();
-  versao = r.versao;
-  TpAmb = r.tpAmb;
-  verAplic = r.verAplic;
-  cStat = r.cStat;
-  cUF = r.cUF;
-  xMotivo = r.xMotivo;
-  cMsg = r.cMsg;
-  xMsg = r.xMsg;
+  CopiarCabecalho(r);
   FPMsg = xMotivo;
   return cStat == 105;
 }
@@ -251,14 +244,7 @@ bool TMDFeRecibo::TratarResposta() {
   auto& r = *FMDFeRetorno;
   r.Leitor.Arquivo = FPRetWS;
   r.LerXML();
-  versao = r.versao;
-  TpAmb = r.tpAmb;
-  verAplic = r.verAplic;
-  cStat = r.cStat;
-  cUF = r.cUF;
-  xMotivo = r.xMotivo;
-  cMsg = r.cMsg;
-  xMsg = r.xMsg;
+  CopiarCabecalho(r);
   FPMsg = xMotivo;
   return cStat == 104;
 }

@@ -12,7 +12,7 @@
 
 namespace mdfe {
 
-class TMDFeRetRecepcao : public TMDFeWebService {
+class TMDFeRetRecepcao : public TMDFeWebService, public dfe::TCabecalhoRecibo {
 public:
   TMDFeRetRecepcao(TVAZaMDFe& AOwner, TManifestos& AManifestos);
   void Clear() override;
@@ -23,14 +23,6 @@ public:
   void SetRecibo(const std::string& v) { FRecibo = v; }
   std::string Protocolo;
   std::string ChaveMDFe;
-  std::string versao;
-  dfe::TpcnTipoAmbiente TpAmb{};
-  std::string verAplic;
-  int cStat = 0;
-  int cUF = 0;
-  std::string xMotivo;
-  int cMsg = 0;
-  std::string xMsg;
   dfe::TRetConsReciDFe& MDFeRetorno() { return *FMDFeRetorno; }
   // The service set hands a synchronous reception's message over.
   void SetMsg(const std::string& v) { FPMsg = v; }
@@ -58,20 +50,12 @@ private:
   std::unique_ptr<dfe::TRetConsReciDFe> FMDFeRetorno;
 };
 
-class TMDFeRecibo : public TMDFeWebService {
+class TMDFeRecibo : public TMDFeWebService, public dfe::TCabecalhoRecibo {
 public:
   TMDFeRecibo(TVAZaMDFe& AOwner, TManifestos& AManifestos);
   void Clear() override;
 
   std::string Recibo;
-  std::string versao;
-  dfe::TpcnTipoAmbiente TpAmb{};
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
-  int cUF = 0;
-  std::string xMsg;
-  int cMsg = 0;
   dfe::TRetConsReciDFe& MDFeRetorno() { return *FMDFeRetorno; }
 
 protected:
