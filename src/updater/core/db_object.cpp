@@ -224,6 +224,7 @@ void TDbObj::DoBeforeCreate() {
     TDependObj* d = fUseOf[i].second.get();
     if (!d->Active || !d->Obj) continue;
     TDbObj* o = d->Obj;
+    if (o->fCreating) continue;  // on its way already: a cycle
     // a. a table as a whole
     if (Is(o, TDbObject::dboTable) && d->ObjField.empty()) {
       if (IsComputedField()) {
@@ -293,7 +294,7 @@ void TDbObj::DoBeforeDrop() {
   for (size_t i = 0; i < fUseIn.size(); ++i) {
     TDependObj* d = fUseIn[i].second.get();
     TDbObj* o = d->Obj;
-    if (!o) continue;
+    if (!o || o->fDropping) continue;  // a dependent whose own drop is under way: a cycle
     if (fObjType == TDbObject::dboField && fUseIn[i].first == GetOwnName()) d->Active = false;
     if (Is(o, TDbObject::dboView) && o->ObjCreated()) d->Active = true;
     if (!o->ObjCreated()) d->Active = false;

@@ -266,7 +266,7 @@ bool TStatusAtualizar::ExtrairBases() {
       return false;
     }
     passo = kPasso3;
-    dbComparer.CompareDatabases();
+    GerarScript();
     std::vector<std::string> script;
     IBSQLExec1.GetScript(script, true);
     for (auto& l : script) l = HidePassword(l, password_);

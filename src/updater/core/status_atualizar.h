@@ -29,7 +29,7 @@ public:
   // `programDir`: the folder of the program (ends in "/"); `args`: the
   // arguments after the program name.
   TStatusAtualizar(std::string programDir, std::vector<std::string> args);
-  ~TStatusAtualizar();
+  virtual ~TStatusAtualizar();
   TStatusAtualizar(const TStatusAtualizar&) = delete;
   TStatusAtualizar& operator=(const TStatusAtualizar&) = delete;
 
@@ -61,6 +61,15 @@ public:
   // Files written after a failed script (in the current directory).
   std::string ArquivoErros, ArquivoScript;
 
+protected:
+  // Step 3: the comparison fills IBSQLExec1 with the update script.
+  virtual void GerarScript() { dbComparer.CompareDatabases(); }
+
+  internal::TSQLConnection BaseVelha, BaseNova;
+  TDBCConnectionDBX DBCVelha, DBCNova;
+  TIBSQLExec IBSQLExec1, IBSQLExecVersao;
+  internal::TStructureCheckComparer dbComparer;
+
 private:
   void IniciaBackup(TPelmoraTSP* task);
   bool ExtrairBases();
@@ -78,10 +87,6 @@ private:
   std::unique_ptr<TPelmoraStringList> fProgressos_;
   std::unique_ptr<QTimer> tmrFecha_;
 
-  internal::TSQLConnection BaseVelha, BaseNova;
-  TDBCConnectionDBX DBCVelha, DBCNova;
-  TIBSQLExec IBSQLExec1, IBSQLExecVersao;
-  internal::TStructureCheckComparer dbComparer;
   std::string lastConnectionError_;
   std::string lastVersionError_;
   bool scriptFalhou_ = false;

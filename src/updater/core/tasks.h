@@ -3,10 +3,10 @@
 // procedure; the task list starts tasks, reports their start, end, progress
 // and count on the main thread through blocking synchronised calls, and stops
 // them all; the locked string list serialises its additions.
-#include <QThread>
-
+#include <atomic>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -24,17 +24,30 @@ using TPelmoraTSPCount = std::function<void(TPelmoraTSPList* Sender, int Count)>
 // thread it runs at once. Without an application object it runs in place.
 void Synchronize(const std::function<void()>& fn);
 bool IsMainThread();
+// Runs the calls that workers handed to the main thread; the main thread's
+// waits call it, and a queued wake-up after each hand-over.
+void ServeSynchronizedCalls();
 
-class TPelmoraTSP : public QThread {
+// A thread of the standard library: its start and end are seen by the thread
+// checkers, so the hand-over of the task's object needs nothing else.
+class TPelmoraTSP {
 public:
   TPelmoraTSP(TPelmoraTSPList* List, std::function<void(TPelmoraTSP*)> Proc, std::string Descricao,
               std::string Modulo);
-  ~TPelmoraTSP() override;
+  ~TPelmoraTSP();
+  TPelmoraTSP(const TPelmoraTSP&) = delete;
+  TPelmoraTSP& operator=(const TPelmoraTSP&) = delete;
+
+  void Start();
+  void RequestStop() { stop_ = true; }
+  // Whether the thread body has returned.
+  bool Ended() const { return ended_; }
+  void Join();
 
   // Raises the list's progress event on the main thread.
   void Progresso(int iProgresso, const std::string& sStatus);
   // Whether the task has been asked to stop (the procedure checks it).
-  bool StopRequested() const { return isInterruptionRequested(); }
+  bool StopRequested() const { return stop_; }
 
   const std::string& Descricao() const { return descricao_; }
   const std::string& Modulo() const { return modulo_; }
@@ -42,10 +55,8 @@ public:
   bool Terminado() const { return terminado_; }
   int ProgressoAtual = 0;
 
-protected:
-  void run() override;
-
 private:
+  void Run();
   void SetStatus(const std::string& s);
   std::function<void(TPelmoraTSP*)> proc_;
   std::string descricao_, modulo_;
@@ -53,11 +64,13 @@ private:
   mutable std::mutex statusMutex_;
   std::string status_;
   bool terminado_ = false;
+  std::atomic<bool> stop_{false}, ended_{false};
+  std::thread thread_;
 };
 
 class TPelmoraTSPList {
 public:
-  TPelmoraTSPList() = default;
+  TPelmoraTSPList();
   virtual ~TPelmoraTSPList();
   TPelmoraTSPList(const TPelmoraTSPList&) = delete;
   TPelmoraTSPList& operator=(const TPelmoraTSPList&) = delete;
