@@ -23,10 +23,7 @@ struct ExecFixture : ::testing::Test {
     exec.OnLogNextLine = [this](void*, const std::string& t) { log.push_back(t); };
     exec.OnErrorMessage = [this](void*, const std::string& t) { errors.push_back(t); };
   }
-  void TearDown() override {
-    dbc.SetConnected(false);
-    ReleaseEngine();
-  }
+  void TearDown() override { dbc.SetConnected(false); }
   std::string db;
   internal::TSQLConnection sql;
   TDBCConnectionDBX dbc;
@@ -54,7 +51,6 @@ TEST_F(ExecFixture, FailingMiddleStatementDoesNotStopTheRun) {
   EXPECT_EQ(progress.front(), std::make_pair(0, 2));
   EXPECT_EQ(progress.back(), std::make_pair(2, 2));
   EXPECT_FALSE(dbc.Connected());  // closed again, as it was before the run
-  ReleaseEngine();
   const std::string out = Isql(db, "SHOW TABLES;\n");
   EXPECT_NE(out.find("PRIMEIRA"), std::string::npos) << out;
   EXPECT_NE(out.find("TERCEIRA"), std::string::npos) << out;
@@ -67,7 +63,6 @@ TEST_F(ExecFixture, BreakOnErrorSkipsTheRest) {
   exec.Add("CREATE TABLE B (ID INTEGER)", TStatType::stStatement, "B");
   EXPECT_FALSE(exec.ExecuteScript());
   EXPECT_NE(std::find(log.begin(), log.end(), "< Break on Error! >"), log.end());
-  ReleaseEngine();
   EXPECT_EQ(Isql(db, "SHOW TABLES;\n").find(" B"), std::string::npos);
 }
 
@@ -122,7 +117,6 @@ TEST_F(ExecFixture, DescriptionsAndParameters) {
   };
   EXPECT_TRUE(exec.ExecuteScript()) << (errors.empty() ? "" : errors[0]);
   EXPECT_EQ(exec.CommentStatement(d), "COMMENT ON COLUMN CLIENTES.NOME IS 'Razão social d''oeste'");
-  ReleaseEngine();
   const std::string out = Isql(db,
                                "SET LIST ON;\nSELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE "
                                "RDB$RELATION_NAME='CLIENTES' AND RDB$FIELD_NAME='NOME';\nSELECT NOME FROM CLIENTES;\n");

@@ -62,10 +62,15 @@ struct ProgramFolder {
       out.push_back(e.path().filename().string());
     return out;
   }
-  std::string CopyProgram() const {
+  // Starts a copy of the program in this folder (its program folder), offscreen.
+  void Start(QProcess& p, const QStringList& args) const {
     const std::string exe = dir.path + "/HalvorinAtualiza";
     fs::copy_file(UPDATER_EXE, exe, fs::copy_options::overwrite_existing);
-    return exe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(dir.path));
+    p.start(QString::fromStdString(exe), args);
   }
 };
 
@@ -94,13 +99,8 @@ protected:
 
 TEST(UpdaterRun, AutoRunBacksUpStampsAndCloses) {
   ProgramFolder pf;
-  const std::string exe = pf.CopyProgram();
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
-  p.setWorkingDirectory(QString::fromStdString(pf.dir.path));
-  p.start(QString::fromStdString(exe), {"AUTO"});
+  pf.Start(p, {"AUTO"});
   ASSERT_TRUE(p.waitForFinished(60000)) << "the AUTO run did not close by itself";
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -123,13 +123,8 @@ TEST(UpdaterRun, AutoRunBacksUpStampsAndCloses) {
 
 TEST(UpdaterRun, FailedBackupKeepsTheWindowAndChangesNothing) {
   ProgramFolder pf("Dados/NAO_EXISTE.FDB");
-  const std::string exe = pf.CopyProgram();
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
-  p.setWorkingDirectory(QString::fromStdString(pf.dir.path));
-  p.start(QString::fromStdString(exe), {"AUTO"});
+  pf.Start(p, {"AUTO"});
   ASSERT_TRUE(p.waitForStarted(10000));
   EXPECT_FALSE(p.waitForFinished(8000)) << "a failed run must keep its window";
   p.kill();

@@ -154,31 +154,24 @@ TCustomDBComparer::~TCustomDBComparer() {
 }
 
 void TCustomDBComparer::SetDBStructureMaster(TCustomDBStructure* Value) {
-  if (fDBMaster && fDBMaster->Objs()) fDBMaster->Objs()->SetLinkedObjs(nullptr);
-  if (fDBMaster) RemoveFreeNotification(fDBMaster);
-  fDBMaster = Value;
-  if (Value) {
-    FreeNotification(Value);
-    if (Value->Extractor()) {
-      Value->Extractor()->ShowFullLog = fShowFullLog;
-      DatabaseType = Value->Extractor()->DatabaseType;
-    }
-    if (Value->Objs()) Value->Objs()->SetCompareRole(TCompareRoleType::crMasterRole);
-  }
-  LinkObjs();
+  SetStructure(fDBMaster, Value, TCompareRoleType::crMasterRole);
 }
 
 void TCustomDBComparer::SetDBStructureTarget(TCustomDBStructure* Value) {
-  if (fDBTarget && fDBTarget->Objs()) fDBTarget->Objs()->SetLinkedObjs(nullptr);
-  if (fDBTarget) RemoveFreeNotification(fDBTarget);
-  fDBTarget = Value;
+  SetStructure(fDBTarget, Value, TCompareRoleType::crTargetRole);
+}
+
+void TCustomDBComparer::SetStructure(TCustomDBStructure*& field, TCustomDBStructure* Value, TCompareRoleType role) {
+  if (field && field->Objs()) field->Objs()->SetLinkedObjs(nullptr);
+  if (field) RemoveFreeNotification(field);
+  field = Value;
   if (Value) {
     FreeNotification(Value);
     if (Value->Extractor()) {
       Value->Extractor()->ShowFullLog = fShowFullLog;
       DatabaseType = Value->Extractor()->DatabaseType;
     }
-    if (Value->Objs()) Value->Objs()->SetCompareRole(TCompareRoleType::crTargetRole);
+    if (Value->Objs()) Value->Objs()->SetCompareRole(role);
   }
   LinkObjs();
 }

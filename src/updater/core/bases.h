@@ -159,6 +159,7 @@ public:
 protected:
   void Notification(platform::util::TComponent* AComponent, platform::util::TOperation Operation) override;
   void LinkObjs();
+  void SetStructure(TCustomDBStructure*& field, TCustomDBStructure* Value, TCompareRoleType role);
 
   std::unique_ptr<TCustomSQLExec> fInternalSQLExec;
   TCustomSQLExec* fSQLExec = nullptr;

@@ -1,7 +1,5 @@
 #include "updater/core/local_settings.h"
 
-#include <cstdlib>
-
 #include "platform/util/files.h"
 #include "platform/util/ini.h"
 
@@ -13,11 +11,6 @@ std::string LeIni(const std::string& folder, const std::string& Arq, const std::
   if (file.empty()) return {};
   platform::util::TMemIniFile ini(file);
   return ini.ReadString(Section, Value);
-}
-
-std::string AdminPassword(const std::string& folder) {
-  if (const char* env = std::getenv("ISC_PASSWORD"); env && *env) return env;
-  return LeIni(folder, kIniName, kSecaoLocal, "SenhaAdministrador");
 }
 
 std::string CustomerDatabaseAddress(const std::string& folder, const std::string& servidor,

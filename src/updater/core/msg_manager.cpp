@@ -11,24 +11,17 @@ void TMsgManager::AddMsg(const std::string& aMsg, TMsgType aMsgType, const TDbOb
 
 void TMsgManager::AddScriptMsg(const std::string& aMsg, const std::string& aFileName, int aPosX,
                                int aPosY, TMsgType aMsgType) {
-  auto m = std::make_unique<TMsgData>();
-  m->Msg = aMsg;
-  m->MsgType = aMsgType;
-  m->FileName = aFileName;
-  m->PosX = aPosX;
-  m->PosY = aPosY;
-  messages_.push_back(std::move(m));
+  Append(aMsg, aMsgType, aFileName, aPosX, aPosY, nullptr);
 }
 
 void TMsgManager::AddObjMsg(const std::string& aMsg, const TDbObj* aObj, int aPosX, int aPosY,
                             TMsgType aMsgType) {
-  auto m = std::make_unique<TMsgData>();
-  m->Msg = aMsg;
-  m->MsgType = aMsgType;
-  m->Obj = aObj;
-  m->PosX = aPosX;
-  m->PosY = aPosY;
-  messages_.push_back(std::move(m));
+  Append(aMsg, aMsgType, {}, aPosX, aPosY, aObj);
+}
+
+void TMsgManager::Append(const std::string& aMsg, TMsgType aMsgType, const std::string& aFileName, int aPosX,
+                         int aPosY, const TDbObj* aObj) {
+  messages_.push_back(std::make_unique<TMsgData>(TMsgData{aMsg, aMsgType, aFileName, aPosX, aPosY, aObj}));
 }
 
 void TMsgManager::CopyFrom(const TMsgManager* aMsgMngr) {

@@ -46,6 +46,8 @@ public:
 
 private:
   int Count(TMsgType t) const;
+  void Append(const std::string& aMsg, TMsgType aMsgType, const std::string& aFileName, int aPosX, int aPosY,
+              const TDbObj* aObj);
   std::vector<std::unique_ptr<TMsgData>> messages_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
+
 #include <filesystem>
 
 #include "platform/util/datetime.h"
@@ -9,7 +11,8 @@
 #include "platform/util/files.h"
 #include "platform/util/ini.h"
 #include "platform/util/text.h"
-#include "updater/core/internal/fb_backup.h"
+#include "platform/db/local_config.h"
+#include "platform/db/services.h"
 #include "updater/core/local_settings.h"
 
 namespace updater {
@@ -112,9 +115,7 @@ void TStatusAtualizar::FormCreate() {
     if (OnFechar) OnFechar();
   });
 
-  servidor_ = LeIni(programDir_, kIniName, kSecaoLocal, "SERVIDOR");
-  caminho_ = LeIni(programDir_, kIniName, kSecaoLocal, "CaminhoBanco");
-  password_ = AdminPassword(programDir_);
+  LerConfiguracao();
   DadosVelhos = CustomerDatabaseAddress(programDir_, servidor_, caminho_);
   DadosNovo = programDir_ + "BaseNova/BANCO.GDB";
 
@@ -173,6 +174,25 @@ void TStatusAtualizar::FormCreate() {
   dbComparer.OnLogMaster = [this](void*, const std::string& text) { InsereTopo(cxBox, Hora() + " -> " + text); };
 }
 
+void TStatusAtualizar::LerConfiguracao() {
+  // The administrator's password comes from the environment or the local
+  // settings file (kept encrypted there), never from the program.
+  configError_.clear();
+  try {
+    const platform::db::TLocalConfig cfg = platform::db::ReadLocalConfig(programDir_);
+    servidor_ = cfg.servidor;
+    caminho_ = cfg.caminhoBanco;
+    password_ = cfg.senha;
+  } catch (const std::exception& e) {
+    servidor_ = LeIni(programDir_, platform::db::kLocalIniFile, platform::db::kLocalSection, "SERVIDOR");
+    caminho_ = LeIni(programDir_, platform::db::kLocalIniFile, platform::db::kLocalSection, "CaminhoBanco");
+    password_.clear();
+    configError_ = e.what();
+  }
+  if (password_.empty())
+    if (const char* env = std::getenv("ISC_PASSWORD")) password_ = env;
+}
+
 void TStatusAtualizar::FormShow() {
   tarefas_->NovaTarefa([this](TPelmoraTSP* t) { IniciaBackup(t); }, "Teste", "Teste");
 }
@@ -190,34 +210,50 @@ void TStatusAtualizar::IniciaBackup(TPelmoraTSP* task) {
     const std::string pasta = programDir_ + "BackupsAtualizacoes";
     platform::util::ForceDirectories(pasta);
     InsereProgresso(kPasso1, Hora() + " -> Inicio...");
-    servidor_ = LeIni(programDir_, kIniName, kSecaoLocal, "SERVIDOR");
-    caminho_ = LeIni(programDir_, kIniName, kSecaoLocal, "CaminhoBanco");
-    internal::TBackupRequest rq;
-    rq.Server = servidor_;
-    rq.Database = servidor_.empty() ? CustomerDatabaseAddress(programDir_, servidor_, caminho_) : caminho_;
-    rq.BackupFile = pasta + "/" + FormatDateTime("ddmmyyyyhhnnss", Now()) + ".bck";
-    rq.Password = password_;
+    LerConfiguracao();
+    platform::db::TConnectionParams params;
+    params.server = servidor_;
+    params.database = servidor_.empty() ? CustomerDatabaseAddress(programDir_, servidor_, caminho_) : caminho_;
+    params.password = password_;
+    const std::string arquivo = pasta + "/" + FormatDateTime("ddmmyyyyhhnnss", Now()) + ".bck";
+    platform::db::TBackupOptions opcoes;
+    opcoes.ignoreLimbo = true;
+    opcoes.noGarbageCollection = true;
+    opcoes.verbose = true;
     std::string erro;
     bool parado = false;
     bool ok = false;
-    if (caminho_.empty())
-      erro = "Banco de dados não configurado em " + std::string(kIniName) + " (CaminhoBanco).";
-    else
-      ok = internal::RunBackup(
-          rq,
-          [&](const std::string&) {
-            if (task && task->StopRequested()) return false;
-            InsereProgresso(kPasso1, Hora() + " -> Aguarde...");
-            return true;
-          },
-          erro, parado);
+    if (!configError_.empty()) {
+      erro = configError_;
+    } else if (caminho_.empty()) {
+      erro = "Banco de dados não configurado em " + std::string(platform::db::kLocalIniFile) + " (CaminhoBanco).";
+    } else {
+      try {
+        platform::db::BackupDatabase(
+            params, arquivo,
+            [&](const std::string& line) {
+              if (task && task->StopRequested()) {
+                parado = true;
+                return false;
+              }
+              // gbak also reports its failures in the output ("gbak: ERROR:...").
+              if (erro.empty() && platform::util::ContainsText(line, "ERROR:")) erro = Trim(line);
+              InsereProgresso(kPasso1, Hora() + " -> Aguarde...");
+              return true;
+            },
+            opcoes);
+        ok = erro.empty();
+      } catch (const std::exception& e) {
+        if (erro.empty()) erro = e.what();
+      }
+    }
     if (parado) return;  // a stop request is not an error
     if (ok && ServidorLocal(servidor_)) {
       std::error_code ec;
-      const auto size = std::filesystem::file_size(rq.BackupFile, ec);
+      const auto size = std::filesystem::file_size(arquivo, ec);
       if (ec || size < kMenorBackupPlausivel) {
         ok = false;
-        erro = "Arquivo de backup não gerado: " + rq.BackupFile;
+        erro = "Arquivo de backup não gerado: " + arquivo;
       }
     }
     if (!ok) {

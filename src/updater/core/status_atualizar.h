@@ -71,6 +71,7 @@ protected:
   internal::TStructureCheckComparer dbComparer;
 
 private:
+  void LerConfiguracao();
   void IniciaBackup(TPelmoraTSP* task);
   bool ExtrairBases();
   void AtualizaVersao();
@@ -82,7 +83,7 @@ private:
 
   std::string programDir_;
   std::vector<std::string> args_;
-  std::string servidor_, caminho_, password_;
+  std::string servidor_, caminho_, password_, configError_;
   std::unique_ptr<TPelmoraTSPList> tarefas_;
   std::unique_ptr<TPelmoraStringList> fProgressos_;
   std::unique_ptr<QTimer> tmrFecha_;

@@ -1,57 +1,39 @@
 #include "updater/core/internal/sql_connection.h"
 
-#include <QSqlError>
-
-#include <atomic>
+#include "platform/db/connection.h"
 
 namespace updater::internal {
 
-namespace {
-std::atomic<int> gConnectionSeq{0};
-}
-
-TSQLConnection::TSQLConnection()
-    : name_(QStringLiteral("updater-%1").arg(gConnectionSeq.fetch_add(1))) {}
+TSQLConnection::TSQLConnection() = default;
 
 TSQLConnection::~TSQLConnection() { Close(); }
 
 bool TSQLConnection::Open(std::string& error) {
   Close();
-  if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE"))) {
-    error = "Firebird driver (QIBASE) not available";
+  platform::db::TConnectionParams p = platform::db::TConnectionParams::FromAddress(Database);
+  p.user = UserName;
+  p.password = Password;
+  db_ = std::make_unique<platform::db::TDatabase>(p);
+  try {
+    db_->Open();
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    db_.reset();
     return false;
   }
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name_);
-    db.setDatabaseName(QString::fromStdString(Database));
-    db.setUserName(QString::fromStdString(UserName));
-    if (!Password.empty()) db.setPassword(QString::fromStdString(Password));
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (db.open()) return true;
-    std::string text = db.lastError().text().toStdString();
-    if (!Password.empty()) {
-      // A driver message must never carry the password.
-      for (size_t p; (p = text.find(Password)) != std::string::npos;) text.replace(p, Password.size(), "***");
-    }
-    error = Database + ": " + text;
-  }
-  QSqlDatabase::removeDatabase(name_);
-  return false;
 }
 
 void TSQLConnection::Close() {
-  if (!QSqlDatabase::contains(name_)) return;
-  {
-    QSqlDatabase db = QSqlDatabase::database(name_, false);
-    if (db.isOpen()) db.close();
-  }
-  QSqlDatabase::removeDatabase(name_);
+  if (!db_) return;
+  db_->Close();
+  db_.reset();
 }
 
-bool TSQLConnection::Connected() const {
-  return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
-}
+bool TSQLConnection::Connected() const { return db_ && db_->Connected(); }
 
-QSqlDatabase TSQLConnection::Db() const { return QSqlDatabase::database(name_, false); }
+QSqlDatabase TSQLConnection::Db() const {
+  return db_ ? db_->DefaultTransaction().Connection() : QSqlDatabase();
+}
 
 }  // namespace updater::internal

@@ -1,10 +1,15 @@
 #pragma once
 // The database client that stands in for the updater's two dbExpress
-// connections: one Firebird connection over Qt SQL's QIBASE driver, used only
-// from the thread that opened it, every statement committed on its own.
+// connections: one Firebird connection of the shared database layer, used
+// only from the thread that opened it, every statement committed on its own.
 #include <QSqlDatabase>
 
+#include <memory>
 #include <string>
+
+namespace platform::db {
+class TDatabase;
+}
 
 namespace updater::internal {
 
@@ -19,7 +24,7 @@ public:
   // or "host:path" reaches a server.
   std::string Database;
   std::string UserName = "SYSDBA";
-  std::string Password;  // never logged or shown
+  std::string Password;  // empty: ISC_PASSWORD of the environment; never logged
 
   // False with `error` set (the address, never the credentials) when it cannot open.
   bool Open(std::string& error);
@@ -29,7 +34,7 @@ public:
   QSqlDatabase Db() const;
 
 private:
-  QString name_;
+  std::unique_ptr<platform::db::TDatabase> db_;
 };
 
 }  // namespace updater::internal
