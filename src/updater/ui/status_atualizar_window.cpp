@@ -71,6 +71,7 @@ TfrmStatusAtualizar::TfrmStatusAtualizar(const std::string& programDir, const st
   pbTotal_ = new QProgressBar;
   pbTotal_->setRange(0, 100);
   pbTotal_->setFormat(QStringLiteral("Progresso Total"));
+  pbTotal_->setValue(0);  // nothing moves it; the caption still shows
   pbTotal_->setTextVisible(true);
   auto* texts = new QVBoxLayout;
   texts->addWidget(lblStatus_);
