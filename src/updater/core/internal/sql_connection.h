@@ -1,0 +1,40 @@
+#pragma once
+// The database client that stands in for the updater's two dbExpress
+// connections: one Firebird connection of the shared database layer, used
+// only from the thread that opened it, every statement committed on its own.
+#include <QSqlDatabase>
+
+#include <memory>
+#include <string>
+
+namespace platform::db {
+class TDatabase;
+}
+
+namespace updater::internal {
+
+class TSQLConnection {
+public:
+  TSQLConnection();
+  ~TSQLConnection();
+  TSQLConnection(const TSQLConnection&) = delete;
+  TSQLConnection& operator=(const TSQLConnection&) = delete;
+
+  // A plain path opens the file through the embedded engine; "host/port:path"
+  // or "host:path" reaches a server.
+  std::string Database;
+  std::string UserName = "SYSDBA";
+  std::string Password;  // empty: ISC_PASSWORD of the environment; never logged
+
+  // False with `error` set (the address, never the credentials) when it cannot open.
+  bool Open(std::string& error);
+  void Close();
+  bool Connected() const;
+  // The Qt connection; valid while open.
+  QSqlDatabase Db() const;
+
+private:
+  std::unique_ptr<platform::db::TDatabase> db_;
+};
+
+}  // namespace updater::internal

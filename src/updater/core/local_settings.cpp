@@ -1,0 +1,26 @@
+#include "updater/core/local_settings.h"
+
+#include "platform/util/files.h"
+#include "platform/util/ini.h"
+
+namespace updater {
+
+std::string LeIni(const std::string& folder, const std::string& Arq, const std::string& Section,
+                  const std::string& Value) {
+  const std::string file = platform::util::FindFileNoCase(folder, Arq);
+  if (file.empty()) return {};
+  platform::util::TMemIniFile ini(file);
+  return ini.ReadString(Section, Value);
+}
+
+std::string CustomerDatabaseAddress(const std::string& folder, const std::string& servidor,
+                                    const std::string& caminho) {
+  if (servidor.empty()) {
+    if (caminho.empty() || caminho[0] == '/') return caminho;
+    return platform::util::PathWithDelim(folder) + caminho;
+  }
+  if (servidor.find('/') != std::string::npos) return servidor + ":" + caminho;
+  return servidor + "/3050:" + caminho;
+}
+
+}  // namespace updater

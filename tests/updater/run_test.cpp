@@ -1,0 +1,227 @@
+// The updater's whole run: the program started with "AUTO" against two
+// identical embedded databases, a failing backup, a failing script, and the window.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fb_test_db.h"
+#include "qt_app.h"
+#include "updater/ui/status_atualizar_window.h"
+
+using namespace updater;
+using namespace updater_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A program folder as the updater finds it: settings, version files, the
+// customer's database and the reference database beside it.
+struct ProgramFolder {
+  test_support::TempDir dir;
+  std::string customer, reference;
+
+  explicit ProgramFolder(const std::string& caminho = "Dados/DUNEL.FDB", bool makeCustomer = true) {
+    fs::create_directories(dir.path + "/Dados");
+    fs::create_directories(dir.path + "/BaseNova");
+    customer = dir.path + "/Dados/DUNEL.FDB";
+    reference = dir.path + "/BaseNova/BANCO.GDB";
+    const std::string ddl = std::string(kVersaoDDL) + "CREATE TABLE CLIENTES (COD INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60));\n";
+    for (const std::string& db : {customer, reference}) {
+      if (db == customer && !makeCustomer) continue;
+      CreateDatabase(db);
+      Isql(db, ddl);
+    }
+    // Lower case on disk: the file is found without regard to case.
+    dir.Write("zerivuzozav.ini", "[ConfiguracaoLocal]\r\nSERVIDOR=\r\nCaminhoBanco=" + caminho + "\r\n");
+    dir.Write("versao.txt", "[Controle]\r\nSVN=1234\r\nversao=3.1\r\nRelease=7\r\nData_Compilacao=25/11/2020 14:30:05\r\n");
+    dir.Write("versaoCTE.txt",
+              "[Controle]\r\nSVN=99\r\nversao=4.0\r\nRelease=12\r\nData_Compilacao=01-02-2026 08:00:00\r\nProduto=CTE\r\n");
+  }
+  // The engine of this process lets a file go when its last attachment ends,
+  // so isql-fb can read it between runs without shutting the engine down.
+  std::string Versions() {
+    return Isql(customer, "SELECT NUM_VERSAO || '/' || NUM_RELEASE || '/' || DATA_COMPILACAO || '/' || "
+                          "HORA_COMPILACAO AS V FROM VERSAO ORDER BY IDVERSAO;\n");
+  }
+  std::vector<std::string> Backups() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir.path + "/BackupsAtualizacoes", ec))
+      out.push_back(e.path().filename().string());
+    return out;
+  }
+  // Starts a copy of the program in this folder (its program folder), offscreen.
+  void Start(QProcess& p, const QStringList& args) const {
+    const std::string exe = dir.path + "/HalvorinAtualiza";
+    fs::copy_file(UPDATER_EXE, exe, fs::copy_options::overwrite_existing);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(dir.path));
+    p.start(QString::fromStdString(exe), args);
+  }
+};
+
+template <typename F>
+bool ServeUntil(F done, int ms = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+// The run with a script of our own in place of the comparison's.
+class RunWithScript : public TStatusAtualizar {
+public:
+  using TStatusAtualizar::TStatusAtualizar;
+  std::vector<std::pair<std::string, TStatType>> statements;
+
+protected:
+  void GerarScript() override {
+    IBSQLExec1.Clear();
+    for (const auto& [text, typ] : statements) IBSQLExec1.Add(text, typ, "X", TDbObject::dboTable, TDbOperation::odbCreate);
+  }
+};
+
+}  // namespace
+
+TEST(UpdaterRun, AutoRunBacksUpStampsAndCloses) {
+  ProgramFolder pf;
+  QProcess p;
+  pf.Start(p, {"AUTO"});
+  ASSERT_TRUE(p.waitForFinished(60000)) << "the AUTO run did not close by itself";
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const auto backups = pf.Backups();
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(backups[0].size(), 18u);  // ddmmyyyyhhnnss.bck
+  EXPECT_GT(fs::file_size(pf.dir.path + "/BackupsAtualizacoes/" + backups[0]), 1024u);
+  const std::string v = pf.Versions();
+  const size_t a = v.find("3.1/7/2020-11-25/14:30:05");
+  const size_t b = v.find("4.0/12/2026-02-01/08:00:00");
+  ASSERT_NE(a, std::string::npos) << v;
+  ASSERT_NE(b, std::string::npos) << v;
+  EXPECT_LT(a, b);  // versao.txt first, then versaoCTE.txt: the newest row is the issuer's
+  // The issuer's check: the newest row against versaoCTE.txt.
+  const std::string newest = Isql(pf.customer,
+                                  "SET LIST ON;\nSELECT FIRST 1 NUM_VERSAO, NUM_RELEASE FROM VERSAO ORDER BY IDVERSAO DESC;\n");
+  EXPECT_NE(newest.find("4.0"), std::string::npos) << newest;
+  EXPECT_NE(newest.find("12"), std::string::npos) << newest;
+}
+
+TEST(UpdaterRun, FailedBackupKeepsTheWindowAndChangesNothing) {
+  ProgramFolder pf("Dados/NAO_EXISTE.FDB");
+  QProcess p;
+  pf.Start(p, {"AUTO"});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  EXPECT_FALSE(p.waitForFinished(8000)) << "a failed run must keep its window";
+  p.kill();
+  p.waitForFinished(5000);
+  EXPECT_EQ(pf.Versions().find("3.1"), std::string::npos);
+}
+
+TEST(UpdaterRun, FailedBackupStopsBeforeAnyChange) {
+  App();
+  ProgramFolder pf("Dados/NAO_EXISTE.FDB");
+  RunWithScript run(pf.dir.path, {"AUTO"});
+  run.statements = {{"CREATE TABLE NUNCA (ID INTEGER)", TStatType::stStatement}};
+  run.FormCreate();
+  run.FormShow();
+  ASSERT_TRUE(ServeUntil([&] { return run.Finalizado; }));
+  run.FormDestroy();
+  EXPECT_TRUE(run.Erro);
+  EXPECT_FALSE(run.FechaAgendado);
+  ASSERT_FALSE(run.Linhas.empty());
+  EXPECT_EQ(run.Linhas.back().Passo, "1: Efetuando Backup");
+  EXPECT_EQ(run.Linhas.back().Descricao.rfind("Erro: ", 0), 0u) << run.Linhas.back().Descricao;
+  for (const auto& l : run.Linhas) EXPECT_EQ(l.Passo, "1: Efetuando Backup");
+}
+
+TEST(UpdaterRun, FailedScriptKeepsTheWindowWritesFilesAndStampsNothing) {
+  App();
+  ProgramFolder pf;
+  setenv("ISC_PASSWORD", "segredo123", 1);
+  const fs::path before = fs::current_path();
+  fs::current_path(pf.dir.path);
+  RunWithScript run(pf.dir.path, {"AUTO"});
+  run.statements = {{"CREATE TABLE BOA (ID INTEGER)", TStatType::stStatement},
+                    {"CREATE USER X PASSWORD 'segredo123' USIN PLUGIN Srp", TStatType::stStatement},
+                    {"CREATE TABLE OUTRA (ID INTEGER)", TStatType::stStatement}};
+  run.FormCreate();
+  run.FormShow();
+  const bool done = ServeUntil([&] { return run.Finalizado; });
+  run.FormDestroy();
+  fs::current_path(before);
+  unsetenv("ISC_PASSWORD");
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(run.Erro);
+  EXPECT_FALSE(run.FechaAgendado);
+  std::vector<std::string> passos;
+  for (const auto& l : run.Linhas) passos.push_back(l.Passo + " / " + l.Descricao);
+  EXPECT_NE(std::find(passos.begin(), passos.end(), "4: Atualizando base / Finalizado com Erros..."), passos.end());
+  EXPECT_EQ(passos.back(), "5: Atualizando Versão / Versão não registrada: o script terminou com erros.");
+  ASSERT_FALSE(run.ArquivoErros.empty());
+  const std::string erros = ReadAll(pf.dir.path + "/" + run.ArquivoErros);
+  const std::string script = ReadAll(pf.dir.path + "/" + run.ArquivoScript);
+  EXPECT_NE(erros.find(" Script -> "), std::string::npos) << erros;
+  EXPECT_NE(script.find("CREATE TABLE BOA (ID INTEGER);"), std::string::npos) << script;
+  EXPECT_NE(script.find("PASSWORD '**********'"), std::string::npos) << script;
+  EXPECT_EQ(script.find("segredo123"), std::string::npos);
+  EXPECT_EQ(erros.find("segredo123"), std::string::npos);
+  EXPECT_EQ(run.ArquivoErros.rfind("ErrosAtu", 0), 0u);
+  EXPECT_EQ(run.ArquivoErros.size(), std::string("ErrosAtu14122026_190512.txt").size());
+  const std::string v = pf.Versions();
+  EXPECT_EQ(v.find("3.1"), std::string::npos) << v;
+  const std::string tables = Isql(pf.customer, "SHOW TABLES;\n");
+  EXPECT_NE(tables.find("BOA"), std::string::npos);
+  EXPECT_NE(tables.find("OUTRA"), std::string::npos);
+}
+
+TEST(UpdaterRun, RepeatedDescriptionsAndVersionTexts) {
+  App();
+  TStatusAtualizar s("/tmp", {});
+  s.InsereProgresso("1: Efetuando Backup", "10:00:00 -> Aguarde...");
+  s.InsereProgresso("1: Efetuando Backup", "10:00:00 -> Aguarde...");
+  s.InsereProgresso("2: Extraindo Bases", "Aguarde");  // a substring of the newest row
+  s.InsereProgresso("1: Efetuando Backup", "10:00:01 -> Fim...");
+  ASSERT_EQ(s.Linhas.size(), 2u);
+  EXPECT_EQ(s.lblStatus, "1: Efetuando Backup");
+  std::string d, h;
+  SeparaDataHora("25/11/2020 14:30:05", d, h);
+  EXPECT_EQ(d, "25.11.2020");
+  EXPECT_EQ(h, "14:30:05");
+  SeparaDataHora("20201125143005XYZ", d, h);
+  EXPECT_EQ(d, "");
+  EXPECT_EQ(h, "202011251");
+  EXPECT_EQ(ScriptVersao("1", "3'1", "7", "25.11.2020", "14:30:05"),
+            (std::vector<std::string>{"insert into versao (svn, num_versao, num_release, data_compilacao, hora_compilacao)",
+                                      "values ('1','3''1','7','25.11.2020','14:30:05')"}));
+}
+
+TEST(UpdaterWindow, ShowsTheRunAndSavesAScreenshot) {
+  App();
+  ProgramFolder pf;
+  TfrmStatusAtualizar w(pf.dir.path, {});
+  w.show();
+  ASSERT_TRUE(ServeUntil([&] { return w.Logica().Finalizado; }));
+  EXPECT_FALSE(w.Logica().Erro);
+  EXPECT_FALSE(w.Logica().FechaAgendado);  // no "AUTO": the window stays
+  EXPECT_EQ(w.Logica().lblStatus2, "Finalizado.");
+  EXPECT_EQ(w.windowTitle().toStdString(), "Halvorin - Atualizando Base de Dados 3.1");
+  QCoreApplication::processEvents();
+  const char* bin = std::getenv("DUNEL_BIN_DIR");
+  const std::string png = std::string(bin ? bin : ".") + "/../updater_window.png";
+  EXPECT_TRUE(w.grab().save(QString::fromStdString(png)));
+}
