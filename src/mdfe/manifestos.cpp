@@ -273,6 +273,25 @@ bool TManifesto::GravarStream(std::string& AStream) {
   return true;
 }
 
+void TManifesto::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                             const std::vector<std::string>& sMensagem, bool EnviaPDF,
+                             const std::vector<std::string>* sCC, const std::vector<std::string>* Anexos,
+                             const std::vector<std::string>* sReplyTo) {
+  auto& comp = Componente();
+  if (!comp.MAIL()) throw EVAZaMDFeException("Componente VAZaMail não associado");
+
+  std::vector<std::string> anexos = Anexos ? *Anexos : std::vector<std::string>();
+  std::string stream;
+  GravarStream(stream);
+  if (EnviaPDF) {
+    if (auto* damdfe = comp.DAMDFE()) {
+      damdfe->ImprimirDAMDFePDF(&FMDFe);
+      anexos.push_back(pu::PathWithDelim(damdfe->GetPathPDF()) + NumID() + "-mdfe.pdf");
+    }
+  }
+  comp.EnviarEmail(sPara, sAssunto, &sMensagem, sCC, &anexos, &stream, NumID() + "-mdfe.xml", sReplyTo, nullptr);
+}
+
 // ---- TManifestos ---------------------------------------------------------------------------
 
 TManifesto& TManifestos::Insert(int Index) {
