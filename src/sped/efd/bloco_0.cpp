@@ -88,7 +88,8 @@ void TBloco_0::WriteRegistro0002() {
 void TBloco_0::WriteRegistro0005(TRegistro0001& reg0001) {
   const TRegistro0005& r = reg0001.Registro0005;
   const std::string& uf = Registro0000().UF;
-  Check(CEPValido(r.CEP, uf),
+  // Checked as it is written: eight characters.
+  Check(CEPValido(LFill(r.CEP, 8).substr(Delimitador().size()), uf),
         "(0-0005) COMPLEMENTO DA ENTIDADE \"%s\": O CEP \"%s\" digitada é inválido para a unidade de federação \"%s\"!",
         {r.FANTASIA, r.CEP, uf});
   if (Linha(LFill("0005") + LFill(r.FANTASIA) + LFill(r.CEP, 8) + LFill(r.ENDERECO) + LFill(r.NUM) +
