@@ -162,3 +162,40 @@ TEST_F(EFDTeste, SemBufferEEmPassos) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace efd_teste;
+
+TEST_F(EFDTeste, GanchosDosObjetosDeEventos) {
+  Periodo(2019, 1);
+  efd.EventsBloco_0().OnBeforeWriteRegistro0000 = [](std::string& l) { l = "|ANTES|0000"; };
+  efd.EventsBloco_0().OnWriteRegistro0990 = [](std::string& l) { l += "|X"; };
+  efd.EventsBloco_E().OnWriteRegistroE990 = [](std::string& l) { l += "|Y"; };
+  efd.EventsBloco_D().OnAfterWriteRegistroD100 = [](std::string& l) { l = "|EXTRA|x"; };
+  EXPECT_TRUE(static_cast<bool>(efd.EventsBloco_D().OnAfterWriteRegistroD100));
+  EXPECT_TRUE(static_cast<bool>(efd.Bloco_D().OnAfterWriteRegistroD100));
+  efd.Bloco_D().RegistroD001New().IND_MOV = TVAZaIndMov::imComDados;
+  efd.SaveFileTXT();
+  // Lines that before and after hooks add are, as the writer promises, left
+  // out of every count: only the line form holds for this file.
+  ChecaArquivo(efd.ArquivoFinal(), false);
+  auto linhas = Linhas(efd.ArquivoFinal());
+  EXPECT_EQ(linhas[0], "|ANTES|0000|");
+  EXPECT_EQ(linhas[3], "|0990|3|X|");
+  EXPECT_EQ(Filtra(linhas, "|D"), (std::vector<std::string>{"|D001|0|", "|D990|2|"}));
+  EXPECT_EQ(Filtra(linhas, "|EXTRA|"), (std::vector<std::string>{"|EXTRA|x|"}));
+  EXPECT_EQ(Filtra(linhas, "|E990|"), (std::vector<std::string>{"|E990|2|Y|"}));
+  EXPECT_EQ(linhas.back(), "|9999|45|");
+  EXPECT_EQ(linhas.size(), 47u);
+  // Cleared hooks: the file is the one without them.
+  efd.EventsBloco_0().OnBeforeWriteRegistro0000 = nullptr;
+  efd.EventsBloco_0().OnWriteRegistro0990 = nullptr;
+  efd.EventsBloco_E().OnWriteRegistroE990 = nullptr;
+  efd.EventsBloco_D().OnAfterWriteRegistroD100 = nullptr;
+  Entidade();
+  Periodo(2019, 1);
+  EXPECT_EQ(Gera(), Esperado2019());
+}
+
+}  // namespace
