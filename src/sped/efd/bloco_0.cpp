@@ -1,6 +1,9 @@
 #include "sped/efd/bloco_0.h"
 
+#include <algorithm>
+
 #include "platform/util/datetime.h"
+#include "platform/util/text.h"
 #include "sped/efd/internal/validacao.h"
 
 namespace sped {
@@ -13,6 +16,31 @@ bool TRegistro0150List::LocalizaRegistro(const std::string& Value) const {
     if (chave == Value) return true;
   }
   return false;
+}
+
+namespace {
+template <class L, class F>
+bool Existe(const L& lista, F chave, const std::string& valor) {
+  for (const auto& r : lista)
+    if (chave(r) == valor) return true;
+  return false;
+}
+}  // namespace
+
+bool TRegistro0190List::LocalizaRegistro(const std::string& pUNID) const {
+  return Existe(*this, [](const TRegistro0190& r) { return r.UNID; }, pUNID);
+}
+bool TRegistro0206List::LocalizaRegistro(const std::string& pCOD_COMB) const {
+  return Existe(*this, [](const TRegistro0206& r) { return r.COD_COMB; }, pCOD_COMB);
+}
+bool TRegistro0200List::LocalizaRegistro(const std::string& pCOD_ITEM) const {
+  return Existe(*this, [](const TRegistro0200& r) { return r.COD_ITEM; }, pCOD_ITEM);
+}
+bool TRegistro0300List::LocalizaRegistro(const std::string& pCOD_IND_BEM) const {
+  return Existe(*this, [](const TRegistro0300& r) { return r.COD_IND_BEM; }, pCOD_IND_BEM);
+}
+bool TRegistro0400List::LocalizaRegistro(const std::string& pCOD_NAT) const {
+  return Existe(*this, [](const TRegistro0400& r) { return r.COD_NAT; }, pCOD_NAT);
 }
 
 void TBloco_0::CriaRegistros() {
@@ -37,6 +65,18 @@ TRegistro0175& TBloco_0::Registro0175New() {
   TRegistro0150List& lista = Registro0001().Registro0150;
   if (lista.Empty()) RaiseSemPai("0175", "0150");
   return lista.Last().Registro0175.New();
+}
+
+TRegistro0200& TBloco_0::UltimoItem(const char* filho) {
+  TRegistro0200List& itens = Registro0001().Registro0200;
+  if (itens.Empty()) RaiseSemPai(filho, "0200");
+  return itens.Last();
+}
+
+TRegistro0305& TBloco_0::Registro0305New() {
+  TRegistro0300List& bens = Registro0001().Registro0300;
+  if (bens.Empty()) RaiseSemPai("0305", "0300");
+  return bens.Last().Registro0305;
 }
 
 bool TBloco_0::Linha(std::string linha, const TWriteRegistroEvent* hook) {
@@ -74,6 +114,14 @@ void TBloco_0::WriteRegistro0001() {
   WriteRegistro0015(r);
   WriteRegistro0100(r);
   WriteRegistro0150(r);
+  WriteRegistro0190(r);
+  WriteRegistro0200(r);
+  WriteRegistro0300(r);
+  WriteRegistro0400(r);
+  WriteRegistro0450(r);
+  WriteRegistro0460(r);
+  WriteRegistro0500(r);
+  WriteRegistro0600(r);
 }
 
 void TBloco_0::WriteRegistro0002() {
@@ -145,6 +193,100 @@ void TBloco_0::WriteRegistro0175(TRegistro0150& reg0150) {
           {platform::util::FormatDateTime("dd/mm/yyyy", DT_INI), platform::util::FormatDateTime("dd/mm/yyyy", DT_FIN)});
     if (Linha(LFill("0175") + LFill(r.DT_ALT) + LFill(r.NR_CAMPO, 2) + LFill(r.CONT_ANT))) ++Registro0175Count;
   }
+}
+
+void TBloco_0::WriteRegistro0190(TRegistro0001& reg0001) {
+  for (const TRegistro0190& r : reg0001.Registro0190)
+    if (Linha(LFill("0190") + LFill(r.UNID) + LFill(r.DESCR))) ++Registro0190Count;
+}
+
+void TBloco_0::WriteRegistro0200(TRegistro0001& reg0001) {
+  static const char* const tipos[] = {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "99"};
+  const int versao = Ord(Registro0000().COD_VER);
+  LinhaDeGancho(OnBeforeWriteRegistro0200);
+  for (TRegistro0200& r : reg0001.Registro0200) {
+    if (!r.COD_GEN.empty()) {
+      r.COD_GEN = platform::util::PadLeft(r.COD_GEN, std::max<size_t>(2, r.COD_GEN.size()), '0');
+      Check(r.COD_GEN.size() == 2 && platform::util::IsAllDigits(r.COD_GEN),
+            "(0-0200) O código do gênero \"%s\" digitado é inválido! Produto %s %s",
+            {r.COD_GEN, r.COD_BARRA, r.DESCR_ITEM});
+    }
+    std::string linha = LFill("0200") + LFill(r.COD_ITEM) + LFill(r.DESCR_ITEM) + LFill(r.COD_BARRA) +
+                        LFill(r.COD_ANT_ITEM) + LFill(r.UNID_INV) + LFill(tipos[Ord(r.TIPO_ITEM)]) + LFill(r.COD_NCM) +
+                        LFill(r.EX_IPI) + LFill(r.COD_GEN) + LFill(r.COD_LST) + VLFill(r.ALIQ_ICMS, 0, 2, '0');
+    if (IniciaEmOuApos(2017, 1, 1)) linha += LFill(r.CEST);
+    if (Linha(std::move(linha), &OnWriteRegistro0200)) ++Registro0200Count;
+    for (const TRegistro0205& h : r.Registro0205)
+      if (Linha(LFill("0205") + LFill(h.DESCR_ANT_ITEM) + LFill(h.DT_INI) + LFill(h.DT_FIN) + LFill(h.COD_ANT_ITEM)))
+        ++Registro0205Count;
+    LinhaDeGancho(OnBeforeWriteRegistro0206);
+    for (const TRegistro0206& c : r.Registro0206)
+      if (Linha(LFill("0206") + LFill(c.COD_COMB), &OnWriteRegistro0206)) ++Registro0206Count;
+    LinhaDeGancho(OnAfterWriteRegistro0206);
+    for (const TRegistro0210& c : r.Registro0210)
+      if (Linha(LFill("0210") + LFill(c.COD_ITEM_COMP) + DFill(c.QTD_COMP, 6) + DFill(c.PERDA, 4))) ++Registro0210Count;
+    for (const TRegistro0220& c : r.Registro0220) {
+      std::string l = LFill("0220") + LFill(c.UNID_CONV) + DFill(c.FAT_CONV, 6);
+      if (versao > 14) l += LFill(c.COD_BARRA);
+      if (Linha(std::move(l))) ++Registro0220Count;
+    }
+    if (versao > 15)
+      for (const TRegistro0221& c : r.Registro0221)
+        if (Linha(LFill("0221") + LFill(c.COD_ITEM_ATOMICO) + DFill(c.QTDE_CONTIDA, 6))) ++Registro0221Count;
+  }
+  LinhaDeGancho(OnAfterWriteRegistro0200);
+}
+
+void TBloco_0::WriteRegistro0300(TRegistro0001& reg0001) {
+  if (!IniciaEmOuApos(2010, 7, 1)) return;
+  for (const TRegistro0300& r : reg0001.Registro0300) {
+    if (Linha(LFill("0300") + LFill(r.COD_IND_BEM) + LFill(r.IDENT_MERC, 1) + LFill(r.DESCR_ITEM) + LFill(r.COD_PRNC) +
+              LFill(r.COD_CTA) + DFill(r.NR_PARC, 0)))
+      ++Registro0300Count;
+    const TRegistro0305& u = r.Registro0305;
+    if (!u.COD_CCUS.empty() && !u.FUNC.empty() &&
+        Linha(LFill("0305") + LFill(u.COD_CCUS) + LFill(u.FUNC) + DFill(static_cast<double>(u.VIDA_UTIL), 0)))
+      ++Registro0305Count;
+  }
+}
+
+void TBloco_0::WriteRegistro0400(TRegistro0001& reg0001) {
+  for (const TRegistro0400& r : reg0001.Registro0400)
+    if (Linha(LFill("0400") + LFill(r.COD_NAT) + LFill(r.DESCR_NAT))) ++Registro0400Count;
+}
+
+void TBloco_0::WriteRegistro0450(TRegistro0001& reg0001) {
+  for (const TRegistro0450& r : reg0001.Registro0450)
+    if (Linha(LFill("0450") + LFill(r.COD_INF) + LFill(r.TXT))) ++Registro0450Count;
+}
+
+void TBloco_0::WriteRegistro0460(TRegistro0001& reg0001) {
+  for (const TRegistro0460& r : reg0001.Registro0460)
+    if (Linha(LFill("0460") + LFill(r.COD_OBS) + LFill(r.TXT))) ++Registro0460Count;
+}
+
+void TBloco_0::WriteRegistro0500(TRegistro0001& reg0001) {
+  if (!IniciaEmOuApos(2010, 7, 1)) return;
+  LinhaDeGancho(OnBeforeWriteRegistro0500);
+  for (const TRegistro0500& r : reg0001.Registro0500) {
+    Check(!r.COD_NAT_CC.empty() && std::string_view("01,02,03,04,05,09,10,99").find(r.COD_NAT_CC) != std::string_view::npos,
+          "(0-0500) O código da natureza da conta/grupo de contas \"%s\" digitado é inválido!", {r.COD_NAT_CC});
+    Check(r.IND_CTA == "S" || r.IND_CTA == "A", "(0-0500) O indicador \"%s\" do tipo de conta, deve ser informado  S ou A!",
+          {r.IND_CTA});
+    if (Linha(LFill("0500") + LFill(r.DT_ALT) + LFill(r.COD_NAT_CC, 2) + LFill(r.IND_CTA, 1) + LFill(r.NIVEL) +
+                  LFill(r.COD_CTA) + LFill(r.NOME_CTA),
+              &OnWriteRegistro0500))
+      ++Registro0500Count;
+  }
+  LinhaDeGancho(OnAfterWriteRegistro0500);
+}
+
+void TBloco_0::WriteRegistro0600(TRegistro0001& reg0001) {
+  LinhaDeGancho(OnBeforeWriteRegistro0600);
+  for (const TRegistro0600& r : reg0001.Registro0600)
+    if (Linha(LFill("0600") + LFill(r.DT_ALT) + LFill(r.COD_CCUS) + LFill(r.CCUS), &OnWriteRegistro0600))
+      ++Registro0600Count;
+  LinhaDeGancho(OnAfterWriteRegistro0600);
 }
 
 bool TBloco_0::WriteRegistro0990() {
