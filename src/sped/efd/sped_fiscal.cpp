@@ -323,7 +323,10 @@ void TVAZaSPEDFiscal::WriteBloco_K() {
   if (ApartirDe(FDT_INI, 2016, 1, 1)) {
     b.WriteRegistroK001();
     Entrada("K001", 1);
-    if (b.RegistroK001().IND_MOV == TVAZaIndMov::imComDados) Contagens(b.Contagens());
+    if (b.RegistroK001().IND_MOV == TVAZaIndMov::imComDados) {
+      if (b.EscreveK010()) Entrada("K010", 1);
+      Contagens(b.Contagens());
+    }
     Entrada("K990", 1);
     b.WriteRegistroK990();
     b.WriteBuffer();
