@@ -283,7 +283,12 @@ void TVAZaSPEDFiscal::WriteBloco_E() {
   TBloco_E& b = *FBloco_E;
   b.WriteRegistroE001();
   Entrada("E001", 1);
-  if (b.RegistroE001().IND_MOV == TVAZaIndMov::imComDados) Contagens(b.Contagens());
+  if (b.RegistroE001().IND_MOV == TVAZaIndMov::imComDados) {
+    // E100 and E110 are listed like every other type: only when written, as a
+    // 9900 line of no lines would not match the file.
+    Contagens({{"E100", b.RegistroE100Count}, {"E110", b.RegistroE110Count}});
+    Contagens(b.Contagens());
+  }
   if (b.WriteRegistroE990()) Entrada("E990", 1);
   GravaBloco(b);
 }
