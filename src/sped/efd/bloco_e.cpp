@@ -4,14 +4,6 @@ namespace sped {
 
 using V = TVAZaVersaoLeiauteSPEDFiscal;
 
-namespace {
-template <class L>
-auto& UltimoDe(L& lista, const char* filho, const char* pai) {
-  if (lista.Empty()) RaiseSemPai(filho, pai);
-  return lista.Last();
-}
-}  // namespace
-
 void TBloco_E::CriaRegistros() {
   FRegistroE001 = std::make_unique<TRegistroE001>();
   FRegistroE990 = std::make_unique<TRegistroE990>();

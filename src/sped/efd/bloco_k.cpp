@@ -13,11 +13,6 @@ void Exige(bool condicao, const std::string& mensagem) {
 
 bool Dentro(TDateTime d, TDateTime ini, TDateTime fin) { return d >= ini && d <= fin; }
 
-template <class P, class L>
-auto& UltimoDe(L& lista, const char* filho, const char* pai) {
-  if (lista.Empty()) RaiseSemPai(filho, pai);
-  return lista.Last();
-}
 
 }  // namespace
 
@@ -47,18 +42,18 @@ std::vector<std::pair<std::string, int>> TBloco_K::Contagens() const {
 }
 
 TRegistroK100& TBloco_K::UltimoK100(const char* filho) {
-  return UltimoDe<TRegistroK100>(RegistroK001().RegistroK100, filho, "K100");
+  return UltimoDe(RegistroK001().RegistroK100, filho, "K100");
 }
 
-TRegistroK215& TBloco_K::RegistroK215New() { return UltimoDe<TRegistroK210>(UltimoK100("K215").RegistroK210, "K215", "K210").RegistroK215.New(); }
-TRegistroK235& TBloco_K::RegistroK235New() { return UltimoDe<TRegistroK230>(UltimoK100("K235").RegistroK230, "K235", "K230").RegistroK235.New(); }
-TRegistroK255& TBloco_K::RegistroK255New() { return UltimoDe<TRegistroK250>(UltimoK100("K255").RegistroK250, "K255", "K250").RegistroK255.New(); }
-TRegistroK265& TBloco_K::RegistroK265New() { return UltimoDe<TRegistroK260>(UltimoK100("K265").RegistroK260, "K265", "K260").RegistroK265.New(); }
-TRegistroK275& TBloco_K::RegistroK275New() { return UltimoDe<TRegistroK270>(UltimoK100("K275").RegistroK270, "K275", "K270").RegistroK275.New(); }
-TRegistroK291& TBloco_K::RegistroK291New() { return UltimoDe<TRegistroK290>(UltimoK100("K291").RegistroK290, "K291", "K290").RegistroK291.New(); }
-TRegistroK292& TBloco_K::RegistroK292New() { return UltimoDe<TRegistroK290>(UltimoK100("K292").RegistroK290, "K292", "K290").RegistroK292.New(); }
-TRegistroK301& TBloco_K::RegistroK301New() { return UltimoDe<TRegistroK300>(UltimoK100("K301").RegistroK300, "K301", "K300").RegistroK301.New(); }
-TRegistroK302& TBloco_K::RegistroK302New() { return UltimoDe<TRegistroK300>(UltimoK100("K302").RegistroK300, "K302", "K300").RegistroK302.New(); }
+TRegistroK215& TBloco_K::RegistroK215New() { return UltimoDe(UltimoK100("K215").RegistroK210, "K215", "K210").RegistroK215.New(); }
+TRegistroK235& TBloco_K::RegistroK235New() { return UltimoDe(UltimoK100("K235").RegistroK230, "K235", "K230").RegistroK235.New(); }
+TRegistroK255& TBloco_K::RegistroK255New() { return UltimoDe(UltimoK100("K255").RegistroK250, "K255", "K250").RegistroK255.New(); }
+TRegistroK265& TBloco_K::RegistroK265New() { return UltimoDe(UltimoK100("K265").RegistroK260, "K265", "K260").RegistroK265.New(); }
+TRegistroK275& TBloco_K::RegistroK275New() { return UltimoDe(UltimoK100("K275").RegistroK270, "K275", "K270").RegistroK275.New(); }
+TRegistroK291& TBloco_K::RegistroK291New() { return UltimoDe(UltimoK100("K291").RegistroK290, "K291", "K290").RegistroK291.New(); }
+TRegistroK292& TBloco_K::RegistroK292New() { return UltimoDe(UltimoK100("K292").RegistroK290, "K292", "K290").RegistroK292.New(); }
+TRegistroK301& TBloco_K::RegistroK301New() { return UltimoDe(UltimoK100("K301").RegistroK300, "K301", "K300").RegistroK301.New(); }
+TRegistroK302& TBloco_K::RegistroK302New() { return UltimoDe(UltimoK100("K302").RegistroK300, "K302", "K300").RegistroK302.New(); }
 
 bool TBloco_K::Linha(std::string linha) {
   if (!AddRegistro(std::move(linha))) return false;

@@ -23,6 +23,14 @@ public:
 // "O registro X deve ser filho do registro P, e não existe nenhum P pai!"
 [[noreturn]] void RaiseSemPai(std::string_view registro, std::string_view pai);
 
+// The last register of a list, for adding a child to it; an empty list raises
+// the missing-parent message naming the register asked for and that level.
+template <class L>
+auto& UltimoDe(L& lista, std::string_view registro, std::string_view pai) {
+  if (lista.Empty()) RaiseSemPai(registro, pai);
+  return lista.Last();
+}
+
 // A hook that reads and may replace the text of one line.
 using TWriteRegistroEvent = std::function<void(std::string& ALinha)>;
 // A hook that inspects a register and may set AAbortar to skip it.
