@@ -122,6 +122,9 @@ public:
 
 private:
   void CriaConsultas();
+  platform::db::TValue ValorTabela(const std::string& CampoRetorno, const std::string& tabela,
+                                   const std::string& Campochave1, const std::string& campoChave2,
+                                   const std::string& ValorChave1, const std::string& ValorChave2);
   std::string IniPath(const std::string& sArqIni) const;
 
   std::string programFolder_;

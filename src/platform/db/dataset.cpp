@@ -10,17 +10,11 @@
 #include <QSqlRecord>
 
 #include "platform/db/sql_text.h"
+#include "platform/util/text.h"
 
 namespace platform::db {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 bool SameValue(const QVariant& a, const QVariant& b) {
   if (a.isNull() != b.isNull()) return false;
@@ -301,7 +295,7 @@ std::string TDataSet::FieldName(int i) const {
 
 int TDataSet::FieldIndex(std::string_view name) const {
   for (size_t i = 0; i < fields_.size(); ++i)
-    if (SameName(fields_[i], name)) return static_cast<int>(i);
+    if (platform::util::SameText(fields_[i], name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -393,7 +387,7 @@ void TDataSet::LoadTableColumns() {
 
 const TDataSet::Column* TDataSet::TableColumn(std::string_view name) const {
   for (auto& c : tableColumns_)
-    if (SameName(c.name, name)) return &c;
+    if (platform::util::SameText(c.name, name)) return &c;
   return nullptr;
 }
 
