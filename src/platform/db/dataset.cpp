@@ -23,6 +23,8 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 }
 
 constexpr int kPage = 256;
+// An update or delete that found no row: never reported as done.
+constexpr const char* kRowGone = "O registro não foi encontrado: foi alterado ou excluído por outro usuário.";
 
 }  // namespace
 
@@ -474,6 +476,7 @@ void TDataSet::PostUpdate() {
   for (auto& [p, v] : binds) q.ParamByName(p) = v;
   for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = old[k];
   q.ExecSQL();
+  if (q.RowsAffected() == 0) throw EDatabaseError(kRowGone);
   std::vector<QVariant> now = old;
   for (size_t k = 0; k < keyFields_.size(); ++k) {
     int f = FieldIndex(keyFields_[k]);
@@ -541,6 +544,7 @@ void TDataSet::Delete() {
   TQuery q(*tr_, "DELETE FROM " + table_ + " WHERE " + where);
   for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = key[k];
   q.ExecSQL();
+  if (q.RowsAffected() == 0) throw EDatabaseError(kRowGone);
   int at = cur_;
   Notify(TDataSetChange::RowsRemoved, true, at, at);
   rows_.erase(rows_.begin() + at);
