@@ -254,6 +254,9 @@ void TQuery::Next() {
     onRow_ = true;
   } else if (impl_->q->lastError().isValid()) {
     RaiseSqlError(impl_->q->lastError(), sql_.substr(0, 200));
+  } else {
+    impl_->q->finish();  // the last row was read: the driver's read transaction ends now
+    impl_->q.reset();
   }
 }
 
