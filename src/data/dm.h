@@ -14,9 +14,9 @@
 
 #include <QDate>
 
-#include "cte/cte_component.h"
+#include "cte/component.h"
 #include "data/ask_inform.h"
-#include "mdfe/mdfe_component.h"
+#include "mdfe/component.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
