@@ -593,6 +593,8 @@ class DACTeTextosLongos : public ::testing::TestWithParam<LayoutCase> {};
 
 // Long names and addresses wrap or shrink within their boxes: no word of a
 // page is drawn over another (read through pdftotext's word boxes).
+// Disabled until the DACTE's remaining overlaps are mended: the issuer's
+// details still reach the boxes below them, and some parties' lines touch.
 TEST_P(DACTeTextosLongos, DISABLED_NoTwoWordsOfAPageOverlap) {
   TempDir dir;
   cte::TCTe c;
