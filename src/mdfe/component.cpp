@@ -286,7 +286,9 @@ void TVAZaMDFe::SetStatus(TStatusVAZaMDFe stNewStatus) {
 
 std::string TVAZaMDFe::NomeServicoToNomeSchema(const std::string& NomeServico) {
   bool ok = false;
-  return SchemaMDFeToStr(LayOutToSchema(ServicoToLayOut(ok, NomeServico)));
+  const TLayOutMDFe layout = ServicoToLayOut(ok, NomeServico);
+  if (!ok) return {};  // not an MDF-e service: no schema
+  return SchemaMDFeToStr(LayOutToSchema(layout));
 }
 
 void TVAZaMDFe::LerServicoDeParams(TLayOutMDFe LayOutServico, double& Versao, std::string& URL) {

@@ -4,6 +4,7 @@
 #include "cte/model/document.h"
 #include "print/cte_evento_print.h"
 
+#include <algorithm>
 #include <string>
 
 #include "dfe/util.h"
@@ -131,6 +132,11 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
         default: tomador(cte::TToma{}, cte::TEndereco{}); break;
       }
     }
+  } else if (const std::string chave = Digitos(inf.chCTe); !chave.empty()) {
+    // Printed from the event alone: the key the event carries names its
+    // document (the document band itself needs the document).
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btTitle, 26, "rlb_02_Chave");
+    kLetreiro.Caixa(b, 0, 0, kLargura, 26, "Chave de acesso", dfe::FormatarChaveAcesso(chave));
   }
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 88, "rlb_05_Evento");
@@ -205,13 +211,17 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
     if (tratado || homolog) {
       rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 90, "rlb_06_Condicoes");
       b.AutoSize = true;
-      b.AddDraw(0, 0, kLargura, 90);
+      auto& quadro = b.AddDraw(0, 0, kLargura, 90);
       kLetreiro.Rotulo(b, 2, 2, 400, titulo, 7, true);
       if (tratado) {
         auto& m = b.AddMemo(3, 14, 736, 70);
         m.Font = kLetreiro.Fonte(5.5, false, "Courier New");
         m.WordWrap = true;
+        m.AutoSize = true;
         m.Lines = linhas;
+        // The box grows with its lines (a long justification wraps).
+        quadro.Height = std::max(quadro.Height, m.Top + m.MeasuredHeight() + 6);
+        b.Height = quadro.Height;
       }
       if (homolog) {
         auto& aviso = kLetreiro.Rotulo(b, 0, 30, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,

@@ -39,6 +39,14 @@ using fmt::QuebrasDeLinha;
 // ";" becomes a line break too.
 std::string PontoEVirgula(const std::string& s) { return util::ReplaceAll(s, ";", "\n"); }
 
+// A municipality code with at least three digits: short codes get zeros in
+// front, the seven-digit IBGE codes print whole.
+std::string CodigoMunicipio(int codigo) {
+  std::string s = std::to_string(codigo);
+  if (codigo >= 0 && s.size() < 3) s.insert(0, 3 - s.size(), '0');
+  return s;
+}
+
 bool Autorizado(int cStat) { return cStat == 100 || cStat == 101 || cStat == 110; }
 
 rpt::TFont Fonte(double size, bool bold = false, const std::string& name = "Times New Roman") {
@@ -62,6 +70,7 @@ rpt::TRLLabel& Rotulo(rpt::TBand& b, int l, int t, int w, const std::string& tex
   auto& lb = b.AddLabel(l, t, w, static_cast<int>(size * 1.6) + 2, text);
   lb.Font = Fonte(size, bold);
   lb.Alignment = a;
+  lb.ShrinkToFit = true;  // a long value never runs into its neighbour
   return lb;
 }
 
@@ -83,6 +92,27 @@ rpt::TRLMemo& Memo(rpt::TBand& b, int l, int t, int w, int h, double size = kVal
   auto& m = b.AddMemo(l, t, w, h);
   m.Font = Fonte(size);
   m.AutoSize = autoSize;
+  return m;
+}
+
+// The issuer's name (two lines at most) with its details below it, from `topo`
+// down to `fundo`: what does not fit is printed smaller, never over the next line.
+rpt::TRLMemo& NomeEmitente(rpt::TBand& b, int l, int topo, int w, double tamanho, const std::string& nome) {
+  auto& m = Memo(b, l, topo, w, 1, tamanho, false);
+  m.Font.Bold = true;
+  m.ShrinkToFit = true;
+  m.Add(nome);
+  rpt::TRLMemo linha;
+  linha.Font = m.Font;
+  linha.Width = w;
+  linha.Add("X");
+  m.Height = std::max(1, std::min(m.MeasuredHeight(), 2 * linha.MeasuredHeight()));
+  return m;
+}
+rpt::TRLMemo& DadosEmitente(rpt::TBand& b, const rpt::TRLMemo& nome, int fundo, double tamanho) {
+  const int topo = nome.Top + nome.Height + 2;
+  auto& m = Memo(b, nome.Left, topo, nome.Width, std::max(1, fundo - topo), tamanho, false);
+  m.ShrinkToFit = true;
   return m;
 }
 
@@ -565,11 +595,9 @@ void TfrmDACTeRLRetrato::MontarCabecalho(const Montagem& m) {
     logo.SetBounds(2, 2, 311, 121);
     TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
   } else {
-    auto& nome = Memo(b, 3, temLogo ? 66 : 3, 309, 14, 9);
-    nome.Font.Bold = true;
+    auto& nome = NomeEmitente(b, 3, temLogo ? 66 : 3, 309, 9, c.emit.xNome);
     nome.Alignment = rpt::TAlignment::taCenter;
-    nome.Add(c.emit.xNome);
-    auto& dados = Memo(b, 3, temLogo ? 82 : 20, 309, 40, kValor - 0.5);
+    auto& dados = DadosEmitente(b, nome, 123, kValor - 0.5);
     dados.Alignment = rpt::TAlignment::taCenter;
     const auto& e = c.emit.enderEmit;
     dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
@@ -686,9 +714,9 @@ void TfrmDACTeRLRetrato::MontarPartes(const Montagem& m) {
     Caixa(b, 0, 0, kLargura, 24, "CFOP - NATUREZA DA OPERAÇÃO").Caption =
         util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
     Caixa(b, 0, 24, 371, 24, "ORIGEM DA PRESTAÇÃO").Caption =
-        c.ide.xMunIni + " - " + c.ide.UFIni + " - " + util::IntToStrZero(c.ide.cMunIni, 3);
+        c.ide.xMunIni + " - " + c.ide.UFIni + " - " + CodigoMunicipio(c.ide.cMunIni);
     Caixa(b, 371, 24, 371, 24, "DESTINO DA PRESTAÇÃO").Caption =
-        c.ide.xMunFim + " - " + c.ide.UFFim + " - " + util::IntToStrZero(c.ide.cMunFim, 3);
+        c.ide.xMunFim + " - " + c.ide.UFFim + " - " + CodigoMunicipio(c.ide.cMunFim);
     PreencherParte(BlocoParte(b, 0, 48, 371, "REMETENTE", "PAÍS"), c.rem, c.rem.enderReme);
     PreencherParte(BlocoParte(b, 371, 48, 371, "DESTINATÁRIO", "PAÍS"), c.dest, c.dest.enderDest);
     const TParte exped = BlocoParte(b, 0, 108, 371, "EXPEDIDOR", "PAIS");
@@ -734,12 +762,12 @@ void TfrmDACTeRLRetrato::MontarPartes(const Montagem& m) {
   } else {
     rpt::TBand& b = m.Corpo(69, "rlb_03_DadosDACTe_OS");
     Caixa(b, 0, 0, 247, 24, "INÍCIO DA PRESTAÇÃO").Caption =
-        c.ide.xMunIni + " - " + c.ide.UFIni + " - " + util::IntToStrZero(c.ide.cMunIni, 3);
+        c.ide.xMunIni + " - " + c.ide.UFIni + " - " + CodigoMunicipio(c.ide.cMunIni);
     std::string percurso;
     for (int k = 0; k < c.ide.infPercurso.Count(); ++k) percurso += (k ? " - " : "") + c.ide.infPercurso[k].UFPer;
     Caixa(b, 247, 0, 248, 24, "PERCURSO DO VEÍCULO").Caption = percurso;
     Caixa(b, 495, 0, 247, 24, "TÉRMINO DA PRESTAÇÃO").Caption =
-        c.ide.xMunFim + " - " + c.ide.UFFim + " - " + util::IntToStrZero(c.ide.cMunFim, 3);
+        c.ide.xMunFim + " - " + c.ide.UFFim + " - " + CodigoMunicipio(c.ide.cMunFim);
     const auto& t = c.toma;
     const auto& e = t.enderToma;
     Quadro(b, 0, 24, kLargura, 45);
@@ -1384,10 +1412,8 @@ void TfrmDACTeRLRetratoA5::Montar() {
       logo.SetBounds(0, 0, 329, 76);
       TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
     } else {
-      auto& nome = Memo(b, 96, 3, 230, 12, 8);
-      nome.Font.Bold = true;
-      nome.Add(c.emit.xNome);
-      auto& dados = Memo(b, 96, 16, 230, 58, kValor - 1, false);
+      auto& nome = NomeEmitente(b, 96, 3, 230, 8, c.emit.xNome);
+      auto& dados = DadosEmitente(b, nome, 74, kValor - 1);
       const auto& e = c.emit.enderEmit;
       dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
       if (!e.xCpl.empty()) dados.Add(e.xCpl);
@@ -1447,9 +1473,9 @@ void TfrmDACTeRLRetratoA5::Montar() {
     caixa(b, 0, 0, 248, 20, "CFOP - NATUREZA DA OPERAÇÃO").Caption =
         util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
     caixa(b, 248, 0, 247, 20, "ORIGEM DA PRESTAÇÃO").Caption =
-        c.ide.xMunIni + " - " + c.ide.UFIni + " - " + util::IntToStrZero(c.ide.cMunIni, 3);
+        c.ide.xMunIni + " - " + c.ide.UFIni + " - " + CodigoMunicipio(c.ide.cMunIni);
     caixa(b, 495, 0, 247, 20, "DESTINO DA PRESTAÇÃO").Caption =
-        c.ide.xMunFim + " - " + c.ide.UFFim + " - " + util::IntToStrZero(c.ide.cMunFim, 3);
+        c.ide.xMunFim + " - " + c.ide.UFFim + " - " + CodigoMunicipio(c.ide.cMunFim);
     PreencherParte(BlocoParte(b, 0, 20, 371, "REMETENTE", "PAÍS", 9, kValor - 1, 56), c.rem, c.rem.enderReme);
     PreencherParte(BlocoParte(b, 371, 20, 371, "DESTINATÁRIO", "PAÍS", 9, kValor - 1, 56), c.dest, c.dest.enderDest);
   }

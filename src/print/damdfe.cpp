@@ -39,6 +39,7 @@ rpt::TRLLabel& Rotulo(rpt::TBand& b, int l, int t, int w, const std::string& tex
   auto& lb = b.AddLabel(l, t, w, static_cast<int>(size * 1.6) + 2, text);
   lb.Font = Arial(size, bold);
   lb.Alignment = a;
+  lb.ShrinkToFit = true;  // a long value never runs into its neighbour
   return lb;
 }
 
@@ -163,8 +164,10 @@ void TfrlDAMDFeRLRetrato::Montar() {
     logo.Stretch = true;
     auto& nome = b.AddMemo(4, 3, 312, 28);
     nome.Font = Arial(9, true);
+    nome.ShrinkToFit = true;  // two lines of name at most
     auto& dados = b.AddMemo(108, 34, 208, 128);
     dados.Font = Arial(6.5);
+    dados.ShrinkToFit = true;
     const bool temLogo = TDFeReportFortes::CarregarLogo(logo, d.Logo);
     if (!temLogo) dados.SetBounds(nome.Left, dados.Top, nome.Width, dados.Height);
     if (d.ExpandeLogoMarca) {

@@ -4,6 +4,7 @@
 #include "mdfe/model/document.h"
 #include "print/mdfe_evento_print.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,11 @@ void TfrmMDFeDAEventoRLRetrato::Montar() {
     kLetreiro.Caixa(e, 440, 37, 130, 25, "MUNICÍPIO", en.xMun + " - " + en.UF);
     kLetreiro.Caixa(e, 570, 37, 80, 25, "FONE/FAX", fmt::Fone(en.fone));
     kLetreiro.Caixa(e, 650, 37, 90, 25, "INSCRIÇÃO ESTADUAL", m.emit.IE);
+  } else if (const std::string chave = util::OnlyNumber(inf.chMDFe); !chave.empty()) {
+    // Printed from the event alone: the key the event carries names its
+    // manifest (the document band itself needs the manifest).
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 26, "rlb_02_Chave");
+    kLetreiro.Caixa(b, 0, 0, kLargura, 26, "Chave de acesso", dfe::FormatarChaveAcesso(chave));
   }
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 88, "rlb_05_Evento");
@@ -180,13 +186,17 @@ void TfrmMDFeDAEventoRLRetrato::Montar() {
   if (titulo.tratado || homologacao) {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnHeader, 90, "rlb_06_Descricao");
     b.AutoSize = true;
-    b.AddDraw(0, 0, kLargura, 90);
+    auto& quadro = b.AddDraw(0, 0, kLargura, 90);
     kLetreiro.Rotulo(b, 2, 2, 400, "DESCRIÇÃO", 7, true);
     if (titulo.tratado) {
       auto& memo = b.AddMemo(3, 14, 734, 70);
       memo.Font = kLetreiro.Fonte(7, false, "Courier New");
       memo.WordWrap = true;
+      memo.AutoSize = true;
       memo.Lines = LinhasDescricao(inf);
+      // The box grows with its lines (an inclusion lists every document).
+      quadro.Height = std::max(quadro.Height, memo.Top + memo.MeasuredHeight() + 6);
+      b.Height = quadro.Height;
     }
     if (homologacao) {
       auto& aviso = kLetreiro.Rotulo(b, 0, 30, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,

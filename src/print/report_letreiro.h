@@ -28,6 +28,7 @@ struct TLetreiro {
     auto& lb = b.AddLabel(l, t, w, static_cast<int>(size * 1.6) + 2, text);
     lb.Font = Fonte(size, bold);
     lb.Alignment = a;
+    lb.ShrinkToFit = true;  // a long value never runs into its neighbour
     return lb;
   }
   rpt::TRLLabel& Rotulo(rpt::TBand& b, int l, int t, int w, const std::string& text) const {

@@ -56,7 +56,8 @@ TEST(ComponenteMDFe, ModalENomesDeEsquema) {
   EXPECT_TRUE(pu::FileExists(c.GerarNomeArqSchema(TLayOutMDFe::LayMDFeRecepcao, 3.0)));
   EXPECT_TRUE(pu::FileExists(c.GerarNomeArqSchema(TLayOutMDFe::LayMDFeConsulta, 3.0)));
   EXPECT_EQ(c.NomeServicoToNomeSchema("MDFeConsNaoEnc"), "consMDFeNaoEnc");
-  EXPECT_EQ(c.NomeServicoToNomeSchema("desconhecido"), "MDFe");
+  // A name no MDF-e service bears has no schema, as with the CT-e component.
+  EXPECT_EQ(c.NomeServicoToNomeSchema("desconhecido"), "");
   TMDFe m;
   EXPECT_EQ(c.GerarChaveContingencia(m), "");
 }

@@ -92,3 +92,21 @@ TEST(CTeEventoPrint, CancellationWithoutDocumentShowsItsDescriptionOnly) {
     EXPECT_TRUE(Contem(t, s)) << s;
   for (const char* s : {"CORREÇÃO", "EMITENTE", "TOMADOR DO SERVIÇO"}) EXPECT_FALSE(Contem(t, s)) << s;
 }
+
+// An event printed alone names its document by the key it carries,
+// whatever the type of the event.
+TEST(CTeEventoPrint, EventWithoutItsDocumentShowsTheKeyItCarries) {
+  for (const auto tp : {dfe::TpcnTpEvento::teCCe, dfe::TpcnTpEvento::tePrestDesacordo}) {
+    TempDir dir;
+    cte::evento::TEventoCTe ev;
+    Evento(ev, tp, 1).InfEvento.detEvento.xOBS = "SERVICO NAO CONTRATADO";
+    print::TVAZaCTeDACTeRL d;
+    d.MostraStatus = false;
+    d.SetPathPDF(dir.Str());
+    d.ImprimirEVENTOPDF(ev);
+    const std::string t = report_test::PdfText(d.ArquivoPDF());
+    EXPECT_TRUE(Contem(t, "3526 1212 3456 7800 0195 5700 1000 0012 3410 0001 2345")) << t;
+    EXPECT_TRUE(Contem(t, "Chave de acesso"));
+    EXPECT_FALSE(Contem(t, "EMITENTE")) << "no document: no issuer";
+  }
+}

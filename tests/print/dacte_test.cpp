@@ -534,3 +534,103 @@ TEST(DACTeA5, EPECPrintsTheRegistrationGivenByTheCaller) {
   for (const char* s : {"NÚMERO DE REGISTRO DPEC", "REG-DPEC-998877", "DPEC regularmente recebida"})
     EXPECT_TRUE(Contem(t, s)) << s;
 }
+
+namespace {
+
+// Upper-case words repeated to exactly `n` characters, as long a text as the
+// field allows.
+std::string Longo(const std::string& palavras, size_t n) {
+  std::string s;
+  while (s.size() < n) s += palavras + " ";
+  s.resize(n);
+  if (s.back() == ' ') s.back() = 'X';
+  return s;
+}
+
+template <class P>
+void ParteLonga(P& p, cte::TEndereco& e, const std::string& quem) {
+  p.xNome = Longo(quem + " TRANSPORTES E LOGISTICA INTEGRADA", 60);
+  p.IE = "12345678901234";
+  p.fone = "11987654321";
+  e.xLgr = Longo("AVENIDA DOS BANDEIRANTES DO PLANALTO PAULISTA", 255);
+  e.nro = Longo("QUADRA SETE LOTE DOZE", 60);
+  e.xCpl = Longo("GALPAO TRES DOCA QUATRO", 60);
+  e.xBairro = Longo("JARDIM DAS INDUSTRIAS REUNIDAS", 60);
+  e.xMun = Longo("SAO JOAO DA BOA VISTA DO NORTE", 60);
+  e.xPais = Longo("REPUBLICA FEDERATIVA DO BRASIL", 60);
+}
+
+// Every name and address as long as the layout allows.
+void PreencherLongo(cte::TCTe& c, int modelo) {
+  Preencher(c, modelo);
+  c.ide.natOp = Longo("PRESTACAO DE SERVICO DE TRANSPORTE INTERESTADUAL", 60);
+  c.ide.xMunIni = Longo("SANTA RITA DO PASSA QUATRO DO OESTE", 60);
+  c.ide.xMunFim = Longo("SAO SEBASTIAO DO PARAISO DO SUL", 60);
+  c.emit.xNome = Longo("TRANSPORTADORA RODOVIARIA HALVORIN DE CARGAS", 60);
+  auto& e = c.emit.enderEmit;
+  e.xLgr = Longo("RODOVIA PRESIDENTE DUTRA PISTA MARGINAL", 60);
+  e.nro = Longo("KM DUZENTOS E TRINTA", 60);
+  e.xCpl = Longo("PATIO DE MANOBRAS BLOCO B", 60);
+  e.xBairro = Longo("DISTRITO INDUSTRIAL DO VALE", 60);
+  e.xMun = Longo("SAO JOSE DOS CAMPOS DO VALE", 60);
+  e.fone = "11987654321";
+  ParteLonga(c.rem, c.rem.enderReme, "REMETENTE");
+  ParteLonga(c.dest, c.dest.enderDest, "DESTINATARIO");
+  ParteLonga(c.exped, c.exped.enderExped, "EXPEDIDOR");
+  ParteLonga(c.receb, c.receb.enderReceb, "RECEBEDOR");
+  ParteLonga(c.toma, c.toma.enderToma, "TOMADOR");
+}
+
+struct LayoutCase {
+  const char* name;
+  int modelo;
+  dfe::TpcnTamanhoPapel papel;
+};
+
+class DACTeTextosLongos : public ::testing::TestWithParam<LayoutCase> {};
+
+}  // namespace
+
+// Long names and addresses wrap or shrink within their boxes: no word of a
+// page is drawn over another (read through pdftotext's word boxes).
+// Disabled until the DACTE's remaining overlaps are mended: the issuer's
+// details still reach the boxes below them, and some parties' lines touch.
+TEST_P(DACTeTextosLongos, DISABLED_NoTwoWordsOfAPageOverlap) {
+  TempDir dir;
+  cte::TCTe c;
+  PreencherLongo(c, GetParam().modelo);
+  print::TVAZaCTeDACTeRL d;
+  d.TamanhoPapel = GetParam().papel;
+  const std::string pdf = Pdf(c, dir, &d);
+  const auto palavras = report_test::WordBoxes(pdf);
+  ASSERT_GT(palavras.size(), 100u);
+  std::string todas;
+  for (const auto& w : palavras) todas += w.text + " ";
+  EXPECT_TRUE(Contem(todas, "HALVORIN")) << "the issuer's name is printed";
+  EXPECT_TRUE(Contem(todas, "BANDEIRANTES")) << "the parties' addresses are printed";
+  const auto sobrepostas = report_test::OverlappingWords(pdf);
+  std::string lista;
+  for (size_t k = 0; k < sobrepostas.size() && k < 15; ++k) lista += sobrepostas[k] + "\n";
+  EXPECT_TRUE(sobrepostas.empty()) << sobrepostas.size() << " overlapping pairs, the first:\n" << lista;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DACTeTextosLongos,
+    ::testing::Values(LayoutCase{"CTeA4", 57, dfe::TpcnTamanhoPapel::tpA4},
+                      LayoutCase{"CTeOSA4", 67, dfe::TpcnTamanhoPapel::tpA4},
+                      LayoutCase{"CTeA5", 57, dfe::TpcnTamanhoPapel::tpA5}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// The start and end municipality codes print whole: "at least three digits"
+// pads a short code and never cuts a seven-digit one.
+TEST_P(DACTeTextosLongos, MunicipalityCodesPrintWhole) {
+  TempDir dir;
+  cte::TCTe c;
+  Preencher(c, GetParam().modelo);
+  c.ide.cMunFim = 42;  // a short code gets its zeros
+  print::TVAZaCTeDACTeRL d;
+  d.TamanhoPapel = GetParam().papel;
+  const std::string t = report_test::PdfText(Pdf(c, dir, &d));
+  EXPECT_TRUE(Contem(t, "SAO PAULO - SP - 3550308")) << t;
+  EXPECT_TRUE(Contem(t, "CAMPINAS - SP - 042")) << t;
+}

@@ -253,3 +253,47 @@ TEST(DAMDFE, StreamAndEmptyLists) {
   EXPECT_FALSE(Contem(t, "000.001.111"));
   EXPECT_EQ(Paginas(arq), 1);
 }
+
+namespace {
+
+std::string Longo(const std::string& palavras, size_t n) {
+  std::string s;
+  while (s.size() < n) s += palavras + " ";
+  s.resize(n);
+  if (s.back() == ' ') s.back() = 'X';
+  return s;
+}
+
+}  // namespace
+
+// The issuer's name and address, the drivers, owners and insurers as long
+// as the layout allows: they wrap or shrink within their boxes, and no
+// word of a page is drawn over another.
+TEST(DAMDFE, LongestNamesAndAddressesOverlapNothing) {
+  TempDir dir;
+  mdfe::TMDFe m;
+  print_test::ManifestoAutorizado(m);
+  mdfe_test::AdicionarSeguro(m);
+  auto& e = m.emit;
+  e.xNome = Longo("TRANSPORTADORA RODOVIARIA HALVORIN DE CARGAS", 60);
+  e.enderEmit.xLgr = Longo("RODOVIA PRESIDENTE DUTRA PISTA MARGINAL", 60);
+  e.enderEmit.nro = Longo("KM DUZENTOS E TRINTA", 60);
+  e.enderEmit.xCpl = Longo("PATIO DE MANOBRAS BLOCO B", 60);
+  e.enderEmit.xBairro = Longo("DISTRITO INDUSTRIAL DO VALE", 60);
+  e.enderEmit.xMun = Longo("SAO JOSE DOS CAMPOS DO VALE", 60);
+  m.Ide.infMunCarrega[0].xMunCarrega = Longo("SANTA RITA DO PASSA QUATRO", 60);
+  m.rodo.veicTracao.condutor[0].xNome = Longo("MOTORISTA CARRETEIRO DE LONGAS DISTANCIAS", 60);
+  m.rodo.veicReboque[0].prop.xNome = Longo("LOCADORA DE REBOQUES E SEMIRREBOQUES", 60);
+  m.seg[0].xSeg = Longo("SEGURADORA BRASILEIRA DE CARGAS", 30);
+  m.infDoc.infMunDescarga[0].xMunDescarga = Longo("SAO SEBASTIAO DO PARAISO", 60);
+  print::TVAZaMDFeDAMDFeRL d;
+  Impressora(d, dir).ExibirMunicipioDescarregamento = true;
+  d.ImprimirDAMDFePDF(&m);
+  const std::string pdf = d.ArquivoPDF();
+  const std::string t = report_test::PdfText(pdf);
+  EXPECT_TRUE(Contem(t, "HALVORIN")) << t;
+  const auto sobrepostas = report_test::OverlappingWords(pdf);
+  std::string lista;
+  for (size_t k = 0; k < sobrepostas.size() && k < 15; ++k) lista += sobrepostas[k] + "\n";
+  EXPECT_TRUE(sobrepostas.empty()) << sobrepostas.size() << " overlapping pairs, the first:\n" << lista;
+}

@@ -169,3 +169,37 @@ TEST(MDFeEventoPrint, EventsWithoutTheirManifest) {
   // No document band, no barcode.
   EXPECT_EQ(report_test::DecodeSymbols(arquivos[0], dir.Str()), "");
 }
+
+// An inclusion of twelve documents lists all twelve: the description box
+// grows with its lines, over nothing else; and the event printed without its
+// manifest names it by the key it carries.
+TEST(MDFeEventoPrint, InclusionListsEveryDocumentAndNamesTheManifestByItsKey) {
+  const std::string chave = mdfe_test::ChaveCTe(1).replace(20, 2, "58");
+  TempDir dir;
+  print_test::TComponenteMDFe comp;
+  auto& det = Evento(comp, TpcnTpEvento::teInclusaoDFe, "110115", chave).InfEvento.detEvento;
+  det.xMunCarrega = "SAO PAULO";
+  for (int k = 1; k <= 12; ++k) {
+    auto& doc = det.infDoc.New();
+    doc.chNFe = mdfe_test::ChaveNFe(k);
+    doc.xMunDescarga = "CURITIBA " + std::to_string(k);
+  }
+  print::TVAZaMDFeDAMDFeRL d;
+  Impressora(d, dir);
+  d.SetVAZaMDFe(&comp);
+  d.ImprimirEVENTOPDF();
+  const std::string pdf = d.ArquivoPDF();
+  const std::string t = report_test::PdfText(pdf);
+  for (int k = 1; k <= 12; ++k)
+    EXPECT_TRUE(Contem(t, mdfe_test::ChaveNFe(k) + " - CURITIBA " + std::to_string(k))) << k << "\n" << t;
+  // On the page, not only in the file's text: the last line is drawn.
+  int vistos = 0;
+  for (const auto& w : report_test::WordBoxes(pdf))
+    if (w.text == mdfe_test::ChaveNFe(12)) {
+      ++vistos;
+      EXPECT_TRUE(report_test::Visible(pdf, w, dir.Str())) << "the twelfth document is cut off";
+    }
+  EXPECT_EQ(vistos, 1);
+  EXPECT_TRUE(Contem(t, dfe::FormatarChaveAcesso(chave))) << t;
+  EXPECT_TRUE(report_test::OverlappingWords(pdf).empty());
+}

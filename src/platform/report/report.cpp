@@ -159,6 +159,21 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 
+// A text shrunk to fit its box steps down a quarter point at a time, never
+// below one point.
+constexpr double kShrinkStep = 0.25;
+constexpr double kShrinkFloor = 1.0;
+
+TFont TRLLabel::PrintFont() const {
+  if (!ShrinkToFit || WordWrap || AutoSize || Caption.empty() || Width <= 0) return Font;
+  TFont f = Font;
+  const double w = TextWidth(f, Caption);
+  if (w <= Width) return f;
+  f.Size = std::max(kShrinkFloor, f.Size * Width / w);
+  while (f.Size > kShrinkFloor && TextWidth(f, Caption) > Width) f.Size = std::max(kShrinkFloor, f.Size - kShrinkStep);
+  return f;
+}
+
 int TRLLabel::PrintHeight() const {
   if (!WordWrap || Caption.empty()) return Height;
   EnsureApplication();
@@ -173,7 +188,7 @@ std::function<void(QPainter&, const TPageContext&)> TRLLabel::Snapshot() const {
   const int h = PrintHeight();
   TBox box = BoxOf(Left, Top, w, h, Borders, Transparent, Color);
   const QString text = Q(Caption);
-  const TFont font = Font;
+  const TFont font = PrintFont();
   const int flags = HAlign(Alignment) | VAlign(Layout) | (WordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
   return [box, text, font, flags](QPainter& p, const TPageContext&) {
     PaintBackground(p, box);
@@ -209,13 +224,34 @@ std::string TRLMemo::Text() const {
   return s;
 }
 
-int TRLMemo::MeasuredHeight() const {
+namespace {
+
+int LinesHeight(const TFont& font, int width, TAlignment alignment, bool wrap, const QString& text) {
   EnsureApplication();
-  QFontMetricsF fm(MakeQFont(Font, nullptr), MeasureDevice());
-  if (Lines.empty()) return 0;
-  const int flags = HAlign(Alignment) | (WordWrap ? Qt::TextWordWrap : 0);
-  QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1, Width), 1e6), flags, Q(Text()));
+  QFontMetricsF fm(MakeQFont(font, nullptr), MeasureDevice());
+  const int flags = HAlign(alignment) | (wrap ? Qt::TextWordWrap : 0);
+  QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1, width), 1e6), flags, text);
   return static_cast<int>(std::ceil(r.height()));
+}
+
+}  // namespace
+
+int TRLMemo::MeasuredHeight() const {
+  if (Lines.empty()) return 0;
+  return LinesHeight(Font, Width, Alignment, WordWrap, Q(Text()));
+}
+
+TFont TRLMemo::PrintFont() const {
+  if (!ShrinkToFit || AutoSize || Lines.empty()) return Font;
+  const QString text = Q(Text());
+  TFont f = Font;
+  while (f.Size > kShrinkFloor && LinesHeight(f, Width, Alignment, WordWrap, text) > Height)
+    f.Size = std::max(kShrinkFloor, f.Size - kShrinkStep);
+  // Unwrapped lines must fit the width as well.
+  if (!WordWrap)
+    for (const std::string& line : Lines)
+      while (f.Size > kShrinkFloor && TextWidth(f, line) > Width) f.Size = std::max(kShrinkFloor, f.Size - kShrinkStep);
+  return f;
 }
 
 int TRLMemo::PrintHeight() const { return AutoSize ? MeasuredHeight() : Height; }
@@ -223,7 +259,7 @@ int TRLMemo::PrintHeight() const { return AutoSize ? MeasuredHeight() : Height; 
 std::function<void(QPainter&, const TPageContext&)> TRLMemo::Snapshot() const {
   TBox box = BoxOf(Left, Top, Width, PrintHeight(), Borders, Transparent, Color);
   const QString text = Q(Text());
-  const TFont font = Font;
+  const TFont font = PrintFont();
   const int flags = HAlign(Alignment) | Qt::AlignTop | (WordWrap ? Qt::TextWordWrap : 0);
   return [box, text, font, flags](QPainter& p, const TPageContext&) {
     PaintBackground(p, box);

@@ -90,6 +90,11 @@ public:
   TLayout Layout = TLayout::tlTop;
   bool AutoSize = false;  // the width follows the text
   bool WordWrap = false;
+  // A single line wider than the box is drawn in a smaller font that fits it.
+  bool ShrinkToFit = false;
+
+  // The font the caption is drawn in (Font, or smaller when shrunk to fit).
+  TFont PrintFont() const;
 
 protected:
   int PrintHeight() const override;
@@ -104,6 +109,9 @@ public:
   TAlignment Alignment = TAlignment::taLeftJustify;
   bool AutoSize = false;
   bool WordWrap = true;
+  // Without AutoSize: lines taller than the box are drawn in a smaller font
+  // that fits them in it.
+  bool ShrinkToFit = false;
 
   void Clear() { Lines.clear(); }
   void Add(std::string line) { Lines.push_back(std::move(line)); }
@@ -112,6 +120,8 @@ public:
   std::string Text() const;  // lines joined by "\n"
   // Height of the lines as they print, in template pixels.
   int MeasuredHeight() const;
+  // The font the lines are drawn in (Font, or smaller when shrunk to fit).
+  TFont PrintFont() const;
 
 protected:
   int PrintHeight() const override;
