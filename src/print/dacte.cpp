@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cte/model/chave_contingencia.h"
 #include "cte/model/conversions.h"
 #include "cte/model/document.h"
 #include "dfe/util.h"
@@ -37,43 +38,6 @@ std::string NumeroNaChave(const std::string& chave) { return util::Utf8Copy(chav
 using fmt::QuebrasDeLinha;
 // ";" becomes a line break too.
 std::string PontoEVirgula(const std::string& s) { return util::ReplaceAll(s, ";", "\n"); }
-
-// The security-paper key of a document printed in contingency: 35 digits and a
-// modulo-11 check digit (the CT-e component's rule; it has no home here yet).
-std::string GerarChaveContingencia(const TCTe& c) {
-  struct Tomador { const std::string* doc; const cte::TEndereco* end; };
-  std::optional<Tomador> t;
-  if (c.ide.modelo == 67) t = Tomador{&c.toma.CNPJCPF, &c.toma.enderToma};
-  else if (!c.ide.toma4.CNPJCPF.empty()) t = Tomador{&c.ide.toma4.CNPJCPF, &c.ide.toma4.enderToma};
-  else switch (c.ide.toma03.Toma) {
-      case cte::TpcteTomador::tmRemetente: t = Tomador{&c.rem.CNPJCPF, &c.rem.enderReme}; break;
-      case cte::TpcteTomador::tmExpedidor: t = Tomador{&c.exped.CNPJCPF, &c.exped.enderExped}; break;
-      case cte::TpcteTomador::tmRecebedor: t = Tomador{&c.receb.CNPJCPF, &c.receb.enderReceb}; break;
-      case cte::TpcteTomador::tmDestinatario: t = Tomador{&c.dest.CNPJCPF, &c.dest.enderDest}; break;
-      default: break;
-    }
-  std::string s;
-  if (t) {
-    const bool ex = t->end->UF == "EX";
-    s += ex ? "99" : util::Utf8Copy(std::to_string(t->end->cMun), 0, 2);
-  }
-  using E = dfe::TpcnTipoEmissao;
-  s += (c.ide.tpEmis == E::teContingencia || c.ide.tpEmis == E::teDPEC) ? "2" : c.ide.tpEmis == E::teFSDA ? "5" : "0";
-  if (t) s += t->end->UF == "EX" ? std::string(14, '0') : util::PadLeft(*t->doc, 14, '0');
-  s += util::PadLeft(Digitos(util::FormatDecimal(c.vPrest.vTPrest, 2)), 14, '0');
-  s += c.imp.ICMS.ICMS00.vICMS.IsZero() ? "2" : "1";
-  s += c.imp.ICMS.ICMSOutraUF.vICMSOutraUF.IsZero() ? "2" : "1";
-  s += util::FormatDateTime("dd", c.ide.dhEmi);
-  static const char kPesos[] = "43298765432987654329876543298765432";
-  int dv = 0;
-  if (s.size() >= 35 && Digitos(s.substr(0, 35)).size() == 35) {
-    int soma = 0;
-    for (int k = 0; k < 35; ++k) soma += (s[k] - '0') * (kPesos[k] - '0');
-    const int resto = soma % 11;
-    dv = resto <= 1 ? 0 : 11 - resto;
-  }
-  return s + std::to_string(dv);
-}
 
 bool Autorizado(int cStat) { return cStat == 100 || cStat == 101 || cStat == 110; }
 
@@ -613,7 +577,7 @@ void TfrmDACTeRLRetrato::Montar() {
     if (dadosCTe) {
       consulta1.Visible = consulta2.Visible = false;
       B.protocoloCaption->Caption = "DADOS DO CT-E";
-      const std::string bloco = GerarChaveContingencia(c);
+      const std::string bloco = cte::GerarChaveContingencia(c);
       contingencia.Caption = bloco;
       contingencia.Visible = !bloco.empty();
       B.protocolo->Caption = dfe::FormatarChaveAcesso(bloco);
@@ -1376,7 +1340,7 @@ void TfrmDACTeRLRetratoA5::Montar() {
         if (Autorizado(cStat)) escrever = true;
         else {
           cap.Caption = "DADOS DO CT-E";
-          prot.Caption = dfe::FormatarChaveAcesso(GerarChaveContingencia(c));
+          prot.Caption = dfe::FormatarChaveAcesso(cte::GerarChaveContingencia(c));
         }
         break;
       case E::teDPEC:
