@@ -225,6 +225,10 @@ bool TManifesto::LerXML(const std::string& AXML) {
   SetXMLOriginal(AXML);
   FMDFeR.Leitor.Arquivo = pu::RemoverDeclaracaoXML(FXMLOriginal);
   FMDFeR.LerXml();
+  // Content the model has no place for is named in the alerts: nothing is
+  // dropped without a word.
+  FAlertas.clear();
+  for (const auto& a : FMDFeR.Alertas) FAlertas += (FAlertas.empty() ? "" : "\r\n") + a;
   return true;
 }
 
