@@ -183,8 +183,8 @@ void TCTeR::ConferirConteudo() {
   } catch (const std::exception&) {
     return;  // what cannot be written again is not judged here
   }
-  // The CSRT hash is the writer's, from the CSRT of its settings.
-  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infCte", {"hashCSRT"});
+  // The CSRT identifier and hash are the writer's, from the CSRT of its settings.
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infCte", {"idCSRT", "hashCSRT"});
 }
 
 void TCTeR::LerDocumento() {

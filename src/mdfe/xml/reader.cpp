@@ -64,8 +64,8 @@ void TMDFeR::ConferirConteudo() {
   } catch (const std::exception&) {
     return;  // what cannot be written again is not judged here
   }
-  // The CSRT hash is the writer's, from the CSRT of its settings.
-  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infMDFe", {"hashCSRT"});
+  // The CSRT identifier and hash are the writer's, from the CSRT of its settings.
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infMDFe", {"idCSRT", "hashCSRT"});
 }
 
 void TMDFeR::LerDocumento() {
