@@ -198,6 +198,9 @@ def own_section(place, env):
             path += "?wsdl"
         if path.startswith("QR:"):
             value = qr_host(place, env) + path[3:]
+            # Only the QR-code address itself may stay plain HTTP; the consultation portals are https.
+            if key != "URL-QRCode" and value.startswith("http://"):
+                value = "https://" + value[len("http://"):]
         elif path == "":
             value = ""
         else:

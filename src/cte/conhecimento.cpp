@@ -269,6 +269,10 @@ bool Conhecimento::LerXML(const std::string& AXML) {
   // text first would turn escaped user text into markup.
   FCTeR->Leitor.Arquivo = AXML;
   FCTeR->LerXml();
+  // Content the model has no place for is named in the alerts: nothing is
+  // dropped without a word.
+  FAlertas.clear();
+  for (const auto& a : FCTeR->Alertas) FAlertas += (FAlertas.empty() ? "" : "\r\n") + a;
   return true;
 }
 

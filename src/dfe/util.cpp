@@ -1,7 +1,9 @@
 #include "dfe/util.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "dfe/exceptions.h"
 #include "dfe/ssl/providers/signature_template.h"
@@ -65,6 +67,13 @@ std::string GerarChaveAcesso(int AUF, pu::TDateTime ADataEmissao, std::string_vi
   int digito = 0;
   GerarDigito(digito, chave);
   return chave + std::to_string(digito);
+}
+
+std::string ChaveMantida(std::string_view AChaveCalculada, std::string_view AIdAtual) {
+  const std::string atual = pu::OnlyNumber(AIdAtual);
+  if (atual.size() == 44 && AChaveCalculada.size() == 44 && atual.compare(0, 43, AChaveCalculada.substr(0, 43)) == 0)
+    return atual;
+  return std::string(AChaveCalculada);
 }
 
 int GerarCodigoDFe(int AnDF, int ADigitos) {
@@ -329,6 +338,82 @@ pu::TDateTime DataHoraTimeZoneModoDeteccao(const pu::TTimeZoneConf& ATimeZoneCon
   if (ATimeZoneConf.ModoDeteccao() == pu::TTimeZoneModoDeteccao::tzSistema) return pu::Now();
   pu::SetProcessTimeZone(ATimeZoneConf);
   return pu::NowInUF(ATimeZoneConf, AUF);
+}
+
+namespace {
+std::map<std::string, int> ContarElementos(std::string_view xml, std::string_view grupo) {
+  std::map<std::string, int> n;
+  const size_t ini = xml.find("<" + std::string(grupo));
+  const size_t fim = xml.rfind("</" + std::string(grupo) + ">");
+  if (ini == std::string_view::npos || fim == std::string_view::npos || fim < ini) return n;
+  for (size_t p = xml.find('<', ini + 1); p != std::string_view::npos && p < fim; p = xml.find('<', p + 1)) {
+    const size_t q = p + 1;
+    if (xml[q] == '/' || xml[q] == '?' || xml[q] == '!') continue;
+    const size_t e = xml.find_first_of(" \t\r\n/>", q);
+    const size_t gt = e == std::string_view::npos ? e : xml.find('>', e);
+    if (gt == std::string_view::npos) break;
+    if (xml[gt - 1] == '/' || xml.substr(gt + 1, 2) == "</") continue;
+    std::string nome(xml.substr(q, e - q));
+    if (auto dp = nome.find(':'); dp != std::string::npos) nome = nome.substr(dp + 1);
+    ++n[nome];
+  }
+  return n;
+}
+}  // namespace
+
+std::vector<std::string> ConteudoNaoMantido(std::string_view ALido, std::string_view AEscrito, std::string_view Grupo,
+                                            const std::vector<std::string>& AIgnorar) {
+  std::vector<std::string> r;
+  const auto escritos = ContarElementos(AEscrito, Grupo);
+  for (const auto& [nome, n] : ContarElementos(ALido, Grupo)) {
+    if (std::find(AIgnorar.begin(), AIgnorar.end(), nome) != AIgnorar.end()) continue;
+    auto e = escritos.find(nome);
+    const int mantidos = e == escritos.end() ? 0 : e->second;
+    if (mantidos < n)
+      r.push_back("Conteúdo não lido: " + std::to_string(n - mantidos) + " de " + std::to_string(n) +
+                  " ocorrência(s) de <" + nome + "> sem lugar no documento");
+  }
+  return r;
+}
+
+std::string NamespaceDoElemento(std::string_view AXML, std::string_view Raiz) {
+  const std::string nome(Raiz);
+  for (size_t p = AXML.find(nome); p != std::string_view::npos; p = AXML.find(nome, p + 1)) {
+    const size_t depois = p + nome.size();
+    if (depois >= AXML.size() || (AXML[depois] != ' ' && AXML[depois] != '>' && AXML[depois] != '\t' &&
+                                  AXML[depois] != '\r' && AXML[depois] != '\n' && AXML[depois] != '/'))
+      continue;
+    // The start tag: "<" + name, or "<" + prefix + ":" + name.
+    std::string prefixo;
+    size_t lt = p;
+    if (p > 0 && AXML[p - 1] == ':') {
+      lt = AXML.rfind('<', p);
+      if (lt == std::string_view::npos) continue;
+      prefixo = std::string(AXML.substr(lt + 1, p - lt - 2));
+      if (prefixo.find_first_of(" /<>") != std::string::npos) continue;
+    } else {
+      if (p == 0 || AXML[p - 1] != '<') continue;
+      lt = p - 1;
+    }
+    const size_t gt = AXML.find('>', lt);
+    if (gt == std::string_view::npos) return {};
+    const std::string_view tag = AXML.substr(lt, gt - lt);
+    const std::string attr = prefixo.empty() ? "xmlns" : "xmlns:" + prefixo;
+    for (size_t a = tag.find(attr); a != std::string_view::npos; a = tag.find(attr, a + 1)) {
+      size_t q = a + attr.size();
+      while (q < tag.size() && (tag[q] == ' ' || tag[q] == '\t')) ++q;
+      if (q >= tag.size() || tag[q] != '=' || (a > 0 && tag[a - 1] != ' ' && tag[a - 1] != '\t' &&
+                                                 tag[a - 1] != '\r' && tag[a - 1] != '\n'))
+        continue;
+      const size_t aspa = tag.find_first_of("\"'", q);
+      if (aspa == std::string_view::npos) return {};
+      const size_t fim = tag.find(tag[aspa], aspa + 1);
+      if (fim == std::string_view::npos) return {};
+      return std::string(tag.substr(aspa + 1, fim - aspa - 1));
+    }
+    return {};
+  }
+  return {};
 }
 
 }  // namespace dfe

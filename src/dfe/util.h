@@ -4,6 +4,7 @@
 // small text searches the writers and signers share.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dfe/ssl/types.h"
 #include "platform/util/datetime.h"
@@ -19,6 +20,11 @@ int GerarCodigoDFe(int AnDF, int ADigitos = 8);
 bool ValidarCodigoDFe(int AcDF, int AnDF, int ADigitos = 8);
 bool GerarDigito(int& Digito, std::string_view chave);
 bool ValidarChave(std::string_view chave);
+// The key a writer puts on a document: the key the document already holds
+// (the digits of `AIdAtual`) when it differs from the one computed from its
+// fields at most in the check digit, so a document read is written with the key
+// it holds; otherwise `AChaveCalculada`.
+std::string ChaveMantida(std::string_view AChaveCalculada, std::string_view AIdAtual);
 std::string FormatarChaveAcesso(std::string_view AValue);
 std::string FormatarNumeroDocumentoFiscal(std::string_view AValue);
 
@@ -48,6 +54,17 @@ std::string ObterDFeXML(std::string_view AXML, std::string_view Grupo, std::stri
 // "</Grupo>"): a field of the enclosing group is then never taken from inside
 // it, wherever white space puts the tags. Unchanged when there is none.
 std::string RetirarGrupo(std::string_view AXML, std::string_view Grupo);
+// What a reader left out of a document: for each element inside the group
+// `Grupo` (by local name) that occurs fewer times in `AEscrito` (the model read
+// from `ALido`, written again) than in `ALido`, one line "Conteúdo não lido: k
+// de n ocorrência(s) de <nome> sem lugar no documento". Elements without
+// content (<a/>, <a></a>) are not counted, as writers leave them out.
+// `AIgnorar` names elements a writer derives from its own settings, not from the model.
+std::vector<std::string> ConteudoNaoMantido(std::string_view ALido, std::string_view AEscrito, std::string_view Grupo,
+                                            const std::vector<std::string>& AIgnorar = {});
+// The namespace the first start tag of element `Raiz` (with or without a
+// prefix) declares for itself; empty when that tag declares none.
+std::string NamespaceDoElemento(std::string_view AXML, std::string_view Raiz);
 
 // The city table is built into the program, so APathArqMun is accepted for
 // the callers' sake and not read.

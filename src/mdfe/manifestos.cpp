@@ -235,6 +235,10 @@ bool TManifesto::LerXML(const std::string& AXML) {
   // by field, so escaped text never turns into markup.
   FMDFeR.Leitor.Arquivo = pu::DecodeLatinLetterEntities(pu::RemoverDeclaracaoXML(FXMLOriginal));
   FMDFeR.LerXml();
+  // Content the model has no place for is named in the alerts: nothing is
+  // dropped without a word.
+  FAlertas.clear();
+  for (const auto& a : FMDFeR.Alertas) FAlertas += (FAlertas.empty() ? "" : "\r\n") + a;
   return true;
 }
 

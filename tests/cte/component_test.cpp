@@ -206,16 +206,9 @@ TEST(RegrasCTe, ChaveDoFormularioDeSeguranca) {
   c.imp.ICMS.ICMSOutraUF.vICMSOutraUF = {};
   c.ide.dhEmi = pu::EncodeDateTime(2024, 3, 7, 10, 0, 0);
 
-  // Weights 4,3,2,9..2 over the 35 digits, modulo 11.
-  auto digito = [](const std::string& s) {
-    const std::string pesos = "43298765432987654329876543298765432";
-    int soma = 0;
-    for (size_t i = 0; i < 35; ++i) soma += (s[i] - '0') * (pesos[i] - '0');
-    return soma % 11 <= 1 ? 0 : 11 - soma % 11;
-  };
+  // Check digits worked out by hand (weights 4,3,2,9..2, modulo 11): remainder 9 gives 2.
   std::string chave = comp.GerarChaveContingencia(c);
-  EXPECT_EQ(chave.substr(0, 35), "35" "5" "11222333000181" "00000000123450" "1" "2" "07");
-  EXPECT_EQ(chave.back() - '0', digito(chave));
+  EXPECT_EQ(chave, "35" "5" "11222333000181" "00000000123450" "1" "2" "07" "2");
 
   // Abroad: "99" and fourteen zeros.
   c.rem.enderReme.UF = "EX";
@@ -227,18 +220,11 @@ TEST(RegrasCTe, ChaveDoFormularioDeSeguranca) {
   chave = comp.GerarChaveContingencia(c);
   EXPECT_EQ(chave, "5" "00000000123450" "1" "2" "07" "0");
 
-  // A sum whose remainder is 1 gives 0: taker CNPJ adjusted until it does.
+  // A sum whose remainder is 1 gives 0: taker CNPJ 00000000000003, worked by hand.
   c.ide.toma03.Toma = TpcteTomador::tmRemetente;
   c.rem.enderReme.UF = "SP";
-  for (int n = 0; n < 100; ++n) {
-    c.rem.CNPJCPF = pu::IntToStrZero(n, 14);
-    chave = comp.GerarChaveContingencia(c);
-    int soma = 0;
-    const std::string pesos = "43298765432987654329876543298765432";
-    for (size_t i = 0; i < 35; ++i) soma += (chave[i] - '0') * (pesos[i] - '0');
-    if (soma % 11 == 1) break;
-  }
-  EXPECT_EQ(chave.back(), '0');
+  c.rem.CNPJCPF = "00000000000003";
+  EXPECT_EQ(comp.GerarChaveContingencia(c), "35" "5" "00000000000003" "00000000123450" "1" "2" "07" "0");
 }
 
 TEST(ComponenteCTe, StatusSoAvisaQuandoMuda) {

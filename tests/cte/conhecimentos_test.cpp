@@ -92,6 +92,24 @@ TEST_F(ListaTest, SeparaOsDocumentosDeUmTexto) {
   }
 }
 
+// A document holding a group the layout allows once, twice: it is loaded with
+// what could be read, and the item's alerts name what was left out.
+TEST_F(ListaTest, DocumentoComGrupoSemLugarCarregaComAlerta) {
+  std::string texto = Documento(1);
+  const size_t a = texto.find("<emit>"), b = texto.find("</emit>") + 7;
+  texto.insert(b, pu::ReplaceFirst(texto.substr(a, b - a), "<xNome>", "<xNome>SEGUNDO "));
+  EXPECT_TRUE(lista().LoadFromString(texto));
+  ASSERT_EQ(lista().Count(), 1);
+  EXPECT_NE(lista().Items(0).Alertas().find("Conteúdo não lido: 1 de 2 ocorrência(s) de <emit> sem lugar no documento"),
+            std::string::npos)
+      << lista().Items(0).Alertas();
+  EXPECT_EQ(lista().Items(0).CTe().emit.xNome.rfind("SEGUNDO", 0), std::string::npos);
+
+  lista().Clear();
+  EXPECT_TRUE(lista().LoadFromString(Documento(2)));
+  EXPECT_EQ(lista().Items(0).Alertas(), "");
+}
+
 TEST_F(ListaTest, DocumentoAutorizadoVemComProtocolo) {
   ASSERT_TRUE(lista().LoadFromString(Documento(1, 57, true) + Documento(2, 57, true)));
   ASSERT_EQ(lista().Count(), 2);

@@ -77,6 +77,25 @@ TEST(Componente, BuiltInServiceTables) {
   EXPECT_FALSE(RecursoInterno("outro").has_value());
 }
 
+// Every service and consultation address is https; only the states' QR-code
+// addresses (MS and PR, both environments) are published as plain HTTP.
+TEST(Componente, BuiltInTablesPlainHttpOnlyForQRCode) {
+  std::vector<std::string> simples;
+  for (const char* nome : {"VAZaCTeServicos", "VAZaMDFeServicos"}) {
+    u::TMemIniFile ini;
+    ini.LoadFromText(*RecursoInterno(nome));
+    for (const auto& sec : ini.ReadSections())
+      for (const auto& chave : ini.ReadSection(sec)) {
+        std::string v = ini.ReadString(sec, chave, "");
+        if (v.rfind("http://", 0) == 0) simples.push_back(sec + "/" + chave + "=" + v);
+      }
+  }
+  EXPECT_EQ(simples, (std::vector<std::string>{"CTe_MS_P/URL-QRCode=http://www.dfe.ms.gov.br/cte/qrcode",
+                                               "CTe_MS_H/URL-QRCode=http://www.dfe.ms.gov.br/cte/qrcode",
+                                               "CTe_PR_P/URL-QRCode=http://www.fazenda.pr.gov.br/cte/qrcode",
+                                               "CTe_PR_H/URL-QRCode=http://www.fazenda.pr.gov.br/cte/qrcode"}));
+}
+
 TEST(Componente, ServiceLookups) {
   TempDir tmp;
   TComponenteCTe c;

@@ -192,6 +192,51 @@ std::string FixtureInut() {
 
 }  // namespace
 
+// A document read with a wrong check digit in its key, written again by the
+// component and printed: file name, bar-code caption and key text are the key
+// the document holds, never a recomputed one.
+TEST(ImpressaoPeloComponente, DocumentoLidoImprimeAChaveQueTem) {
+  TempDir dir;
+  Montagem m(dir, 0);
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  const std::string xml = [&] {
+    std::ifstream f(std::string(s ? s : ".") + "/tests/fixtures/cte/cte_rodo_dv_errado_v400.xml", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }();
+  ASSERT_FALSE(xml.empty());
+  const std::string chave = "35240312345678000195570010000001231000000013";
+  ASSERT_TRUE(m.comp.Conhecimentos().LoadFromString(xml, true));
+  auto& item = m.comp.Conhecimentos().Items(0);
+  EXPECT_EQ(item.CTe().infCTe.Id, "CTe" + chave);
+  EXPECT_TRUE(Contem(item.XMLOriginal(), "Id=\"CTe" + chave + "\"")) << item.XMLOriginal().substr(0, 200);
+  m.comp.Conhecimentos().ImprimirPDF();
+  EXPECT_EQ(item.NomeArqPDF, dir.Str() + chave + "-cte.pdf");
+  const std::string t = report_test::PdfText(item.NomeArqPDF);
+  EXPECT_TRUE(Contem(t, "3524 0312 3456 7800 0195 5700 1000 0001 2310 0000 0013")) << t;
+  EXPECT_FALSE(Contem(t, "0000 0016")) << t;
+}
+
+// The print of a document read with other offsets shows the instants it holds,
+// as the clock of the document's state: issue 10:00 at -04:00 is 11:00 in São
+// Paulo, the receipt at 14:00:05 UTC is 11:00:05.
+TEST(ImpressaoPeloComponente, DocumentoLidoComOutroFusoImprimeOMesmoInstante) {
+  util::TTimeZoneConf tz;
+  tz.SetModoDeteccao(util::TTimeZoneModoDeteccao::tzPCN);
+  util::SetProcessTimeZone(tz);
+  TempDir dir;
+  Montagem m(dir, 0);
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  std::ifstream f(std::string(s ? s : ".") + "/tests/fixtures/cte/cte_rodo_proc_fuso_v400.xml", std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(f)), {});
+  ASSERT_TRUE(m.comp.Conhecimentos().LoadFromString(xml));
+  m.comp.Conhecimentos().ImprimirPDF();
+  const std::string t = report_test::PdfText(m.comp.Conhecimentos().Items(0).NomeArqPDF);
+  EXPECT_TRUE(Contem(t, "10/03/2024 11:00:00")) << t;
+  EXPECT_TRUE(Contem(t, "135240000000001 10/03/2024 11:00:05")) << t;
+  EXPECT_FALSE(Contem(t, "10/03/2024 10:00:00")) << t;
+  util::SetProcessTimeZone(util::TTimeZoneConf());
+}
+
 TEST(ImpressaoInutilizacao, ProcessedVoidingPrintsItsRangeStatusProtocolAndReason) {
   TempDir dir;
   cte::TinutCTe inut;

@@ -320,7 +320,9 @@ std::string TCTeRecepcao::GerarMsgLog() {
 std::string TCTeRecepcao::GerarPrefixoArquivo() {
   // Batch number and receipt end up in file names; the receipt comes from
   // the authority, so only safe characters reach the name.
-  if (Variante() == TVariante::Lote) return pu::SafeFileName(Lote());
+  // Every model but the CT-e OS, sent without Sincrono, keeps its answer
+  // under the batch with the answer name "rec" (a GTV-e below 4.00 too).
+  if (FPConfiguracoesCTe.Geral().ModeloDF() != TModeloCTe::moCTeOS && !Sincrono) return pu::SafeFileName(Lote());
   if (!Recibo().empty()) {
     FPArqResp = "pro-rec";
     return pu::SafeFileName(Recibo());

@@ -2,6 +2,7 @@
 
 #include "cte/xml/protcte.h"
 #include "dfe/code_tables.h"
+#include "dfe/exceptions.h"
 #include "dfe/ws/servicos_comuns.h"
 #include "dfe/ssl/facade.h"
 #include "dfe/xml/filters.h"
@@ -149,6 +150,14 @@ void TCTeStatusServico::DefinirDadosMsg() {
 
 bool TCTeStatusServico::TratarResposta() {
   FPRetWS = pu::ReplaceAll(ConteudoResposta("cteStatusServicoCTResult"), "retConsStatServCte", "retConsStatServCTe");
+  // A SOAP Fault is no status answer: its reason is the failure's text.
+  if (FPRetWS.empty()) {
+    const std::string falha = dfe::MotivoFalhaSoap(FPRetornoWS);
+    if (!falha.empty()) {
+      xMotivo = falha;
+      throw dfe::EVAZaDFeException(falha);
+    }
+  }
   dfe::TRetConsStatServ ret("CTe");
   ret.XmlRetorno = FPRetWS;
   ret.LerXml();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "cte/xml/writer.h"
 #include "dfe/util.h"
 #include "platform/util/datetime.h"
 #include "platform/util/exceptions.h"
@@ -29,6 +30,11 @@ struct TCampos {
   int32_t N(std::string_view tag) { return pu::StrToInt(S(tag)); }
   TDateTime Dat(std::string_view tag) { return l.rCampo(TpcnTipoCampo::tcDat, tag).AsDateTime(); }
   TDateTime DH(std::string_view tag) { return l.rCampo(TpcnTipoCampo::tcDatHor, tag).AsDateTime(); }
+  // A date-time with zone keeps its instant: it comes as the clock time the
+  // writer gives the document's state.
+  TDateTime DH(std::string_view tag, int cUF) {
+    return pu::dhUTCToLocal(S(tag), DH(tag), dfe::CUFtoUF(cUF));
+  }
   TDateTime Hora(std::string_view tag) { return pu::StringToTime(S(tag)); }
   Currency C(TpcnTipoCampo t, std::string_view tag) { return l.rCampo(t, tag).AsCurrency(); }
   Currency C2(std::string_view tag) { return C(TpcnTipoCampo::tcDe2, tag); }
@@ -165,6 +171,33 @@ void LerUnidades(dfe::TLeitor& l, Doc& doc) {
 }  // namespace
 
 bool TCTeR::LerXml() {
+  Alertas.clear();
+  LerDocumento();
+  ConferirConteudo();
+  return true;
+}
+
+// The model written again must hold every element the document holds: an
+// element the reader had no place for (a second group where one is allowed,
+// a field outside its group) would otherwise be lost without a word.
+void TCTeR::ConferirConteudo() {
+  std::string escrito;
+  try {
+    TCTe copia;
+    TCTeR leitor(copia);
+    leitor.Leitor.Arquivo = Leitor.Arquivo;
+    leitor.LerDocumento();
+    TCTeW w(copia);
+    w.GerarXml();
+    escrito = w.Gerador.ArquivoFormatoXML;
+  } catch (const std::exception&) {
+    return;  // what cannot be written again is not judged here
+  }
+  // The CSRT identifier and hash are the writer's, from the CSRT of its settings.
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infCte", {"idCSRT", "hashCSRT"});
+}
+
+void TCTeR::LerDocumento() {
   Leitor.Grupo = Leitor.Arquivo;
 
   CTe.infCTe.Id = Leitor.rAtributo("Id=", "infCte");
@@ -194,7 +227,6 @@ bool TCTeR::LerXml() {
   LerInfCTeNorm();
   LerCompAnu();
   LerFinal();
-  return true;
 }
 
 void TCTeR::LerIde() {
@@ -209,7 +241,7 @@ void TCTeR::LerIde() {
     ide.modelo = c.N("mod");
     ide.serie = c.I("serie");
     ide.nCT = c.I("nCT");
-    ide.dhEmi = c.DH("dhEmi");
+    ide.dhEmi = c.DH("dhEmi", ide.cUF);
     ide.tpImp = c.E(dfe::StrToTpImp, "tpImp");
     ide.tpEmis = c.E(dfe::StrToTpEmis, "tpEmis");
     ide.cDV = c.I("cDV");
@@ -233,11 +265,11 @@ void TCTeR::LerIde() {
     ide.UFFim = c.S("UFFim");
     if (!c.S("retira").empty()) ide.retira = c.E(StrToTpRetira, "retira");
     ide.xDetRetira = c.S("xDetRetira");
-    ide.dhCont = c.DH("dhCont");
+    ide.dhCont = c.DH("dhCont", ide.cUF);
     ide.xJust = c.S("xJust");
     if (VersaoDF >= TVersaoCTe::ve300) ide.indIEToma = c.E(dfe::StrToindIEDest, "indIEToma");
-    ide.dhSaidaOrig = c.DH("dhSaidaOrig");
-    ide.dhChegadaDest = c.DH("dhChegadaDest");
+    ide.dhSaidaOrig = c.DH("dhSaidaOrig", ide.cUF);
+    ide.dhChegadaDest = c.DH("dhChegadaDest", ide.cUF);
 
     ide.infPercurso.Clear();
     ParaCada(Leitor, 2, "infPercurso", [&] { ide.infPercurso.New().UFPer = c.S("UFPer"); });
@@ -878,7 +910,7 @@ void TCTeR::LerRodoOS() {
   }
   if (!Leitor.rExtrai(3, "infFretamento").empty()) {
     r.infFretamento.tpFretamento = c.E(StrToTpFretamento, "tpFretamento");
-    r.infFretamento.dhViagem = c.DH("dhViagem");
+    r.infFretamento.dhViagem = c.DH("dhViagem", CTe.ide.cUF);
   }
 }
 
@@ -1072,10 +1104,12 @@ void TCTeR::LerFinal() {
 
   if (!Leitor.rExtrai(1, "protCTe").empty()) {
     auto& p = CTe.procCTe;
+    // The authority's protocol is kept as received, its identifier included.
+    p.Id = Leitor.rAtributo("Id=", "infProt");
     p.tpAmb = c.E(dfe::StrToTpAmb, "tpAmb");
     p.verAplic = c.S("verAplic");
     p.chCTe = c.S("chCTe");
-    p.dhRecbto = c.DH("dhRecbto");
+    p.dhRecbto = c.DH("dhRecbto", CTe.ide.cUF);
     p.nProt = c.S("nProt");
     p.digVal = c.S("digVal");
     p.cStat = c.I("cStat");

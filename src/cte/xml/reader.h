@@ -7,6 +7,9 @@
 #include "cte/model/document.h"
 #include "dfe/xml/reader.h"
 
+#include <string>
+#include <vector>
+
 namespace cte {
 
 class TCTeR {
@@ -19,9 +22,16 @@ public:
 
   // Reads Leitor.Arquivo into CTe. Raises on a missing Id or versao and on
   // conversion errors; the groups read before an error stay in the model.
+  // Content the model has no place for (a group repeated beyond what the
+  // layout allows, an element out of place) is named in Alertas: what could be
+  // read is in the model, and nothing is left out without a word.
   bool LerXml();
 
+  std::vector<std::string> Alertas;
+
 private:
+  void LerDocumento();
+  void ConferirConteudo();
   void LerIde();
   void LerCompl();
   void LerEmit();

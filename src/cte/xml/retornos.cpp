@@ -2,6 +2,9 @@
 
 #include <exception>
 
+#include "cte/xml/protcte.h"
+#include "dfe/util.h"
+
 namespace cte {
 
 using dfe::TpcnTipoCampo;
@@ -17,6 +20,12 @@ bool TRetConsSitCTe::LerXml() {
   XMLprotCTe.clear();
   try {
     if (Leitor.rExtrai(1, "retConsSitCTe").empty()) return false;
+    // An answer of another namespace is no CT-e situation answer, whatever its root is called.
+    const std::string ns = dfe::NamespaceDoElemento(Leitor.Arquivo, "retConsSitCTe");
+    if (!ns.empty() && ns != kNameSpaceCTe) {
+      xMotivo = "Resposta recusada: namespace " + ns + " não é o do CT-e";
+      return false;
+    }
     versao = Leitor.rAtributo("versao", "retConsSitCTe");
     LerCabecalho();
 

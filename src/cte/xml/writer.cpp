@@ -121,8 +121,9 @@ bool TCTeW::GerarXml() {
   const std::string versao = VersaoTexto();
 
   int tpEmis = pu::StrToIntDef(dfe::TpEmisToStr(CTe.ide.tpEmis), 0);
-  ChaveCTe = dfe::GerarChaveAcesso(CTe.ide.cUF, CTe.ide.dhEmi, CTe.emit.CNPJ, CTe.ide.serie, CTe.ide.nCT, tpEmis,
-                                   CTe.ide.cCT, CTe.ide.modelo);
+  ChaveCTe = dfe::ChaveMantida(dfe::GerarChaveAcesso(CTe.ide.cUF, CTe.ide.dhEmi, CTe.emit.CNPJ, CTe.ide.serie,
+                                                     CTe.ide.nCT, tpEmis, CTe.ide.cCT, CTe.ide.modelo),
+                               CTe.infCTe.Id);
   CTe.infCTe.Id = "CTe" + ChaveCTe;
   CTe.ide.cDV = dfe::ExtrairDigitoChaveAcesso(ChaveCTe);
   CTe.ide.cCT = dfe::ExtrairCodigoChaveAcesso(ChaveCTe);
@@ -326,7 +327,7 @@ void TCTeW::GerarToma4() {
   GeraIE("#041", t.IE, t.enderToma.UF);
   g.wCampo(T::tcStr, "#042", "xNome", 2, 60, 1, t.xNome, "Razão social ou Nome");
   g.wCampo(T::tcStr, "#043", "xFant", 2, 60, 0, t.xFant, "Nome fantasia");
-  g.wCampo(T::tcStr, "#044", "fone", 7, 12, 0, pu::OnlyNumber(t.fone), "Telefone");
+  g.wCampo(T::tcStr, "#044", "fone", FoneMin(), FoneMax(), 0, pu::OnlyNumber(t.fone), "Telefone");
   GerarEnderToma();
   g.wCampo(T::tcStr, "#056", "email", 1, 60, 0, t.email, "Endereço de E-mail");
   g.wGrupo("/" + grupo);
@@ -498,7 +499,7 @@ void TCTeW::GerarEnderEmit() {
   g.wCampo(T::tcStr, "#108", "xMun", 2, 60, 1, m.xMun, "Nome do município");
   g.wCampo(T::tcInt, "#109", "CEP", 8, 8, 0, e.CEP, "CEP");
   g.wCampo(T::tcStr, "#110", "UF", 2, 2, 1, m.UF, "Sigla da UF");
-  g.wCampo(T::tcStr, "#111", "fone", 7, 12, 0, pu::OnlyNumber(e.fone), "Telefone");
+  g.wCampo(T::tcStr, "#111", "fone", FoneMin(), FoneMax(), 0, pu::OnlyNumber(e.fone), "Telefone");
   AlertasEndereco("#107", "#110", e.cMun, m.UF);
   g.wGrupo("/enderEmit");
 }
@@ -520,7 +521,7 @@ void TCTeW::GerarTomador() {
   GeraIE("#067", t.IE, t.enderToma.UF);
   g.wCampo(T::tcStr, "#068", "xNome", 2, 60, 1, t.xNome, "Razão social ou Nome");
   g.wCampo(T::tcStr, "#069", "xFant", 2, 60, 0, t.xFant, "Nome fantasia");
-  g.wCampo(T::tcStr, "#070", "fone", 7, 12, 0, pu::OnlyNumber(t.fone), "Telefone");
+  g.wCampo(T::tcStr, "#070", "fone", FoneMin(), FoneMax(), 0, pu::OnlyNumber(t.fone), "Telefone");
   g.wGrupo("enderToma", "#071");
   GerarEndereco(t.enderToma, ids);
   g.wGrupo("/enderToma");
@@ -544,7 +545,7 @@ void TCTeW::GerarRem() {
   GeraIE("#115", p.IE, p.enderReme.UF);
   g.wCampo(T::tcStr, "#116", "xNome", 2, 60, 1, NomeParte(p.xNome), "Razão social ou Nome");
   g.wCampo(T::tcStr, "#117", "xFant", 2, 60, 0, p.xFant, "Nome fantasia");
-  g.wCampo(T::tcStr, "#118", "fone", 7, 12, 0, pu::OnlyNumber(p.fone), "Telefone");
+  g.wCampo(T::tcStr, "#118", "fone", FoneMin(), FoneMax(), 0, pu::OnlyNumber(p.fone), "Telefone");
   g.wGrupo("enderReme", "#119");
   GerarEndereco(p.enderReme, ids);
   g.wGrupo("/enderReme");
@@ -561,7 +562,7 @@ void TCTeW::GerarExped() {
   GerarCNPJCPFParte("#143", "#144", p.CNPJCPF, p.enderExped.cPais);
   GeraIE("#145", p.IE, p.enderExped.UF);
   g.wCampo(T::tcStr, "#146", "xNome", 2, 60, 1, NomeParte(p.xNome), "Razão social ou Nome");
-  g.wCampo(T::tcStr, "#147", "fone", 7, 12, 0, pu::OnlyNumber(p.fone), "Telefone");
+  g.wCampo(T::tcStr, "#147", "fone", FoneMin(), FoneMax(), 0, pu::OnlyNumber(p.fone), "Telefone");
   g.wGrupo("enderExped", "#148");
   GerarEndereco(p.enderExped, ids);
   g.wGrupo("/enderExped");
@@ -578,7 +579,7 @@ void TCTeW::GerarReceb() {
   GerarCNPJCPFParte("#161", "#162", p.CNPJCPF, p.enderReceb.cPais);
   GeraIE("#163", p.IE, p.enderReceb.UF);
   g.wCampo(T::tcStr, "#164", "xNome", 2, 60, 1, NomeParte(p.xNome), "Razão social ou Nome");
-  g.wCampo(T::tcStr, "#165", "fone", 7, 12, 0, pu::OnlyNumber(p.fone), "Telefone");
+  g.wCampo(T::tcStr, "#165", "fone", FoneMin(), FoneMax(), 0, pu::OnlyNumber(p.fone), "Telefone");
   g.wGrupo("enderReceb", "#166");
   GerarEndereco(p.enderReceb, ids);
   g.wGrupo("/enderReceb");
@@ -595,7 +596,7 @@ void TCTeW::GerarDest() {
   GerarCNPJCPFParte("#179", "#180", p.CNPJCPF, p.enderDest.cPais);
   GeraIE("#181", p.IE, p.enderDest.UF);
   g.wCampo(T::tcStr, "#182", "xNome", 2, 60, 1, NomeParte(p.xNome), "Razão social ou Nome");
-  g.wCampo(T::tcStr, "#183", "fone", 7, 12, 0, pu::OnlyNumber(p.fone), "Telefone");
+  g.wCampo(T::tcStr, "#183", "fone", FoneMin(), FoneMax(), 0, pu::OnlyNumber(p.fone), "Telefone");
   g.wCampo(T::tcStr, "#184", "ISUF", 8, 9, 0, p.ISUF, "Inscrição na SUFRAMA");
   if (Opcoes.ValidarInscricoes && !Vazio(p.ISUF) && !dfe::ValidarISUF(p.ISUF))
     g.wAlerta("#184", "ISUF", "Inscrição na SUFRAMA", kMsgInvalido);

@@ -144,6 +144,10 @@ private:
   void GerardetGTV();
 
   bool Ve400() const { return VersaoDF == TVersaoCTe::ve400; }
+  // Phone limits of the parties' and addresses' fone: the 4.00 layout types
+  // them as TFone (6 to 14 digits); the earlier layouts allow 7 to 12.
+  int FoneMin() const { return Ve400() ? 6 : 7; }
+  int FoneMax() const { return Ve400() ? 14 : 12; }
   bool Ve200() const { return VersaoDF == TVersaoCTe::ve200; }
   bool Homologacao() const { return CTe.ide.tpAmb == dfe::TpcnTipoAmbiente::taHomologacao; }
 };

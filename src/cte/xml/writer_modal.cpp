@@ -54,7 +54,7 @@ void TCTeW::GerarOCC() {
       g.wAlerta("#13", "IE", "Inscrição Estadual", kMsgInvalido);
     g.wCampo(T::tcStr, "#14", "UF", 2, 2, 1, o.emiOcc.UF, "Sigla da UF");
     if (!dfe::ValidarUF(o.emiOcc.UF)) g.wAlerta("#14", "UF", "Sigla da UF", kMsgInvalido);
-    g.wCampo(T::tcStr, "#15", "fone", 7, 12, 0, pu::OnlyNumber(o.emiOcc.fone), "Telefone");
+    g.wCampo(T::tcStr, "#15", "fone", FoneMin(), FoneMax(), 0, pu::OnlyNumber(o.emiOcc.fone), "Telefone");
     g.wGrupo("/emiOcc");
     g.wGrupo("/occ");
   }

@@ -201,7 +201,7 @@ void TCTeW::GerarOrigemDestino(const TEnderEmit& e, std::string_view grupo, int 
   g.wCampo(T::tcStr, id(6), "xMun", 2, 60, 1, m.xMun, "Nome do município");
   g.wCampo(T::tcInt, id(7), "CEP", 8, 8, 0, e.CEP, "CEP");
   g.wCampo(T::tcStr, id(8), "UF", 2, 2, 1, m.UF, "Sigla da UF");
-  g.wCampo(T::tcStr, id(9), "fone", 7, 12, 0, pu::OnlyNumber(e.fone), "Telefone");
+  g.wCampo(T::tcStr, id(9), "fone", FoneMin(), FoneMax(), 0, pu::OnlyNumber(e.fone), "Telefone");
   AlertasEndereco(id(5), id(8), e.cMun, m.UF);
   g.wGrupo("/" + nome);
 }

@@ -11,6 +11,7 @@
 #include "dfe/util.h"
 #include "dfe/exceptions.h"
 #include "dfe/ssl/facade.h"
+#include "dfe/xml/document.h"
 #include "dfe/xml/writer.h"
 #include "platform/util/datetime.h"
 #include "platform/util/encoding.h"
@@ -255,6 +256,30 @@ bool TDFeWebService::Executar() {
     GerarException(GerarMsgErro(e), &e);
   }
   return result;
+}
+
+std::string MotivoFalhaSoap(const std::string& resposta) {
+  if (u::LowerCase(resposta).find("fault") == std::string::npos) return {};
+  try {
+    TVAZaXmlDocument doc;
+    doc.LoadFromXml(resposta);
+    TVAZaXmlNode* envelope = doc.Root();
+    if (!envelope || envelope->LocalName() != "Envelope") return {};
+    TVAZaXmlNode* corpo = envelope->Childrens().FindAnyNs("Body");
+    TVAZaXmlNode* falha = corpo ? corpo->Childrens().FindAnyNs("Fault") : nullptr;
+    if (!falha) return {};
+    auto texto = [](TVAZaXmlNode* n) { return n ? u::Trim(n->Content()) : std::string(); };
+    std::string motivo;
+    if (TVAZaXmlNode* reason = falha->Childrens().FindAnyNs("Reason")) motivo = texto(reason->Childrens().FindAnyNs("Text"));
+    if (motivo.empty()) motivo = texto(falha->Childrens().FindAnyNs("faultstring"));
+    if (motivo.empty()) {
+      TVAZaXmlNode* code = falha->Childrens().FindAnyNs("Code");
+      motivo = code ? texto(code->Childrens().FindAnyNs("Value")) : texto(falha->Childrens().FindAnyNs("faultcode"));
+    }
+    return motivo.empty() ? std::string("SOAP Fault") : motivo;
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace dfe

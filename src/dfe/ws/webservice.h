@@ -90,4 +90,8 @@ protected:
   bool FPValidateReturnCode = true;
 };
 
+// The reason of a SOAP Fault in an answer (SOAP 1.2 Reason/Text, SOAP 1.1
+// faultstring, else its code); empty when the answer is no Fault.
+std::string MotivoFalhaSoap(const std::string& resposta);
+
 }  // namespace dfe

@@ -31,7 +31,7 @@ std::string Elemento(std::string_view tag, std::string_view valor) {
 
 std::string TProcMDFe::ProtocoloDosCampos(std::string_view versao) const {
   std::string s = "<protMDFe versao=\"" + pu::EscapeXml(versao) + "\">";
-  s += "<infProt>";
+  s += Id.empty() ? "<infProt>" : "<infProt Id=\"" + pu::EscapeXml(Id) + "\">";
   s += Elemento("tpAmb", dfe::TpAmbToStr(tpAmb));
   s += Elemento("verAplic", verAplic);
   s += Elemento("chMDFe", chMDFe);

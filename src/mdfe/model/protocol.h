@@ -29,6 +29,7 @@ public:
   std::string digVal;
   int32_t cStat = 0;
   std::string xMotivo;
+  std::string Id;  // identifier of infProt, as the authority gave it
   std::string Versao;
   int32_t cMsg = 0;  // 0: no message of the authority
   std::string xMsg;

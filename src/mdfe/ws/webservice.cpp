@@ -1,5 +1,6 @@
 #include "mdfe/ws/webservice.h"
 
+#include "dfe/exceptions.h"
 #include "dfe/util.h"
 #include "dfe/ws/servicos_comuns.h"
 #include "dfe/ssl/facade.h"
@@ -158,6 +159,14 @@ void TMDFeStatusServico::DefinirDadosMsg() {
 
 bool TMDFeStatusServico::TratarResposta() {
   FPRetWS = ConteudoResposta("mdfeStatusServicoMDFResult");
+  // A SOAP Fault is no status answer: its reason is the failure's text.
+  if (FPRetWS.empty()) {
+    const std::string falha = dfe::MotivoFalhaSoap(FPRetornoWS);
+    if (!falha.empty()) {
+      xMotivo = falha;
+      throw dfe::EVAZaDFeException(falha);
+    }
+  }
   dfe::TRetConsStatServ ret("MDFe");
   ret.XmlRetorno = FPRetWS;
   ret.LerXml();

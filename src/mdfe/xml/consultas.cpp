@@ -48,6 +48,12 @@ bool TRetConsSitMDFe::LerXml() {
   auto& L = Leitor;
   try {
     if (L.rExtrai(1, "retConsSitMDFe").empty()) return false;
+    // An answer of another namespace is no MDF-e situation answer, whatever its root is called.
+    const std::string ns = dfe::NamespaceDoElemento(L.Arquivo, "retConsSitMDFe");
+    if (!ns.empty() && ns != kNameSpaceMDFe) {
+      xMotivo = "Resposta recusada: namespace " + ns + " não é o do MDF-e";
+      return false;
+    }
     versao = VersaoDaRaiz(L, "retConsSitMDFe");
     LerCabecalho();
 

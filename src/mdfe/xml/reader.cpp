@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "dfe/code_tables.h"
 #include "dfe/util.h"
+#include "mdfe/xml/writer.h"
+#include "platform/util/datetime.h"
 #include "platform/util/exceptions.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
@@ -25,6 +28,10 @@ auto Codigo(Conv conv, const std::string& texto) {
 }  // namespace
 
 std::string TMDFeR::Str(std::string_view tag) { return Leitor.rCampo(TpcnTipoCampo::tcStr, tag).AsString(); }
+
+pu::TDateTime TMDFeR::DataHora(std::string_view tag, int cUF) {
+  return pu::dhUTCToLocal(Str(tag), Leitor.rCampo(TpcnTipoCampo::tcDatHor, tag).AsDateTime(), dfe::CUFtoUF(cUF));
+}
 int TMDFeR::Int(std::string_view tag) { return Leitor.rCampo(TpcnTipoCampo::tcInt, tag).AsInteger(); }
 double TMDFeR::Dec(std::string_view tag) { return Leitor.rCampo(TpcnTipoCampo::tcDe4, tag).AsDouble(); }
 
@@ -36,6 +43,32 @@ bool TMDFeR::Extrai(int nivel, std::string_view tag, int item) {
 #define MDFE_PARA_CADA(nivel, tag, i) for (int i = 1; Extrai(nivel, tag, i); ++i)
 
 bool TMDFeR::LerXml() {
+  Alertas.clear();
+  LerDocumento();
+  ConferirConteudo();
+  return true;
+}
+
+// The model written again must hold every element the manifest holds: what
+// the reader had no place for would otherwise be lost without a word.
+void TMDFeR::ConferirConteudo() {
+  std::string escrito;
+  try {
+    TMDFe copia;
+    TMDFeR leitor(copia);
+    leitor.Leitor.Arquivo = Leitor.Arquivo;
+    leitor.LerDocumento();
+    TMDFeW w(copia);
+    w.GerarXml();
+    escrito = w.Gerador.ArquivoFormatoXML;
+  } catch (const std::exception&) {
+    return;  // what cannot be written again is not judged here
+  }
+  // The CSRT identifier and hash are the writer's, from the CSRT of its settings.
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infMDFe", {"idCSRT", "hashCSRT"});
+}
+
+void TMDFeR::LerDocumento() {
   Leitor.Grupo = Leitor.Arquivo;
   MDFe.infMDFe.Id = Leitor.rAtributo("Id=", "infMDFe");
   if (pu::OnlyNumber(MDFe.infMDFe.Id).empty()) throw pu::EVAZaException("Não encontrei o atributo: Id");
@@ -53,7 +86,6 @@ bool TMDFeR::LerXml() {
   LerTotais();
   LerAssinatura();
   LerProtocolo();
-  return true;
 }
 
 void TMDFeR::LerIde() {
@@ -69,13 +101,13 @@ void TMDFeR::LerIde() {
   ide.cMDF = pu::StrToInt(Str("cMDF"));
   ide.cDV = Int("cDV");
   ide.modal = Codigo(StrToModal, Str("modal"));
-  ide.dhEmi = Leitor.rCampo(TpcnTipoCampo::tcDatHor, "dhEmi").AsDateTime();
+  ide.dhEmi = DataHora("dhEmi", ide.cUF);
   ide.tpEmis = Codigo(dfe::StrToTpEmis, Str("tpEmis"));
   ide.procEmi = Codigo(dfe::StrToprocEmi, Str("procEmi"));
   ide.verProc = Str("verProc");
   ide.UFIni = Str("UFIni");
   ide.UFFim = Str("UFFim");
-  ide.dhIniViagem = Leitor.rCampo(TpcnTipoCampo::tcDatHor, "dhIniViagem").AsDateTime();
+  ide.dhIniViagem = DataHora("dhIniViagem", ide.cUF);
   if (Versao300()) {
     ide.indCanalVerde = Str("indCanalVerde") == "1" ? TIndicador::tiSim : TIndicador::tiNao;
     ide.indCarregaPosterior = Str("indCarregaPosterior") == "1" ? TIndicador::tiSim : TIndicador::tiNao;
@@ -333,7 +365,7 @@ void TMDFeR::LerFerrov() {
   auto& f = MDFe.ferrov;
   if (Extrai(3, "trem")) {
     f.xPref = Str("xPref");
-    f.dhTrem = Leitor.rCampo(TpcnTipoCampo::tcDatHor, "dhTrem").AsDateTime();
+    f.dhTrem = DataHora("dhTrem", MDFe.Ide.cUF);
     f.xOri = Str("xOri");
     f.xDest = Str("xDest");
     f.qVag = Int("qVag");
@@ -558,10 +590,13 @@ void TMDFeR::LerAssinatura() {
 void TMDFeR::LerProtocolo() {
   if (!Extrai(1, "protMDFe")) return;
   auto& p = MDFe.procMDFe;
+  // The authority's protocol is kept as received, its identifier included.
+  p.Id = Leitor.rAtributo("Id=", "infProt");
   p.tpAmb = Codigo(dfe::StrToTpAmb, Str("tpAmb"));
   p.verAplic = Str("verAplic");
   p.chMDFe = Str("chMDFe");
-  p.dhRecbto = Leitor.rCampo(TpcnTipoCampo::tcDatHor, "dhRecbto").AsDateTime();
+  // The protocol's receipt time is written in the zone of the key's state.
+  p.dhRecbto = DataHora("dhRecbto", pu::StrToIntDef(p.chMDFe.substr(0, 2), 0));
   p.nProt = Str("nProt");
   p.digVal = Str("digVal");
   p.cStat = Int("cStat");

@@ -2,6 +2,9 @@
 // TMDFeR: fills an MDF-e tree from the XML text of one manifest, bare or
 // wrapped in mdfeProc. It cuts groups out of the text with the text reader
 // rather than building a document tree, so both forms read alike.
+#include <string>
+#include <vector>
+
 #include "dfe/xml/reader.h"
 #include "mdfe/model/document.h"
 
@@ -18,9 +21,15 @@ public:
 
   // Reads Leitor.Arquivo into MDFe. Errors (a missing Id or versao, an
   // unreadable number or date) reach the caller; what was read stays read.
+  // Content the model has no place for (a group repeated beyond the layout,
+  // an element out of place) is named in Alertas.
   bool LerXml();
 
+  std::vector<std::string> Alertas;
+
 private:
+  void LerDocumento();
+  void ConferirConteudo();
   void LerIde();
   void LerEmit();
   void LerInfModal();
@@ -42,6 +51,9 @@ private:
 
   bool Versao300() const { return MDFe.infMDFe.versao >= 3; }
   std::string Str(std::string_view tag);
+  // A date-time with zone keeps its instant: it comes as the clock time the
+  // writer gives the state of code cUF.
+  platform::util::TDateTime DataHora(std::string_view tag, int cUF);
   int Int(std::string_view tag);
   double Dec(std::string_view tag);
   bool Extrai(int nivel, std::string_view tag, int item = 1);

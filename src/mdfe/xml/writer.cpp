@@ -36,8 +36,10 @@ bool TMDFeW::GerarXml() {
 
   auto& ide = MDFe.Ide;
   const int tpEmisCodigo = pu::StrToIntDef(dfe::TpEmisToStr(ide.tpEmis), 0);
-  FChaveMDFe = dfe::GerarChaveAcesso(ide.cUF, ide.dhEmi, pu::OnlyNumber(MDFe.emit.CNPJCPF), ide.serie, ide.nMDF,
-                                     tpEmisCodigo, ide.cMDF, pu::StrToInt(ide.modelo));
+  FChaveMDFe = dfe::ChaveMantida(dfe::GerarChaveAcesso(ide.cUF, ide.dhEmi, pu::OnlyNumber(MDFe.emit.CNPJCPF),
+                                                       ide.serie, ide.nMDF, tpEmisCodigo, ide.cMDF,
+                                                       pu::StrToInt(ide.modelo)),
+                                 MDFe.infMDFe.Id);
   MDFe.infMDFe.Id = "MDFe" + FChaveMDFe;
   ide.cDV = pu::StrToIntDef(FChaveMDFe.substr(43, 1), 0);
   ide.cMDF = pu::StrToIntDef(FChaveMDFe.substr(35, 8), 0);

@@ -368,6 +368,52 @@ std::string DateTimeTodhUTC(TDateTime local, std::string_view uf) {
   return DateTimeToIso(local) + GetUTC(uf, local);
 }
 
+namespace {
+// The zone at the end of an ISO date-time, in minutes east of UTC.
+bool ZoneOfIso(std::string_view s, int& minutes) {
+  s = std::string_view(s).substr(0, s.find_last_not_of(" \t\r\n") + 1);
+  if (s.size() < 20 || (s[10] != 'T' && s[10] != ' ') || s.find('/') != std::string_view::npos) return false;
+  std::string_view z = s.substr(19);
+  if (!z.empty() && z[0] == '.') {
+    size_t i = 1;
+    while (i < z.size() && z[i] >= '0' && z[i] <= '9') ++i;
+    z = z.substr(i);
+  }
+  if (z == "Z" || z == "z") {
+    minutes = 0;
+    return true;
+  }
+  if (z.size() != 6 && z.size() != 5) return false;
+  if (z[0] != '+' && z[0] != '-') return false;
+  std::string digits(z.substr(1, 2));
+  digits += z.size() == 6 ? std::string(z.substr(4, 2)) : std::string(z.substr(3, 2));
+  if ((z.size() == 6 && z[3] != ':') || !IsAllDigits(digits)) return false;
+  int h = (digits[0] - '0') * 10 + (digits[1] - '0');
+  int m = (digits[2] - '0') * 10 + (digits[3] - '0');
+  if (h > 23 || m > 59) return false;
+  minutes = (h * 60 + m) * (z[0] == '-' ? -1 : 1);
+  return true;
+}
+
+int OffsetMinutes(const std::string& z) {
+  int m = 0;
+  return ZoneOfIso("2000-01-01T00:00:00" + z, m) ? m : 0;
+}
+}  // namespace
+
+TDateTime dhUTCToLocal(std::string_view text, TDateTime clock, std::string_view uf) {
+  int read = 0;
+  if (clock.IsZero() || !ZoneOfIso(text, read)) return clock;
+  const double utc = clock.Value() - read / 1440.0;
+  // The writer's offset depends on the wall-clock time it is given: two rounds settle it.
+  int target = OffsetMinutes(GetUTC(uf, TDateTime(utc)));
+  target = OffsetMinutes(GetUTC(uf, TDateTime(utc + target / 1440.0)));
+  if (target == read) return clock;
+  // Encoded again from its parts, as a date-time read is: no drift from the fractions of a day.
+  const auto p = DecodeDateTime(TDateTime(clock.Value() + (target - read) / 1440.0));
+  return EncodeDateTime(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.Millisecond);
+}
+
 TDateTime NowInUF(const TTimeZoneConf& conf, std::string_view uf) {
   if (conf.ModoDeteccao() == TTimeZoneModoDeteccao::tzSistema) return Now();
   int off;

@@ -84,6 +84,11 @@ int ZoneOffsetAtLocal(std::string_view zone, TDateTime local);
 std::string GetUTC(std::string_view uf, TDateTime local);
 // "yyyy-mm-ddThh:nn:ss" + GetUTC: the 25-character date-time with zone.
 std::string DateTimeTodhUTC(TDateTime local, std::string_view uf);
+// A date-time read with its zone ("2026-03-10T20:13:00-04:00", "...Z") as the
+// wall-clock time that DateTimeTodhUTC writes for the state `uf` under the
+// process setting: the same instant, whatever zone it was read in. `clock` is
+// the text's own clock time, returned as it is when the text carries no zone.
+TDateTime dhUTCToLocal(std::string_view text, TDateTime clock, std::string_view uf);
 // Minutes as "+hh:mm" / "-hh:mm".
 std::string OffsetToStr(int minutes);
 // Current wall-clock time of a state under the given setting.

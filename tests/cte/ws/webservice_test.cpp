@@ -119,6 +119,27 @@ TEST(StatusServicoCTe, TextoDoLogEEsperaDaConsulta) {
       << (a.log.empty() ? "" : a.log.back());
 }
 
+// A SOAP Fault in place of the status answer: the call fails with the Fault's
+// reason, never as an answer of status 0.
+TEST(StatusServicoCTe, SoapFaultLevaOMotivo) {
+  Ambiente a;
+  a.respostas = {"<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault>"
+                 "<soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason><soap:Text "
+                 "xml:lang=\"pt-BR\">Certificado do transmissor não autorizado</soap:Text></soap:Reason>"
+                 "</soap:Fault></soap:Body></soap:Envelope>"};
+  TCTeStatusServico s(a.comp);
+  try {
+    s.Executar();
+    FAIL() << "no exception";
+  } catch (const dfe::EVAZaDFeException& e) {
+    EXPECT_EQ(std::string(e.what()), "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente "
+                                     "novamente.\r\nCertificado do transmissor não autorizado");
+  }
+  EXPECT_EQ(s.cStat, 0);
+  EXPECT_EQ(s.xMotivo, "Certificado do transmissor não autorizado");
+  EXPECT_EQ(a.comp.Status(), TStatusVAZaCTe::stCTeIdle);
+}
+
 TEST(StatusServicoCTe, FalhaDeTransmissaoLevaOTextoDoServicoEVoltaAoOcioso) {
   Ambiente a;
   a.comp.OnTransmit = [](const std::string&, const std::string&, const std::string&, const std::string&,
@@ -314,6 +335,35 @@ TEST(SubmissaoCTeOS, Layout300EnviaXMLSimplesComCabecalhoELimita500K) {
       }
       EXPECT_TRUE(a.enviados.empty());
     }
+  }
+}
+
+// A GTV-e below 4.00 sent without Sincrono keeps its answer as a batch does:
+// the batch number and "rec", as CT-e batches; the CT-e OS is always "pro-lot".
+TEST(SubmissaoGTVe, Layout300SemSincronoGravaRespostaComoRec) {
+  struct Caso {
+    TModeloCTe modelo;
+    const char *raiz, *elemento, *resposta;
+  } casos[] = {
+      {TModeloCTe::moGTVe, "GTVe", "CTeRecepcaoGTVeResult", "/log/1-rec.xml"},
+      {TModeloCTe::moCTeOS, "CTeOS", "cteRecepcaoOSResult", "/log/1-pro-lot.xml"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.raiz);
+    Ambiente a(TVersaoCTe::ve300);
+    a.comp.Configuracoes().Geral().SetModeloDF(caso.modelo);
+    auto& c = a.comp.Conhecimentos().Add();
+    c.CTe().ide.cUF = 35;
+    c.SetXMLOriginal(std::string("<") + caso.raiz + " xmlns=\"" + Ns() + "\"><infCte/></" + caso.raiz + ">");
+    a.respostas = {Envelope(caso.elemento, RetSincrono(std::string("ret") + caso.raiz, 999, "Rejeicao"))};
+    TCTeRecepcao envio(a.comp, a.comp.Conhecimentos());
+    envio.SetLote("1");
+    envio.Sincrono = false;
+    EXPECT_FALSE(envio.Executar());
+    EXPECT_EQ(envio.cStat, 999);
+    EXPECT_TRUE(pu::FileExists(a.dir.path + "/log/1-env-lot.xml"));
+    EXPECT_TRUE(pu::FileExists(a.dir.path + caso.resposta));
+    EXPECT_FALSE(pu::FileExists(a.dir.path + (caso.modelo == TModeloCTe::moGTVe ? "/log/1-pro-lot.xml" : "/log/1-rec.xml")));
   }
 }
 

@@ -2,10 +2,12 @@
 // model and written again give the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "cte/xml/reader.h"
+#include "platform/util/text.h"
 #include "cte/xml/writer.h"
 #include "cte/support/writer_fixture.h"
 
@@ -33,8 +35,104 @@ TEST_P(IdaEVolta, LerEEscreverDeNovoDaOMesmoTexto) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, IdaEVolta,
                          ::testing::Values("cte_rodo_v400.xml", "cte_rodo_proc_v400.xml", "cteos_rodo_v400.xml",
-                                           "gtve_v400.xml"),
+                                           "gtve_v400.xml",
+                                           // a key with a wrong check digit is written as it is held
+                                           "cte_rodo_dv_errado_v400.xml"),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// A processed CT-e and CT-e OS whose protocol carries its identifier: read and
+// written again, the authority's protocol comes back as received.
+TEST(IdaEVoltaProtocolo, IdDoInfProtVoltaComoVeio) {
+  platform::util::TTimeZoneConf tz;
+  tz.SetModoDeteccao(platform::util::TTimeZoneModoDeteccao::tzPCN);
+  platform::util::SetProcessTimeZone(tz);
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  const std::string pasta = std::string(s ? s : ".") + "/tests/fixtures/cte/";
+  std::string cte = cte_test::LerArquivo(pasta + "cte_rodo_proc_v400.xml");
+  const std::string os = cte_test::LerArquivo(pasta + "cteos_rodo_v400.xml");
+  ASSERT_FALSE(cte.empty());
+  ASSERT_FALSE(os.empty());
+  const std::string id = "CTe135240000000001";
+  cte = platform::util::ReplaceFirst(cte, "<infProt>", "<infProt Id=\"" + id + "\">");
+  const std::string prot = cte.substr(cte.find("<protCTe "), cte.find("</cteProc>") - cte.find("<protCTe "));
+  const std::string procOS =
+      "<cteOSProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\">" + os + prot + "</cteOSProc>";
+  for (const std::string* original : {static_cast<const std::string*>(&cte), &procOS}) {
+    SCOPED_TRACE(original->substr(0, 10));
+    cte::TCTe c;
+    cte::TCTeR r(c);
+    r.Leitor.Arquivo = *original;
+    ASSERT_TRUE(r.LerXml());
+    EXPECT_EQ(c.procCTe.Id, id);
+    cte::TCTeW w(c);
+    w.GerarXml();
+    EXPECT_EQ(w.Gerador.ArquivoFormatoXML, *original);
+  }
+}
+
+// Date-times read with another offset keep their instant: in the model they are
+// the state's clock time (São Paulo, -03:00), and written again they name the
+// same instant in that zone.
+TEST(IdaEVoltaFuso, DataHoraComOutroFusoMantemOInstante) {
+  platform::util::TTimeZoneConf tz;
+  tz.SetModoDeteccao(platform::util::TTimeZoneModoDeteccao::tzPCN);
+  platform::util::SetProcessTimeZone(tz);
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  const std::string pasta = std::string(s ? s : ".") + "/tests/fixtures/cte/";
+  const std::string original = cte_test::LerArquivo(pasta + "cte_rodo_proc_fuso_v400.xml");
+  ASSERT_NE(original.find("<dhEmi>2024-03-10T10:00:00-04:00</dhEmi>"), std::string::npos);
+  cte::TCTe c;
+  cte::TCTeR r(c);
+  r.Leitor.Arquivo = original;
+  ASSERT_TRUE(r.LerXml());
+  EXPECT_EQ(c.ide.dhEmi, platform::util::EncodeDateTime(2024, 3, 10, 11, 0, 0));
+  EXPECT_EQ(c.procCTe.dhRecbto, platform::util::EncodeDateTime(2024, 3, 10, 11, 0, 5));
+  cte::TCTeW w(c);
+  w.GerarXml();
+  // Everything else as read.
+  using platform::util::ReplaceFirst;
+  std::string esperado = ReplaceFirst(original, "<dhEmi>2024-03-10T10:00:00-04:00</dhEmi>",
+                                      "<dhEmi>2024-03-10T11:00:00-03:00</dhEmi>");
+  esperado = ReplaceFirst(esperado, "<dhRecbto>2024-03-10T14:00:05-00:00</dhRecbto>",
+                          "<dhRecbto>2024-03-10T11:00:05-03:00</dhRecbto>");
+  EXPECT_EQ(w.Gerador.ArquivoFormatoXML, esperado);
+}
+
+// A document that breaks its schema (one complement group holding three keys
+// where the layout has one) does not read silently: the model keeps what it
+// can, and the reader names what it had no place for.
+TEST(LeituraIncompleta, ConteudoSemLugarNaoEhSucesso) {
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  const std::string pasta = std::string(s ? s : ".") + "/tests/fixtures/cte/";
+  const std::string texto = cte_test::LerArquivo(pasta + "cte_comp_chaves_repetidas_v400.xml");
+  ASSERT_FALSE(texto.empty());
+  cte::TCTe c;
+  cte::TCTeR r(c);
+  r.Leitor.Arquivo = texto;
+  EXPECT_TRUE(r.LerXml());
+  EXPECT_EQ(r.Alertas, (std::vector<std::string>{"Conteúdo não lido: 2 de 3 ocorrência(s) de <chCTe> sem lugar no documento"}));
+  ASSERT_EQ(c.infCteComp10.Count(), 1);
+  EXPECT_EQ(c.infCteComp10.Items(0).chCTe, "35240312345678000195570010000000991000000990");
+
+  // A second emitter group has no place either; the well-formed fixtures read clean.
+  std::string duasVezes = cte_test::LerArquivo(pasta + "cte_rodo_v400.xml");
+  const size_t a = duasVezes.find("<emit>"), b = duasVezes.find("</emit>") + 7;
+  duasVezes.insert(b, duasVezes.substr(a, b - a));
+  cte::TCTe d;
+  cte::TCTeR r2(d);
+  r2.Leitor.Arquivo = duasVezes;
+  EXPECT_TRUE(r2.LerXml());
+  EXPECT_NE(std::find(r2.Alertas.begin(), r2.Alertas.end(),
+                      "Conteúdo não lido: 1 de 2 ocorrência(s) de <emit> sem lugar no documento"),
+            r2.Alertas.end());
+  for (const char* f : {"cte_rodo_v400.xml", "cte_rodo_proc_v400.xml", "cteos_rodo_v400.xml", "gtve_v400.xml"}) {
+    cte::TCTe e;
+    cte::TCTeR r3(e);
+    r3.Leitor.Arquivo = cte_test::LerArquivo(pasta + f);
+    EXPECT_TRUE(r3.LerXml()) << f;
+    EXPECT_TRUE(r3.Alertas.empty()) << f << ": " << (r3.Alertas.empty() ? "" : r3.Alertas.front());
+  }
+}
 
 // Older layouts: the writer's own text of each is read back and written again.
 TEST(IdaEVoltaVersoes, LayoutsAnteriores) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/util/datetime.h"
+#include "platform/util/text.h"
 
 namespace {
 
@@ -51,6 +52,10 @@ TEST(TRetConsSitCTe, LeCadaTipoDeResposta) {
        100, "35261212345678000195570010000000021000000020", true, 2},
       {"rejeitado", Resposta(217, ""), true, 217, 0, "", false, 0},
       {"rejeitado com eventos", Resposta(218, Protocolo(100) + Evento("1")), true, 218, 0, "", false, 1},
+      // The same answer in another layout's namespace is refused, nothing read.
+      {"namespace estranho",
+       platform::util::ReplaceFirst(Resposta(100, Protocolo(100)), "portalfiscal.inf.br/cte", "portalfiscal.inf.br/nfe"),
+       false, 0, 0, "", false, 0},
       {"lixo", "<html><body>502 Bad Gateway</body></html>", false, 0, 0, "", false, 0},
       {"vazio", "", false, 0, 0, "", false, 0},
       {"data malformada", Resposta(100, "<protCTe><infProt><dhRecbto>20x6-1</dhRecbto></infProt></protCTe>"), false,

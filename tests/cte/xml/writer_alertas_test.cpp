@@ -131,6 +131,13 @@ const Caso kCasos[] = {
       "Tamanho maior que o máximo permitido [1234.5].",
       "TAG:<infCTeNorm><infDoc><infNFe><infUnidTransp> ID:#312/qtdRat(Quantidade Rateada) - "
       "Tamanho maior que o máximo permitido [2345.5]."}},
+    // A text one character over its field: the emitter's name holds 60.
+    {"NomeDoEmitenteCom61Caracteres", [](cte::TCTe& c, cte::TCTeW&) { c.emit.xNome = std::string(61, 'N'); },
+     {"TAG:<emit> ID:#101/xNome(Razão social ou Nome) - Tamanho maior que o máximo permitido [" +
+      std::string(61, 'N') + "]."}},
+    // The 4.00 phone type holds 14 digits at most.
+    {"TelefoneCom15Digitos", [](cte::TCTe& c, cte::TCTeW&) { c.rem.fone = "551198765432101"; },
+     {"TAG:<rem> ID:#118/fone(Telefone) - Tamanho maior que o máximo permitido [551198765432101]."}},
     {"MunicipioDoRemetenteInvalido", [](cte::TCTe& c, cte::TCTeW&) { c.rem.enderReme.cMun = 1234567; },
      {"TAG:<rem><enderReme> ID:#124/cMun(Código IBGE do município) - Conteúdo inválido."}},
 };
@@ -148,6 +155,36 @@ TEST_P(AlertasTest, GivesTheExpectedAlertLines) {
   EXPECT_FALSE(w.GerarXml());
   EXPECT_EQ(w.Gerador.ListaDeAlertas, GetParam().alertas);
   EXPECT_NE(w.Gerador.ArquivoFormatoXML.find("</CTe"), std::string::npos);
+}
+
+// The phone limits follow the layout: 4.00 accepts 6 to 14 digits, the
+// earlier layouts 7 to 12.
+TEST(AlertasTelefone, LimitesDoLeiaute) {
+  struct {
+    double versao;
+    const char* fone;
+    const char* alerta;  // empty: none for the phone
+  } casos[] = {
+      {4.00, "12345678901234", ""},
+      {4.00, "1234567890123", ""},
+      {4.00, "123456", ""},
+      {3.00, "1234567890123", "TAG:<rem> ID:#118/fone(Telefone) - Tamanho maior que o máximo permitido [1234567890123]."},
+      {3.00, "123456", "TAG:<rem> ID:#118/fone(Telefone) - Tamanho menor que o mínimo permitido [123456]."},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::to_string(k.versao) + " " + k.fone);
+    cte::TCTe c;
+    PreencherCTeRodo(c);
+    c.infCTe.versao = k.versao;
+    c.rem.fone = k.fone;
+    cte::TCTeW w(c);
+    w.GerarXml();
+    std::vector<std::string> doFone;
+    for (const auto& a : w.Gerador.ListaDeAlertas)
+      if (a.find("/fone(") != std::string::npos) doFone.push_back(a);
+    EXPECT_EQ(doFone, *k.alerta ? std::vector<std::string>{k.alerta} : std::vector<std::string>{});
+    EXPECT_NE(w.Gerador.ArquivoFormatoXML.find(std::string("<fone>") + k.fone + "</fone>"), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entradas, AlertasTest, ::testing::ValuesIn(kCasos),

@@ -147,6 +147,17 @@ void Multimodal(cte::TCTe& c) {
   m.nAver = "AV1";
 }
 
+// Phones at the edges of the 4.00 type TFone (6 to 14 digits) on the parties,
+// the emitter's address and the collection order's emitter.
+void TelefonesNosLimites(cte::TCTe& c) {
+  c.emit.enderEmit.fone = "11987654321012";
+  c.rem.fone = "5511987654321";
+  c.dest.fone = "123456";
+  auto& o = c.infCTeNorm.rodo.occ.New();
+  o.nOcc = 1;
+  o.dEmi = pu::EncodeDate(2024, 3, 1);
+  o.emiOcc = {"11222333000181", "", "222222222222", "SP", "55119876543210"};
+}
 
 const Documento kDocumentos[] = {
     {"RodoviarioNormal", "cte_v4.00.xsd", "CTe", "cteModalRodoviario_v4.00.xsd", nullptr},
@@ -160,6 +171,7 @@ const Documento kDocumentos[] = {
     {"Multimodal", "cte_v4.00.xsd", "CTe", "cteMultiModal_v4.00.xsd", Multimodal},
     {"GTVe", "GTVe_v4.00.xsd", "GTVe", "", GTVe},
     {"Processado", "procCTe_v4.00.xsd", "CTe", "cteModalRodoviario_v4.00.xsd", Processado},
+    {"TelefonesNosLimites", "cte_v4.00.xsd", "CTe", "cteModalRodoviario_v4.00.xsd", TelefonesNosLimites},
 };
 
 void PrintTo(const Documento& d, std::ostream* os) { *os << d.nome; }

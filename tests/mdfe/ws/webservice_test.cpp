@@ -104,6 +104,33 @@ TEST(StatusServicoMDFe, EnvelopeRespostaEEspera) {
   }
 }
 
+// A SOAP Fault (1.2 and 1.1) is no answer with status 0: the call fails and
+// the Fault's reason is the failure's text.
+TEST(StatusServicoMDFe, SoapFaultLevaOMotivo) {
+  const std::string soap12 =
+      "<?xml version=\"1.0\"?><env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+      "<env:Fault><env:Code><env:Value>env:Receiver</env:Value></env:Code><env:Reason><env:Text xml:lang=\"pt\">"
+      "Servidor indisponível para manutenção</env:Text></env:Reason></env:Fault></env:Body></env:Envelope>";
+  const std::string soap11 =
+      "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault><faultcode>s:Server"
+      "</faultcode><faultstring>Servidor indisponível para manutenção</faultstring></s:Fault></s:Body>"
+      "</s:Envelope>";
+  for (const std::string* falha : {&soap12, &soap11}) {
+    Ambiente a;
+    a.resposta = *falha;
+    TMDFeStatusServico s(a.mdfe);
+    try {
+      s.Executar();
+      ADD_FAILURE() << "no exception";
+    } catch (const dfe::EVAZaDFeException& e) {
+      EXPECT_EQ(std::string(e.what()), "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente "
+                                       "novamente.\r\nServidor indisponível para manutenção");
+    }
+    EXPECT_EQ(s.cStat, 0);
+    EXPECT_EQ(s.xMotivo, "Servidor indisponível para manutenção");
+  }
+}
+
 struct Recepcao : ::testing::Test {
   Ambiente a;
   TManifesto* m = nullptr;

@@ -102,6 +102,22 @@ TEST(RetConsSitMDFe, EncerradoLeProtocoloInfraEEventos) {
   EXPECT_EQ(r.procEventoMDFe.Count(), 0);
 }
 
+// A situation answer of another namespace is refused with a reason the issuer
+// can show; the MDF-e's own namespace, also under a prefix, is read.
+TEST(RetConsSitMDFe, RespostaDeOutroNamespaceRecusada) {
+  TRetConsSitMDFe r;
+  r.Leitor.Arquivo = pu::ReplaceFirst(RetConsSit(100, Protocolo(false)), kNameSpaceMDFe, "urn:outro:servico");
+  EXPECT_FALSE(r.LerXml());
+  EXPECT_EQ(r.cStat, 0);
+  EXPECT_EQ(r.protMDFe.nProt, "");
+  EXPECT_EQ(r.xMotivo, "Resposta recusada: namespace urn:outro:servico não é o do MDF-e");
+
+  TRetConsSitMDFe certo;
+  certo.Leitor.Arquivo = "<retConsSitMDFe xmlns:x=\"urn:outro\" " + RetConsSit(100, Protocolo(false)).substr(16);
+  EXPECT_TRUE(certo.LerXml());
+  EXPECT_EQ(certo.cStat, 100);
+}
+
 TEST(RetConsSitMDFe, RejeicaoNaoTocaNoProtocolo) {
   TRetConsSitMDFe r;
   r.protMDFe.nProt = "anterior";

@@ -1,6 +1,7 @@
 // Manifests of each modal against the published schemas, and the reader
 // giving back exactly what the writer wrote.
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -117,6 +118,94 @@ TEST_P(MDFeModal, ProtocolWrapperBuildsValidDistributionDocument) {
   EXPECT_EQ(xml.find("<?xml", 1), std::string::npos);
   // The reader takes either form to the same document.
   EXPECT_EQ(Reescrever(xml), Gerar(m));
+}
+
+// The authority's protocol carries an identifier on infProt: a manifest read
+// and written again keeps it, and the result is still a valid mdfeProc.
+TEST(MDFeProtocolo, IdDoInfProtVoltaComoVeio) {
+  if (SchemaDir().empty()) GTEST_SKIP() << "schemas not found";
+  FusoFixo();
+  TMDFe m;
+  PreencherRodoviario(m);
+  AssinarFicticio(m);
+  Autorizar(m);
+  const std::string xml = pu::ReplaceFirst(Gerar(m), "<infProt>", "<infProt Id=\"MDFe935260000012345\">");
+  ASSERT_NE(xml.find("<infProt Id=\"MDFe935260000012345\"><tpAmb>"), std::string::npos);
+  std::string saida;
+  EXPECT_TRUE(ValidarXSD(xml, "procMDFe_v3.00.xsd", saida)) << saida;
+  EXPECT_EQ(Reescrever(xml), xml);
+}
+
+// Date-times read with another offset keep their instant: under the fixed
+// -03:00 setting, an issue at 10:00-04:00 is 11:00 and is written as 11:00-03:00.
+TEST(MDFeFuso, DataHoraComOutroFusoMantemOInstante) {
+  FusoFixo();
+  TMDFe m;
+  PreencherRodoviario(m);
+  m.Ide.dhEmi = pu::EncodeDateTime(2026, 12, 16, 23, 30, 0);
+  const std::string xml = Gerar(m);
+  const std::string lido = pu::ReplaceFirst(xml, "<dhEmi>2026-12-16T23:30:00-03:00</dhEmi>",
+                                            "<dhEmi>2026-12-16T23:30:00-04:00</dhEmi>");
+  ASSERT_NE(lido, xml);
+  TMDFe doc;
+  TMDFeR r(doc);
+  r.Leitor.Arquivo = lido;
+  r.LerXml();
+  EXPECT_EQ(pu::DateTimeToIso(doc.Ide.dhEmi), "2026-12-17T00:30:00");
+  EXPECT_NE(Gerar(doc).find("<dhEmi>2026-12-17T00:30:00-03:00</dhEmi>"), std::string::npos);
+}
+
+// A manifest that breaks its schema (a second emitter group) does not read
+// silently: the first group is in the model, the reader names the one left out.
+// The writer's own manifests of every modal read clean.
+TEST(MDFeLeituraIncompleta, ConteudoSemLugarNaoEhSucesso) {
+  FusoFixo();
+  for (const auto& modal : kModais) {
+    SCOPED_TRACE(modal.nome);
+    TMDFe m;
+    modal.preencher(m);
+    AssinarFicticio(m);
+    Autorizar(m);
+    TMDFe lido;
+    TMDFeR r(lido);
+    r.Leitor.Arquivo = Gerar(m);
+    EXPECT_TRUE(r.LerXml());
+    EXPECT_TRUE(r.Alertas.empty()) << (r.Alertas.empty() ? "" : r.Alertas.front());
+  }
+  TMDFe m;
+  PreencherRodoviario(m);
+  std::string xml = Gerar(m);
+  const size_t a = xml.find("<emit>"), b = xml.find("</emit>") + 7;
+  xml.insert(b, pu::ReplaceFirst(xml.substr(a, b - a), "<xNome>", "<xNome>SEGUNDO "));
+  TMDFe lido;
+  TMDFeR r(lido);
+  r.Leitor.Arquivo = xml;
+  EXPECT_TRUE(r.LerXml());
+  EXPECT_NE(std::find(r.Alertas.begin(), r.Alertas.end(),
+                      "Conteúdo não lido: 1 de 2 ocorrência(s) de <emit> sem lugar no documento"),
+            r.Alertas.end());
+  EXPECT_EQ(lido.emit.xNome, m.emit.xNome);
+}
+
+// A manifest read with a key whose check digit is wrong is written again with
+// the key it holds, never with a recomputed one.
+TEST(MDFeChave, DigitoErradoEscritoComoVeio) {
+  FusoFixo();
+  TMDFe m;
+  PreencherRodoviario(m);
+  const std::string certo = Gerar(m);
+  const std::string chave = pu::OnlyNumber(m.infMDFe.Id);
+  const std::string dv = chave.substr(43);
+  const std::string errada = chave.substr(0, 43) + (dv == "9" ? "0" : std::to_string(dv[0] - '0' + 1));
+  std::string xml = pu::ReplaceAll(certo, chave, errada);
+  xml = pu::ReplaceFirst(xml, "<cDV>" + dv + "</cDV>", "<cDV>" + errada.substr(43) + "</cDV>");
+  ASSERT_NE(xml.find("Id=\"MDFe" + errada + "\""), std::string::npos);
+  // The CSRT hash is of the key: the writer's is that of the key kept.
+  auto semHash = [](const std::string& s) {
+    const size_t a = s.find("<hashCSRT>"), b = s.find("</hashCSRT>");
+    return a == std::string::npos || b == std::string::npos ? s : s.substr(0, a) + s.substr(b);
+  };
+  EXPECT_EQ(semHash(Reescrever(xml)), semHash(xml));
 }
 
 // The road of a real manifest: the first output is signed by the security

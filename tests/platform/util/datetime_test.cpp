@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "platform/util/text.h"
+
 using namespace platform::util;
 
 TEST(DateTime, SerialNumbersMatchTheDelphiEpoch) {
@@ -92,4 +96,49 @@ TEST(TimeZone, StatesFollowTzdata) {
   EXPECT_EQ(OffsetToStr(-150), "-02:30");
   EXPECT_EQ(OffsetToStr(60), "+01:00");
   EXPECT_THROW(ZoneOffsetAtUTC("../etc/passwd", NowUTC()), EVAZaException);
+}
+
+// A date-time read with its zone comes as the wall-clock time the writer gives
+// the state: the same instant. `date` is the judge of the instant.
+namespace {
+// Seconds since 1970 of a date-time text, as the system's `date` reads it.
+std::string Segundos(const std::string& texto) {
+  std::string r;
+  if (FILE* f = popen(("date -u -d '" + texto + "' +%s").c_str(), "r")) {
+    char buf[64];
+    while (fgets(buf, sizeof buf, f)) r += buf;
+    pclose(f);
+  }
+  return Trim(r);
+}
+}  // namespace
+
+TEST(TimeZone, ReadWithZoneKeepsTheInstant) {
+  TTimeZoneConf conf;
+  conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+  SetProcessTimeZone(conf);
+  const TDateTime relogio = EncodeDateTime(2026, 3, 10, 20, 13, 0);
+  struct {
+    const char* texto;
+    const char* uf;
+  } casos[] = {
+      {"2026-03-10T20:13:00-04:00", "SP"}, {"2026-03-10T20:13:00-00:00", "SP"}, {"2026-03-10T20:13:00Z", "AM"},
+      {"2026-03-10T20:13:00+01:00", "AC"}, {"2026-03-10T20:13:00-03:00", "SP"}, {"2026-03-10T20:13:00.500-02:00", "MS"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    const std::string escrito = DateTimeTodhUTC(dhUTCToLocal(c.texto, relogio, c.uf), c.uf);
+    const std::string a = Segundos(c.texto);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(Segundos(escrito), a) << escrito;
+  }
+  // São Paulo keeps -03:00 in 2026: the -04:00 clock reads one hour later, the UTC one three hours earlier.
+  EXPECT_EQ(dhUTCToLocal("2026-03-10T20:13:00-04:00", relogio, "SP"), EncodeDateTime(2026, 3, 10, 21, 13, 0));
+  EXPECT_EQ(dhUTCToLocal("2026-03-10T20:13:00-00:00", relogio, "SP"), EncodeDateTime(2026, 3, 10, 17, 13, 0));
+  EXPECT_EQ(dhUTCToLocal("2026-03-10T01:30:00Z", EncodeDateTime(2026, 3, 10, 1, 30, 0), "SP"),
+            EncodeDateTime(2026, 3, 9, 22, 30, 0));
+  // No zone, or the writer's own: the clock time as read.
+  for (const char* t : {"2026-03-10T20:13:00", "2026-03-10T20:13:00-03:00", "10/03/2026 20:13:00", "lixo"})
+    EXPECT_EQ(dhUTCToLocal(t, relogio, "SP"), relogio) << t;
+  SetProcessTimeZone(TTimeZoneConf());
 }

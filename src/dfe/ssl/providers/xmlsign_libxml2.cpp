@@ -135,6 +135,23 @@ std::string MensagemDetalhada(const std::string& msg) {
   return msg + " --> " + std::to_string(e->code) + " - " + util::TrimRight(e->message);
 }
 
+// Line breaks inside texts go before signing, so the text finally kept (which
+// carries none) is exactly the text signed.
+void TirarQuebrasDeLinha(xmlNode* n) {
+  for (; n; n = n->next) {
+    if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content) {
+      std::string t = reinterpret_cast<const char*>(n->content);
+      if (t.find_first_of("\r\n") != std::string::npos) {
+        std::string s;
+        for (char c : t)
+          if (c != '\r' && c != '\n') s += c;
+        xmlNodeSetContentLen(n, reinterpret_cast<const xmlChar*>(s.data()), static_cast<int>(s.size()));
+      }
+    }
+    if (n->type == XML_ELEMENT_NODE) TirarQuebrasDeLinha(n->children);
+  }
+}
+
 }  // namespace libxml2_detail
 
 using namespace libxml2_detail;
@@ -173,23 +190,6 @@ xmlNode* FindSignatureNode(xmlDoc* doc, const std::string& infElement) {
   for (xmlNode* c = root->next; c; c = c->next)
     if (target(c)) return c;
   return nullptr;
-}
-
-// Line breaks inside texts go before signing, so the text finally kept (which
-// carries none) is exactly the text signed.
-void TirarQuebrasDeLinha(xmlNode* n) {
-  for (; n; n = n->next) {
-    if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content) {
-      std::string t = reinterpret_cast<const char*>(n->content);
-      if (t.find_first_of("\r\n") != std::string::npos) {
-        std::string s;
-        for (char c : t)
-          if (c != '\r' && c != '\n') s += c;
-        xmlNodeSetContentLen(n, reinterpret_cast<const xmlChar*>(s.data()), static_cast<int>(s.size()));
-      }
-    }
-    if (n->type == XML_ELEMENT_NODE) TirarQuebrasDeLinha(n->children);
-  }
 }
 
 std::string SemQuebras(const std::string& s) {
@@ -243,7 +243,9 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
   InicializarLibXml2();
   std::string sigNode = SignatureNode, selNs = SelectionNamespaces;
   VerificarValoresPadrao(sigNode, selNs);
-  std::string xml = SemQuebras(ConteudoXML);
+  // The raw text is parsed as it is: a line break between attributes is
+  // markup. Only the texts inside (below) and the serialised result lose theirs.
+  std::string xml = ConteudoXML;
   bool adicionouDeclaracao = false;
   if (!XmlDeclaraUTF8(xml)) {
     xml = std::string(util::kDeclaracaoUTF8) + util::RemoverDeclaracaoXML(xml);

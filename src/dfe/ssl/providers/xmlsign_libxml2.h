@@ -40,6 +40,8 @@ std::string CanonC14n(xmlDoc* doc, xmlNode* node);
 std::string Serializar(xmlDoc* doc);
 // The message followed by libxml2's last error, when there is one.
 std::string MensagemDetalhada(const std::string& msg);
+// Removes CR and LF from every text and CDATA node below n and its siblings.
+void TirarQuebrasDeLinha(xmlNode* n);
 }  // namespace libxml2_detail
 
 }  // namespace dfe

@@ -129,13 +129,6 @@ std::string ReferencedData(xmlDoc* doc, xmlNode* signature) {
   return Canonical(doc, apex, signature);
 }
 
-std::string SemQuebras(const std::string& s) {
-  std::string r;
-  for (char c : s)
-    if (c != '\r' && c != '\n') r += c;
-  return r;
-}
-
 }  // namespace
 
 // ---- TDFeSSLXmlSignMsXml -------------------------------------------------------------
@@ -156,14 +149,16 @@ std::string TDFeSSLXmlSignMsXml::AssinarComum(const std::string& ConteudoXML, co
   FpDFeSSL.CarregarCertificadoSeNecessario();
   std::string sigNode = SignatureNode, selNs = SelectionNamespaces;
   VerificarValoresPadrao(sigNode, selNs);
-  // Line breaks go before signing: the adjustment afterwards removes them, and
-  // the signed text must be the text kept.
-  std::string xml = SemQuebras(ConteudoXML);
+  // Line breaks in texts go before signing: the adjustment afterwards removes
+  // them, and the signed text must be the text kept. The markup is parsed as
+  // it stands (a break between attributes is no text).
+  std::string xml = ConteudoXML;
   if (util::LowerCase(xml).find("<signature") == std::string::npos || sigNode != ".//ds:Signature")
     xml = AdicionarSignatureElement(xml, false, docElement, IdSignature, IdAttr, IdSignatureValue);
 
   Doc doc{libxml2_detail::LerXml(xml)};
   if (!doc.d) throw EVAZaDFeException(std::string("Não foi possível carregar XML") + kCRLF + xml);
+  libxml2_detail::TirarQuebrasDeLinha(xmlDocGetRootElement(doc.d));
   xmlNode* signature = Select(doc.d, nullptr, sigNode, selNs);
   if (!signature)
     throw EVAZaDFeException(capicom ? "É preciso carregar o template antes de assinar."

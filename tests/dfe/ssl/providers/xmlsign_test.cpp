@@ -97,6 +97,28 @@ TEST_P(AssinarTest, DeclarationAndLineBreaksInTexts) {
   EXPECT_EQ(dfe_test::XmlSecVerify(xml, tmp.path(), &out), 0) << out;
 }
 
+// Markup as other tools write it: the signed element's attributes on lines of
+// their own (a break there is markup, not text) and a namespace declared on the
+// root above the signed element, which the inclusive canonical form carries into
+// the digest. xmlsec1 is the judge of both.
+TEST_P(AssinarTest, BreaksInsideTagsAndNamespaceAboveTheSignedElement) {
+  std::string doc = dfe_test::Fixture("cte_nao_assinado.xml");
+  doc = platform::util::ReplaceFirst(doc, "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">",
+                                     "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"\r\n"
+                                     "     xmlns:dun=\"urn:dunel:teste\">");
+  doc = platform::util::ReplaceFirst(doc, "<infCte versao=\"4.00\" Id=", "<infCte\n    versao=\"4.00\"\r\n    Id=");
+  ASSERT_NE(doc.find("<infCte\n"), std::string::npos);
+  const std::string xml = Assinar(doc);
+  EXPECT_EQ(xml.find_first_of("\r\n"), std::string::npos);
+  EXPECT_NE(xml.find("xmlns:dun=\"urn:dunel:teste\""), std::string::npos);
+  EXPECT_NE(xml.find("<infCte versao=\"4.00\" Id=\"CTe35240312345678000195570010000001231000000016\">"),
+            std::string::npos);
+  std::string out;
+  EXPECT_EQ(dfe_test::XmlSecVerify(xml, tmp.path(), &out), 0) << out;
+  std::string msg;
+  EXPECT_TRUE(ssl.VerificarAssinatura(xml, msg, "infCte")) << msg;
+}
+
 INSTANTIATE_TEST_SUITE_P(Bundles, AssinarTest,
                          ::testing::Values(Bundle{TSSLCryptLib::cryWinCrypt, TSSLXmlSignLib::xsLibXml2, "Windows"},
                                            Bundle{TSSLCryptLib::cryOpenSSL, TSSLXmlSignLib::xsLibXml2, "OpenSSL"},
