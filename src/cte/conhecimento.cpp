@@ -83,7 +83,7 @@ std::string Conhecimento::GerarXML() {
   og.IdentarXML = conf.Geral().IdentarXML;
   FCTeW->Opcoes.NormatizarMunicipios = conf.Arquivos().NormatizarMunicipios;
   FCTeW->Opcoes.PathArquivoMunicipios = conf.Arquivos().PathArquivoMunicipios;
-  pu::SetProcessTimeZone(conf.WebServices().TimeZoneConf);
+  og.TimeZoneConf = conf.WebServices().TimeZoneConf;
   FCTeW->IdCSRT = conf.RespTec().IdCSRT;
   FCTeW->CSRT = conf.RespTec().CSRT;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cte/component.h"
+#include "dfe/xml/document.h"
 #include "platform/util/encoding.h"
 #include "platform/util/files.h"
 #include "platform/util/text.h"
@@ -132,6 +133,8 @@ bool TConhecimentos::LoadFromString(const std::string& AXMLString, bool AGerarCT
   // Texts stay UTF-8 inside; a UTF-8 text only loses its declaration.
   std::string resto = DeclaraUTF8(AXMLString) ? pu::RemoverDeclaracaoXML(AXMLString) : pu::AnyToUtf8(AXMLString);
   const TTagsModelo tags = TagsDoTexto(resto);
+  const int antes = FItens.Count();
+  FMsgErro.clear();
   while (true) {
     const auto pFim = resto.find(tags.fim);
     if (pFim == std::string::npos) break;
@@ -151,6 +154,10 @@ bool TConhecimentos::LoadFromString(const std::string& AXMLString, bool AGerarCT
     c.LerXML(documento);
     if (AGerarCTe) c.GerarXML();
   }
+  if (FItens.Count() == antes) {
+    FMsgErro = dfe::ProblemaDoXML(AXMLString);
+    if (FMsgErro.empty()) FMsgErro = "Nenhum documento encontrado no XML (falta " + tags.fim + ")";
+  }
   return FItens.Count() > 0;
 }
 
@@ -158,7 +165,7 @@ bool TConhecimentos::LoadFromFile(const std::string& CaminhoArquivo, bool AGerar
   auto bytes = pu::ReadFileBytes(CaminhoArquivo);
   if (!bytes) throw EVAZaCTeException("Arquivo: " + CaminhoArquivo + " não encontrado.");
   const int antes = FItens.Count();
-  if (!LoadFromString(*bytes, AGerarCTe)) return false;
+  if (!LoadFromString(pu::DecodeByteOrderMark(*bytes), AGerarCTe)) return false;
   for (int i = antes; i < FItens.Count(); ++i) FItens.Items(i).NomeArq = CaminhoArquivo;
   return true;
 }

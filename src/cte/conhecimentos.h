@@ -45,6 +45,9 @@ public:
   // The stream is the whole text, read from its start.
   bool LoadFromStream(const std::string& AStream, bool AGerarCTe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarCTe = false);
+  // Why the last LoadFrom... text added no document (blank, cut, broken or
+  // without a CT-e); empty after one that added documents.
+  const std::string& MsgErro() const { return FMsgErro; }
   bool LoadFromIni(const std::string& AIniString);
   std::string GerarIni();
   bool GravarXML(const std::string& PathNomeArquivo = "");
@@ -55,6 +58,7 @@ private:
   TVAZaCTe& FVAZaCTe;
   TConfiguracoesCTe& FConfiguracoes;
   platform::util::TObjectList<Conhecimento> FItens;
+  std::string FMsgErro;
 };
 
 }  // namespace cte

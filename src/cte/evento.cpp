@@ -5,6 +5,7 @@
 
 #include "cte/xml/evento_ret.h"
 #include "dfe/util.h"
+#include "dfe/xml/document.h"
 #include "dfe/xml/filters.h"
 #include "platform/util/datetime.h"
 #include "platform/util/encoding.h"
@@ -32,41 +33,6 @@ std::string DataHoraSemFuso(TDateTime dt) { return pu::FormatDateTime("yyyy-mm-d
 
 int16_t Tam(const std::string& s) { return static_cast<int16_t>(pu::Utf8Length(s)); }
 
-// Event files saved by other programs may be UTF-16 with a byte-order mark.
-std::string Utf16ParaUtf8(std::string_view b, bool bigEndian) {
-  auto unidade = [&](size_t i) -> uint32_t {
-    auto a = static_cast<unsigned char>(b[i]), c = static_cast<unsigned char>(b[i + 1]);
-    return bigEndian ? (a << 8 | c) : (c << 8 | a);
-  };
-  std::string r;
-  for (size_t i = 0; i + 1 < b.size(); i += 2) {
-    uint32_t cp = unidade(i);
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < b.size()) {
-      uint32_t baixo = unidade(i + 2);
-      if (baixo >= 0xDC00 && baixo <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (baixo - 0xDC00);
-        i += 2;
-      }
-    }
-    if (cp < 0x80) {
-      r += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      r += static_cast<char>(0xC0 | cp >> 6);
-      r += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      r += static_cast<char>(0xE0 | cp >> 12);
-      r += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      r += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      r += static_cast<char>(0xF0 | cp >> 18);
-      r += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-      r += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      r += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return r;
-}
-
 }  // namespace
 
 void TEventoCTe::SetEvento(TInfEventoCollection&& lista) {
@@ -76,7 +42,7 @@ void TEventoCTe::SetEvento(TInfEventoCollection&& lista) {
 }
 
 std::string TEventoCTe::DataHoraUTC(TDateTime dt, std::string_view UF) const {
-  return pu::DateTimeTodhUTC(dt, UF);
+  return pu::DateTimeTodhUTC(Gerador.Opcoes.FusoHorario(), dt, UF);
 }
 
 void TEventoCTe::GerarIE(std::string_view ID, const std::string& IE, const std::string& UF, bool validar,
@@ -337,20 +303,23 @@ void TEventoCTe::GerarDetalhe(TInfEventoCollectionItem& item) {
 bool TEventoCTe::LerXML(const std::string& CaminhoArquivo) {
   auto bytes = pu::ReadFileBytes(CaminhoArquivo);
   if (!bytes) throw pu::EVAZaException("Não foi possível ler o arquivo " + CaminhoArquivo);
-  const std::string& texto = *bytes;
   // The byte-order mark decides; without one the text is UTF-8 or, failing
   // that, the single-byte code page.
-  if (texto.rfind("\xEF\xBB\xBF", 0) == 0) return LerXMLFromString(texto.substr(3));
-  if (texto.rfind("\xFF\xFE", 0) == 0) return LerXMLFromString(Utf16ParaUtf8(std::string_view(texto).substr(2), false));
-  if (texto.rfind("\xFE\xFF", 0) == 0) return LerXMLFromString(Utf16ParaUtf8(std::string_view(texto).substr(2), true));
-  return LerXMLFromString(pu::AnyToUtf8(texto));
+  return LerXMLFromString(pu::AnyToUtf8(pu::DecodeByteOrderMark(*bytes)));
 }
 
 bool TEventoCTe::LerXMLFromString(const std::string& AXML) {
   XML = AXML;
+  MsgErro.clear();
   TRetEventoCTe leitor;
   leitor.Leitor.Arquivo = AXML;
   const bool result = leitor.LerXml();
+  if (!result) {
+    // A blank, cut or broken text holds no event: nothing is added for it.
+    MsgErro = dfe::ProblemaDoXML(AXML);
+    if (!MsgErro.empty()) return false;
+    MsgErro = "O XML não contém um evento de CT-e";
+  }
 
   auto& item = Evento.New();
   CopiarInfEvento(leitor.InfEvento, item.InfEvento);

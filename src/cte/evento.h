@@ -40,6 +40,7 @@ public:
   TInfEventoCollection Evento;
   std::string Versao;
   std::string XML;  // the last text given to LerXMLFromString
+  std::string MsgErro;  // why the last LerXMLFromString gave false
   TVersaoCTe VersaoDF = TVersaoCTe::ve200;
 
   // Takes the items over from `lista`, which is left empty.

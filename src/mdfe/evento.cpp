@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "dfe/util.h"
+#include "dfe/xml/document.h"
 #include "dfe/xml/filters.h"
 #include "dfe/xml/reader.h"
 #include "mdfe/xml/evento_ret.h"
@@ -195,7 +196,7 @@ bool TEventoMDFe::GerarXML() {
   if (!dfe::ValidarChave(chave)) g.wAlerta("EP08", "chMDFe", "Chave do DFe", "Chave de MDFe inválida");
 
   std::string dh = pu::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", ev.dhEvento);
-  if (Versao == "3.00") dh += pu::GetUTC(dfe::CUFtoUF(ev.cOrgao()), ev.dhEvento);
+  if (Versao == "3.00") dh += pu::GetUTC(g.Opcoes.FusoHorario(), dfe::CUFtoUF(ev.cOrgao()), ev.dhEvento);
   g.wCampo(TpcnTipoCampo::tcStr, "EP09", "dhEvento", 1, 25, 1, dh);
   g.wCampo(TpcnTipoCampo::tcInt, "EP10", "tpEvento", 6, 6, 1, ev.TipoEvento());
   g.wCampo(TpcnTipoCampo::tcInt, "EP11", "nSeqEvento", 1, 3, 1, ev.nSeqEvento);
@@ -353,9 +354,16 @@ bool TEventoMDFe::LerXML(const std::string& CaminhoArquivo) {
 }
 
 bool TEventoMDFe::LerXMLFromString(const std::string& AXML) {
+  MsgErro.clear();
   TRetEventoMDFe ret;
   ret.Leitor.Arquivo = AXML;
   bool ok = ret.LerXml();
+  if (!ok) {
+    // A blank, cut or broken text holds no event: nothing is added for it.
+    MsgErro = dfe::ProblemaDoXML(AXML);
+    if (!MsgErro.empty()) return false;
+    MsgErro = "O XML não contém um evento de MDF-e";
+  }
 
   TInfEventoCollectionItem& item = Evento.New();
   TInfEvento& d = item.InfEvento;

@@ -104,6 +104,7 @@ public:
   TInfEventoCollection Evento;
   int64_t idLote = 0;
   std::string Versao = "3.00";
+  std::string MsgErro;  // why the last LerXMLFromString gave false
 
   // Replaces the own list with copies of the given list's items.
   void SetEvento(const TInfEventoCollection& lista);

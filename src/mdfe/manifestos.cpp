@@ -2,6 +2,7 @@
 
 #include "dfe/util.h"
 #include "dfe/ssl/facade.h"
+#include "dfe/xml/document.h"
 #include "dfe/xml/reader.h"
 #include "platform/util/datetime.h"
 #include "platform/util/encoding.h"
@@ -76,7 +77,7 @@ std::string TManifesto::GerarXML() {
   op.IdentarXML = cfg.Geral().IdentarXML;
   FMDFeW.Opcoes.NormatizarMunicipios = cfg.Arquivos().NormatizarMunicipios;
   FMDFeW.Opcoes.PathArquivoMunicipios = cfg.Arquivos().PathArquivoMunicipios;
-  pu::SetProcessTimeZone(cfg.WebServices().TimeZoneConf);
+  op.TimeZoneConf = cfg.WebServices().TimeZoneConf;
   FMDFeW.VersaoDF = cfg.Geral().VersaoDF();
   FMDFeW.IdCSRT = cfg.RespTec().IdCSRT;
   FMDFeW.CSRT = cfg.RespTec().CSRT;
@@ -351,6 +352,8 @@ bool TManifestos::GravarXML(const std::string& PathNomeArquivo) {
 bool TManifestos::LoadFromString(const std::string& AXMLString, bool AGerarMDFe) {
   std::string resto = DeclaraUTF8(AXMLString) ? pu::RemoverDeclaracaoXML(AXMLString) : AXMLString;
   const std::string fimMDFe = "</MDFe>";
+  const int antes = FItens.Count();
+  FMsgErro.clear();
   while (true) {
     const auto pMDFe = resto.find(fimMDFe);
     if (pMDFe == std::string::npos) break;
@@ -373,6 +376,10 @@ bool TManifestos::LoadFromString(const std::string& AXMLString, bool AGerarMDFe)
     m.LerXML(peca);
     if (AGerarMDFe) m.GerarXML();
   }
+  if (FItens.Count() == antes) {
+    FMsgErro = dfe::ProblemaDoXML(AXMLString);
+    if (FMsgErro.empty()) FMsgErro = "Nenhum MDF-e encontrado no XML (falta " + fimMDFe + ")";
+  }
   return FItens.Count() > 0;
 }
 
@@ -380,7 +387,8 @@ bool TManifestos::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarMDF
   auto bytes = pu::ReadFileBytes(CaminhoArquivo);
   if (!bytes) throw EVAZaMDFeException("Arquivo: " + CaminhoArquivo + " não encontrado.");
   const int antes = FItens.Count();
-  const std::string texto = DeclaraUTF8(*bytes) ? *bytes : pu::AnyToUtf8(*bytes);
+  std::string texto = pu::DecodeByteOrderMark(*bytes);
+  if (!DeclaraUTF8(texto)) texto = pu::AnyToUtf8(texto);
   if (!LoadFromString(texto, AGerarMDFe)) return false;
   for (int i = antes; i < FItens.Count(); ++i) FItens.Items(i).SetNomeArq(CaminhoArquivo);
   return true;

@@ -112,6 +112,9 @@ public:
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarMDFe = false);
   bool LoadFromStream(const std::string& AStream, bool AGerarMDFe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarMDFe = false);
+  // Why the last LoadFrom... text added no manifest (blank, cut, broken or
+  // without an MDF-e); empty after one that added manifests.
+  const std::string& MsgErro() const { return FMsgErro; }
   // The INI text of the first manifest; empty for an empty list.
   std::string GerarIni();
   // Adds a manifest filled from an INI text or file.
@@ -124,6 +127,7 @@ public:
 private:
   TVAZaMDFe& FVAZaMDFe;
   platform::util::TObjectList<TManifesto> FItens;
+  std::string FMsgErro;
 };
 
 }  // namespace mdfe

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "cte/component.h"
@@ -165,3 +166,31 @@ TEST_F(ListaTest, VerificarAssinaturaJuntaOsErrosDeCadaItem) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FixtureCTe(const std::string& nome) {
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  return std::string(s ? s : ".") + "/tests/fixtures/cte/" + nome;
+}
+
+}  // namespace
+
+// A text that adds no document says why; a UTF-16 file is read in its encoding.
+TEST_F(ListaTest, TextoSemDocumentoDizPorQueEUtf16ELido) {
+  EXPECT_FALSE(lista().LoadFromString(""));
+  EXPECT_EQ(lista().MsgErro(), "XML vazio");
+  EXPECT_FALSE(lista().LoadFromString("  \r\n"));
+  EXPECT_EQ(lista().MsgErro(), "XML vazio");
+  EXPECT_FALSE(lista().LoadFromFile(FixtureCTe("cte_truncado.xml")));
+  EXPECT_EQ(lista().MsgErro().rfind("XML incompleto ou mal formado: ", 0), 0u) << lista().MsgErro();
+  EXPECT_FALSE(lista().LoadFromString("<outro/>"));
+  EXPECT_EQ(lista().MsgErro(), "Nenhum documento encontrado no XML (falta </CTe>)");
+  EXPECT_EQ(lista().Count(), 0);
+
+  ASSERT_TRUE(lista().LoadFromFile(FixtureCTe("cte_rodo_v400_utf16le.xml")));
+  EXPECT_TRUE(lista().MsgErro().empty());
+  ASSERT_EQ(lista().Count(), 1);
+  EXPECT_EQ(lista().Items(0).CTe().ide.nCT, 123);
+  EXPECT_EQ(lista().Items(0).CTe().ide.natOp, "PRESTACAO DE SERVICO DE TRANSPORTE");
+}

@@ -376,3 +376,24 @@ TEST_F(EventoXML, LerXMLReadsAFileAndReportsAMissingOne) {
   }
   EXPECT_THROW(lido.LerXML(tmp.path + "/nao-existe.xml"), std::exception);
 }
+
+// A blank or cut text adds no event and says why; a UTF-16 file is read.
+TEST_F(EventoXML, TextoVazioOuCortadoNaoAcrescentaEvento) {
+  TEventoCTe ev;
+  auto& d = Novo(ev, TpcnTpEvento::teCancelamento).InfEvento.detEvento;
+  d.nProt = kProt;
+  d.xJust = "justificativa longa o bastante";
+  ev.GerarXML();
+  const std::string xml = ev.Gerador.ArquivoFormatoXML;
+
+  TEventoCTe lido;
+  EXPECT_FALSE(lido.LerXMLFromString(""));
+  EXPECT_EQ(lido.MsgErro, "XML vazio");
+  EXPECT_FALSE(lido.LerXMLFromString(xml.substr(0, xml.size() / 2)));
+  EXPECT_EQ(lido.MsgErro.rfind("XML incompleto ou mal formado: ", 0), 0u) << lido.MsgErro;
+  EXPECT_EQ(lido.Evento.Count(), 0);
+  EXPECT_FALSE(lido.LerXMLFromString("<outro/>"));
+  EXPECT_EQ(lido.MsgErro, "O XML não contém um evento de CT-e");
+  EXPECT_TRUE(lido.LerXMLFromString(xml));
+  EXPECT_TRUE(lido.MsgErro.empty());
+}

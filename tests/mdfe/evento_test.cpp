@@ -362,3 +362,15 @@ TEST(RetEventoMDFe, DataIlegivelDaFalso) {
 }
 
 }  // namespace
+
+TEST(EventoMDFe, TextoVazioOuCortadoNaoAcrescentaEvento) {
+  TEventoMDFe e;
+  EXPECT_FALSE(e.LerXMLFromString(""));
+  EXPECT_EQ(e.MsgErro, "XML vazio");
+  EXPECT_FALSE(e.LerXMLFromString("<eventoMDFe versao=\"3.00\"><infEvento Id=\"ID1101"));
+  EXPECT_EQ(e.MsgErro.rfind("XML incompleto ou mal formado: ", 0), 0u) << e.MsgErro;
+  EXPECT_EQ(e.Evento.Count(), 0);
+  EXPECT_FALSE(e.LerXMLFromString("<outro/>"));
+  EXPECT_EQ(e.MsgErro, "O XML não contém um evento de MDF-e");
+  EXPECT_EQ(e.Evento.Count(), 1);
+}

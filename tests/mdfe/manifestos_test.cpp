@@ -288,3 +288,42 @@ TEST(Manifestos, CarregaVariosDocumentosDeUmTexto) {
 }
 
 }  // namespace
+
+// A text that adds no manifest says why; a UTF-16 file is read in its encoding.
+TEST(Manifestos, TextoSemManifestoDizPorQueEUtf16ELido) {
+  TMDFe a;
+  PreencherRodoviario(a);
+  const std::string xa = Gerar(a);
+  Componente c;
+  auto& lista = c.mdfe.Manifestos();
+  EXPECT_FALSE(lista.LoadFromString(""));
+  EXPECT_EQ(lista.MsgErro(), "XML vazio");
+  EXPECT_FALSE(lista.LoadFromString(xa.substr(0, xa.size() / 2)));
+  EXPECT_EQ(lista.MsgErro().rfind("XML incompleto ou mal formado: ", 0), 0u) << lista.MsgErro();
+  EXPECT_FALSE(lista.LoadFromString("<nada/>"));
+  EXPECT_EQ(lista.MsgErro(), "Nenhum MDF-e encontrado no XML (falta </MDFe>)");
+  EXPECT_EQ(lista.Count(), 0);
+
+  std::string utf16 = "\xFE\xFF";  // big-endian; the text's one non-ASCII letter takes one code unit too
+  const std::u16string unidades = [&] {
+    std::u16string u;
+    const std::string t = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + pu::RemoverDeclaracaoXML(xa);
+    for (size_t i = 0; i < t.size();) {
+      const unsigned char b = static_cast<unsigned char>(t[i]);
+      if (b < 0x80) {
+        u += static_cast<char16_t>(b);
+        ++i;
+      } else {  // two-byte UTF-8 only in this fixture
+        u += static_cast<char16_t>(((b & 0x1F) << 6) | (static_cast<unsigned char>(t[i + 1]) & 0x3F));
+        i += 2;
+      }
+    }
+    return u;
+  }();
+  for (char16_t cu : unidades) utf16 += std::string{static_cast<char>(cu >> 8), static_cast<char>(cu & 0xFF)};
+  ASSERT_TRUE(lista.LoadFromFile(c.dir.Write("utf16.xml", utf16)));
+  EXPECT_TRUE(lista.MsgErro().empty());
+  ASSERT_EQ(lista.Count(), 1);
+  EXPECT_EQ(lista.Items(0).MDFe().Ide.nMDF, a.Ide.nMDF);
+  EXPECT_EQ(lista.Items(0).MDFe().emit.xNome, a.emit.xNome);
+}

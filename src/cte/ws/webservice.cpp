@@ -27,7 +27,7 @@ void CopiarOpcoes(TConfiguracoesCTe& conf, dfe::TGeradorOpcoes& o) {
   o.RetirarAcentos = g.RetirarAcentos;
   o.RetirarEspacos = g.RetirarEspacos;
   o.IdentarXML = g.IdentarXML;
-  pu::SetProcessTimeZone(conf.WebServices().TimeZoneConf);
+  o.TimeZoneConf = conf.WebServices().TimeZoneConf;
   o.QuebraLinha = conf.WebServices().QuebradeLinha;
 }
 

@@ -38,7 +38,7 @@ std::string TCTeW::VersaoTexto() const {
   return "versao=\"" + pu::FormatDecimal(CTe.infCTe.versao, 2, '.') + "\"";
 }
 
-std::string TCTeW::DataHoraComFuso(TDateTime dt) const { return pu::DateTimeTodhUTC(dt, dfe::CUFtoUF(CTe.ide.cUF)); }
+std::string TCTeW::DataHoraComFuso(TDateTime dt) const { return pu::DateTimeTodhUTC(Gerador.Opcoes.FusoHorario(), dt, dfe::CUFtoUF(CTe.ide.cUF)); }
 
 TCTeW::TMunicipio TCTeW::AjustarMunicipioUF(int cMun, std::string_view xMun, std::string_view UF, int cPais) const {
   TMunicipio m{cMun, std::string(xMun), std::string(UF)};

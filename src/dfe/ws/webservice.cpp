@@ -57,7 +57,7 @@ void TDFeWebService::AjustarOpcoes(TGeradorOpcoes& AOpcoes) {
   AOpcoes.RetirarAcentos = g.RetirarAcentos;
   AOpcoes.RetirarEspacos = g.RetirarEspacos;
   AOpcoes.IdentarXML = g.IdentarXML;
-  u::SetProcessTimeZone(FPConfiguracoes->WebServices().TimeZoneConf);
+  AOpcoes.TimeZoneConf = FPConfiguracoes->WebServices().TimeZoneConf;
   AOpcoes.QuebraLinha = FPConfiguracoes->WebServices().QuebradeLinha;
 }
 

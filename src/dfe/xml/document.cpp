@@ -64,6 +64,21 @@ xmlDocPtr Analisar(std::string_view bytes, const char* encoding, std::string& er
   return d;
 }
 
+}  // namespace
+
+std::string ProblemaDoXML(std::string_view texto) {
+  if (pu::Trim(texto).empty()) return "XML vazio";
+  std::string erro;
+  xmlDocPtr d = Analisar(texto, nullptr, erro);
+  if (d) {
+    xmlFreeDoc(d);
+    return {};
+  }
+  return "XML incompleto ou mal formado: " + erro;
+}
+
+namespace {
+
 std::string Serializar(xmlDocPtr doc, xmlNodePtr node, int format) {
   xmlBufferPtr buf = xmlBufferCreate();
   xmlNodeDump(buf, doc, node, 0, format);

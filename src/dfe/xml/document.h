@@ -279,4 +279,9 @@ TValor ObterConteudoTag(const TVAZaXmlNode* ANode, TVAZaTipoCampo Tipo);
 TVAZaTipoAmbiente StrToTipoAmbiente(bool& ok, std::string_view s);
 std::string NormatizarBoolean(std::string_view aBool);
 
+// Why a text from outside holds no document, in words the issuer can show:
+// "XML vazio" for a blank text, "XML incompleto ou mal formado: " and the
+// parser's reason for one that is not well-formed; empty for a well-formed text.
+std::string ProblemaDoXML(std::string_view texto);
+
 }  // namespace dfe

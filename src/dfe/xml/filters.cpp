@@ -55,6 +55,23 @@ std::string DecodeHexReference(std::string_view digits) {
   return u::Win1252ToUtf8(clean);
 }
 
+// "&#" + decimal digits + ";" at `i`: the character of that code appended to
+// `out` (a code below 256 reads as the hex form of the same number does);
+// returns the position after the ";", or 0 when no such reference is there.
+size_t DecimalReference(std::string_view s, size_t i, std::string& out) {
+  if (s.compare(i, 2, "&#") != 0) return 0;
+  size_t j = i + 2;
+  uint32_t cp = 0;
+  for (; j < s.size() && j - i < 10 && s[j] >= '0' && s[j] <= '9'; ++j) cp = cp * 10 + static_cast<uint32_t>(s[j] - '0');
+  if (j == i + 2 || j >= s.size() || s[j] != ';' || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (cp < 256) {
+    if (cp != 0) out += u::Win1252ToUtf8(std::string(1, static_cast<char>(cp)));
+  } else {
+    u::utf8::Encode(cp, out);
+  }
+  return j + 1;
+}
+
 }  // namespace
 
 std::string ReverterFiltroTextoXML(std::string_view aTexto) {
@@ -63,6 +80,7 @@ std::string ReverterFiltroTextoXML(std::string_view aTexto) {
     t = u::ReplaceFirst(t, "]]>", "");
     return u::Trim(t);
   }
+  if (aTexto.find('&') == std::string_view::npos) return u::Trim(aTexto);
   // One left-to-right pass: what a decoded "&amp;" yields is never read again.
   static constexpr struct { std::string_view ent, ch; } kNamed[] = {
       {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&amp;", "&"}};
@@ -88,6 +106,10 @@ std::string ReverterFiltroTextoXML(std::string_view aTexto) {
       size_t end = semi == std::string_view::npos ? aTexto.size() : semi;
       out += DecodeHexReference(aTexto.substr(i + 3, end - i - 3));
       i = semi == std::string_view::npos ? aTexto.size() : semi + 1;
+      continue;
+    }
+    if (size_t fim = DecimalReference(aTexto, i, out)) {
+      i = fim;
       continue;
     }
     out += aTexto[i++];

@@ -1,6 +1,7 @@
 #include "dfe/xml/reader.h"
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "dfe/xml/filters.h"
@@ -27,26 +28,77 @@ std::string Sub(const std::string& s, size_t pos, size_t len) {
 int Parte(const std::string& s, size_t pos, size_t len) { return pu::StrToInt(Sub(s, pos, len)); }
 int ParteOuZero(const std::string& s, size_t pos, size_t len) { return pu::StrToIntDef(Sub(s, pos, len), 0); }
 
-// Upper case of the ASCII letters only, so every byte keeps its position.
-std::string Maiusculas(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
+bool Branco(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view Aparar(std::string_view s) {
+  while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
+  return s;
 }
 
-size_t Achar(const std::string& s, const std::string& sub, size_t from = 0) { return s.find(sub, from); }
+std::string_view ApararDireita(std::string_view s) {
+  while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+constexpr size_t npos = std::string_view::npos;
+
+size_t Achar(std::string_view s, std::string_view sub, size_t de = 0) {
+  if (de > s.size() || sub.size() > s.size() - de) return npos;
+  if (sub.empty()) return de;
+  const std::string_view resto = s.substr(de);
+  const void* p = memmem(resto.data(), resto.size(), sub.data(), sub.size());
+  return p ? static_cast<size_t>(static_cast<const char*>(p) - s.data()) : npos;
+}
+
+// The first "</" + tag + ">", or when there is none the first "</" + tag + ":",
+// in one pass over the text.
+size_t AcharFechamento(std::string_view s, std::string_view tag) {
+  std::string prefixo = "</";
+  prefixo += tag;
+  size_t doisPontos = npos;
+  for (size_t p = Achar(s, prefixo); p != npos; p = Achar(s, prefixo, p + 1)) {
+    const size_t depois = p + prefixo.size();
+    if (depois >= s.size()) break;
+    if (s[depois] == '>') return p;
+    if (s[depois] == ':' && doisPontos == npos) doisPontos = p;
+  }
+  return doisPontos;
+}
+
+// The first "<" + tag + ">", else the first "<" + tag + " " (a tag with
+// attributes), else the first "<" + tag + ":", in one pass over the text.
+size_t AcharAbertura(std::string_view s, std::string_view tag) {
+  std::string prefixo = "<";
+  prefixo += tag;
+  size_t espaco = npos, doisPontos = npos;
+  for (size_t p = Achar(s, prefixo); p != npos; p = Achar(s, prefixo, p + 1)) {
+    const size_t depois = p + prefixo.size();
+    if (depois >= s.size()) break;
+    if (s[depois] == '>') return p;
+    if (s[depois] == ' ' && espaco == npos) espaco = p;
+    if (s[depois] == ':' && doisPontos == npos) doisPontos = p;
+  }
+  return espaco != npos ? espaco : doisPontos;
+}
+
+char Maiuscula(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string EmMaiusculas(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = Maiuscula(c);
+  return r;
+}
 
 }  // namespace
 
 bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
   auto bytes = pu::ReadFileBytes(CaminhoArquivo);
   if (!bytes) throw pu::EVAZaException("Não foi possível ler o arquivo " + CaminhoArquivo);
-  std::string texto = *bytes;
-  if (texto.rfind("\xEF\xBB\xBF", 0) == 0) texto.erase(0, 3);
-  // Files without a byte-order mark are mostly UTF-8 XML: keep them as they
-  // are and take only what is not valid UTF-8 as the single-byte code page.
-  texto = pu::AnyToUtf8(texto);
+  // A byte-order mark (UTF-8, UTF-16) decides. Files without one are mostly
+  // UTF-8 XML: kept as they are, only what is not valid UTF-8 is taken as the
+  // single-byte code page.
+  const std::string texto = pu::AnyToUtf8(pu::DecodeByteOrderMark(*bytes));
   std::string r;
   std::string linha;
   for (size_t i = 0; i < texto.size(); ++i) {
@@ -72,57 +124,79 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 }
 
 std::string TLeitor::rExtrai(int nivel, std::string_view TagInicioIn, std::string_view TagFimIn, int item) {
-  Nivel[0] = Arquivo;
-  std::string tagInicio = pu::Trim(TagInicioIn);
-  std::string tagFim = pu::Trim(TagFimIn);
-  if (tagFim.empty()) tagFim = tagInicio;
   if (nivel < 1 || nivel > 10) return {};
-  std::string texto = Nivel[static_cast<size_t>(nivel - 1)];
+  if (nivel == 1 && Nivel[0] != Arquivo) {
+    Nivel[0] = Arquivo;
+    FVersaoNivel[0] = ++FUltimaVersao;
+  }
+  const std::string_view tagInicio = Aparar(TagInicioIn);
+  std::string_view tagFim = Aparar(TagFimIn);
+  if (tagFim.empty()) tagFim = tagInicio;
+  const size_t anterior = static_cast<size_t>(nivel - 1);
+  const std::string_view texto = Nivel[anterior];
   Grupo.clear();
 
-  const std::string fecha = "</" + tagFim + ">";
-  const std::string fechaPrefixo = "</" + tagFim + ":";
+  std::string fecha = "</";
+  fecha += tagFim;
+  fecha += '>';
 
-  for (int i = 1; i < item; ++i) {
-    size_t p = texto.find(fecha);
-    size_t corte = p == std::string::npos ? tagFim.size() + 2 : p + fecha.size();
-    texto.erase(0, std::min(corte, texto.size()));
+  // Earlier items are skipped each up to and including its closing tag; a
+  // later item of the same list resumes where the last one was found.
+  TPosicaoItem& pos = FPosicao[static_cast<size_t>(nivel)];
+  size_t inicioItem = 0;
+  int visto = 1;
+  if (pos.versao == FVersaoNivel[anterior] && pos.dados == texto.data() && pos.tamanho == texto.size() &&
+      pos.tagFim == tagFim && pos.item <= item) {
+    inicioItem = pos.inicio;
+    visto = pos.item;
   }
+  for (; visto < item && inicioItem < texto.size(); ++visto) {
+    size_t p = Achar(texto, fecha, inicioItem);
+    size_t corte = p == npos ? tagFim.size() + 2 : p - inicioItem + fecha.size();
+    inicioItem += std::min(corte, texto.size() - inicioItem);
+  }
+  pos.versao = FVersaoNivel[anterior];
+  pos.dados = texto.data();
+  pos.tamanho = texto.size();
+  pos.tagFim.assign(tagFim);
+  pos.item = std::max(item, 1);
+  pos.inicio = inicioItem;
 
-  size_t p = texto.find(fecha);
-  if (p == std::string::npos) p = texto.find(fechaPrefixo);
-  if (p != std::string::npos)
-    texto = texto.substr(0, p + fecha.size() + 1);
-  else
-    texto = texto.substr(0, std::min(texto.size(), tagFim.size() + 3));  // a group without its closing tag is not found
+  // The item runs up to its first closing tag, one character more kept; a
+  // group without its closing tag is not found.
+  std::string_view trecho = texto.substr(inicioItem);
+  const size_t fim = AcharFechamento(trecho, tagFim);
+  if (fim == npos) return {};
+  trecho = trecho.substr(0, fim + fecha.size() + 1);
 
-  size_t inicio = texto.find("<" + tagInicio + ">");
-  if (inicio == std::string::npos) inicio = texto.find("<" + tagInicio + " ");
-  if (inicio == std::string::npos) inicio = texto.find("<" + tagInicio + ":");
-  if (inicio == std::string::npos) return {};
+  const size_t inicio = AcharAbertura(trecho, tagInicio);
+  if (inicio == npos || fim < inicio) return {};
+  const std::string_view resultado = ApararDireita(trecho.substr(inicio, fim + fecha.size() - inicio));
 
-  size_t fim = texto.find(fecha);
-  if (fim == std::string::npos) fim = texto.find(fechaPrefixo);
-  if (fim == std::string::npos || fim < inicio) return {};
-  std::string resultado = pu::TrimRight(texto.substr(inicio, fim + fecha.size() - inicio));
-
-  Nivel[static_cast<size_t>(nivel)] = resultado;
-  Grupo = resultado;
-  return resultado;
+  Nivel[static_cast<size_t>(nivel)].assign(resultado);
+  FVersaoNivel[static_cast<size_t>(nivel)] = ++FUltimaVersao;
+  Grupo.assign(resultado);
+  return Grupo;
 }
 
 TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_view TAGparada) {
-  std::string tag = Maiusculas(pu::Trim(TAGIn));
-  std::string grupo = Maiusculas(Grupo);
+  const std::string tag = EmMaiusculas(Aparar(TAGIn));
+  // The group in upper case, made once for each group read: every search
+  // below ignores letter case and positions are those of Grupo.
+  if (FGrupoLido.size() != Grupo.size() || FGrupoLido != Grupo) {
+    FGrupoLido = Grupo;
+    FGrupoMaiusculo = EmMaiusculas(Grupo);
+  }
+  const std::string_view grupo = FGrupoMaiusculo;
   const std::string abre = "<" + tag + ">";
   const std::string fecha = "</" + tag + ">";
 
   size_t inicio = Achar(grupo, abre);
   size_t fim;
-  std::string parada = Maiusculas(pu::Trim(TAGparada));
+  const std::string_view parada = Aparar(TAGparada);
   if (!parada.empty()) {
-    fim = Achar(grupo, "<" + parada + ">");
-    if (fim == std::string::npos) fim = inicio;
+    fim = Achar(grupo, "<" + EmMaiusculas(parada) + ">");
+    if (fim == npos) fim = inicio;
   } else {
     fim = Achar(grupo, fecha);
   }
@@ -130,25 +204,25 @@ TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_v
   std::string texto;
   // A stop tag before the field means the field belongs to a later group.
   // Positions are compared as the layout counts them: absent is 0.
-  auto pos1 = [](size_t p) { return p == std::string::npos ? size_t{0} : p + 1; };
+  auto pos1 = [](size_t p) { return p == npos ? size_t{0} : p + 1; };
   if (pos1(fim) >= pos1(inicio)) {
-    size_t valorIni = std::string::npos, valorFim = std::string::npos;
-    if (inicio != std::string::npos) {
+    size_t valorIni = npos, valorFim = npos;
+    if (inicio != npos) {
       valorIni = inicio + abre.size();
-      valorFim = Achar(grupo, fecha, valorIni);
+      valorFim = parada.empty() ? fim : Achar(grupo, fecha, valorIni);
     } else {
       // The tag carries attributes: the value starts after the last ">" before the end.
-      size_t fechamento = Achar(grupo, fecha);
-      if (fechamento != std::string::npos && Achar(grupo, "<" + tag + " ") < fechamento) {
+      const size_t fechamento = parada.empty() ? fim : Achar(grupo, fecha);
+      if (fechamento != npos && Achar(grupo.substr(0, fechamento), "<" + tag + " ") != npos) {
         size_t gt = grupo.rfind('>', fechamento == 0 ? 0 : fechamento - 1);
-        if (gt != std::string::npos) {
+        if (gt != npos) {
           valorIni = gt + 1;
           valorFim = fechamento;
         }
       }
     }
-    if (valorIni != std::string::npos && valorFim != std::string::npos && valorFim >= valorIni)
-      texto = pu::Trim(Grupo.substr(valorIni, valorFim - valorIni));
+    if (valorIni != npos && valorFim != npos && valorFim >= valorIni)
+      texto.assign(Aparar(std::string_view(Grupo).substr(valorIni, valorFim - valorIni)));
   }
 
   if (OnLeitorLerValorCampo) {
@@ -266,13 +340,14 @@ std::string TLeitor::rAtributo(std::string_view AtributoIn, std::string_view Tag
   if (posTag != std::string::npos && pos != std::string::npos && pos < posTag) pos = Grupo.find(nome, posTag);
   if (pos == std::string::npos) return {};
 
-  std::string resto = pu::Trim(Grupo.substr(pos + nome.size()));
+  const std::string_view resto = std::string_view(Grupo).substr(pos + nome.size());
   size_t aspa = resto.find_first_of("\"'");
   if (aspa == std::string::npos) return {};
   char q = resto[aspa];
   size_t fim = resto.find(q, aspa + 1);
   if (fim == std::string::npos) return {};
-  std::string valor = pu::TrimLeft(resto.substr(aspa + 1, fim - aspa - 1));
+  std::string_view valor = resto.substr(aspa + 1, fim - aspa - 1);
+  while (!valor.empty() && Branco(valor.front())) valor.remove_prefix(1);
   if (valor.empty()) return {};
   return ReverterFiltroTextoXML(valor);
 }

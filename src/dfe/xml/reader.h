@@ -1,7 +1,11 @@
 #pragma once
 // Reads values out of an XML text by plain text search, group by group,
 // without building a tree. Absent tags give empty or zero values.
+// Reading item 1, 2, 3 ... of a repeated group resumes where the previous
+// item ended, so a whole list is read in time linear in its text; a group is
+// put in upper case once for all the fields read from it.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <istream>
 #include <string>
@@ -22,6 +26,7 @@ class TLeitor {
 public:
   std::string Arquivo;
   std::string Grupo;
+  // Level texts; level 0 is `Arquivo` as of the last extraction at level 1.
   std::array<std::string, 11> Nivel;
   std::vector<std::string> Group;
   bool FloatIsIntString = false;
@@ -39,6 +44,24 @@ public:
   static int PosLast(std::string_view SubStr, std::string_view S);
   void GroupStore();
   void GroupRestore(bool ARemoveLast = true);
+
+private:
+  // Where item `item` of the groups closed by `tagFim` starts in the text of
+  // one level: valid while that level text is the one it was taken from.
+  struct TPosicaoItem {
+    uint64_t versao = 0;
+    const char* dados = nullptr;
+    size_t tamanho = 0;
+    std::string tagFim;
+    int item = 0;
+    size_t inicio = 0;
+  };
+  std::array<uint64_t, 11> FVersaoNivel{};
+  std::array<TPosicaoItem, 11> FPosicao{};
+  uint64_t FUltimaVersao = 0;
+  // Grupo as last searched by rCampo, and the same in upper case.
+  std::string FGrupoLido;
+  std::string FGrupoMaiusculo;
 };
 
 }  // namespace dfe

@@ -2,12 +2,14 @@
 // The field-by-field XML writer of every document, event and message. It never
 // refuses a value: layout breaches become lines of ListaDeAlertas and the XML
 // is written as formatted.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dfe/code_tables.h"
 #include "dfe/xml/field_value.h"
+#include "platform/util/datetime.h"
 
 namespace dfe {
 
@@ -31,6 +33,11 @@ struct TGeradorOpcoes {
   bool TagVaziaNoFormatoResumido = true;
   std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
   std::string QuebraLinha;
+  // The zone of the date-times written; unset, the process setting.
+  std::optional<platform::util::TTimeZoneConf> TimeZoneConf;
+  platform::util::TTimeZoneConf FusoHorario() const {
+    return TimeZoneConf ? *TimeZoneConf : platform::util::GetProcessTimeZone();
+  }
 };
 
 class TGerador {

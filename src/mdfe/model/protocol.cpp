@@ -29,7 +29,7 @@ std::string Elemento(std::string_view tag, std::string_view valor) {
 
 }  // namespace
 
-std::string TProcMDFe::ProtocoloDosCampos(std::string_view versao) const {
+std::string TProcMDFe::ProtocoloDosCampos(std::string_view versao, const pu::TTimeZoneConf& fuso) const {
   std::string s = "<protMDFe versao=\"" + pu::EscapeXml(versao) + "\">";
   s += Id.empty() ? "<infProt>" : "<infProt Id=\"" + pu::EscapeXml(Id) + "\">";
   s += Elemento("tpAmb", dfe::TpAmbToStr(tpAmb));
@@ -37,7 +37,7 @@ std::string TProcMDFe::ProtocoloDosCampos(std::string_view versao) const {
   s += Elemento("chMDFe", chMDFe);
   // The layout wants the receipt time with its zone; the state is the key's.
   std::string uf = chMDFe.size() >= 2 ? dfe::CUFtoUF(pu::StrToIntDef(chMDFe.substr(0, 2), 0)) : std::string();
-  s += Elemento("dhRecbto", pu::DateTimeTodhUTC(dhRecbto, uf));
+  s += Elemento("dhRecbto", pu::DateTimeTodhUTC(fuso, dhRecbto, uf));
   s += Elemento("nProt", nProt);
   s += Elemento("digVal", digVal);
   s += Elemento("cStat", std::to_string(cStat));
@@ -128,7 +128,7 @@ void TProcMDFe::LerDeArquivos() {
 
   if (dosCampos) {
     nProt = nProtInformado;
-    protocolo = ProtocoloDosCampos(Versao);
+    protocolo = ProtocoloDosCampos(Versao, Gerador.Opcoes.FusoHorario());
   }
 
   XML_MDFe = xmlMDFe;

@@ -42,7 +42,10 @@ public:
 
   // The protMDFe element of the fields above under the given version: no
   // line breaks, no namespace, every text escaped.
-  std::string ProtocoloDosCampos(std::string_view versao) const;
+  std::string ProtocoloDosCampos(std::string_view versao, const platform::util::TTimeZoneConf& fuso) const;
+  std::string ProtocoloDosCampos(std::string_view versao) const {
+    return ProtocoloDosCampos(versao, Gerador.Opcoes.FusoHorario());
+  }
 
 private:
   void LerDeArquivos();

@@ -18,7 +18,7 @@ TMDFeW::TMDFeW(TMDFe& AOwner) : MDFe(AOwner) {
 }
 
 std::string TMDFeW::DataHoraComFuso(pu::TDateTime d) const {
-  return pu::DateTimeTodhUTC(d, dfe::CUFtoUF(MDFe.Ide.cUF));
+  return pu::DateTimeTodhUTC(Gerador.Opcoes.FusoHorario(), d, dfe::CUFtoUF(MDFe.Ide.cUF));
 }
 
 void TMDFeW::AlertaOcorrencias(std::string_view ID, std::string_view TAG, int maximo, std::string_view Descricao) {
@@ -101,7 +101,7 @@ bool TMDFeW::GerarXml() {
 }
 
 void TMDFeW::GerarProtMDFe() {
-  Gerador.wTexto(MDFe.procMDFe.ProtocoloDosCampos(pu::FormatDecimal(MDFe.infMDFe.versao, 2)));
+  Gerador.wTexto(MDFe.procMDFe.ProtocoloDosCampos(pu::FormatDecimal(MDFe.infMDFe.versao, 2), Gerador.Opcoes.FusoHorario()));
 }
 
 void TMDFeW::GerarIde() {

@@ -350,8 +350,9 @@ int SystemOffsetAtLocal(TDateTime local) {
 }
 }  // namespace
 
-std::string GetUTC(std::string_view uf, TDateTime local) {
-  TTimeZoneConf conf = GetProcessTimeZone();
+std::string GetUTC(std::string_view uf, TDateTime local) { return GetUTC(GetProcessTimeZone(), uf, local); }
+
+std::string GetUTC(const TTimeZoneConf& conf, std::string_view uf, TDateTime local) {
   switch (conf.ModoDeteccao()) {
     case TTimeZoneModoDeteccao::tzManual:
       if (!conf.TimeZone().empty()) return conf.TimeZone();
@@ -365,7 +366,11 @@ std::string GetUTC(std::string_view uf, TDateTime local) {
 }
 
 std::string DateTimeTodhUTC(TDateTime local, std::string_view uf) {
-  return DateTimeToIso(local) + GetUTC(uf, local);
+  return DateTimeTodhUTC(GetProcessTimeZone(), local, uf);
+}
+
+std::string DateTimeTodhUTC(const TTimeZoneConf& conf, TDateTime local, std::string_view uf) {
+  return DateTimeToIso(local) + GetUTC(conf, uf, local);
 }
 
 namespace {

@@ -80,9 +80,12 @@ std::string TimeZoneOfUF(std::string_view uf);
 int ZoneOffsetAtUTC(std::string_view zone, TDateTime utc);
 // Offset of an IANA zone at a wall-clock time of that zone.
 int ZoneOffsetAtLocal(std::string_view zone, TDateTime local);
-// The offset text "-03:00" for a state's wall-clock time, under the process setting.
+// The offset text "-03:00" for a state's wall-clock time, under `conf`; the
+// forms without it take the process setting.
+std::string GetUTC(const TTimeZoneConf& conf, std::string_view uf, TDateTime local);
 std::string GetUTC(std::string_view uf, TDateTime local);
 // "yyyy-mm-ddThh:nn:ss" + GetUTC: the 25-character date-time with zone.
+std::string DateTimeTodhUTC(const TTimeZoneConf& conf, TDateTime local, std::string_view uf);
 std::string DateTimeTodhUTC(TDateTime local, std::string_view uf);
 // A date-time read with its zone ("2026-03-10T20:13:00-04:00", "...Z") as the
 // wall-clock time that DateTimeTodhUTC writes for the state `uf` under the

@@ -57,6 +57,35 @@ bool IsValidUtf8(std::string_view s) {
 
 std::string AnyToUtf8(std::string_view s) { return IsValidUtf8(s) ? std::string(s) : Win1252ToUtf8(s); }
 
+std::string Utf16ToUtf8(std::string_view b, bool bigEndian) {
+  auto unidade = [&](size_t i) -> uint32_t {
+    auto a = static_cast<unsigned char>(b[i]), c = static_cast<unsigned char>(b[i + 1]);
+    return bigEndian ? (a << 8 | c) : (c << 8 | a);
+  };
+  std::string r;
+  r.reserve(b.size() / 2);
+  for (size_t i = 0; i + 1 < b.size(); i += 2) {
+    uint32_t cp = unidade(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < b.size()) {
+      uint32_t baixo = unidade(i + 2);
+      if (baixo >= 0xDC00 && baixo <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (baixo - 0xDC00);
+        i += 2;
+      }
+    }
+    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone surrogate
+    utf8::Encode(cp, r);
+  }
+  return r;
+}
+
+std::string DecodeByteOrderMark(std::string_view t) {
+  if (t.substr(0, 3) == "\xEF\xBB\xBF") return std::string(t.substr(3));
+  if (t.substr(0, 2) == "\xFF\xFE") return RemoverDeclaracaoXML(Utf16ToUtf8(t.substr(2), false));
+  if (t.substr(0, 2) == "\xFE\xFF") return RemoverDeclaracaoXML(Utf16ToUtf8(t.substr(2), true));
+  return std::string(t);
+}
+
 std::string NarrowToWin1252(std::string_view s, char fallback) {
   return Win1252ToUtf8(Utf8ToWin1252(s, fallback));
 }

@@ -14,6 +14,12 @@ std::string Win1252ToUtf8(std::string_view bytes);
 bool IsValidUtf8(std::string_view s);
 // A text read from outside: kept when it is valid UTF-8, else taken as Windows-1252.
 std::string AnyToUtf8(std::string_view s);
+// UTF-16 code units (little- or big-endian, no byte-order mark) to UTF-8.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+// The bytes of a file that starts with a byte-order mark (UTF-8, UTF-16 LE or
+// BE) as UTF-8 without the mark (a UTF-16 text also loses its declaration,
+// which names an encoding it no longer has); other bytes are returned unchanged.
+std::string DecodeByteOrderMark(std::string_view bytes);
 // Round trip through Windows-1252: what the code page cannot hold becomes `fallback`.
 std::string NarrowToWin1252(std::string_view utf8, char fallback = '?');
 

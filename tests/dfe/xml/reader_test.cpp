@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,4 +156,68 @@ TEST(TLeitor, HookIsAskedFirst) {
   EXPECT_EQ(l.rCampo(T::tcInt, "a").AsString(), "hook:1");
   OnLeitorLerValorCampo = nullptr;
   EXPECT_EQ(l.rCampo(T::tcInt, "a").AsInteger(), 1);
+}
+
+namespace {
+
+std::string FixtureDfe(const std::string& nome) {
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  return std::string(s ? s : ".") + "/tests/fixtures/dfe/" + nome;
+}
+
+}  // namespace
+
+TEST(TLeitor, DecimalReferencesReadAsTheHexForm) {
+  TLeitor l;
+  ASSERT_TRUE(l.CarregarArquivo(FixtureDfe("leitor_referencias_decimais.xml")));
+  ASSERT_FALSE(l.rExtrai(1, "obs").empty());
+  // "&amp;#233;" is the text "&#233;" itself, and "&#;" is no reference.
+  EXPECT_EQ(l.rCampo(T::tcStr, "xObs").AsString(), "Linha 1\r\nLinha 2: café é €100 &#233; &#;");
+  EXPECT_EQ(l.rCampo(T::tcStr, "xNome").AsString(), "São José");
+}
+
+TEST(TLeitor, FilesWithAUtf16ByteOrderMarkAreReadInTheirEncoding) {
+  for (const char* nome : {"leitor_utf16le_bom.xml", "leitor_utf16be_bom.xml"}) {
+    SCOPED_TRACE(nome);
+    TLeitor l;
+    ASSERT_TRUE(l.CarregarArquivo(FixtureDfe(nome)));
+    EXPECT_EQ(l.Arquivo.find("UTF-16"), std::string::npos) << "the declaration no longer holds";
+    ASSERT_FALSE(l.rExtrai(1, "evento").empty());
+    EXPECT_EQ(l.rCampo(T::tcStr, "xJust").AsString(), "Correção do código é \xF0\x9D\x84\x9E");
+  }
+}
+
+// Items of a list read one after another, out of order, from changed texts
+// and with another closing tag give what a fresh reader gives.
+TEST(TLeitor, RepeatedGroupsReadInAnyOrderGiveTheSameItems) {
+  std::string lista = "<l>";
+  for (int i = 1; i <= 5; ++i) lista += "<i><n>" + std::to_string(i) + "</n></i>";
+  lista += "</l>";
+  auto fresco = [](const std::string& texto, int nivel, const char* tag, int item) {
+    TLeitor f;
+    f.Arquivo = texto;
+    if (nivel == 2) f.rExtrai(1, "l");
+    return f.rExtrai(nivel, tag, "", item);
+  };
+  TLeitor l;
+  l.Arquivo = lista;
+  ASSERT_FALSE(l.rExtrai(1, "l").empty());
+  for (int item : {1, 2, 3, 5, 6, 4, 1, 2}) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(l.rExtrai(2, "i", "", item), fresco(lista, 2, "i", item));
+    EXPECT_EQ(l.rExtrai(2, "n", "", item), fresco(lista, 2, "n", item));
+  }
+  EXPECT_EQ(l.rExtrai(2, "i", "", 3), "<i><n>3</n></i>");
+  EXPECT_EQ(l.rCampo(T::tcInt, "n").AsInteger(), 3);
+
+  // The same length, other content: nothing of the last text is taken for it.
+  std::string outra = lista;
+  outra.replace(outra.find("<i><n>2</n></i>"), 15, "<x><n>9</n></x>");
+  ASSERT_EQ(outra.size(), lista.size());
+  l.Arquivo = outra;
+  EXPECT_EQ(l.rExtrai(1, "i", "", 2), fresco(outra, 1, "i", 2));
+  EXPECT_EQ(l.rExtrai(1, "i", "", 3), "<i><n>4</n></i>");
+  l.Arquivo = lista;
+  EXPECT_EQ(l.rExtrai(1, "i", "", 3), "<i><n>3</n></i>");
+  EXPECT_EQ(l.Nivel[0], lista);
 }

@@ -15,6 +15,7 @@
 
 #include "dfe/util.h"
 #include "dfe/ssl/providers/signature_template.h"
+#include "platform/certstore/certstore.h"
 #include "platform/util/crypto.h"
 #include "platform/util/encoding.h"
 #include "platform/util/text.h"
@@ -157,6 +158,12 @@ void TirarQuebrasDeLinha(xmlNode* n) {
 using namespace libxml2_detail;
 
 namespace {
+
+// The digest's name as the certificate store knows it.
+const char* NomeResumo(TSSLDgst d) {
+  static const char* n[] = {"md2", "md4", "md5", "rmd160", "sha", "sha1", "sha256", "sha512"};
+  return n[static_cast<int>(d)];
+}
 
 constexpr const char* kInterpretar = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
 
@@ -321,17 +328,6 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
   std::string sigNode = SignatureNode, selNs = SelectionNamespaces;
   VerificarValoresPadrao(sigNode, selNs);
   InicializarLibXml2();
-  struct Descarregar {
-    TDFeSSL& s;
-    ~Descarregar() {
-      try {
-        s.DescarregarCertificado();
-      } catch (...) {
-        // The next operation loads the company certificate again anyway.
-      }
-    }
-  } descarregar{FpDFeSSL};
-
   DocGuard doc{LerXml(ConteudoXML)};
   if (!doc.d) {
     MsgErro = MensagemDetalhada(kInterpretar);
@@ -405,8 +401,16 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
     return false;
   }
 
+  // The signer's certificate is checked on its own: the company certificate
+  // loaded for signing stays as it is.
   xmlNode* x509 = LookUpNode(assinatura, "X509Certificate", ssl_detail::kDSigNS);
-  if (!x509 || !FpDFeSSL.CarregarCertificadoPublico(util::Trim(Conteudo(x509)))) {
+  platform::certstore::TCertificate certificado;
+  try {
+    if (x509) certificado = platform::certstore::TCertificate::FromDER(util::DecodeBase64(util::Trim(Conteudo(x509))));
+  } catch (const std::exception&) {
+    certificado = {};
+  }
+  if (!certificado) {
     MsgErro = "Erro obter a Chave Publica de <X509Certificate>";
     return false;
   }
@@ -424,7 +428,13 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
     return false;
   }
   if (valor.empty()) return false;
-  return FpDFeSSL.ValidarHash(CanonC14n(doc.d, signedInfo), alg, valor, true);
+  const std::string resumo = FpDFeSSL.CalcHash(CanonC14n(doc.d, signedInfo), alg, TSSLHashOutput::outBinary, false);
+  try {
+    return platform::certstore::VerifyDigest(certificado, NomeResumo(alg), resumo, valor);
+  } catch (const std::exception& e) {
+    MsgErro = e.what();
+    return false;
+  }
 }
 
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {

@@ -1,0 +1,54 @@
+#pragma once
+// Timing of the benchmark programs: each figure is the median of repeated
+// runs, the first run of each kind taken as a warm-up.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+inline std::string FonteDir() {
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  return s ? s : DUNEL_SOURCE_DIR_DEFAULT;
+}
+
+inline double Meio(std::vector<double> t) {
+  std::nth_element(t.begin(), t.begin() + static_cast<long>(t.size() / 2), t.end());
+  return t[t.size() / 2];
+}
+
+// Median seconds of one call of `f`: at least `minimo` runs and about
+// `segundos` of running in all.
+template <class F>
+double Mediana(F&& f, int minimo = 5, double segundos = 0.5) {
+  using relogio = std::chrono::steady_clock;
+  f();
+  std::vector<double> t;
+  const auto inicio = relogio::now();
+  while (static_cast<int>(t.size()) < minimo ||
+         std::chrono::duration<double>(relogio::now() - inicio).count() < segundos) {
+    const auto a = relogio::now();
+    f();
+    t.push_back(std::chrono::duration<double>(relogio::now() - a).count());
+    if (t.size() >= 2000) break;
+  }
+  return Meio(std::move(t));
+}
+
+// One line of a figure beside its reference, with the goal's verdict when
+// `meta` (the highest ratio allowed) is given.
+inline bool Linha(const std::string& o_que, double valor, const std::string& ref_nome, double ref, double meta = 0) {
+  const double razao = ref > 0 ? valor / ref : 0.0;
+  char veredito[48] = "";
+  if (meta > 0) std::snprintf(veredito, sizeof veredito, "%s (goal <= %.1fx)", razao <= meta ? "ok" : "FAIL", meta);
+  std::printf("%-44s %10.1f us   %-26s %10.1f us  %6.2fx  %s\n", o_que.c_str(), valor * 1e6, ref_nome.c_str(),
+              ref * 1e6, razao, veredito);
+  std::fflush(stdout);
+  return meta <= 0 || razao <= meta;
+}
+
+}  // namespace bench
