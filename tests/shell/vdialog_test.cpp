@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "shell/frm_dialog.h"
 #include "shell/frm_status.h"
@@ -89,6 +90,62 @@ TEST(StatusWindow, ShowsTheStageAndFreesItselfOnClose) {
   ai.FechaStatus();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(vigia.isNull());
+}
+
+}  // namespace
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+
+#include "shell/controles.h"
+
+namespace {
+
+TEST(Controles, MemoHighlightsWhileFocusedAndClearAndEnableReachEveryInput) {
+  QWidget form;
+  auto* layout = new QVBoxLayout(&form);
+  auto* memo = new app::TMemo(&form);
+  auto* so = new app::TMemo(&form, true);
+  auto* edit = new app::TAlignEdit(&form);
+  auto* combo = new QComboBox(&form);
+  combo->addItems({"A", "B"});
+  combo->setCurrentIndex(1);
+  auto* check = new QCheckBox(&form);
+  check->setChecked(true);
+  auto* numero = new QDoubleSpinBox(&form);
+  numero->setValue(3.5);
+  for (QWidget* w : std::initializer_list<QWidget*>{memo, so, edit, combo, check, numero}) layout->addWidget(w);
+  form.show();
+  QApplication::setActiveWindow(&form);
+
+  EXPECT_EQ(so->Cor(), app::CorReadOnly);
+  edit->setFocus();
+  QApplication::processEvents();
+  const QColor antes = memo->Cor();
+  EXPECT_NE(antes, app::CorDestaqueCampo);
+  memo->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(memo->Cor(), app::CorDestaqueCampo);
+  edit->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(memo->Cor(), antes);
+
+  edit->SetAlignment(Qt::AlignRight);
+  EXPECT_EQ(edit->Alignment(), Qt::AlignRight);
+  edit->setText("x");
+  memo->setPlainText("y");
+  app::Limpaedit(&form);
+  EXPECT_TRUE(edit->text().isEmpty());
+  EXPECT_TRUE(memo->toPlainText().isEmpty());
+  EXPECT_EQ(combo->currentIndex(), -1);
+  EXPECT_FALSE(check->isChecked());
+  EXPECT_EQ(numero->value(), 0);
+
+  app::EDedit(&form, false);
+  for (QWidget* w : std::initializer_list<QWidget*>{memo, edit, combo, check, numero}) EXPECT_FALSE(w->isEnabled());
+  app::EDedit(&form, true);
+  EXPECT_TRUE(combo->isEnabled());
 }
 
 }  // namespace
