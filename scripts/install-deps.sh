@@ -10,7 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   zlib1g-dev libzip-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-ibase
   libqrencode-dev libzint-dev
   fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -40,4 +40,21 @@ fi
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "install-deps: generating de_DE.UTF-8"
   $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "install-deps: could not generate de_DE.UTF-8 (locale test will be skipped)"
+fi
+
+# The Firebird server binary for the tests of several workstations: taken from
+# its Debian package and extracted, never installed (its package would add a
+# system user and start a service on port 3050).
+FBSERVER_DIR=/usr/local/lib/dunel-fbserver
+if [ ! -x "$FBSERVER_DIR/usr/sbin/firebird" ]; then
+  echo "install-deps: extracting the Firebird server binary into $FBSERVER_DIR"
+  fbtmp=$(mktemp -d)
+  if (cd "$fbtmp" && apt-get download firebird3.0-server >/dev/null 2>&1) ||
+     ($SUDO apt-get update -q >/dev/null && cd "$fbtmp" && apt-get download firebird3.0-server); then
+    $SUDO mkdir -p "$FBSERVER_DIR"
+    $SUDO dpkg-deb -x "$fbtmp"/firebird3.0-server_*.deb "$FBSERVER_DIR"
+  else
+    echo "install-deps: could not download firebird3.0-server (the server tests will fetch it themselves)"
+  fi
+  rm -rf "$fbtmp"
 fi

@@ -1,0 +1,277 @@
+#include "platform/db/connection.h"
+
+#include <firebird/Interface.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "platform/db/dataset.h"
+#include "platform/db/sql_text.h"
+
+namespace platform::db {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string EnvOr(const char* name, const std::string& def) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : def;
+}
+
+std::string UpperTrim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  std::string r(s.substr(b, e - b));
+  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::atomic<int> gDatabaseCounter{0};
+
+}  // namespace
+
+bool EDatabaseError::IsUniqueViolation() const {
+  std::string m = what();
+  return sqlCode_ == -803 || m.find("violation of PRIMARY or UNIQUE KEY") != std::string::npos;
+}
+
+bool EDatabaseError::IsUpdateConflict() const {
+  std::string m = what();
+  return sqlCode_ == -913 || (sqlCode_ == -901 && m.find("lock conflict") != std::string::npos) ||
+         m.find("update conflicts with concurrent update") != std::string::npos ||
+         m.find("deadlock") != std::string::npos;
+}
+
+void RaiseSqlError(const QSqlError& error, const std::string& context) {
+  std::string text = error.databaseText().trimmed().toStdString();
+  std::string driver = error.driverText().trimmed().toStdString();
+  if (text.empty()) text = driver;
+  else if (!driver.empty() && text.find(driver) == std::string::npos) text = driver + "\n" + text;
+  if (!context.empty()) text += "\n" + context;
+  bool ok = false;
+  int code = error.nativeErrorCode().toInt(&ok);
+  throw EDatabaseError(text, ok ? code : 0);
+}
+
+void ShutdownEngine() {
+  fb_shutdown(0, fb_shutrsn_app_stopped);
+}
+
+// --- TConnectionParams -------------------------------------------------------
+
+std::string TConnectionParams::Address() const {
+  if (server.empty()) return database;
+  return server + ":" + database;
+}
+
+TConnectionParams TConnectionParams::FromAddress(std::string_view address) {
+  TConnectionParams p;
+  size_t colon = address.find(':');
+  // "C:\..." is a drive letter, not a server; a path starting with "/" has no server.
+  if (colon == std::string_view::npos || colon <= 1 || address[0] == '/') {
+    p.database = std::string(address);
+  } else {
+    p.server = std::string(address.substr(0, colon));
+    p.database = std::string(address.substr(colon + 1));
+  }
+  return p;
+}
+
+std::string TConnectionParams::EffectiveUser() const {
+  return user.empty() ? EnvOr("ISC_USER", "SYSDBA") : user;
+}
+
+std::string TConnectionParams::EffectivePassword() const {
+  return password.empty() ? EnvOr("ISC_PASSWORD", "") : password;
+}
+
+// --- TDatabase ----------------------------------------------------------------
+
+TDatabase::TDatabase(TConnectionParams params)
+    : params_(std::move(params)), prefix_("dunel-db-" + std::to_string(++gDatabaseCounter) + "-") {}
+
+TDatabase::~TDatabase() {
+  Close();
+  for (auto& t : transactions_) {
+    std::string name = t->connectionName_;
+    t.reset();
+    QSqlDatabase::removeDatabase(Q(name));
+  }
+}
+
+QSqlDatabase TDatabase::OpenConnection(const std::string& connectionName) {
+  QString cn = Q(connectionName);
+  if (!QSqlDatabase::contains(cn)) {
+    QSqlDatabase d = QSqlDatabase::addDatabase("QIBASE", cn);
+    if (!d.isValid())
+      throw EConnectionError("O driver Firebird do Qt (QIBASE) não está disponível.\n" + Address());
+    d.setDatabaseName(Q(Address()));
+    d.setUserName(Q(params_.EffectiveUser()));
+    d.setPassword(Q(params_.EffectivePassword()));
+    QString opts = "ISC_DPB_LC_CTYPE=" + Q(params_.charset.empty() ? "UTF8" : params_.charset);
+    if (!params_.role.empty()) opts += ";ISC_DPB_SQL_ROLE_NAME=" + Q(params_.role);
+    d.setConnectOptions(opts);
+  }
+  QSqlDatabase d = QSqlDatabase::database(cn, false);
+  if (!d.isOpen() && !d.open()) {
+    QSqlError e = d.lastError();
+    std::string text = e.databaseText().trimmed().toStdString();
+    if (text.empty()) text = e.driverText().trimmed().toStdString();
+    bool ok = false;
+    int code = e.nativeErrorCode().toInt(&ok);
+    // The address only: the user name and password stay out of every message.
+    throw EConnectionError(text + "\n" + Address(), ok ? code : 0);
+  }
+  return d;
+}
+
+void TDatabase::Open() { DefaultTransaction().Connection(); }
+
+void TDatabase::Close() {
+  for (auto& t : transactions_) t->Close();
+}
+
+bool TDatabase::Connected() const {
+  return std::any_of(transactions_.begin(), transactions_.end(), [](const auto& t) { return t->Connected(); });
+}
+
+TTransaction& TDatabase::DefaultTransaction() { return Transaction("DEFAULT"); }
+
+TTransaction& TDatabase::Transaction(std::string_view name) {
+  std::string key = UpperTrim(name);
+  for (auto& t : transactions_)
+    if (t->name_ == key) return *t;
+  transactions_.push_back(std::unique_ptr<TTransaction>(new TTransaction(*this, key, prefix_ + key)));
+  return *transactions_.back();
+}
+
+// --- TTransaction ---------------------------------------------------------------
+
+TTransaction::TTransaction(TDatabase& db, std::string name, std::string connectionName)
+    : db_(db), name_(std::move(name)), connectionName_(std::move(connectionName)) {}
+
+TTransaction::~TTransaction() {
+  for (TDataSet* ds : datasets_) ds->TransactionGone();
+}
+
+QSqlDatabase TTransaction::Connection() { return db_.OpenConnection(connectionName_); }
+
+bool TTransaction::Connected() const {
+  QString cn = Q(connectionName_);
+  return QSqlDatabase::contains(cn) && QSqlDatabase::database(cn, false).isOpen();
+}
+
+void TTransaction::Close() {
+  if (!QSqlDatabase::contains(Q(connectionName_))) return;
+  for (TDataSet* ds : std::vector<TDataSet*>(datasets_)) ds->Close();
+  QSqlDatabase d = QSqlDatabase::database(Q(connectionName_), false);
+  if (active_) {
+    d.rollback();
+    active_ = false;
+  }
+  d.close();
+}
+
+void TTransaction::StartTransaction() {
+  if (active_) throw EDatabaseError("A transação " + name_ + " já está ativa.");
+  QSqlDatabase d = Connection();
+  if (!d.transaction()) RaiseSqlError(d.lastError(), db_.Address());
+  active_ = true;
+}
+
+void TTransaction::BeforeEnd() {
+  // Cursors opened inside the transaction die with it: read them to the end first.
+  for (TDataSet* ds : std::vector<TDataSet*>(datasets_)) ds->FetchAllIfInTransaction();
+}
+
+void TTransaction::Commit() {
+  if (!active_) return;
+  BeforeEnd();
+  QSqlDatabase d = Connection();
+  if (!d.commit()) {
+    QSqlError e = d.lastError();
+    d.rollback();
+    active_ = false;
+    RaiseSqlError(e);
+  }
+  active_ = false;
+}
+
+void TTransaction::Rollback() {
+  if (!active_) return;
+  BeforeEnd();
+  QSqlDatabase d = Connection();
+  active_ = false;
+  if (!d.rollback()) RaiseSqlError(d.lastError());
+}
+
+void TTransaction::Run(const std::function<void()>& work) {
+  if (active_) { work(); return; }
+  StartTransaction();
+  try {
+    work();
+  } catch (...) {
+    try { Rollback(); } catch (...) {}
+    throw;
+  }
+  Commit();
+}
+
+void TTransaction::ExecuteScript(std::string_view script, const std::function<void(const std::string&)>& onStatement) {
+  QSqlDatabase d = Connection();
+  for (const std::string& stmt : SplitScript(script)) {
+    std::string u = UpperTrim(stmt);
+    // Client commands of isql that the engine does not know.
+    if (u.rfind("SET SQL DIALECT", 0) == 0 || u.rfind("SET NAMES", 0) == 0 || u.rfind("SET AUTODDL", 0) == 0)
+      continue;
+    if (onStatement) onStatement(stmt);
+    if (u == "COMMIT" || u == "COMMIT WORK") {
+      if (active_) { Commit(); StartTransaction(); }
+      continue;
+    }
+    QSqlQuery q(d);
+    if (!q.exec(Q(stmt))) RaiseSqlError(q.lastError(), stmt.substr(0, 200));
+  }
+}
+
+int64_t TTransaction::NextValue(std::string_view generator) {
+  CheckIdentifier(generator);
+  QSqlQuery q(Connection());
+  if (!q.exec(Q("SELECT NEXT VALUE FOR " + std::string(generator) + " FROM RDB$DATABASE")) || !q.next())
+    RaiseSqlError(q.lastError());
+  return q.value(0).toLongLong();
+}
+
+int64_t TTransaction::GeneratorValue(std::string_view generator) {
+  CheckIdentifier(generator);
+  QSqlQuery q(Connection());
+  if (!q.exec(Q("SELECT GEN_ID(" + std::string(generator) + ", 0) FROM RDB$DATABASE")) || !q.next())
+    RaiseSqlError(q.lastError());
+  return q.value(0).toLongLong();
+}
+
+void TTransaction::SetGenerator(std::string_view generator, int64_t value) {
+  CheckIdentifier(generator);
+  QSqlQuery q(Connection());
+  // SET GENERATOR takes effect at once, like the engine's own restart.
+  if (!q.exec(Q("SET GENERATOR " + std::string(generator) + " TO " + std::to_string(value))))
+    RaiseSqlError(q.lastError());
+}
+
+void TTransaction::Attach(TDataSet* ds) {
+  if (std::find(datasets_.begin(), datasets_.end(), ds) == datasets_.end()) datasets_.push_back(ds);
+}
+
+void TTransaction::Detach(TDataSet* ds) {
+  datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), ds), datasets_.end());
+}
+
+}  // namespace platform::db

@@ -1,0 +1,126 @@
+#pragma once
+// Connections and named transactions over Qt SQL's Firebird driver.
+//
+// A TDatabase names one database (an embedded file or a server address) and
+// hands out named transactions; each transaction is a connection of its own,
+// so committing one never ends the work or the open cursors of another.
+// Statements run outside an explicit transaction are committed on their own.
+// Everything is used on the thread that created the TDatabase.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QSqlDatabase>
+
+#include "platform/db/db_error.h"
+
+namespace platform::db {
+
+struct TConnectionParams {
+  std::string server;    // "host" or "host/port"; empty: the embedded engine on `database`
+  std::string database;  // file path (on the server when `server` is set)
+  std::string user;      // empty: ISC_USER of the environment, else SYSDBA
+  std::string password;  // empty: ISC_PASSWORD of the environment, else none
+  std::string role;
+  std::string charset = "UTF8";
+
+  // What the client library is given: the path alone, or server + ":" + path.
+  std::string Address() const;
+  // Reads "host/port:path", "host:path" or a plain path back into server and database.
+  static TConnectionParams FromAddress(std::string_view address);
+  // The user and password that a connection will present (environment applied).
+  std::string EffectiveUser() const;
+  std::string EffectivePassword() const;
+};
+
+class TDatabase;
+class TDataSet;
+
+class TTransaction {
+public:
+  TTransaction(const TTransaction&) = delete;
+  TTransaction& operator=(const TTransaction&) = delete;
+  ~TTransaction();
+
+  const std::string& Name() const { return name_; }
+  TDatabase& Database() const { return db_; }
+
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return active_; }
+
+  // Runs `work` inside this transaction: joins it when it is already active,
+  // otherwise starts it, commits after `work` and rolls back when it throws.
+  void Run(const std::function<void()>& work);
+
+  // The Qt connection of this transaction, opened on first use.
+  QSqlDatabase Connection();
+  bool Connected() const;
+  void Close();
+
+  // Runs a script of statements separated by ";" (SET TERM changes the
+  // terminator, as isql does); `onStatement` sees each statement before it runs.
+  void ExecuteScript(std::string_view script, const std::function<void(const std::string&)>& onStatement = {});
+
+  // Generators (sequences): the next value, the current value, and a restart.
+  int64_t NextValue(std::string_view generator);
+  int64_t GeneratorValue(std::string_view generator);
+  void SetGenerator(std::string_view generator, int64_t value);
+
+  // Datasets with an open cursor on this connection finish reading before
+  // this transaction ends, so a commit never cuts a grid short.
+  void Attach(TDataSet* ds);
+  void Detach(TDataSet* ds);
+
+private:
+  friend class TDatabase;
+  TTransaction(TDatabase& db, std::string name, std::string connectionName);
+  void BeforeEnd();
+
+  TDatabase& db_;
+  std::string name_;
+  std::string connectionName_;
+  bool active_ = false;
+  std::vector<TDataSet*> datasets_;
+};
+
+class TDatabase {
+public:
+  explicit TDatabase(TConnectionParams params);
+  ~TDatabase();
+  TDatabase(const TDatabase&) = delete;
+  TDatabase& operator=(const TDatabase&) = delete;
+
+  const TConnectionParams& Params() const { return params_; }
+  std::string Address() const { return params_.Address(); }
+
+  // Opens the default transaction's connection; raises EConnectionError with
+  // the engine's text and the address (never the credentials).
+  void Open();
+  void Close();
+  bool Connected() const;
+
+  TTransaction& DefaultTransaction();
+  // The transaction of that name, made on first use.
+  TTransaction& Transaction(std::string_view name);
+
+private:
+  friend class TTransaction;
+  QSqlDatabase OpenConnection(const std::string& connectionName);
+
+  TConnectionParams params_;
+  std::string prefix_;
+  std::vector<std::unique_ptr<TTransaction>> transactions_;
+};
+
+// Raises EDatabaseError from a Qt SQL error; `context` (an address, a
+// statement name) is added on its own line when not empty.
+[[noreturn]] void RaiseSqlError(const class QSqlError& error, const std::string& context = {});
+
+// Ends the embedded engine of this process (call before its lock folder goes).
+void ShutdownEngine();
+
+}  // namespace platform::db

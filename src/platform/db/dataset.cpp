@@ -1,0 +1,556 @@
+#include "platform/db/dataset.h"
+
+#include <cctype>
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "platform/db/sql_text.h"
+
+namespace platform::db {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+bool SameValue(const QVariant& a, const QVariant& b) {
+  if (a.isNull() != b.isNull()) return false;
+  if (a.isNull()) return true;
+  return a == b || a.toString() == b.toString();
+}
+
+constexpr int kPage = 256;
+
+}  // namespace
+
+struct TDataSet::Cursor {
+  std::unique_ptr<QSqlQuery> q;
+  bool atEnd = false;
+};
+
+TDataSet::TDataSet(TTransaction& tr, std::string sql) : tr_(&tr), sql_(std::move(sql)) {}
+
+TDataSet::~TDataSet() {
+  if (tr_) tr_->Detach(this);
+}
+
+void TDataSet::SetSQL(std::string sql) {
+  Close();
+  sql_ = std::move(sql);
+}
+
+void TDataSet::SetUpdateTable(std::string table, std::vector<std::string> keyFields) {
+  CheckIdentifier(table);
+  for (auto& k : keyFields) CheckIdentifier(k);
+  table_ = std::move(table);
+  keyFields_ = std::move(keyFields);
+  tableColumnsLoaded_ = false;
+}
+
+void TDataSet::SetNewKey(std::string field, std::function<QVariant()> next, int attempts) {
+  newKeyField_ = std::move(field);
+  newKey_ = std::move(next);
+  newKeyAttempts_ = attempts < 1 ? 1 : attempts;
+}
+
+int TDataSet::AddListener(TListener listener) {
+  int id = nextListener_++;
+  listeners_[id] = std::move(listener);
+  return id;
+}
+
+void TDataSet::RemoveListener(int id) { listeners_.erase(id); }
+
+void TDataSet::Notify(TDataSetChange change, bool before, int first, int last) {
+  for (auto& [id, l] : std::map<int, TListener>(listeners_)) l(change, before, first, last);
+}
+
+void TDataSet::SetState(TDataSetState s) {
+  if (state_ == s) return;
+  state_ = s;
+  if (OnStateChange) OnStateChange(*this);
+}
+
+void TDataSet::Scrolled(int old) {
+  if (old == cur_) return;
+  Notify(TDataSetChange::CurrentChanged, false, cur_, cur_);
+  if (AfterScroll) AfterScroll(*this);
+}
+
+// --- open, close, fetch ---------------------------------------------------------
+
+void TDataSet::Open() {
+  if (Active()) Close();
+  if (!tr_) throw EDatabaseError("Dataset sem transação.");
+  TParsedSql parsed = ParseParams(sql_);
+  auto q = std::make_unique<QSqlQuery>(tr_->Connection());
+  q->setForwardOnly(true);
+  if (!q->prepare(QString::fromStdString(parsed.sql))) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
+  for (size_t i = 0; i < parsed.names.size(); ++i) {
+    const TParam* p = params_.Find(parsed.names[i]);
+    q->bindValue(static_cast<int>(i), p ? p->Value() : QVariant());
+  }
+  if (!q->exec()) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
+  Notify(TDataSetChange::Reset, true);
+  QSqlRecord rec = q->record();
+  fields_.clear();
+  for (int i = 0; i < rec.count(); ++i) fields_.push_back(rec.fieldName(i).toUpper().toStdString());
+  rows_.clear();
+  cursor_ = std::make_unique<Cursor>();
+  cursor_->q = std::move(q);
+  cursorInTransaction_ = tr_->InTransaction();
+  tr_->Attach(this);
+  state_ = TDataSetState::dsBrowse;
+  opening_ = true;
+  try {
+    FetchMore(kPage);
+  } catch (...) {
+    opening_ = false;
+    cursor_.reset();
+    rows_.clear();
+    state_ = TDataSetState::dsInactive;
+    Notify(TDataSetChange::Reset, false);
+    throw;
+  }
+  opening_ = false;
+  cur_ = rows_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = rows_.empty();
+  Notify(TDataSetChange::Reset, false);
+  if (OnStateChange) OnStateChange(*this);
+  if (AfterOpen) AfterOpen(*this);
+  if (AfterScroll) AfterScroll(*this);
+}
+
+void TDataSet::Close() {
+  if (!Active()) return;
+  Notify(TDataSetChange::Reset, true);
+  cursor_.reset();
+  if (tr_) tr_->Detach(this);
+  rows_.clear();
+  buffer_.clear();
+  modified_.clear();
+  cur_ = -1;
+  eof_ = bof_ = true;
+  SetState(TDataSetState::dsInactive);
+  Notify(TDataSetChange::Reset, false);
+  if (AfterClose) AfterClose(*this);
+}
+
+bool TDataSet::CanFetchMore() const { return cursor_ && cursor_->q && !cursor_->atEnd; }
+
+int TDataSet::FetchMore(int count) {
+  if (!CanFetchMore() || count <= 0) return 0;
+  QSqlQuery& q = *cursor_->q;
+  std::vector<std::vector<QVariant>> fresh;
+  const int n = static_cast<int>(fields_.size());
+  const QSqlRecord rec = q.record();
+  while (static_cast<int>(fresh.size()) < count) {
+    if (!q.next()) {
+      if (q.lastError().isValid()) RaiseSqlError(q.lastError(), sql_.substr(0, 200));
+      cursor_->atEnd = true;
+      break;
+    }
+    std::vector<QVariant> row;
+    row.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) row.push_back(ReadValue(q, rec, i));
+    fresh.push_back(std::move(row));
+  }
+  if (cursor_->atEnd) {
+    cursor_->q.reset();  // ends the driver's read transaction
+    if (tr_) tr_->Detach(this);
+  }
+  if (fresh.empty()) return 0;
+  int first = static_cast<int>(rows_.size());
+  int last = first + static_cast<int>(fresh.size()) - 1;
+  if (!opening_) Notify(TDataSetChange::RowsInserted, true, first, last);
+  for (auto& r : fresh) rows_.push_back(std::move(r));
+  if (!opening_) Notify(TDataSetChange::RowsInserted, false, first, last);
+  if (eof_ && cur_ >= 0 && cur_ < static_cast<int>(rows_.size()) - 1) eof_ = false;
+  return static_cast<int>(fresh.size());
+}
+
+void TDataSet::FetchAll() {
+  while (CanFetchMore()) FetchMore(4096);
+}
+
+void TDataSet::FetchAllIfInTransaction() {
+  if (cursorInTransaction_ && CanFetchMore()) FetchAll();
+}
+
+void TDataSet::TransactionGone() {
+  cursor_.reset();
+  tr_ = nullptr;
+}
+
+void TDataSet::Refresh() {
+  if (!Active()) { Open(); return; }
+  if (state_ != TDataSetState::dsBrowse) Post();
+  std::vector<QVariant> key = (cur_ >= 0 && !keyFields_.empty()) ? KeyValues(rows_[static_cast<size_t>(cur_)]) : std::vector<QVariant>{};
+  int pos = cur_;
+  auto scroll = std::move(AfterScroll);
+  Open();
+  AfterScroll = std::move(scroll);
+  bool found = false;
+  if (!key.empty()) {
+    for (int i = 0;; ++i) {
+      if (i >= RecordCount() && FetchMore(kPage) == 0) break;
+      bool same = true;
+      auto k = KeyValues(rows_[static_cast<size_t>(i)]);
+      for (size_t j = 0; j < k.size(); ++j) same = same && SameValue(k[j], key[j]);
+      if (same) { cur_ = i; found = true; break; }
+    }
+  }
+  if (!found && pos >= 0) {
+    while (pos >= RecordCount() && FetchMore(kPage) > 0) {}
+    cur_ = rows_.empty() ? -1 : std::min(pos, RecordCount() - 1);
+  }
+  eof_ = rows_.empty();
+  bof_ = cur_ <= 0;
+  Notify(TDataSetChange::CurrentChanged, false, cur_, cur_);
+  if (AfterScroll) AfterScroll(*this);
+}
+
+// --- navigation -----------------------------------------------------------------
+
+void TDataSet::First() {
+  if (state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsEdit) Post();
+  int old = cur_;
+  cur_ = rows_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = rows_.empty();
+  Scrolled(old);
+}
+
+void TDataSet::Next() {
+  if (state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsEdit) Post();
+  if (cur_ + 1 >= RecordCount()) FetchMore(kPage);
+  int old = cur_;
+  if (cur_ + 1 < RecordCount()) {
+    ++cur_;
+    bof_ = false;
+    eof_ = false;
+  } else {
+    eof_ = true;
+  }
+  Scrolled(old);
+}
+
+void TDataSet::Prior() {
+  if (state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsEdit) Post();
+  int old = cur_;
+  if (cur_ > 0) {
+    --cur_;
+    eof_ = false;
+    bof_ = false;
+  } else {
+    bof_ = true;
+  }
+  Scrolled(old);
+}
+
+void TDataSet::Last() {
+  if (state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsEdit) Post();
+  FetchAll();
+  int old = cur_;
+  cur_ = RecordCount() - 1;
+  eof_ = true;
+  bof_ = rows_.empty();
+  Scrolled(old);
+}
+
+void TDataSet::MoveTo(int row) {
+  if (state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsEdit) Post();
+  while (row >= RecordCount() && FetchMore(kPage) > 0) {}
+  if (rows_.empty()) return;
+  int old = cur_;
+  cur_ = std::clamp(row, 0, RecordCount() - 1);
+  bof_ = cur_ == 0;
+  eof_ = false;
+  Scrolled(old);
+}
+
+bool TDataSet::Locate(std::string_view field, const QVariant& value) {
+  int col = FieldIndex(field);
+  if (col < 0) throw EDatabaseError("Campo \"" + std::string(field) + "\" não encontrado.");
+  for (int i = 0;; ++i) {
+    if (i >= RecordCount() && FetchMore(kPage) == 0) return false;
+    if (SameValue(rows_[static_cast<size_t>(i)][static_cast<size_t>(col)], value)) {
+      MoveTo(i);
+      return true;
+    }
+  }
+}
+
+// --- fields ---------------------------------------------------------------------
+
+int TDataSet::FieldCount() const { return static_cast<int>(fields_.size()); }
+
+std::string TDataSet::FieldName(int i) const {
+  return (i >= 0 && i < FieldCount()) ? fields_[static_cast<size_t>(i)] : std::string();
+}
+
+int TDataSet::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (SameName(fields_[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+bool TDataSet::HasField(std::string_view name) const { return FieldIndex(name) >= 0; }
+
+TValue TDataSet::FieldByName(std::string_view name) const {
+  int i = FieldIndex(name);
+  if (i < 0) throw EDatabaseError("Campo \"" + std::string(name) + "\" não encontrado.");
+  if (state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsEdit) return TValue(buffer_[static_cast<size_t>(i)]);
+  if (cur_ < 0 || cur_ >= RecordCount()) return TValue();
+  return TValue(rows_[static_cast<size_t>(cur_)][static_cast<size_t>(i)]);
+}
+
+TValue TDataSet::ValueAt(int row, int col) const {
+  if (row < 0 || row >= RecordCount() || col < 0 || col >= FieldCount()) return TValue();
+  return TValue(rows_[static_cast<size_t>(row)][static_cast<size_t>(col)]);
+}
+
+void TDataSet::SetFieldValue(std::string_view name, const QVariant& value) {
+  if (state_ != TDataSetState::dsInsert && state_ != TDataSetState::dsEdit)
+    throw EDatabaseError("O registro não está em edição.");
+  int i = FieldIndex(name);
+  if (i < 0) throw EDatabaseError("Campo \"" + std::string(name) + "\" não encontrado.");
+  auto& slot = buffer_[static_cast<size_t>(i)];
+  bool changed = !SameValue(slot, value) || (slot.isNull() != value.isNull());
+  slot = value;
+  modified_[static_cast<size_t>(i)] = true;
+  if (changed && OnFieldChange) OnFieldChange(*this, fields_[static_cast<size_t>(i)]);
+}
+
+bool TDataSet::Modified() const {
+  for (bool m : modified_)
+    if (m) return true;
+  return false;
+}
+
+// --- editing --------------------------------------------------------------------
+
+void TDataSet::Append() {
+  if (!Active()) throw EDatabaseError("O dataset não está aberto.");
+  if (state_ != TDataSetState::dsBrowse) Post();
+  buffer_.assign(fields_.size(), QVariant());
+  modified_.assign(fields_.size(), false);
+  SetState(TDataSetState::dsInsert);
+  if (AfterInsert) AfterInsert(*this);
+}
+
+void TDataSet::Edit() {
+  if (!Active()) throw EDatabaseError("O dataset não está aberto.");
+  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+  if (cur_ < 0) throw EDatabaseError("Não há registro para alterar.");
+  buffer_ = rows_[static_cast<size_t>(cur_)];
+  modified_.assign(fields_.size(), false);
+  SetState(TDataSetState::dsEdit);
+  if (AfterEdit) AfterEdit(*this);
+}
+
+void TDataSet::Cancel() {
+  if (state_ != TDataSetState::dsInsert && state_ != TDataSetState::dsEdit) return;
+  buffer_.clear();
+  modified_.clear();
+  SetState(TDataSetState::dsBrowse);
+  if (AfterCancel) AfterCancel(*this);
+}
+
+void TDataSet::LoadTableColumns() {
+  if (tableColumnsLoaded_) return;
+  if (table_.empty()) throw EDatabaseError("Dataset sem tabela de atualização.");
+  TQuery q(*tr_,
+           "SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME, F.RDB$FIELD_TYPE AS TIPO, F.RDB$CHARACTER_LENGTH AS TAMANHO "
+           "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+           "WHERE RF.RDB$RELATION_NAME = :TABELA AND F.RDB$COMPUTED_BLR IS NULL ORDER BY RF.RDB$FIELD_POSITION");
+  std::string upper = table_;
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  q.ParamByName("TABELA") = upper;
+  q.Open();
+  tableColumns_.clear();
+  for (; !q.Eof(); q.Next()) {
+    Column c;
+    c.name = q.FieldByName("NOME").AsString();
+    int type = q.FieldByName("TIPO").AsInteger();
+    c.text = type == 14 || type == 37;
+    c.length = q.FieldByName("TAMANHO").AsInteger();
+    tableColumns_.push_back(std::move(c));
+  }
+  if (tableColumns_.empty()) throw EDatabaseError("Tabela \"" + table_ + "\" não encontrada.");
+  tableColumnsLoaded_ = true;
+}
+
+const TDataSet::Column* TDataSet::TableColumn(std::string_view name) const {
+  for (auto& c : tableColumns_)
+    if (SameName(c.name, name)) return &c;
+  return nullptr;
+}
+
+void TDataSet::CheckSizes() const {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!modified_[i] || buffer_[i].isNull()) continue;
+    const Column* c = TableColumn(fields_[i]);
+    if (!c || !c->text || c->length <= 0) continue;
+    QString s = buffer_[i].toString();
+    if (s.size() > c->length)
+      throw EFieldSizeError("O campo " + fields_[i] + " aceita no máximo " + std::to_string(c->length) + " caracteres.");
+  }
+}
+
+std::vector<QVariant> TDataSet::KeyValues(const std::vector<QVariant>& row) const {
+  std::vector<QVariant> r;
+  for (auto& k : keyFields_) {
+    int i = FieldIndex(k);
+    r.push_back(i >= 0 ? row[static_cast<size_t>(i)] : QVariant());
+  }
+  return r;
+}
+
+void TDataSet::ReadBack(const std::vector<QVariant>& keyValues) {
+  // The row as the database holds it now: defaults, triggers and generators included.
+  std::string cols, where;
+  for (auto& c : tableColumns_) {
+    if (FieldIndex(c.name) < 0) continue;
+    cols += (cols.empty() ? "" : ", ") + c.name;
+  }
+  if (cols.empty()) return;
+  for (size_t k = 0; k < keyFields_.size(); ++k)
+    where += (k ? " AND " : "") + keyFields_[k] + " = :K" + std::to_string(k);
+  TQuery q(*tr_, "SELECT " + cols + " FROM " + table_ + " WHERE " + where);
+  for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = keyValues[k];
+  q.Open();
+  if (q.Eof()) return;
+  for (int i = 0; i < q.FieldCount(); ++i) {
+    int f = FieldIndex(q.FieldName(i));
+    if (f >= 0) buffer_[static_cast<size_t>(f)] = q.Field(i).AsVariant();
+  }
+}
+
+void TDataSet::PostInsert() {
+  std::string cols, vals, returning;
+  std::vector<std::pair<std::string, QVariant>> binds;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!modified_[i]) continue;
+    const Column* c = TableColumn(fields_[i]);
+    if (!c) continue;
+    std::string p = "P" + std::to_string(binds.size());
+    cols += (cols.empty() ? "" : ", ") + c->name;
+    vals += (vals.empty() ? ":" : ", :") + p;
+    binds.emplace_back(p, buffer_[i]);
+  }
+  for (auto& k : keyFields_) returning += (returning.empty() ? "" : ", ") + k;
+  std::string sql = cols.empty() ? "INSERT INTO " + table_ + " DEFAULT VALUES"
+                                 : "INSERT INTO " + table_ + " (" + cols + ") VALUES (" + vals + ")";
+  if (!returning.empty()) sql += " RETURNING " + returning;
+  TQuery q(*tr_, sql);
+  for (auto& [p, v] : binds) q.ParamByName(p) = v;
+  q.ExecSQL();
+  std::vector<QVariant> key;
+  for (size_t k = 0; k < keyFields_.size(); ++k) key.push_back(q.Field(static_cast<int>(k)).AsVariant());
+  if (!keyFields_.empty()) ReadBack(key);
+}
+
+void TDataSet::PostUpdate() {
+  std::string sets, where;
+  std::vector<std::pair<std::string, QVariant>> binds;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!modified_[i]) continue;
+    const Column* c = TableColumn(fields_[i]);
+    if (!c) continue;
+    std::string p = "P" + std::to_string(binds.size());
+    sets += (sets.empty() ? "" : ", ") + c->name + " = :" + p;
+    binds.emplace_back(p, buffer_[i]);
+  }
+  if (sets.empty()) return;
+  if (keyFields_.empty()) throw EDatabaseError("Tabela \"" + table_ + "\" sem chave para alterar o registro.");
+  auto old = KeyValues(rows_[static_cast<size_t>(cur_)]);
+  for (size_t k = 0; k < keyFields_.size(); ++k) where += (k ? " AND " : "") + keyFields_[k] + " = :K" + std::to_string(k);
+  TQuery q(*tr_, "UPDATE " + table_ + " SET " + sets + " WHERE " + where);
+  for (auto& [p, v] : binds) q.ParamByName(p) = v;
+  for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = old[k];
+  q.ExecSQL();
+  std::vector<QVariant> now = old;
+  for (size_t k = 0; k < keyFields_.size(); ++k) {
+    int f = FieldIndex(keyFields_[k]);
+    if (f >= 0 && modified_[static_cast<size_t>(f)]) now[k] = buffer_[static_cast<size_t>(f)];
+  }
+  ReadBack(now);
+}
+
+void TDataSet::Post() {
+  if (state_ != TDataSetState::dsInsert && state_ != TDataSetState::dsEdit) return;
+  if (BeforePost) BeforePost(*this);
+  LoadTableColumns();
+  CheckSizes();
+  bool inserting = state_ == TDataSetState::dsInsert;
+  int keyIndex = (inserting && newKey_) ? FieldIndex(newKeyField_) : -1;
+  for (int attempt = 1;; ++attempt) {
+    if (keyIndex >= 0) {
+      buffer_[static_cast<size_t>(keyIndex)] = newKey_();
+      modified_[static_cast<size_t>(keyIndex)] = true;
+    }
+    try {
+      tr_->Run([&] { inserting ? PostInsert() : PostUpdate(); });
+      break;
+    } catch (const EDatabaseError& e) {
+      // Another workstation took the same code between the read and the insert.
+      if (keyIndex < 0 || !e.IsUniqueViolation() || attempt >= newKeyAttempts_) throw;
+    }
+  }
+  if (inserting) {
+    int at = RecordCount();
+    Notify(TDataSetChange::RowsInserted, true, at, at);
+    rows_.push_back(buffer_);
+    Notify(TDataSetChange::RowsInserted, false, at, at);
+    int old = cur_;
+    cur_ = at;
+    eof_ = false;
+    bof_ = cur_ == 0;
+    buffer_.clear();
+    modified_.clear();
+    SetState(TDataSetState::dsBrowse);
+    Scrolled(old);
+  } else {
+    rows_[static_cast<size_t>(cur_)] = buffer_;
+    buffer_.clear();
+    modified_.clear();
+    SetState(TDataSetState::dsBrowse);
+    Notify(TDataSetChange::RowChanged, false, cur_, cur_);
+  }
+  if (AfterPost) AfterPost(*this);
+}
+
+void TDataSet::Delete() {
+  if (state_ == TDataSetState::dsInsert) { Cancel(); return; }
+  if (state_ == TDataSetState::dsEdit) Cancel();
+  if (cur_ < 0) throw EDatabaseError("Não há registro para excluir.");
+  if (keyFields_.empty()) throw EDatabaseError("Tabela \"" + table_ + "\" sem chave para excluir o registro.");
+  if (BeforeDelete) BeforeDelete(*this);
+  auto key = KeyValues(rows_[static_cast<size_t>(cur_)]);
+  std::string where;
+  for (size_t k = 0; k < keyFields_.size(); ++k) where += (k ? " AND " : "") + keyFields_[k] + " = :K" + std::to_string(k);
+  TQuery q(*tr_, "DELETE FROM " + table_ + " WHERE " + where);
+  for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = key[k];
+  q.ExecSQL();
+  int at = cur_;
+  Notify(TDataSetChange::RowsRemoved, true, at, at);
+  rows_.erase(rows_.begin() + at);
+  Notify(TDataSetChange::RowsRemoved, false, at, at);
+  if (at >= RecordCount()) FetchMore(kPage);
+  cur_ = rows_.empty() ? -1 : std::min(at, RecordCount() - 1);
+  eof_ = rows_.empty();
+  bof_ = cur_ <= 0;
+  Notify(TDataSetChange::CurrentChanged, false, cur_, cur_);
+  if (AfterScroll) AfterScroll(*this);
+  if (AfterDelete) AfterDelete(*this);
+}
+
+}  // namespace platform::db

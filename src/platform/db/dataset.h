@@ -1,0 +1,153 @@
+#pragma once
+// A dataset: the rows of a select, read as they are needed, with one current
+// row and the browse / insert / edit states and events that screens bind to.
+//
+// Rows are written back to one table (SetUpdateTable) by statements made
+// from its key; only columns of that table are written. Each Post, Delete and
+// the like commits its own work unless the caller has started the dataset's
+// transaction, whose commit is then the caller's.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QVariant>
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+
+namespace platform::db {
+
+enum class TDataSetState { dsInactive, dsBrowse, dsInsert, dsEdit };
+
+// What changed, for models that show the rows (Before comes first, then After).
+enum class TDataSetChange { Reset, RowsInserted, RowsRemoved, RowChanged, CurrentChanged };
+
+class TDataSet {
+public:
+  explicit TDataSet(TTransaction& tr, std::string sql = {});
+  ~TDataSet();
+  TDataSet(const TDataSet&) = delete;
+  TDataSet& operator=(const TDataSet&) = delete;
+
+  TTransaction& Transaction() const { return *tr_; }
+  void SetSQL(std::string sql);  // closes
+  const std::string& SQL() const { return sql_; }
+  TParam& ParamByName(std::string_view name) { return params_.ByName(name); }
+  // The table that Post and Delete write, and the columns that name a row in it.
+  void SetUpdateTable(std::string table, std::vector<std::string> keyFields);
+  const std::string& UpdateTable() const { return table_; }
+
+  // A new row's key column takes `next()` when posted; when another
+  // workstation took that value first (a unique-key refusal) the key is taken
+  // again and the row posted again, up to `attempts` times.
+  void SetNewKey(std::string field, std::function<QVariant()> next, int attempts = 25);
+
+  void Open();
+  void Close();
+  // Reads the rows again and stands on the same key (or position) as before.
+  void Refresh();
+  bool Active() const { return state_ != TDataSetState::dsInactive; }
+  TDataSetState State() const { return state_; }
+
+  // Rows are read from the cursor in pages; the count grows as they are read.
+  int RecordCount() const { return static_cast<int>(rows_.size()); }
+  bool CanFetchMore() const;
+  int FetchMore(int count);
+  void FetchAll();
+
+  int RecNo() const { return cur_; }  // 0-based; -1 when empty
+  bool IsEmpty() const { return rows_.empty() && state_ != TDataSetState::dsInsert; }
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  void First();
+  void Next();
+  void Prior();
+  void Last();
+  void MoveTo(int row);
+  // Moves to the first row whose column equals `value` (reading on as needed).
+  bool Locate(std::string_view field, const QVariant& value);
+
+  int FieldCount() const;
+  std::string FieldName(int i) const;
+  bool HasField(std::string_view name) const;
+  int FieldIndex(std::string_view name) const;  // -1 when unknown
+  // The current row, or the row being edited or inserted.
+  TValue FieldByName(std::string_view name) const;
+  TValue ValueAt(int row, int col) const;
+  // Sets a column of the row being edited or inserted and raises OnFieldChange
+  // when the value changed. Raises EDatabaseError in browse state.
+  template <typename T>
+  void SetField(std::string_view name, const T& v) { SetFieldValue(name, ToVariant(v)); }
+  void SetFieldValue(std::string_view name, const QVariant& value);
+  bool Modified() const;
+
+  void Append();  // a new row, posted at the end
+  void Insert() { Append(); }
+  void Edit();
+  // Writes the row; raises EFieldSizeError before sending a text longer than
+  // its column and EDatabaseError for what the database refuses (the row then
+  // stays in its editing state).
+  void Post();
+  void Cancel();
+  void Delete();
+
+  // Events. Before* may throw to stop the action.
+  std::function<void(TDataSet&)> AfterOpen, AfterClose, AfterInsert, AfterEdit, BeforePost, AfterPost,
+      AfterCancel, BeforeDelete, AfterDelete, AfterScroll, OnStateChange;
+  std::function<void(TDataSet&, const std::string& field)> OnFieldChange;
+
+  using TListener = std::function<void(TDataSetChange, bool before, int first, int last)>;
+  int AddListener(TListener listener);
+  void RemoveListener(int id);
+
+private:
+  friend class TTransaction;
+  void FetchAllIfInTransaction();
+  void TransactionGone();
+
+  struct Column {
+    std::string name;
+    bool text = false;
+    int length = 0;
+  };
+  void SetState(TDataSetState s);
+  void Notify(TDataSetChange change, bool before, int first = -1, int last = -1);
+  void Scrolled(int old);
+  void LoadTableColumns();
+  const Column* TableColumn(std::string_view name) const;
+  void CheckSizes() const;
+  void PostInsert();
+  void PostUpdate();
+  void ReadBack(const std::vector<QVariant>& keyValues);
+  std::vector<QVariant> KeyValues(const std::vector<QVariant>& row) const;
+
+  TTransaction* tr_;
+  std::string sql_;
+  TParams params_;
+  std::string table_;
+  std::vector<std::string> keyFields_;
+  std::string newKeyField_;
+  std::function<QVariant()> newKey_;
+  int newKeyAttempts_ = 25;
+
+  struct Cursor;
+  std::unique_ptr<Cursor> cursor_;
+  bool cursorInTransaction_ = false;
+  std::vector<std::string> fields_;
+  std::vector<std::vector<QVariant>> rows_;
+  std::vector<QVariant> buffer_;
+  std::vector<bool> modified_;
+  std::vector<Column> tableColumns_;
+  bool tableColumnsLoaded_ = false;
+  int cur_ = -1;
+  bool eof_ = true, bof_ = true;
+  bool opening_ = false;
+  TDataSetState state_ = TDataSetState::dsInactive;
+  std::map<int, TListener> listeners_;
+  int nextListener_ = 1;
+};
+
+}  // namespace platform::db

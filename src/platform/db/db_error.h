@@ -1,0 +1,40 @@
+#pragma once
+// The database layer's exceptions. Messages carry the engine's text and, for a
+// connection, the address tried; never a user name or a password.
+#include <string>
+
+#include "platform/util/exceptions.h"
+
+namespace platform::db {
+
+class EDatabaseError : public platform::util::EVAZaException {
+public:
+  // `sqlCode` is the engine's SQLCODE (0 when unknown), `gdsCode` its first
+  // ISC status code (0 when unknown).
+  explicit EDatabaseError(const std::string& msg, int sqlCode = 0, long gdsCode = 0)
+      : platform::util::EVAZaException(msg), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+  int SqlCode() const { return sqlCode_; }
+  long GdsCode() const { return gdsCode_; }
+  // A primary or unique key refused the row (another workstation took the value).
+  bool IsUniqueViolation() const;
+  // Two transactions changed the same row; the later one may retry.
+  bool IsUpdateConflict() const;
+
+private:
+  int sqlCode_;
+  long gdsCode_;
+};
+
+// The database could not be reached or opened.
+class EConnectionError : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};
+
+// A value does not fit its column; raised before anything is sent.
+class EFieldSizeError : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};
+
+}  // namespace platform::db

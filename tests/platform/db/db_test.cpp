@@ -1,0 +1,320 @@
+// The database layer against a real embedded Firebird database.
+#include <fstream>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/grid_model.h"
+#include "platform/db/local_config.h"
+#include "platform/db/query.h"
+#include "platform/db/secrets.h"
+#include "platform/db/services.h"
+#include "support/fake_authority/process.h"
+#include "support/firebird/firebird_test.h"
+
+using namespace platform::db;
+
+namespace {
+
+const char* kScript = R"(
+SET SQL DIALECT 3;
+CREATE SEQUENCE GEN_ITEM_ID;
+CREATE TABLE ITEM (
+  COD INTEGER NOT NULL,
+  NOME VARCHAR(8),
+  ATIVO CHAR(1) DEFAULT 'S',
+  VALOR DOUBLE PRECISION,
+  DIA DATE,
+  TEXTO BLOB SUB_TYPE TEXT,
+  CONSTRAINT PK_ITEM PRIMARY KEY (COD));
+CREATE TABLE LOG_ITEM (ID INTEGER NOT NULL PRIMARY KEY, TEXTO VARCHAR(100));
+SET TERM ^ ;
+CREATE TRIGGER LOG_ITEM_BI FOR LOG_ITEM ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN NEW.ID = NEXT VALUE FOR GEN_ITEM_ID;
+END^
+SET TERM ; ^
+COMMIT;
+)";
+
+class DbTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = test_support::FirebirdProcess::Instance().NewFolder("db");
+    params_.database = dir_ + "/test.fdb";
+    TCreateOptions o;
+    o.forcedWrites = false;
+    CreateDatabase(params_, o);
+    db_ = std::make_unique<TDatabase>(params_);
+    db_->Open();
+    db_->DefaultTransaction().ExecuteScript(kScript);
+  }
+  void TearDown() override { db_.reset(); }
+
+  int Count(TTransaction& tr, const std::string& table) {
+    TQuery q(tr, "SELECT COUNT(*) AS N FROM " + table);
+    q.Open();
+    return q.FieldByName("N").AsInteger();
+  }
+  void AddItems(int n) {
+    TTransaction& tr = db_->DefaultTransaction();
+    tr.Run([&] {
+      TQuery q(tr, "INSERT INTO ITEM (COD, NOME) VALUES (:COD, :NOME)");
+      for (int i = 1; i <= n; ++i) {
+        q.ParamByName("COD") = i;
+        q.ParamByName("NOME") = "N" + std::to_string(i);
+        q.ExecSQL();
+      }
+    });
+  }
+
+  std::string dir_;
+  TConnectionParams params_;
+  std::unique_ptr<TDatabase> db_;
+};
+
+}  // namespace
+
+TEST_F(DbTest, ValuesRoundTripThroughNamedParameters) {
+  TTransaction& tr = db_->DefaultTransaction();
+  std::string blob(100000, 'x');
+  blob += "ação ÁÉÍ";
+  TQuery ins(tr, "INSERT INTO ITEM (COD, NOME, VALOR, DIA, TEXTO) VALUES (:COD, :NOME, :VALOR, :DIA, :TEXTO)");
+  ins.ParamByName("cod") = 1;
+  ins.ParamByName("NOME") = std::string("Paraná");
+  ins.ParamByName("VALOR") = 12000000.0;
+  ins.ParamByName("DIA") = QDate(2018, 3, 5);
+  ins.ParamByName("TEXTO") = blob;
+  ins.ExecSQL();
+  EXPECT_EQ(ins.RowsAffected(), 1);
+
+  TQuery q(tr, "SELECT * FROM ITEM WHERE COD = :COD AND NOME = :NOME");
+  q.ParamByName("COD") = std::string("1");  // text bound to an integer column
+  q.ParamByName("NOME") = "Paraná";
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Paraná");
+  EXPECT_EQ(q.FieldByName("ATIVO").AsString(), "S");  // the column default
+  EXPECT_EQ(q.FieldByName("VALOR").AsString(), "12000000");  // never "1.2E7"
+  EXPECT_EQ(q.FieldByName("DIA").AsDate(), QDate(2018, 3, 5));
+  EXPECT_EQ(q.FieldByName("TEXTO").AsString(), blob);
+  EXPECT_THROW(q.FieldByName("NAO_EXISTE"), EDatabaseError);
+  q.Next();
+  EXPECT_TRUE(q.Eof());
+}
+
+TEST(TValueText, FloatingColumnsReadAsWholeNumbersOrPlainDecimals) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {{12000000.0, "12000000"}, {120000000.0, "120000000"}, {12345678.0, "12345678"},
+               {0.5, "0.5"}, {1234.25, "1234.25"}, {-3.0, "-3"}, {1e15, "1000000000000000"}};
+  for (auto& c : cases) EXPECT_EQ(TValue(QVariant(c.v)).AsString(), c.text) << c.v;
+  EXPECT_EQ(TValue(QVariant(QString(" 42 "))).AsInteger(-1), 42);
+  EXPECT_EQ(TValue(QVariant(QString("4x"))).AsInteger(-1), -1);
+  EXPECT_EQ(TValue().AsInteger(-1), -1);
+  EXPECT_EQ(TValue().AsString(), "");
+}
+
+TEST_F(DbTest, ScriptTriggersAndGeneratorsWork) {
+  TTransaction& tr = db_->DefaultTransaction();
+  TQuery q(tr, "INSERT INTO LOG_ITEM (TEXTO) VALUES (:T) RETURNING ID");
+  q.ParamByName("T") = "um";
+  q.ExecSQL();  // RETURNING outside an explicit transaction still commits
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.FieldByName("ID").AsInteger(), 1);
+  TTransaction& other = db_->Transaction("OUTRA");
+  EXPECT_EQ(Count(other, "LOG_ITEM"), 1);
+  EXPECT_EQ(tr.NextValue("GEN_ITEM_ID"), 2);
+  tr.SetGenerator("GEN_ITEM_ID", 0);
+  EXPECT_EQ(tr.GeneratorValue("GEN_ITEM_ID"), 0);
+  EXPECT_THROW(tr.NextValue("GEN; DROP TABLE ITEM"), EDatabaseError);
+  EXPECT_THROW(tr.ExecuteScript("CREATE TABLE ITEM (X INTEGER);"), EDatabaseError);
+}
+
+TEST_F(DbTest, NamedTransactionsAreIndependent) {
+  TTransaction& a = db_->Transaction("TRPrinc");
+  TTransaction& b = db_->Transaction("TRAux");
+  EXPECT_EQ(&a, &db_->Transaction("trprinc"));
+  a.StartTransaction();
+  TQuery ins(a, "INSERT INTO ITEM (COD) VALUES (1)");
+  ins.ExecSQL();
+  EXPECT_EQ(Count(a, "ITEM"), 1);
+  EXPECT_EQ(Count(b, "ITEM"), 0);  // not committed yet
+  b.Run([&] { TQuery(b, "INSERT INTO ITEM (COD) VALUES (2)").ExecSQL(); });
+  a.Rollback();
+  EXPECT_EQ(Count(b, "ITEM"), 1);
+  EXPECT_THROW(a.Run([&] {
+                 TQuery(a, "INSERT INTO ITEM (COD) VALUES (3)").ExecSQL();
+                 throw std::runtime_error("stop");
+               }),
+               std::runtime_error);
+  EXPECT_FALSE(a.InTransaction());
+  EXPECT_EQ(Count(b, "ITEM"), 1);
+}
+
+TEST_F(DbTest, DatasetStatesEventsAndWrites) {
+  AddItems(3);
+  TDataSet ds(db_->DefaultTransaction(), "SELECT COD, NOME, ATIVO, VALOR FROM ITEM ORDER BY COD");
+  ds.SetUpdateTable("ITEM", {"COD"});
+  std::vector<std::string> events;
+  ds.AfterScroll = [&](TDataSet& d) { events.push_back("scroll " + d.FieldByName("COD").AsString()); };
+  ds.AfterInsert = [&](TDataSet&) { events.push_back("insert"); };
+  ds.BeforePost = [&](TDataSet& d) { events.push_back("beforepost " + d.FieldByName("NOME").AsString()); };
+  ds.OnFieldChange = [&](TDataSet&, const std::string& f) { events.push_back("change " + f); };
+  ds.Open();
+  EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(ds.RecordCount(), 3);
+  ds.Next();
+  EXPECT_EQ(ds.FieldByName("NOME").AsString(), "N2");
+  EXPECT_THROW(ds.SetField("NOME", "x"), EDatabaseError);  // browse
+
+  ds.Edit();
+  EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+  ds.SetField("NOME", "novo");
+  ds.SetField("NOME", "novo");  // same value: no second change event
+  ds.Post();
+  EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+
+  ds.Append();
+  ds.SetField("COD", 10);
+  ds.SetField("NOME", "dez");
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName("ATIVO").AsString(), "S");  // read back with the database's default
+  EXPECT_EQ(ds.RecordCount(), 4);
+
+  ds.Append();
+  ds.SetField("COD", 11);
+  ds.SetField("NOME", "123456789");  // one more than the column holds
+  EXPECT_THROW(ds.Post(), EFieldSizeError);
+  EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+  ds.Cancel();
+
+  ds.MoveTo(0);
+  ds.Delete();
+  EXPECT_EQ(ds.RecordCount(), 3);
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2);
+
+  EXPECT_EQ(events, (std::vector<std::string>{"scroll 1", "scroll 2", "change NOME", "beforepost novo", "insert",
+                                              "change COD", "change NOME", "beforepost dez", "scroll 10", "insert",
+                                              "change COD", "change NOME", "beforepost 123456789", "scroll 1",
+                                              "scroll 2"}));
+  TQuery q(db_->Transaction("OUTRA"), "SELECT NOME FROM ITEM WHERE COD = 2");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "novo");  // each post commits its own work
+  EXPECT_EQ(Count(db_->Transaction("OUTRA"), "ITEM"), 3);
+}
+
+TEST_F(DbTest, NewKeyIsTakenAgainWhenAnotherRowTookIt) {
+  AddItems(2);
+  TDataSet ds(db_->DefaultTransaction(), "SELECT COD, NOME FROM ITEM");
+  ds.SetUpdateTable("ITEM", {"COD"});
+  int calls = 0;
+  // The first proposal is already taken, as when another workstation posted first.
+  ds.SetNewKey("COD", [&] { return QVariant(++calls == 1 ? 2 : 3); });
+  ds.Open();
+  ds.Append();
+  ds.SetField("NOME", "novo");
+  ds.Post();
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 3);
+}
+
+TEST_F(DbTest, DatasetReadsPagesAndSurvivesCommitOfItsTransaction) {
+  AddItems(1000);
+  TTransaction& tr = db_->DefaultTransaction();
+  tr.StartTransaction();
+  TDataSet ds(tr, "SELECT COD, NOME FROM ITEM ORDER BY COD");
+  ds.Open();
+  TDataSetGridModel model(ds, {{"NOME", "Nome"}, {"COD", "Código"}});
+  EXPECT_EQ(model.rowCount(), 256);  // the first page only
+  EXPECT_TRUE(model.canFetchMore(QModelIndex()));
+  model.fetchMore(QModelIndex());
+  EXPECT_EQ(model.rowCount(), 512);
+  EXPECT_EQ(model.data(model.index(1, 0)).toString(), "N2");
+  EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Código");
+  tr.Commit();  // the cursor belonged to it: the rows were read first
+  EXPECT_EQ(ds.RecordCount(), 1000);
+  EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+  ds.Last();
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 1000);
+  ASSERT_TRUE(ds.Locate("NOME", QString("N500")));
+  EXPECT_EQ(ds.RecNo(), 499);
+}
+
+TEST_F(DbTest, BackupAndRestoreThroughTheServices) {
+  AddItems(50);
+  db_->Close();
+  std::vector<std::string> lines;
+  std::string fbk = dir_ + "/copia.fbk";
+  BackupDatabase(params_, fbk, [&](const std::string& l) { lines.push_back(l); return true; });
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find("gbak"), std::string::npos);
+  TConnectionParams restored;
+  restored.database = dir_ + "/restaurada.fdb";
+  size_t restoreLines = 0;
+  RestoreDatabase(fbk, restored, [&](const std::string&) { ++restoreLines; return true; });
+  EXPECT_GT(restoreLines, 0u);
+  TDatabase db2(restored);
+  EXPECT_EQ(Count(db2.DefaultTransaction(), "ITEM"), 50);
+  db2.Close();
+  // A restore never overwrites a database unless asked to.
+  EXPECT_THROW(RestoreDatabase(fbk, restored), EDatabaseError);
+}
+
+TEST_F(DbTest, ConnectionFailureShowsTheAddressNotTheCredentials) {
+  TConnectionParams p;
+  p.database = dir_ + "/nao-existe.fdb";
+  p.password = "segredo-do-teste";
+  TDatabase db(p);
+  try {
+    db.Open();
+    FAIL() << "opened a missing database";
+  } catch (const EConnectionError& e) {
+    std::string m = e.what();
+    EXPECT_NE(m.find(p.database), std::string::npos) << m;
+    EXPECT_EQ(m.find("segredo-do-teste"), std::string::npos) << m;
+  }
+}
+
+TEST(ConnectionParams, AddressesAndLocalSettings) {
+  struct Case {
+    const char* address;
+    const char* server;
+    const char* database;
+  } cases[] = {{"/dados/banco.fdb", "", "/dados/banco.fdb"},
+               {"servidor:/dados/banco.fdb", "servidor", "/dados/banco.fdb"},
+               {"127.0.0.1/3051:/d/b.fdb", "127.0.0.1/3051", "/d/b.fdb"},
+               {"C:\\Dados\\BANCO.FDB", "", "C:\\Dados\\BANCO.FDB"}};
+  for (auto& c : cases) {
+    auto p = TConnectionParams::FromAddress(c.address);
+    EXPECT_EQ(p.server, c.server) << c.address;
+    EXPECT_EQ(p.database, c.database) << c.address;
+    EXPECT_EQ(p.Address(), c.address);
+  }
+
+  std::string dir = test_support::FirebirdProcess::Instance().NewFolder("ini");
+  std::string key = NewInstallationKey();
+  ASSERT_TRUE(SaveInstallationKey(dir, key));
+  std::string enc = EncryptSecret(key, "s3nh@");
+  EXPECT_EQ(enc.find("s3nh@"), std::string::npos);
+  EXPECT_EQ(DecryptSecret(key, enc).value_or(""), "s3nh@");
+  EXPECT_FALSE(DecryptSecret(NewInstallationKey(), enc));
+  EXPECT_FALSE(DecryptSecret(key, "s3nh@"));
+
+  std::ofstream(dir + "/ZerIvuzozav.ini") << "[ConfiguracaoLocal]\r\nSERVIDOR=\r\nCaminhoBanco=Dados/DUNEL.FDB\r\n";
+  TLocalConfig c = ReadLocalConfig(dir);
+  EXPECT_EQ(c.Params().Address(), dir + "/Dados/DUNEL.FDB");  // embedded, below the program folder
+  std::ofstream(dir + "/ZerIvuzozav.ini") << "[ConfiguracaoLocal]\r\nSERVIDOR=db1/3050\r\nCaminhoBanco=/srv/b.fdb\r\n"
+                                          << "USUARIO=DUNEL\r\nSENHA=" << enc << "\r\n";
+  c = ReadLocalConfig(dir);
+  EXPECT_EQ(c.Params().Address(), "db1/3050:/srv/b.fdb");
+  EXPECT_EQ(c.Params().EffectiveUser(), "DUNEL");
+  EXPECT_EQ(c.Params().EffectivePassword(), "s3nh@");
+  std::ofstream(dir + "/ZerIvuzozav.ini") << "[ConfiguracaoLocal]\r\nSENHA=em-claro\r\n";
+  EXPECT_THROW(ReadLocalConfig(dir), EConnectionError);  // a password in the clear is refused
+}
