@@ -139,9 +139,10 @@ void TfrmMenu::Registra(EntradaMenu entrada, TelaMenu tela) {
 }
 
 void TfrmMenu::MontaBarra() {
+  // Rebuilt as screens register, before the window is shown.
   for (QToolBar* t : findChildren<QToolBar*>()) {
     removeToolBar(t);
-    t->deleteLater();
+    delete t;
   }
   botoes_.clear();
   itens_.clear();

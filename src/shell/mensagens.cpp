@@ -15,6 +15,7 @@ struct Entrada {
 };
 
 constexpr std::array kCatalogo{
+    Entrada{Mensagem::ErroConectarBanco, {"Erro ao conectar na base de dados!", kTituloErro, TipoMensagem::Erro}},
     Entrada{Mensagem::VersaoNaoEncontrada,
             {"Arquivo versaoCTE.txt não encontrado!\rFavor reinstalar o sistema.", "CTE - Versão não encontrada",
              TipoMensagem::Erro}},

@@ -18,6 +18,7 @@ enum class TipoMensagem {
 };
 
 enum class Mensagem {
+  ErroConectarBanco,
   VersaoNaoEncontrada,
   VersaoDifere,             // %s local version, %s recorded version
   ErroVerificarVersao,
