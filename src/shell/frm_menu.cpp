@@ -239,7 +239,7 @@ void TfrmMenu::MontaAtalhos() {
         Executa(e);
     });
   }
-  area_->AddChild(atalhos_);
+  area_->AddChild(atalhos_, true);
 }
 
 void TfrmMenu::showEvent(QShowEvent* event) {

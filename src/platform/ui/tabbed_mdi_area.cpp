@@ -1,5 +1,6 @@
 #include "platform/ui/tabbed_mdi_area.h"
 
+#include <QEvent>
 #include <QTabBar>
 
 namespace platform::ui {
@@ -18,10 +19,11 @@ QMdiSubWindow* TabbedMdiArea::FindChild(const std::function<bool(QWidget*)>& mat
   return nullptr;
 }
 
-QMdiSubWindow* TabbedMdiArea::AddChild(QWidget* widget) {
+QMdiSubWindow* TabbedMdiArea::AddChild(QWidget* widget, bool permanent) {
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
   QMdiSubWindow* sub = addSubWindow(widget);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->setProperty("permanent", permanent);
   sub->setWindowTitle(widget->windowTitle());
   connect(widget, &QWidget::windowTitleChanged, sub, &QMdiSubWindow::setWindowTitle);
   sub->showMaximized();
@@ -49,6 +51,18 @@ void TabbedMdiArea::CloseAll(const std::function<bool(QWidget*)>& keep) {
     else
       sub->close();
   }
+}
+
+bool TabbedMdiArea::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    if (sub && sub->property("permanent").toBool()) {
+      event->ignore();
+      sub->showMinimized();
+      return true;
+    }
+  }
+  return QMdiArea::eventFilter(watched, event);
 }
 
 void TabbedMdiArea::ShowCloseOnActiveTabOnly() {

@@ -21,14 +21,18 @@ public:
     return sub ? qobject_cast<T*>(sub->widget()) : nullptr;
   }
 
-  // Places `widget` in a new tab (the area owns it from now on) and activates it.
-  QMdiSubWindow* AddChild(QWidget* widget);
+  // Places `widget` in a new tab (the area owns it from now on) and activates
+  // it. A `permanent` child is minimised instead of closed.
+  QMdiSubWindow* AddChild(QWidget* widget, bool permanent = false);
   // Brings the tab of `widget` forward; false when it is not a child here.
   bool Activate(QWidget* widget);
 
   // Closes every child, the newest first. A child for which `keep` answers
   // true is minimised instead of closed.
   void CloseAll(const std::function<bool(QWidget*)>& keep = {});
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void ShowCloseOnActiveTabOnly();

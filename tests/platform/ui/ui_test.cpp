@@ -34,7 +34,7 @@ TEST(TabbedMdiArea, FindsActivatesAndClosesNewestFirst) {
   area.show();
   auto* fixa = new Outra;
   auto* a = new ListaFilha;
-  area.AddChild(fixa);
+  area.AddChild(fixa, true);
   area.AddChild(a);
   EXPECT_EQ(area.FindChildOf<Lista>(), a);  // a derived class counts
   EXPECT_EQ(area.FindChildOf<ListaFilha>(), a);
@@ -50,6 +50,10 @@ TEST(TabbedMdiArea, FindsActivatesAndClosesNewestFirst) {
   EXPECT_EQ(ordem, std::vector<QString>{"a"});
   ASSERT_EQ(area.subWindowList().size(), 1);
   EXPECT_TRUE(area.subWindowList()[0]->isMinimized());  // kept, minimised
+  area.Activate(fixa);
+  area.subWindowList()[0]->close();  // a permanent child is only minimised
+  ASSERT_EQ(area.subWindowList().size(), 1);
+  EXPECT_TRUE(area.subWindowList()[0]->isMinimized());
 }
 
 TEST(TilePanel, GroupsShowOnlyWithTilesAndClicksReportTheTile) {
