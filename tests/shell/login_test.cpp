@@ -285,3 +285,31 @@ TEST_F(Shell, LoneSampleCompanyOpensTheWizardBehindThePassword) {
 }
 
 }  // namespace
+
+#include "shell/frame_views.h"
+
+namespace {
+
+TEST_F(Shell, SharedLookupLists) {
+  Sql("INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES (3550308, 'São Paulo', 'SP')");
+  Sql("INSERT INTO CFOP (COD_CFO, NOME_CFO) VALUES (5353, 'Prestação de serviço de transporte')");
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181");
+  Empresa(2, "BETA LOGISTICA", "45997418000153");
+  Sql("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+  Sql("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 2, 'XYZ9876')");
+  TFrameViews views(db_->Transaction("TRPrinc"), 2);
+  views.Abre();
+  ASSERT_EQ(views.QMunicipios().RecordCount(), 1);
+  EXPECT_EQ(views.QMunicipios().FieldByName("DESC_MOST").AsString(), "São Paulo / SP - 3550308");
+  EXPECT_EQ(views.QCFOP().FieldByName("DESC_MOST").AsString(), "5353-Prestação de serviço de transporte");
+  ASSERT_EQ(views.QVeiculos().RecordCount(), 1);  // the company's own
+  EXPECT_EQ(views.QVeiculos().FieldByName("PLACA").AsString(), "XYZ9876");
+  EXPECT_EQ(views.dsQUnidadesMDFe().size(), 2u);
+  EXPECT_EQ(views.dsQUnidadesMDFe()[1].descricao, "TONELADA");
+  ASSERT_EQ(views.QCST().size(), 6u);
+  EXPECT_EQ(views.QCST()[3].descricao, "Não tributada");
+  EXPECT_EQ(TFrameViews::ColunasMunicipios()[2].caption, "Munucípio");
+  EXPECT_EQ(TFrameViews::ColunasCST()[1].caption, "Descriçao");
+}
+
+}  // namespace
