@@ -156,6 +156,8 @@ protected:
       empresa_ = proxima_;
       return true;
     };
+    acoes.backup = [this](QWidget*) { ++backups_; };
+    acoes.desconecta = [this] { ++desconexoes_; };
     menu_ = std::make_unique<TfrmMenu>(*logic_, acoes);
     for (EntradaMenu e : {EntradaMenu::Clientes, EntradaMenu::CTe, EntradaMenu::MDFe, EntradaMenu::CTeOS})
       menu_->Registra(e, TelaMenu{[e] { return TelaDeTeste("Tela " + QString::number(static_cast<int>(e))); }, {}});
@@ -173,7 +175,7 @@ protected:
     return n;
   }
 
-  int empresa_ = 0, proxima_ = 0, cargas_ = 0;
+  int empresa_ = 0, proxima_ = 0, cargas_ = 0, backups_ = 0, desconexoes_ = 0;
   std::unique_ptr<MenuLogic> logic_;
   std::unique_ptr<TfrmMenu> menu_;
 };
@@ -271,6 +273,29 @@ TEST_F(Menu, ReportsMenuAndUpdateProgram) {
   verificar->trigger();
   EXPECT_EQ(ai_.registros.size(), antes);
   QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(programa_ / "rodou.txt"), 5000);
+}
+
+// "Sair" and closing the window both ask for the safety backup; No still
+// disconnects and ends.
+TEST_F(Menu, ExitAsksForTheBackupAndDisconnects) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 1, 1);
+  Monta(1);
+  ai_.respostas = {false};
+  QTest::mouseClick(menu_->Botao(EntradaMenu::Sair), Qt::LeftButton);
+  ASSERT_EQ(ai_.Textos(), std::vector<std::string>{"Deseja efetuar o backup de segurança agora?"});
+  EXPECT_EQ(ai_.registros[0].titulo, "Backup de Segurança");
+  EXPECT_EQ(ai_.registros[0].tipo, "CAIXAPERGUNTA");
+  EXPECT_EQ(backups_, 0);
+  EXPECT_EQ(desconexoes_, 1);
+  EXPECT_FALSE(menu_->isVisible());
+
+  Monta(1);
+  ai_.registros.clear();
+  ai_.respostas = {true};
+  menu_->close();
+  EXPECT_EQ(ai_.registros.size(), 1u);
+  EXPECT_EQ(backups_, 1);
+  EXPECT_EQ(desconexoes_, 2);
 }
 
 }  // namespace
