@@ -1,9 +1,9 @@
 #include "dfe/configuracoes.h"
 
-#include "dfe/dfe_component.h"
+#include "dfe/component.h"
 #include "dfe/exceptions.h"
 #include "dfe/resources.h"
-#include "dfe/ssl.h"
+#include "dfe/ssl/facade.h"
 #include "platform/util/crypto.h"
 #include "platform/util/encoding.h"
 #include "platform/util/files.h"

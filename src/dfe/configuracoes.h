@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dfe/code_tables.h"
-#include "dfe/ssl_types.h"
+#include "dfe/ssl/types.h"
 #include "platform/util/datetime.h"
 #include "platform/util/ini.h"
 #include "platform/util/types.h"

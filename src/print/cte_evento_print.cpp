@@ -1,12 +1,12 @@
-#include "cte/cte_component.h"
-#include "cte/cte_conhecimento.h"
-#include "cte/cte_evento.h"
-#include "cte/cte_model.h"
+#include "cte/component.h"
+#include "cte/conhecimento.h"
+#include "cte/evento.h"
+#include "cte/model/document.h"
 #include "print/cte_evento_print.h"
 
 #include <string>
 
-#include "dfe/dfe_util.h"
+#include "dfe/util.h"
 #include "platform/util/datetime.h"
 #include "platform/util/text.h"
 #include "print/dacte.h"

@@ -1,6 +1,6 @@
-#include "cte/cte_component.h"
-#include "cte/cte_inut.h"
-#include "cte/cte_model.h"
+#include "cte/component.h"
+#include "cte/model/inut.h"
+#include "cte/model/document.h"
 #include "print/cte_inut_print.h"
 
 #include <string>

@@ -1,15 +1,15 @@
-#include "cte/cte_component.h"
-#include "cte/cte_conhecimentos.h"
-#include "cte/cte_model.h"
+#include "cte/component.h"
+#include "cte/conhecimentos.h"
+#include "cte/model/document.h"
 #include "print/dacte.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "cte/cte_conversions.h"
-#include "cte/cte_model.h"
-#include "dfe/dfe_util.h"
+#include "cte/model/conversions.h"
+#include "cte/model/document.h"
+#include "dfe/util.h"
 #include "dfe/exceptions.h"
 #include "platform/util/datetime.h"
 #include "platform/util/numbers.h"

@@ -1,13 +1,13 @@
-#include "mdfe/mdfe_component.h"
-#include "mdfe/mdfe_manifestos.h"
-#include "mdfe/mdfe_model.h"
+#include "mdfe/component.h"
+#include "mdfe/manifestos.h"
+#include "mdfe/model/document.h"
 #include "print/damdfe.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "dfe/dfe_util.h"
+#include "dfe/util.h"
 #include "platform/util/datetime.h"
 #include "platform/util/text.h"
 #include "print/print_format.h"

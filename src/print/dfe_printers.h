@@ -6,12 +6,12 @@
 #include <set>
 #include <string>
 
-#include "cte/cte_conhecimento.h"
+#include "cte/conhecimento.h"
 #include "dfe/code_tables.h"
 #include "dfe/printer_link.h"
 #include "platform/report/report.h"
 #include "print/report_settings.h"
-#include "mdfe/mdfe_damdfe.h"
+#include "mdfe/damdfe_interface.h"
 
 namespace mdfe { class TMDFe; }
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "dfe/dfe_component.h"
+#include "dfe/component.h"
 #include "dfe/exceptions.h"
-#include "dfe/ssl.h"
+#include "dfe/ssl/facade.h"
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
 #include "platform/util/files.h"

@@ -1,9 +1,9 @@
 // Printing through the CT-e component: every loaded document, events paired
 // with their documents and the voiding report, read back with pdftotext.
-#include "cte/cte_component.h"
-#include "cte/cte_conhecimentos.h"
-#include "cte/cte_inut.h"
-#include "cte/cte_model.h"
+#include "cte/component.h"
+#include "cte/conhecimentos.h"
+#include "cte/model/inut.h"
+#include "cte/model/document.h"
 #include "print/dacte.h"
 
 #include <fstream>

@@ -1,6 +1,6 @@
 // CT-e event reports read back with pdftotext.
-#include "cte/cte_evento.h"
-#include "cte/cte_model.h"
+#include "cte/evento.h"
+#include "cte/model/document.h"
 #include "print/dacte.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 // The CT-e printer called with no document by the CT-e component and its
 // list: it prints what the component holds. pdftotext reads the files.
-#include "cte/cte_component.h"
-#include "cte/cte_conhecimentos.h"
-#include "cte/cte_model.h"
+#include "cte/component.h"
+#include "cte/conhecimentos.h"
+#include "cte/model/document.h"
 #include "print/dacte.h"
 
 #include <string>

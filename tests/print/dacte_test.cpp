@@ -1,6 +1,6 @@
 // The DACTE as a reader sees it: the PDF's text through pdftotext and its
 // barcodes through zbarimg.
-#include "cte/cte_model.h"
+#include "cte/model/document.h"
 #include "print/dacte.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dfe/dfe_util.h"
+#include "dfe/util.h"
 #include "platform/report/test_tools.h"
 #include "platform/util/text.h"
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dfe/dfe_util.h"
-#include "mdfe/mdfe_evento.h"
+#include "dfe/util.h"
+#include "mdfe/evento.h"
 #include "platform/report/test_tools.h"
 #include "platform/util/datetime.h"
 #include "platform/util/text.h"

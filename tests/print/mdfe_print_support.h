@@ -6,9 +6,9 @@
 #include <type_traits>
 
 #include "dfe/printer_link.h"
-#include "mdfe/mdfe_component.h"
-#include "mdfe/mdfe_manifestos.h"
-#include "mdfe/mdfe_test_support.h"
+#include "mdfe/component.h"
+#include "mdfe/manifestos.h"
+#include "mdfe/support/test_support.h"
 #include "print/damdfe.h"
 
 namespace print_test {

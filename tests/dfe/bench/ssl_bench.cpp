@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "dfe/ssl.h"
+#include "dfe/ssl/facade.h"
 #include "support/pki/pki.h"
 
 namespace {

@@ -1,0 +1,323 @@
+#include "dfe/util.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "dfe/exceptions.h"
+#include "dfe/ssl/providers/signature_template.h"
+#include "dfe/xml/filters.h"
+#include "platform/util/crypto.h"
+#include "platform/util/encoding.h"
+#include "platform/util/ibge.h"
+#include "platform/util/ie_validator.h"
+#include "platform/util/numbers.h"
+#include "platform/util/text.h"
+#include "platform/util/validators.h"
+
+namespace dfe {
+
+namespace pu = platform::util;
+
+namespace {
+
+constexpr int kCodigosInvalidos7[20] = {0,       1111111, 2222222, 3333333, 4444444, 5555555, 6666666,
+                                        7777777, 8888888, 9999999, 1234567, 2345678, 3456789, 4567890,
+                                        5678901, 6789012, 7890123, 8901234, 9012345, 123456};
+constexpr int kCodigosInvalidos8[20] = {0,        11111111, 22222222, 33333333, 44444444, 55555555, 66666666,
+                                        77777777, 88888888, 99999999, 12345678, 23456789, 34567890, 45678901,
+                                        56789012, 67890123, 78901234, 89012345, 90123456, 1234567};
+
+constexpr int kMunicipiosExcecao[] = {2201919, 2202251, 2201988, 2611533, 3117836, 3152131, 4305871, 5203939, 5203962};
+
+constexpr std::string_view kCodigosUF = ".12.27.16.13.29.23.53.32.52.21.51.50.31.15.25.41.26.22.33.24.43.11.14.42.35.28.17.90.91.";
+constexpr std::string_view kSiglasUF = ".AC.AL.AP.AM.BA.CE.DF.ES.GO.MA.MT.MS.MG.PA.PB.PR.PE.PI.RJ.RN.RS.RO.RR.SC.SP.SE.TO.EX.";
+
+std::string Zeros(int64_t n, size_t w) { return pu::PadLeft(std::to_string(n), w, '0'); }
+
+// Digits [pos, pos+len) of the key, 1-based as the layout counts them; empty when short.
+std::string Trecho(const std::string& digitos, size_t pos, size_t len) {
+  if (digitos.size() < pos - 1 + len) return {};
+  return digitos.substr(pos - 1, len);
+}
+
+int Numero(const std::string& s) { return s.empty() ? 0 : pu::StrToIntDef(s, 0); }
+
+int ModeloChave(const std::string& digitos) { return Numero(Trecho(digitos, 21, 2)); }
+
+}  // namespace
+
+// ---- Access key -----------------------------------------------------------
+
+std::string GerarChaveAcesso(int AUF, pu::TDateTime ADataEmissao, std::string_view ACNPJ, int ASerie, int ANumero,
+                             int AtpEmi, int ACodigo, int AModelo, int ASiteAutorizador) {
+  if (ACodigo == -1) ACodigo = 0;
+  if (ACodigo == 0) ACodigo = GerarCodigoDFe(ANumero, 8);
+  if (ACodigo < -1) ACodigo = 0;
+
+  std::string chave = Zeros(AUF, 2) + pu::FormatDateTime("yymm", ADataEmissao) +
+                      pu::PadLeft(pu::OnlyNumber(ACNPJ), 14, '0') + Zeros(AModelo, 2) + Zeros(ASerie, 3) +
+                      Zeros(ANumero, 9) + Zeros(AtpEmi, 1);
+  if (ASiteAutorizador == -1)
+    chave += Zeros(ACodigo, 8);
+  else
+    chave += Zeros(ASiteAutorizador, 1) + Zeros(ACodigo, 7);
+
+  int digito = 0;
+  GerarDigito(digito, chave);
+  return chave + std::to_string(digito);
+}
+
+int GerarCodigoDFe(int AnDF, int ADigitos) {
+  // Draws from 0 up to, not including, the number of ADigitos nines.
+  const uint32_t limite = ADigitos == 7 ? 9999999u : 99999999u;
+  const uint32_t teto = UINT32_MAX - UINT32_MAX % limite;  // no bias from the modulo
+  for (;;) {
+    std::string bytes = pu::RandomBytes(4);
+    uint32_t r;
+    std::memcpy(&r, bytes.data(), sizeof r);
+    if (r >= teto) continue;
+    int codigo = static_cast<int>(r % limite);
+    if (ValidarCodigoDFe(codigo, AnDF, ADigitos)) return codigo;
+  }
+}
+
+bool ValidarCodigoDFe(int AcDF, int AnDF, int ADigitos) {
+  if (AcDF == AnDF) return false;
+  const int* tabela = ADigitos == 7 ? kCodigosInvalidos7 : kCodigosInvalidos8;
+  for (int i = 0; i < 20; ++i)
+    if (tabela[i] == AcDF) return false;
+  return true;
+}
+
+bool GerarDigito(int& Digito, std::string_view chave) {
+  static constexpr std::string_view kPesos = "4329876543298765432987654329876543298765432";
+  std::string digitos = pu::OnlyNumber(chave);
+  Digito = 0;
+  if (digitos.size() < 43) return false;
+  int soma = 0;
+  for (size_t i = 0; i < 43; ++i) soma += (digitos[i] - '0') * (kPesos[i] - '0');
+  int r = soma % 11;
+  Digito = r < 2 ? 0 : 11 - r;
+  return digitos.size() == 43;
+}
+
+bool ValidarChave(std::string_view chave) {
+  try {
+    std::string digitos = pu::OnlyNumber(chave);
+    if (digitos.size() != 44) return false;
+    int digito = 0;
+    if (!GerarDigito(digito, digitos.substr(0, 43))) return false;
+    if (digito != digitos[43] - '0') return false;
+    if (!ValidarCodigoUF(Numero(digitos.substr(0, 2)))) return false;
+    if (!ValidarAAMM(digitos.substr(2, 4))) return false;
+    std::string doc = ExtrairCNPJCPFChaveAcesso(digitos);
+    return doc.size() == 11 ? ValidarCPF(doc) : ValidarCNPJ(doc);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string FormatarChaveAcesso(std::string_view AValue) {
+  std::string digitos = pu::OnlyNumber(AValue);
+  std::string r;
+  for (size_t inicio = 1; inicio < digitos.size(); inicio += 4) r += digitos.substr(inicio - 1, 4) + " ";
+  return pu::TrimRight(r);
+}
+
+std::string FormatarNumeroDocumentoFiscal(std::string_view AValue) {
+  std::string s = pu::PadLeft(pu::Trim(AValue), 9, '0');
+  return s.substr(0, 3) + "." + s.substr(3, 3) + "." + s.substr(6, 3);
+}
+
+std::string ExtrairModeloChaveAcesso(std::string_view AChave) {
+  if (AChave.size() < 22) return {};
+  return std::string(AChave.substr(20, 2));
+}
+
+int ExtrairUFChaveAcesso(std::string_view AChave) { return Numero(Trecho(pu::OnlyNumber(AChave), 1, 2)); }
+
+int ExtrairSerieChaveAcesso(std::string_view AChave) {
+  std::string d = pu::OnlyNumber(AChave);
+  return Numero(ModeloChave(d) == 59 ? Trecho(d, 23, 9) : Trecho(d, 23, 3));
+}
+
+int ExtrairTipoEmissaoChaveAcesso(std::string_view AChave) {
+  std::string d = pu::OnlyNumber(AChave);
+  if (ModeloChave(d) == 59) return 0;
+  return Numero(Trecho(d, 35, 1));
+}
+
+int ExtrairCodigoChaveAcesso(std::string_view AChave) {
+  std::string d = pu::OnlyNumber(AChave);
+  int modelo = ModeloChave(d);
+  if (modelo == 62 || modelo == 66 || modelo == 99) return Numero(Trecho(d, 37, 7));
+  if (modelo == 59) return Numero(Trecho(d, 38, 6));
+  return Numero(Trecho(d, 36, 8));
+}
+
+int ExtrairDigitoChaveAcesso(std::string_view AChave) {
+  std::string d = pu::OnlyNumber(AChave);
+  return d.empty() ? 0 : d.back() - '0';
+}
+
+std::string ExtrairCNPJCPFChaveAcesso(std::string_view AChave) {
+  std::string d = pu::OnlyNumber(AChave);
+  int modelo = ModeloChave(d);
+  int serie = Numero(Trecho(d, 23, 3));
+  int tpEmis = Numero(Trecho(d, 35, 1));
+  bool cpf = false;
+  if (modelo == 55 || modelo == 65) {
+    if (tpEmis == 3)
+      cpf = Trecho(d, 30, 1) == "2";
+    else
+      cpf = serie >= 910 && serie <= 969;
+  } else if (modelo == 57) {
+    cpf = tpEmis == 3;
+  } else if (modelo == 58) {
+    cpf = serie >= 920 && serie <= 969;
+  }
+  return cpf ? Trecho(d, 10, 11) : Trecho(d, 7, 14);
+}
+
+// ---- Codes and registrations ------------------------------------------------
+
+bool ValidarAAMM(std::string_view AAMM) {
+  if (AAMM.size() != 4 || !pu::IsAllDigits(AAMM)) return false;
+  int mes = Numero(std::string(AAMM.substr(2, 2)));
+  return mes >= 1 && mes <= 12;
+}
+
+bool ValidarCodigoUF(int Codigo) {
+  return kCodigosUF.find("." + std::to_string(Codigo) + ".") != std::string_view::npos;
+}
+
+bool ValidarUF(std::string_view UF) {
+  if (UF.empty()) return false;
+  return kSiglasUF.find("." + std::string(UF) + ".") != std::string_view::npos;
+}
+
+bool ValidarMunicipio(int Municipio) {
+  if (Municipio == 9999999) return true;
+  std::string s = std::to_string(Municipio);
+  for (int excecao : kMunicipiosExcecao) {
+    if (std::to_string(excecao).substr(0, 6) == s.substr(0, 6)) {
+      for (int e : kMunicipiosExcecao)
+        if (e == Municipio) return true;
+      return false;
+    }
+  }
+  if (s.size() != 7 || Municipio < 0) return false;
+  if (!ValidarCodigoUF(Numero(s.substr(0, 2)))) return false;
+  if (s.substr(2, 4) == "0000") return false;
+  static constexpr int kPesos[7] = {1, 2, 1, 2, 1, 2, 0};
+  int soma = 0;
+  for (size_t i = 0; i < 7; ++i) {
+    int p = (s[i] - '0') * kPesos[i];
+    soma += p / 10 + p % 10;
+  }
+  int resto = soma % 10;
+  int esperado = resto == 0 ? 0 : 10 - resto;
+  return esperado == s[6] - '0';
+}
+
+bool ValidarIE(std::string_view IE, std::string_view UF) { return pu::ValidarDocumentoIE(IE, UF).empty(); }
+
+bool ValidarISUF(std::string_view ISUF) {
+  std::string d = pu::OnlyNumber(ISUF);
+  if (d.size() < 9) return false;
+  int soma = 0;
+  for (size_t i = 0; i < 8; ++i) soma += (d[i] - '0') * static_cast<int>(9 - i);
+  int esperado = 11 - soma % 11;
+  if (esperado > 9) esperado = 0;
+  return esperado == d[8] - '0';
+}
+
+// ---- Hash, signature and element searches -----------------------------------
+
+std::string CalcularHashCSRT(std::string_view ACSRT, std::string_view AChave) {
+  std::string texto = pu::Utf8ToWin1252(std::string(ACSRT) + std::string(AChave));
+  return pu::EncodeBase64(pu::SHA1(texto));
+}
+
+bool XmlEstaAssinado(std::string_view AXML) { return pu::LowerCase(AXML).find("<signature") != std::string::npos; }
+
+// One template and one search serve the signers and the document writers.
+std::string SignatureElement(std::string_view URI, bool AddX509Data, std::string_view IdSignature, TSSLDgst Digest,
+                             std::string_view IdSignatureValue) {
+  return ssl_detail::SignatureElement(std::string(URI), AddX509Data, std::string(IdSignature), Digest,
+                                      std::string(IdSignatureValue));
+}
+
+std::string EncontrarURI(std::string_view AXML, std::string_view docElement, std::string_view IdAttr) {
+  return ssl_detail::EncontrarURI(std::string(AXML), std::string(docElement), std::string(IdAttr));
+}
+
+std::string ObterDFeXML(std::string_view AXML, std::string_view Grupo, std::string_view NameSpace) {
+  std::string declaracao;
+  size_t d1 = AXML.find("<?xml");
+  if (d1 != std::string_view::npos) {
+    size_t d2 = AXML.find("?>", d1);
+    if (d2 != std::string_view::npos) declaracao = std::string(AXML.substr(d1, d2 + 2 - d1));
+  }
+  std::string grupo(Grupo);
+
+  // The element with a namespace of its own is taken as it stands.
+  std::string comNs = pu::RetornarConteudoEntre(AXML, "<" + grupo + " xmlns", "</" + grupo + ">");
+  if (!comNs.empty()) return declaracao + "<" + grupo + " xmlns" + comNs + "</" + grupo + ">";
+
+  // Otherwise the content of the element under any prefix, given the namespace.
+  size_t pos = 0;
+  while ((pos = AXML.find('<', pos)) != std::string_view::npos) {
+    size_t nomeIni = pos + 1;
+    size_t nomeFim = AXML.find_first_of(" \t\r\n/>", nomeIni);
+    if (nomeFim == std::string_view::npos) break;
+    std::string_view nome = AXML.substr(nomeIni, nomeFim - nomeIni);
+    size_t doisPontos = nome.find(':');
+    std::string_view local = doisPontos == std::string_view::npos ? nome : nome.substr(doisPontos + 1);
+    if (local == grupo && !nome.empty() && nome[0] != '/') {
+      size_t fimAbre = AXML.find('>', nomeFim);
+      if (fimAbre == std::string_view::npos) break;
+      std::string fecha = "</" + std::string(nome) + ">";
+      size_t fim = AXML.find(fecha, fimAbre);
+      if (fim == std::string_view::npos) break;
+      std::string conteudo(AXML.substr(fimAbre + 1, fim - fimAbre - 1));
+      return declaracao + "<" + grupo + " xmlns=\"" + std::string(NameSpace) + "\">" + conteudo + "</" + grupo + ">";
+    }
+    pos = nomeIni;
+  }
+  return {};
+}
+
+// ---- Cities and time -------------------------------------------------------
+
+std::string ObterNomeMunicipio(int AcMun, std::string& AxUF, std::string_view /*APathArqMun*/, bool AGerarException) {
+  AxUF.clear();
+  if (!ValidarCodigoUF(AcMun / 100000)) return {};
+  try {
+    const pu::TCidadeIBGE* c = pu::TCidadesIBGE::Instance().BuscarPorCodigo(AcMun);
+    if (!c) return {};
+    AxUF = c->UF;
+    return c->Municipio;
+  } catch (const std::exception& e) {
+    if (AGerarException) throw EVAZaDFeException(e.what());
+    AxUF.clear();
+    return {};
+  }
+}
+
+int ObterCodigoMunicipio(std::string_view AxMun, std::string_view AxUF, std::string_view /*APathArqMun*/) {
+  try {
+    auto achadas = pu::TCidadesIBGE::Instance().BuscarPorNome(AxMun, AxUF, false);
+    return achadas.empty() ? 0 : achadas.front()->Codigo;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+pu::TDateTime DataHoraTimeZoneModoDeteccao(const pu::TTimeZoneConf& ATimeZoneConf, std::string_view AUF) {
+  if (ATimeZoneConf.ModoDeteccao() == pu::TTimeZoneModoDeteccao::tzSistema) return pu::Now();
+  pu::SetProcessTimeZone(ATimeZoneConf);
+  return pu::NowInUF(ATimeZoneConf, AUF);
+}
+
+}  // namespace dfe

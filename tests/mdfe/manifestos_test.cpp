@@ -1,0 +1,201 @@
+// The manifest list of the component: signing with the test certificate,
+// validation, file names and saving, business rules and loading texts.
+#include <gtest/gtest.h>
+
+#include "dfe/ssl/facade.h"
+#include "mdfe/component.h"
+#include "mdfe/manifestos.h"
+#include "mdfe/support/test_support.h"
+#include "platform/util/encoding.h"
+#include "platform/util/files.h"
+#include "support/pki/pki.h"
+
+namespace {
+
+using namespace mdfe_test;
+
+constexpr const char* kCNPJCertificado = "12345678000195";
+
+struct Componente {
+  TempDir dir;
+  TVAZaMDFe mdfe;
+  Componente() {
+    FusoFixo();
+    auto& cfg = mdfe.Configuracoes();
+    cfg.Geral().SetSSLLib(dfe::TSSLLib::libOpenSSL);
+    cfg.Geral().SetSSLXmlSignLib(dfe::TSSLXmlSignLib::xsLibXml2);
+    cfg.Certificados().SetArquivoPFX(dunel::test::PkiFile("empresa.pfx"));
+    cfg.Certificados().SetSenha(dunel::test::kPkiPassword);
+    cfg.Arquivos().SetPathSchemas(SchemaDir());
+    cfg.Arquivos().PathMDFe = dir.path + "/mdfe";
+    cfg.WebServices().SetUF("SP");
+    cfg.WebServices().SetAmbiente(dfe::TpcnTipoAmbiente::taHomologacao);
+    cfg.WebServices().TimeZoneConf = pu::GetProcessTimeZone();
+  }
+  TManifesto& Rodoviario() {
+    auto& m = mdfe.Manifestos().Add();
+    PreencherRodoviario(m.MDFe());
+    m.MDFe().emit.CNPJCPF = kCNPJCertificado;
+    return m;
+  }
+};
+
+std::string Ler(const std::string& caminho) {
+  std::ifstream in(caminho, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int XmlSec(const std::string& xml, const TempDir& dir, std::string& saida) {
+  const std::string arq = dir.Write("verificar.xml", xml);
+  return dunel::test::RunCommand("xmlsec1 --verify --trusted-pem " +
+                                     dunel::test::ShellQuote(dunel::test::PkiFile("ca.pem")) + " --id-attr:Id " +
+                                     std::string(kNameSpaceMDFe) + ":infMDFe " + dunel::test::ShellQuote(arq),
+                                 &saida);
+}
+
+TEST(Manifestos, AssinaValidaEGravaNoNomeDaChave) {
+  Componente c;
+  auto& m = c.Rodoviario();
+  m.Assinar();
+  EXPECT_TRUE(m.NomeArq().empty());  // signing does not move the item's file
+  m.Validar();
+  const std::string chave = m.NumID();
+  ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(m.MDFe().infMDFeSupl.qrCodMDFe.find("chMDFe=" + chave + "&tpAmb=2"), m.MDFe().infMDFeSupl.qrCodMDFe.find("chMDFe="));
+  EXPECT_EQ(m.XMLOriginal(), m.XMLAssinado());
+  EXPECT_EQ(m.XMLOriginal().rfind(std::string(pu::kDeclaracaoUTF8), 0), 0u);
+
+  std::string saida;
+  EXPECT_EQ(XmlSec(m.XMLAssinado(), c.dir, saida), 0) << saida;
+  EXPECT_TRUE(ValidarXSD(m.XMLAssinado(), "mdfe_v3.00.xsd", saida)) << saida;
+  EXPECT_TRUE(m.VerificarAssinatura()) << m.ErroValidacao();
+
+  // Signing saved the signed text under the key's name in the MDF-e folder.
+  const std::string esperado = m.CalcularNomeArquivoCompleto();
+  EXPECT_EQ(pu::ExtractFileName(esperado), chave + "-mdfe.xml");
+  EXPECT_EQ(esperado.rfind(c.dir.path + "/mdfe", 0), 0u) << esperado;
+  EXPECT_EQ(Ler(esperado), m.XMLAssinado());
+
+  // Signing again keeps the key.
+  m.Assinar();
+  EXPECT_EQ(m.NumID(), chave);
+
+  ASSERT_TRUE(m.GravarXML("", c.dir.path + "/outra"));
+  EXPECT_EQ(m.NomeArq(), c.dir.path + "/outra/" + chave + "-mdfe.xml");
+  EXPECT_EQ(Ler(m.NomeArq()), m.XMLAssinado());
+
+  // A new number gives a new key: the file name follows it in the same folder.
+  m.MDFe().Ide.nMDF = 1235;
+  m.GerarXML();
+  EXPECT_NE(m.NumID(), chave);
+  EXPECT_EQ(m.NomeArq(), c.dir.path + "/outra/" + m.NumID() + "-mdfe.xml");
+}
+
+TEST(Manifestos, FalhaDeEsquemaCurtaOuCompleta) {
+  for (bool completa : {true, false}) {
+    Componente c;
+    c.mdfe.Configuracoes().Geral().ExibirErroSchema = completa;
+    auto& m = c.Rodoviario();
+    m.MDFe().rodo.infANTT.RNTRC = "12";  // the modal schema asks for 8 digits
+    m.Assinar();
+    try {
+      m.Validar();
+      ADD_FAILURE() << "validated";
+    } catch (const EVAZaMDFeException& e) {
+      EXPECT_EQ(m.ErroValidacao().rfind("Falha na validação do Modal do Manifesto: 1234\r\n", 0), 0u)
+          << m.ErroValidacao();
+      EXPECT_GT(m.ErroValidacaoCompleto().size(), m.ErroValidacao().size());
+      EXPECT_EQ(e.what(), completa ? m.ErroValidacaoCompleto() : m.ErroValidacao());
+    }
+  }
+}
+
+TEST(Manifestos, NomesDeArquivo) {
+  Componente c;
+  auto& m = c.mdfe.Manifestos().Add();
+  EXPECT_THROW(m.CalcularNomeArquivoCompleto(), EVAZaMDFeException);
+  PreencherRodoviario(m.MDFe());
+  m.GerarXML();
+  const std::string nome = m.NumID() + "-mdfe.xml";
+  EXPECT_EQ(m.CalcularNomeArquivoCompleto("/x/y/a.xml", "/ignorada"), "/x/y/a.xml");
+  EXPECT_EQ(m.CalcularNomeArquivoCompleto("a.xml", "/pasta"), "/pasta/a.xml");
+  EXPECT_EQ(m.CalcularNomeArquivoCompleto("", "/pasta/"), "/pasta/" + nome);
+  EXPECT_EQ(m.CalcularNomeArquivoCompleto().rfind(c.dir.path + "/mdfe", 0), 0u);
+}
+
+TEST(Manifestos, RegrasDeNegocio) {
+  struct Caso { const char* nome; std::function<void(TManifesto&)> estragar; std::string msg; } casos[] = {
+      {"codigo sequencial", [](TManifesto& m) { m.MDFe().Ide.cMDF = 12345678; }, "897-Rejeição"},
+      {"codigo igual ao numero", [](TManifesto& m) { m.MDFe().Ide.cMDF = m.MDFe().Ide.nMDF; }, "897-Rejeição"},
+      {"ambiente", [](TManifesto& m) { m.MDFe().Ide.tpAmb = dfe::TpcnTipoAmbiente::taProducao; }, "252-Rejeição"},
+      {"municipio zero", [](TManifesto& m) { m.MDFe().emit.enderEmit.cMun = 0; }, "226-Rejeição"},
+      {"sigla", [](TManifesto& m) { m.MDFe().emit.enderEmit.UF = "PR"; }, "247-Rejeição"},
+      {"ano 09", [](TManifesto& m) { m.MDFe().infMDFe.Id.replace(6, 2, "09"); }, "666-Rejeição"},
+      {"chave", [](TManifesto& m) { m.MDFe().Ide.serie = 2; }, "227-Rejeição"},
+      {"tpTransp", [](TManifesto& m) { m.MDFe().Ide.tpEmit = TTpEmitenteMDFe::teTranspCargaPropria; },
+       "458-Rejeição"},
+  };
+  for (const auto& caso : casos) {
+    Componente c;
+    auto& m = c.Rodoviario();
+    m.MDFe().rodo.veicTracao.prop.CNPJCPF.clear();
+    m.GerarXML();
+    ASSERT_TRUE(m.ValidarRegrasdeNegocios()) << m.ErroRegrasdeNegocios();
+    caso.estragar(m);
+    EXPECT_FALSE(m.ValidarRegrasdeNegocios()) << caso.nome;
+    EXPECT_EQ(m.ErroRegrasdeNegocios().rfind("Erro(s) nas Regras de negócios do Manifesto: ", 0), 0u);
+    EXPECT_NE(m.ErroRegrasdeNegocios().find(caso.msg), std::string::npos) << caso.nome << m.ErroRegrasdeNegocios();
+  }
+  Componente vazio;
+  std::string erros;
+  EXPECT_TRUE(vazio.mdfe.Manifestos().ValidarRegrasdeNegocios(erros));
+  EXPECT_FALSE(vazio.mdfe.Manifestos().VerificarAssinatura(erros));
+  EXPECT_EQ(erros, "Nenhum MDFe carregado");
+}
+
+TEST(Manifestos, CarregaVariosDocumentosDeUmTexto) {
+  TMDFe a, b;
+  PreencherRodoviario(a);
+  PreencherRodoviario(b);
+  b.Ide.nMDF = 1300;
+  const std::string xa = pu::RemoverDeclaracaoXML(Gerar(a));
+  Autorizar(b);
+  const std::string xb = pu::RemoverDeclaracaoXML(Gerar(b));  // mdfeProc
+  ASSERT_NE(xb.find("</mdfeProc>"), std::string::npos);
+  const std::string antigo = pu::ReplaceAll(xb, "mdfeProc", "procMDFe");
+
+  struct Caso { std::string texto; std::vector<int> numeros; } casos[] = {
+      {xa + "\r\n  " + xa, {1234, 1234}},
+      {xb, {1300}},
+      {antigo, {1300}},
+      {xa + "\n" + xb, {1234, 1300}},  // a bare manifest and a processed one stay apart
+      {"<nada/>", {}},
+  };
+  for (const auto& caso : casos) {
+    Componente c;
+    auto& lista = c.mdfe.Manifestos();
+    EXPECT_EQ(lista.LoadFromString(caso.texto), !caso.numeros.empty());
+    ASSERT_EQ(lista.Count(), static_cast<int>(caso.numeros.size())) << caso.texto.substr(0, 200);
+    for (int i = 0; i < lista.Count(); ++i) EXPECT_EQ(lista.Items(i).MDFe().Ide.nMDF, caso.numeros[i]);
+  }
+
+  // The first piece ends exactly with the manifest; the processed one keeps its protocol.
+  Componente c;
+  auto& lista = c.mdfe.Manifestos();
+  lista.LoadFromString(xa + "\n" + xb);
+  EXPECT_EQ(lista.Items(0).XMLOriginal(), std::string(pu::kDeclaracaoUTF8) + xa);
+  EXPECT_EQ(lista.Items(1).cStat(), 100);
+  EXPECT_TRUE(lista.Items(1).Confirmado());
+  EXPECT_FALSE(lista.Items(0).Confirmado());
+
+  // From a file: only the items it added get its name.
+  const std::string arq = c.dir.Write("dois.xml", xa + xb);
+  ASSERT_TRUE(lista.LoadFromFile(arq));
+  ASSERT_EQ(lista.Count(), 4);
+  EXPECT_TRUE(lista.Items(1).NomeArq().empty());
+  EXPECT_EQ(lista.Items(2).NomeArq(), arq);
+  EXPECT_EQ(lista.Items(3).NomeArq(), arq);
+  EXPECT_TRUE(lista.LoadFromString("<nada/>"));  // earlier items count
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Manifests of each modal against the published schemas, and the reader
+// giving back exactly what the writer wrote.
+#include <functional>
+
+#include "dfe/ssl/facade.h"
+#include "mdfe/xml/reader.h"
+#include "mdfe/model/protocol.h"
+#include "mdfe/support/test_support.h"
+#include "support/pki/pki.h"
+
+namespace mdfe_test {
+namespace {
+
+struct CasoModal {
+  const char* nome;
+  std::function<void(TMDFe&)> preencher;
+  const char* tagModal;
+  const char* xsdModal;
+};
+
+const CasoModal kModais[] = {
+    {"rodoviario", PreencherRodoviario, "rodo", "mdfeModalRodoviario_v3.00.xsd"},
+    {"aereo", PreencherAereo, "aereo", "mdfeModalAereo_v3.00.xsd"},
+    {"aquaviario", PreencherAquaviario, "aquav", "mdfeModalAquaviario_v3.00.xsd"},
+    {"ferroviario", PreencherFerroviario, "ferrov", "mdfeModalFerroviario_v3.00.xsd"},
+};
+
+void PrintTo(const CasoModal& c, std::ostream* os) { *os << c.nome; }
+
+class MDFeModal : public ::testing::TestWithParam<CasoModal> {
+protected:
+  void SetUp() override {
+    if (SchemaDir().empty()) GTEST_SKIP() << "schemas not found";
+    FusoFixo();
+    GetParam().preencher(m);
+    AssinarFicticio(m);
+  }
+  TMDFe m;
+};
+
+std::string Reescrever(const std::string& xml) {
+  TMDFe lido;
+  TMDFeR r(lido);
+  r.Leitor.Arquivo = xml;
+  r.LerXml();
+  return Gerar(lido);
+}
+
+TEST_P(MDFeModal, WritesSchemaValidDocumentWithoutAlerts) {
+  std::vector<std::string> alertas;
+  std::string xml = Gerar(m, &alertas);
+  EXPECT_TRUE(alertas.empty()) << Alertas(alertas);
+
+  std::string saida;
+  EXPECT_TRUE(ValidarXSD(xml, "mdfe_v3.00.xsd", saida)) << saida;
+  std::string modal = ConteudoModal(xml, GetParam().tagModal);
+  ASSERT_FALSE(modal.empty());
+  EXPECT_TRUE(ValidarXSD(modal, GetParam().xsdModal, saida)) << saida;
+}
+
+TEST_P(MDFeModal, ReadBackWritesTheSameText) {
+  std::string xml = Gerar(m);
+  EXPECT_EQ(Reescrever(xml), xml);
+}
+
+TEST_P(MDFeModal, AuthorisedDocumentIsValidAndReadsBackTheSame) {
+  Autorizar(m);
+  m.procMDFe.xMotivo = "Autorizado o uso do MDF-e <teste & homologacao>";
+  m.procMDFe.cMsg = 210;
+  m.procMDFe.xMsg = "Mensagem da SEFAZ";
+  std::string xml = Gerar(m);
+  ASSERT_EQ(xml.rfind("<mdfeProc ", 0), 0u);
+
+  std::string saida;
+  EXPECT_TRUE(ValidarXSD(xml, "procMDFe_v3.00.xsd", saida)) << saida;
+  EXPECT_EQ(Reescrever(xml), xml);
+
+  TMDFe lido;
+  TMDFeR r(lido);
+  r.Leitor.Arquivo = xml;
+  r.LerXml();
+  EXPECT_EQ(lido.procMDFe.cStat, 100);
+  EXPECT_EQ(lido.procMDFe.xMotivo, m.procMDFe.xMotivo);
+}
+
+TEST_P(MDFeModal, ProtocolWrapperBuildsValidDistributionDocument) {
+  Autorizar(m);
+  std::string assinado = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  {
+    TMDFe copia;
+    TMDFeR r(copia);
+    r.Leitor.Arquivo = Gerar(m);
+    r.LerXml();
+    copia.procMDFe.nProt.clear();  // the signed document alone
+    assinado += Gerar(copia);
+  }
+  TProcMDFe proc;
+  proc.Versao = "3.00";
+  proc.chMDFe = m.procMDFe.chMDFe;
+  proc.tpAmb = m.procMDFe.tpAmb;
+  proc.verAplic = m.procMDFe.verAplic;
+  proc.dhRecbto = m.procMDFe.dhRecbto;
+  proc.nProt = m.procMDFe.nProt;
+  proc.digVal = m.procMDFe.digVal;
+  proc.cStat = 100;
+  proc.xMotivo = m.procMDFe.xMotivo;
+  proc.XML_MDFe = assinado;
+  proc.XML_Prot = proc.ProtocoloDosCampos(proc.Versao);
+  ASSERT_TRUE(proc.GerarXML());
+  const std::string& xml = proc.Gerador.ArquivoFormatoXML;
+
+  std::string saida;
+  EXPECT_TRUE(ValidarXSD(xml, "procMDFe_v3.00.xsd", saida)) << saida;
+  // One declaration: the signed document's own is dropped.
+  EXPECT_EQ(xml.find("<?xml", 1), std::string::npos);
+  // The reader takes either form to the same document.
+  EXPECT_EQ(Reescrever(xml), Gerar(m));
+}
+
+// The road of a real manifest: the first output is signed by the security
+// facade with the test certificate, the signature values and the QR text go
+// into the tree, and the final text, written again, verifies with xmlsec1.
+TEST_P(MDFeModal, SignedWithTheTestCertificateVerifies) {
+  TMDFe doc;
+  GetParam().preencher(doc);
+  dfe::TDFeSSL ssl;
+  ssl.SetSSLCryptLib(dfe::TSSLCryptLib::cryOpenSSL);
+  ssl.SetSSLXmlSignLib(dfe::TSSLXmlSignLib::xsLibXml2);
+  ssl.SetArquivoPFX(dunel::test::PkiFile("empresa.pfx"));
+  ssl.SetSenha(dunel::test::kPkiPassword);
+  std::string assinado = ssl.Assinar(Gerar(doc), "MDFe", "infMDFe");
+  {
+    TMDFeR r(doc);
+    r.Leitor.Arquivo = assinado;
+    r.LerXml();
+  }
+  ASSERT_FALSE(doc.signature.SignatureValue.empty());
+  doc.infMDFeSupl.qrCodMDFe = "https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?chMDFe=" +
+                              pu::OnlyNumber(doc.infMDFe.Id) + "&tpAmb=2";
+  std::string xml = Gerar(doc);
+
+  std::string saida;
+  EXPECT_TRUE(ValidarXSD(xml, "mdfe_v3.00.xsd", saida)) << saida;
+  TempDir dir;
+  std::string arq = dir.Write("assinado.xml", xml);
+  EXPECT_EQ(dunel::test::RunCommand("xmlsec1 --verify --pubkey-cert-pem " +
+                                        dunel::test::ShellQuote(dunel::test::PkiFile("empresa.pem")) +
+                                        " --id-attr:Id " + std::string(kNameSpaceMDFe) + ":infMDFe " +
+                                        dunel::test::ShellQuote(arq),
+                                    &saida),
+            0)
+      << saida;
+  // A changed value no longer verifies.
+  dir.Write("alterado.xml", pu::ReplaceFirst(xml, "<nMDF>1234</nMDF>", "<nMDF>1235</nMDF>"));
+  EXPECT_NE(dunel::test::RunCommand("xmlsec1 --verify --pubkey-cert-pem " +
+                                        dunel::test::ShellQuote(dunel::test::PkiFile("empresa.pem")) +
+                                        " --id-attr:Id " + std::string(kNameSpaceMDFe) + ":infMDFe " +
+                                        dunel::test::ShellQuote(dir.path + "/alterado.xml"),
+                                    &saida),
+            0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modais, MDFeModal, ::testing::ValuesIn(kModais),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+}  // namespace
+}  // namespace mdfe_test
