@@ -228,7 +228,7 @@ void TTransaction::Run(const std::function<void()>& work) {
 void TTransaction::ExecuteScript(std::string_view script, const std::function<void(const std::string&)>& onStatement) {
   QSqlDatabase d = Connection();
   for (const std::string& stmt : SplitScript(script)) {
-    std::string u = UpperTrim(stmt);
+    std::string u = UpperTrim(WithoutLeadingComments(stmt));
     // Client commands of isql that the engine does not know.
     if (u.rfind("SET SQL DIALECT", 0) == 0 || u.rfind("SET NAMES", 0) == 0 || u.rfind("SET AUTODDL", 0) == 0)
       continue;

@@ -1,6 +1,9 @@
 #include "platform/db/dataset.h"
 
 #include <cctype>
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -503,6 +506,10 @@ void TDataSet::Post() {
     } catch (const EDatabaseError& e) {
       // Another workstation took the same code between the read and the insert.
       if (keyIndex < 0 || !e.IsUniqueViolation() || attempt >= newKeyAttempts_) throw;
+      // A short random pause, so two workstations racing for one code part ways.
+      static thread_local std::mt19937 rng{std::random_device{}()};
+      int cap = std::min(64, 1 << std::min(attempt, 6));
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, cap)(rng)));
     }
   }
   if (inserting) {

@@ -71,7 +71,7 @@ std::vector<std::string> SplitScript(std::string_view script) {
   auto emit = [&](size_t end) {
     std::string stmt = Trim(script.substr(start, end - start));
     std::string newTerm;
-    if (IsSetTerm(stmt, newTerm)) {
+    if (IsSetTerm(WithoutLeadingComments(stmt), newTerm)) {
       term = newTerm;
     } else if (!stmt.empty()) {
       // A statement made only of comments carries nothing to run.
@@ -99,6 +99,19 @@ std::vector<std::string> SplitScript(std::string_view script) {
   }
   emit(script.size());
   return out;
+}
+
+std::string WithoutLeadingComments(std::string_view stmt) {
+  size_t i = 0;
+  while (i < stmt.size()) {
+    if (std::isspace(static_cast<unsigned char>(stmt[i]))) { ++i; continue; }
+    if (stmt[i] == '-' || stmt[i] == '/') {
+      size_t n = SkipQuotedOrComment(stmt, i);
+      if (n != i) { i = n; continue; }
+    }
+    break;
+  }
+  return std::string(stmt.substr(i));
 }
 
 TParsedSql ParseParams(std::string_view sql) {
