@@ -1,36 +1,25 @@
 #pragma once
-// The one service through which screens ask and inform: the message dialog
-// VDialog, the system's plain boxes, the masked password input and the status
-// window. Screens' logic talks to this interface only; the forms give it the
-// Qt dialogs and the tests a scripted stand-in.
-#include <functional>
+// The one service through which screens ask and inform: the data layer's
+// ask/inform interface (the message dialog VDialog for questions and
+// messages, the typed and masked inputs, the status window) plus the
+// system's plain boxes that some screens use. Screens' logic talks to this
+// interface only; the forms give it the Qt dialogs and the tests a script.
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data/ask_inform.h"
 #include "shell/mensagens.h"
 
 namespace app {
 
-class IAskInform {
+class IAskInform : public data::TAskInform {
 public:
-  virtual ~IAskInform() = default;
-
-  // The message dialog: `icone` is "PERGUNTA", "ERRO", "INFO" or "INFO2";
-  // `leiaMais` the details behind "Leia mais". True for "&Sim" or "OK".
-  virtual bool VDialog(const std::string& texto, const std::string& titulo, const std::string& icone,
-                       const std::string& leiaMais) = 0;
   // The system's plain information box.
   virtual void Informa(const std::string& texto, const std::string& titulo) = 0;
   // The system's plain Yes/No box; true for Yes.
   virtual bool Pergunta(const std::string& texto, const std::string& titulo) = 0;
-  // A masked input with OK and Cancel. OK runs `aceita`, which may refuse (and
-  // say why through this service), keeping the input open. Empty for Cancel.
-  virtual std::optional<std::string> PedeSenha(const std::string& titulo, const std::string& texto,
-                                               const std::function<bool(const std::string&)>& aceita) = 0;
-  // The status window: shows the stage of a long operation without blocking.
-  virtual void MostraStatus(const std::string& texto) = 0;
-  virtual void FechaStatus() = 0;
 };
 
 // Shows a message of the catalogue in the dialog of its kind; the answer of
@@ -38,31 +27,34 @@ public:
 bool Mostra(IAskInform& ai, Mensagem m, const std::vector<std::string>& args = {},
             const std::string& detalhes = {});
 
+// The VDialog kind ("PERGUNTA", "ERRO", "INFO", "INFO2") of a dialog kind.
+std::string NomeTipo(data::TDialogKind kind);
+
 // Answers from a script, for tests and unattended runs: every call is recorded;
-// questions take the next scripted answer (true when none is left), password
-// inputs the next scripted password (Cancel when none is left).
+// questions take the next scripted answer (true when none is left), inputs the
+// next scripted text (Cancel when none is left or the entry is empty).
 class ScriptedAskInform : public IAskInform {
 public:
   struct Registro {
-    std::string tipo;  // "PERGUNTA", "ERRO", "INFO", "INFO2", "CAIXA", "CAIXAPERGUNTA", "SENHA", "STATUS"
+    std::string tipo;  // "PERGUNTA", "ERRO", "INFO", "INFO2", "CAIXA", "CAIXAPERGUNTA", "SENHA", "TEXTO"
     std::string texto, titulo, detalhes;
   };
 
-  std::vector<bool> respostas;                         // taken from the front
-  std::vector<std::optional<std::string>> senhas;      // taken from the front
+  std::deque<bool> respostas;
+  std::deque<std::optional<std::string>> textos;
   std::vector<Registro> registros;
-  bool statusAberto = false;
+  std::vector<std::string> status;  // texts of the status window; "" when it closed
 
-  bool VDialog(const std::string& texto, const std::string& titulo, const std::string& icone,
-               const std::string& leiaMais) override;
+  bool Ask(const std::string& text, const std::string& title) override;
+  void Inform(const std::string& text, const std::string& title, data::TDialogKind kind,
+              const std::string& details = {}) override;
+  std::optional<std::string> AskText(const std::string& prompt, const std::string& title, bool secret) override;
+  void ShowStatus(const std::string& text) override;
+  void HideStatus() override;
   void Informa(const std::string& texto, const std::string& titulo) override;
   bool Pergunta(const std::string& texto, const std::string& titulo) override;
-  std::optional<std::string> PedeSenha(const std::string& titulo, const std::string& texto,
-                                       const std::function<bool(const std::string&)>& aceita) override;
-  void MostraStatus(const std::string& texto) override;
-  void FechaStatus() override;
 
-  // The texts shown, in order (status texts excluded).
+  // The texts shown, in order.
   std::vector<std::string> Textos() const;
 
 private:

@@ -1,7 +1,7 @@
 #include "shell/banco_shell.h"
 
 #include "platform/db/query.h"
-#include "platform/util/password_hash.h"
+#include "data/senhas.h"
 #include "platform/util/text.h"
 
 namespace app {
@@ -95,7 +95,7 @@ bool BancoShell::ConfereSenhaAdministrador(const std::string& senha) {
   }
   tr.Commit();
   for (const std::string& g : guardadas)
-    if (platform::util::IsPasswordHash(g) && platform::util::VerifyPassword(senha, g)) return true;
+    if (data::ConfereSenha(senha, g)) return true;
   return false;
 }
 

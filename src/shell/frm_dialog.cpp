@@ -81,48 +81,48 @@ bool VDialog(const std::string& texto, const std::string& titulo, const std::str
   return d.OP();
 }
 
-QtAskInform::~QtAskInform() { FechaStatus(); }
+QtAskInform::~QtAskInform() { HideStatus(); }
 
-bool QtAskInform::VDialog(const std::string& texto, const std::string& titulo, const std::string& icone,
-                          const std::string& leiaMais) {
-  return app::VDialog(texto, titulo, icone, leiaMais, parent_);
+QWidget* QtAskInform::Pai() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
+
+bool QtAskInform::Ask(const std::string& text, const std::string& title) {
+  return app::VDialog(text, title, "PERGUNTA", "", Pai());
+}
+
+void QtAskInform::Inform(const std::string& text, const std::string& title, data::TDialogKind kind,
+                         const std::string& details) {
+  app::VDialog(text, title, NomeTipo(kind), details, Pai());
 }
 
 void QtAskInform::Informa(const std::string& texto, const std::string& titulo) {
-  QMessageBox::information(parent_ ? parent_.data() : QApplication::activeWindow(), QString::fromStdString(titulo),
-                           TextoTela(texto));
+  QMessageBox::information(Pai(), QString::fromStdString(titulo), TextoTela(texto));
 }
 
 bool QtAskInform::Pergunta(const std::string& texto, const std::string& titulo) {
   QMessageBox box(QMessageBox::Question, QString::fromStdString(titulo), TextoTela(texto),
-                  QMessageBox::Yes | QMessageBox::No, parent_ ? parent_.data() : QApplication::activeWindow());
+                  QMessageBox::Yes | QMessageBox::No, Pai());
   box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
   box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
   return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<std::string> QtAskInform::PedeSenha(const std::string& titulo, const std::string& texto,
-                                                  const std::function<bool(const std::string&)>& aceita) {
-  QInputDialog d(parent_ ? parent_.data() : QApplication::activeWindow());
-  d.setWindowTitle(QString::fromStdString(titulo));
-  d.setLabelText(TextoTela(texto));
-  d.setTextEchoMode(QLineEdit::Password);
+std::optional<std::string> QtAskInform::AskText(const std::string& prompt, const std::string& title, bool secret) {
+  QInputDialog d(Pai());
+  d.setWindowTitle(QString::fromStdString(title));
+  d.setLabelText(TextoTela(prompt));
+  d.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
   d.setOkButtonText(QStringLiteral("OK"));
   d.setCancelButtonText(QStringLiteral("Cancelar"));
-  for (;;) {
-    d.setTextValue({});
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
-    const std::string senha = d.textValue().toStdString();
-    if (!aceita || aceita(senha)) return senha;
-  }
+  if (d.exec() != QDialog::Accepted) return std::nullopt;
+  return d.textValue().toStdString();
 }
 
-void QtAskInform::MostraStatus(const std::string& texto) {
+void QtAskInform::ShowStatus(const std::string& text) {
   if (!status_) status_ = new TfrmStatus(parent_ ? parent_->window() : QApplication::activeWindow());
-  status_->Mostra(QString::fromStdString(texto));
+  status_->Mostra(QString::fromStdString(text));
 }
 
-void QtAskInform::FechaStatus() {
+void QtAskInform::HideStatus() {
   if (status_) status_->close();
 }
 

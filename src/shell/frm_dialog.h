@@ -44,16 +44,17 @@ public:
   ~QtAskInform() override;
   void SetParent(QWidget* parent) { parent_ = parent; }
 
-  bool VDialog(const std::string& texto, const std::string& titulo, const std::string& icone,
-               const std::string& leiaMais) override;
+  bool Ask(const std::string& text, const std::string& title) override;
+  void Inform(const std::string& text, const std::string& title, data::TDialogKind kind,
+              const std::string& details = {}) override;
+  std::optional<std::string> AskText(const std::string& prompt, const std::string& title, bool secret) override;
+  void ShowStatus(const std::string& text) override;
+  void HideStatus() override;
   void Informa(const std::string& texto, const std::string& titulo) override;
   bool Pergunta(const std::string& texto, const std::string& titulo) override;
-  std::optional<std::string> PedeSenha(const std::string& titulo, const std::string& texto,
-                                       const std::function<bool(const std::string&)>& aceita) override;
-  void MostraStatus(const std::string& texto) override;
-  void FechaStatus() override;
 
 private:
+  QWidget* Pai() const;
   QPointer<QWidget> parent_;
   QPointer<TfrmStatus> status_;
 };

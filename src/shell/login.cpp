@@ -1,7 +1,7 @@
 #include "shell/login.h"
 
 #include "platform/util/ini.h"
-#include "platform/util/password_hash.h"
+#include "data/senhas.h"
 #include "platform/util/text.h"
 
 namespace app {
@@ -9,6 +9,8 @@ namespace app {
 namespace {
 constexpr std::string_view kSecaoLocal = "ConfiguracaoLocal";
 }
+
+bool EhHash(std::string_view guardada) { return platform::util::StartsStr("pbkdf2-sha256$", guardada); }
 
 LoginLogic::LoginLogic(IUsuariosBanco& banco, IAskInform& ai, std::filesystem::path pastaPrograma)
     : banco_(banco), ai_(ai), pasta_(std::move(pastaPrograma)) {}
@@ -28,12 +30,12 @@ LoginLogic::Resultado LoginLogic::Entrar(const std::string& usuario, const std::
       return Resultado::UsuarioNaoCadastrado;
     }
     bool confere;
-    if (platform::util::IsPasswordHash(u->senha)) {
-      confere = platform::util::VerifyPassword(senha, u->senha);
+    if (EhHash(u->senha)) {
+      confere = data::ConfereSenha(senha, u->senha);
     } else {
       // Earlier data kept the password as typed: accepted once, then hashed.
       confere = platform::util::Trim(u->senha) == senha;
-      if (confere) banco_.GravaSenha(u->codigo, platform::util::HashPassword(senha));
+      if (confere) banco_.GravaSenha(u->codigo, data::HashSenha(senha));
     }
     if (!confere) {
       banco_.Rollback();

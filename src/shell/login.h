@@ -32,6 +32,10 @@ public:
   virtual void Rollback() = 0;
 };
 
+// Whether a stored password is in the salted hash form of the data layer
+// (anything else is a value kept as typed by earlier versions).
+bool EhHash(std::string_view guardada);
+
 class LoginLogic {
 public:
   enum class Resultado { Entrou, UsuarioNaoCadastrado, SenhaInvalida, Erro };

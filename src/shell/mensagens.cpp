@@ -15,7 +15,6 @@ struct Entrada {
 };
 
 constexpr std::array kCatalogo{
-    Entrada{Mensagem::ErroConectarBanco, {"Erro ao conectar na base de dados!", kTituloErro, TipoMensagem::Erro}},
     Entrada{Mensagem::VersaoNaoEncontrada,
             {"Arquivo versaoCTE.txt não encontrado!\rFavor reinstalar o sistema.", "CTE - Versão não encontrada",
              TipoMensagem::Erro}},
@@ -67,16 +66,6 @@ std::string Formata(std::string_view texto, const std::vector<std::string>& args
     }
   }
   return r;
-}
-
-std::string_view Icone(TipoMensagem tipo) {
-  switch (tipo) {
-    case TipoMensagem::Pergunta: return "PERGUNTA";
-    case TipoMensagem::Erro: return "ERRO";
-    case TipoMensagem::Info: return "INFO";
-    case TipoMensagem::Info2: return "INFO2";
-    default: return {};
-  }
 }
 
 }  // namespace app

@@ -18,7 +18,6 @@ enum class TipoMensagem {
 };
 
 enum class Mensagem {
-  ErroConectarBanco,
   VersaoNaoEncontrada,
   VersaoDifere,             // %s local version, %s recorded version
   ErroVerificarVersao,
@@ -52,7 +51,5 @@ std::vector<Mensagem> TodasAsMensagens();
 
 // The text with each "%s" replaced by the next argument.
 std::string Formata(std::string_view texto, const std::vector<std::string>& args);
-// The VDialog kind of a message ("PERGUNTA", "ERRO", "INFO", "INFO2"); empty for plain boxes.
-std::string_view Icone(TipoMensagem tipo);
 
 }  // namespace app

@@ -58,20 +58,19 @@ std::optional<EmpresaUsuario> SelecaoEmpresaLogic::Entrar(int linha) {
 }
 
 bool SelecaoEmpresaLogic::ConfirmaAdministrador() {
-  return ai_
-      .PedeSenha(std::string(kTituloSenhaAdministrador), std::string(kTextoSenhaAdministrador),
-                 [this](const std::string& senha) {
-                   bool ok = false;
-                   try {
-                     ok = banco_.ConfereSenhaAdministrador(senha);
-                   } catch (const std::exception& e) {
-                     Mostra(ai_, Mensagem::ErroBuscarEmpresa, {}, e.what());
-                     return false;
-                   }
-                   if (!ok) Mostra(ai_, Mensagem::SenhaAdministradorInvalida);
-                   return ok;
-                 })
-      .has_value();
+  // A wrong password keeps asking; Cancel ends it.
+  for (;;) {
+    const std::optional<std::string> senha =
+        ai_.AskText(std::string(kTextoSenhaAdministrador), std::string(kTituloSenhaAdministrador), true);
+    if (!senha) return false;
+    try {
+      if (banco_.ConfereSenhaAdministrador(*senha)) return true;
+    } catch (const std::exception& e) {
+      Mostra(ai_, Mensagem::ErroBuscarEmpresa, {}, e.what());
+      return false;
+    }
+    Mostra(ai_, Mensagem::SenhaAdministradorInvalida);
+  }
 }
 
 void SelecaoEmpresaLogic::EditarEmpresa(int linha) {

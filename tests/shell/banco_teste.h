@@ -13,7 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/services.h"
-#include "platform/util/password_hash.h"
+#include "data/senhas.h"
 #include "support/firebird/firebird_test.h"
 
 namespace shell_test {
@@ -74,7 +74,7 @@ protected:
     Sql("INSERT INTO GRUPO_USUARIO (COD_GRUPO, NOME_GRUPO, SUPER_GRUPO) VALUES (" + std::to_string(cod) + ", '" +
         nome + "', '" + (super ? "S" : "N") + "')");
   }
-  // `senha` is stored as given: pass HashPassword(...) for the current form.
+  // `senha` is stored as given: pass data::HashSenha(...) for the current form.
   void Usuario(int cod, const std::string& nome, const std::string& senha, int grupo) {
     platform::db::TQuery q(db_->DefaultTransaction(),
                            "INSERT INTO USUARIO (COD_USU, NOME_USU, SENHA_USU, COD_GRUPO) VALUES (:C, :N, :S, :G)");
@@ -107,8 +107,8 @@ protected:
   void Pessoas() {
     Grupo(1, "ADMINISTRADORES", true);
     Grupo(2, "FATURAMENTO", false);
-    Usuario(1, "ADMIN", platform::util::HashPassword("chefe", 1000), 1);
-    Usuario(2, "ANA", platform::util::HashPassword("ana123", 1000), 2);
+    Usuario(1, "ADMIN", data::HashSenha("chefe"), 1);
+    Usuario(2, "ANA", data::HashSenha("ana123"), 2);
   }
 
   std::string pasta_;

@@ -82,21 +82,21 @@ TEST(AskInform, MostraRoutesByKindAndScriptAnswers) {
   EXPECT_TRUE(Mostra(ai, Mensagem::BackupSeguranca));  // script used up: yes
   Mostra(ai, Mensagem::VersaoDifere, {"3.15", "3.16"}, "");
   Mostra(ai, Mensagem::ModuloNaoHabilitado);
-  ASSERT_EQ(ai.registros.size(), 4u);
+  Mostra(ai, Mensagem::ErroBuscarEmpresa, {}, "detalhe");
+  ASSERT_EQ(ai.registros.size(), 5u);
   EXPECT_EQ(ai.registros[0].tipo, "CAIXAPERGUNTA");
   EXPECT_EQ(ai.registros[2].tipo, "ERRO");
   EXPECT_EQ(ai.registros[2].texto,
             "Versão do CTE difere da versão do SERVIDOR!\rVersão do CTE: 3.15\rVersão do Servidor: 3.16");
   EXPECT_EQ(ai.registros[3].tipo, "CAIXA");
+  EXPECT_EQ(ai.registros[4].detalhes, "detalhe");
 
-  // A refused password keeps the input open for the next one; Cancel ends it.
-  ai.senhas = {std::string("errada"), std::string("certa")};
-  int tentativas = 0;
-  auto r = ai.PedeSenha("t", "x", [&](const std::string& s) { ++tentativas; return s == "certa"; });
-  EXPECT_EQ(r, std::optional<std::string>("certa"));
-  EXPECT_EQ(tentativas, 2);
-  ai.senhas = {std::string("errada"), std::nullopt, std::string("certa")};
-  EXPECT_FALSE(ai.PedeSenha("t", "x", [](const std::string& s) { return s == "certa"; }));
+  ai.textos = {std::string("um"), std::string(), std::nullopt};
+  EXPECT_EQ(ai.AskText("p", "t", true), std::optional<std::string>("um"));
+  EXPECT_FALSE(ai.AskText("p", "t", true));  // an empty entry is Cancel
+  EXPECT_FALSE(ai.AskText("p", "t", false));
+  EXPECT_FALSE(ai.AskText("p", "t", false));  // nothing left
+  EXPECT_EQ(ai.registros.back().tipo, "TEXTO");
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(Shell, LoginRefusesAndAccepts) {
 
 TEST_F(Shell, LoginOfAUserWithoutGroupIsRefused) {
   Pessoas();
-  Usuario(3, "ORFAO", platform::util::HashPassword("x", 1000), 99);
+  Usuario(3, "ORFAO", data::HashSenha("x"), 99);
   LoginLogic login(*banco_, ai_, programa_);
   EXPECT_EQ(login.Entrar("ORFAO", "x"), LoginLogic::Resultado::UsuarioNaoCadastrado);
 }
@@ -140,8 +140,8 @@ TEST_F(Shell, LegacyPlainPasswordIsReplacedByItsHash) {
   EXPECT_EQ(Valor("SELECT SENHA_USU FROM USUARIO WHERE COD_USU = 3"), "segredo  ");
   EXPECT_EQ(login.Entrar("JOAO", "segredo"), LoginLogic::Resultado::Entrou);
   const std::string guardada = Valor("SELECT SENHA_USU FROM USUARIO WHERE COD_USU = 3");
-  EXPECT_TRUE(platform::util::IsPasswordHash(guardada));
-  EXPECT_TRUE(platform::util::VerifyPassword("segredo", guardada));
+  EXPECT_TRUE(EhHash(guardada));
+  EXPECT_TRUE(data::ConfereSenha("segredo", guardada));
   EXPECT_EQ(guardada.find("segredo"), std::string::npos);
   EXPECT_EQ(login.Entrar("JOAO", "segredo  "), LoginLogic::Resultado::SenhaInvalida);
   EXPECT_EQ(login.Entrar("JOAO", "segredo"), LoginLogic::Resultado::Entrou);
@@ -248,19 +248,18 @@ TEST_F(Shell, CompanyWizardNeedsTheAdministratorPassword) {
   sel.Mostrar();
   EXPECT_TRUE(assistente.chamadas.empty());  // two companies: no wizard on showing
 
-  ai_.senhas = {std::string("ana123"), std::nullopt};  // the clerk's own password is not enough
+  ai_.textos = {std::string("ana123"), std::nullopt};  // the clerk's own password is not enough
   sel.EditarEmpresa(1);
-  sel.NovaEmpresa();
   EXPECT_TRUE(assistente.chamadas.empty());
-  std::vector<std::string> textos = ai_.Textos();
-  ASSERT_EQ(textos.size(), 3u);
-  EXPECT_EQ(textos[0], "Digite a senha para adicionar uma nova empresa");
+  ASSERT_EQ(ai_.Textos(), (std::vector<std::string>{"Digite a senha para adicionar uma nova empresa", "Senha inválida!",
+                                                    "Digite a senha para adicionar uma nova empresa"}));
   EXPECT_EQ(ai_.registros[0].titulo, "Senha de administrador");
-  EXPECT_EQ(textos[1], "Senha inválida!");
+  EXPECT_EQ(ai_.registros[0].tipo, "SENHA");
   EXPECT_EQ(ai_.registros[1].tipo, "CAIXA");
-  EXPECT_EQ(ai_.registros[2].tipo, "SENHA");  // Cancel ended the second input
+  sel.NovaEmpresa();  // Cancel at once
+  EXPECT_TRUE(assistente.chamadas.empty());
 
-  ai_.senhas = {std::string("chefe"), std::string("chefe")};
+  ai_.textos = {std::string("chefe"), std::string("chefe")};
   sel.EditarEmpresa(1);
   sel.NovaEmpresa();
   EXPECT_EQ(assistente.chamadas, (std::vector<std::string>{"editar 2", "nova"}));
@@ -271,7 +270,7 @@ TEST_F(Shell, LoneSampleCompanyOpensTheWizardBehindThePassword) {
   Empresa(1, "EMPRESA TESTE", "11222333000181");
   Vincula(1, 1);
   Assistente assistente;
-  ai_.senhas = {std::string("chefe")};
+  ai_.textos = {std::string("chefe")};
   SelecaoEmpresaLogic sel(*banco_, ai_, programa_, 0, 1, &assistente);
   sel.Mostrar();
   EXPECT_EQ(assistente.chamadas, std::vector<std::string>{"editar 1"});
@@ -279,7 +278,7 @@ TEST_F(Shell, LoneSampleCompanyOpensTheWizardBehindThePassword) {
   // Any other lone company does not.
   Sql("UPDATE EMPRESA SET RAZAO_EMP = 'TRANSPORTES ALFA'");
   assistente.chamadas.clear();
-  ai_.senhas = {std::string("chefe")};
+  ai_.textos = {std::string("chefe")};
   sel.Mostrar();
   EXPECT_TRUE(assistente.chamadas.empty());
 }

@@ -78,16 +78,16 @@ TEST(StatusWindow, ShowsTheStageAndFreesItselfOnClose) {
   principal.resize(800, 600);
   principal.show();
   QtAskInform ai(&principal);
-  ai.MostraStatus("Consultando MDF-e...");
+  ai.ShowStatus("Consultando MDF-e...");
   auto* janela = principal.findChild<TfrmStatus*>();
   ASSERT_NE(janela, nullptr);
   EXPECT_TRUE(janela->isVisible());
   EXPECT_EQ(janela->Texto(), "Consultando MDF-e...");
-  ai.MostraStatus("Enviando E-mail...");
+  ai.ShowStatus("Enviando E-mail...");
   EXPECT_EQ(principal.findChildren<TfrmStatus*>().size(), 1);
   EXPECT_EQ(janela->Texto(), "Enviando E-mail...");
   QPointer<TfrmStatus> vigia(janela);
-  ai.FechaStatus();
+  ai.HideStatus();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(vigia.isNull());
 }
