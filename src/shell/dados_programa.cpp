@@ -1,6 +1,7 @@
 #include "data/dm.h"
 #include "data/instalacao.h"
 #include "data/login_context.h"
+#include "platform/db/local_config.h"
 #include "shell/inicio_dados.h"
 
 namespace app {
@@ -9,8 +10,31 @@ namespace {
 
 class Dados : public DadosPrograma {
 public:
-  Dados(const std::filesystem::path& pasta, IAskInform& ai) : dm_(pasta.string(), ai) {}
-  bool Abre() { return dm_.DataModuleCreate(); }
+  Dados(const std::filesystem::path& pasta, IAskInform& ai) : pasta_(pasta), ai_(ai), dm_(pasta.string(), ai) {}
+
+  bool Abre() {
+    // The login keeps the last user name under [ConfiguracaoLocal] Usuario,
+    // which the settings reader also takes as the database user: an embedded
+    // database is opened as the engine's own user, never as that name.
+    platform::db::TLocalConfig cfg;
+    try {
+      cfg = platform::db::ReadLocalConfig(pasta_.string());
+    } catch (const std::exception&) {
+      return dm_.DataModuleCreate();  // it reports the settings' failure itself
+    }
+    if (!cfg.servidor.empty()) return dm_.DataModuleCreate();
+    platform::db::TConnectionParams p = cfg.Params();
+    p.user.clear();
+    p.password.clear();
+    try {
+      dm_.Conectar(p);
+      return true;
+    } catch (const std::exception& e) {
+      ai_.Inform("Erro ao conectar na base de dados!", data::kTituloErro, data::TDialogKind::Erro,
+                 std::string(e.what()) + "\n" + p.Address());
+      return false;
+    }
+  }
 
   platform::db::TDatabase& Banco() override { return dm_.Conec(); }
   void EntraUsuario(const UsuarioLogin& usuario) override {
@@ -32,6 +56,8 @@ public:
   void Desconecta() override { dm_.Conec().Close(); }
 
 private:
+  std::filesystem::path pasta_;
+  IAskInform& ai_;
   data::TDM dm_;
   EmpresaUsuario empresa_;
 };

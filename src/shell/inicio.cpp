@@ -44,9 +44,13 @@ private:
 int ExecutaDunel(int argc, char** argv, const RegistraTelas& registra) {
   QApplication aplicacao(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kTituloAplicacao.data(), kTituloAplicacao.size()));
-  QApplication::setQuitOnLastWindowClosed(false);
-  const std::filesystem::path pasta = QCoreApplication::applicationDirPath().toStdString();
   QtAskInform ai;
+  return Executa(QCoreApplication::applicationDirPath().toStdString(), ai, registra);
+}
+
+int Executa(const std::filesystem::path& pasta, IAskInform& ai, const RegistraTelas& registra,
+            const std::function<void(TfrmMenu&)>& aoMostrar) {
+  QApplication::setQuitOnLastWindowClosed(false);
 
   // The data module: a new machine gets its configuration and database first.
   std::unique_ptr<DadosPrograma> dados = AbreDados(pasta, ai);
@@ -58,7 +62,6 @@ int ExecutaDunel(int argc, char** argv, const RegistraTelas& registra) {
   LoginLogic login(banco, ai, pasta);
   {
     TFrmSenha janela(login);
-    janela.setWindowTitle(QStringLiteral("Usuário e Senha"));
     FiltroLoginMostrado filtro;
     if (MedindoLogin()) janela.installEventFilter(&filtro);
     if (janela.exec() != QDialog::Accepted) return 0;
@@ -85,10 +88,13 @@ int ExecutaDunel(int argc, char** argv, const RegistraTelas& registra) {
   acoes.trocaEmpresa = [&] { return selecionaEmpresa(1); };
   acoes.desconecta = [&] { dados->Desconecta(); };
   TfrmMenu menu(menuLogic, acoes);
-  ai.SetParent(&menu);
+  if (auto* qt = dynamic_cast<QtAskInform*>(&ai)) qt->SetParent(&menu);
   if (registra) registra(menu);
   menu.showMaximized();
-  return QApplication::exec();
+  if (aoMostrar) QTimer::singleShot(0, &menu, [&] { aoMostrar(menu); });
+  const int codigo = QApplication::exec();
+  if (auto* qt = dynamic_cast<QtAskInform*>(&ai)) qt->SetParent(nullptr);
+  return codigo;
 }
 
 }  // namespace app
