@@ -299,6 +299,7 @@ void TfrmMenu::Executa(EntradaMenu entrada) {
   }
   auto it = telas_.find(entrada);
   if (it == telas_.end()) return;
+  if (entrada == EntradaMenu::ConfigEmpresa && !logic_.LiberaConfigEmpresa()) return;
   if (it->second.filha)
     AbreFilha(entrada);
   else if (it->second.modal)

@@ -77,7 +77,7 @@ int Executa(const std::filesystem::path& pasta, IAskInform& ai, const RegistraTe
   };
   if (!selecionaEmpresa(0)) return 0;
 
-  MenuLogic menuLogic(banco, ai, pasta);
+  MenuLogic menuLogic(banco, banco, ai, pasta);
   AcoesMenu acoes;
   acoes.empresaAtual = [&] { return dados->Empresa().codigo; };
   acoes.textoEmpresa = [&] { return TextoPainelEmpresa(dados->Empresa().codigo, dados->Empresa().razao); };

@@ -21,8 +21,9 @@ std::string TextoPainelUsuario(int codigo, const std::string& nome, const std::s
   return std::to_string(codigo) + " - " + nome + " ( " + grupo + " )";
 }
 
-MenuLogic::MenuLogic(IParametrosMenu& parametros, IAskInform& ai, std::filesystem::path pastaPrograma)
-    : parametros_(parametros), ai_(ai), pasta_(std::move(pastaPrograma)) {}
+MenuLogic::MenuLogic(IParametrosMenu& parametros, IEmpresasBanco& empresas, IAskInform& ai,
+                     std::filesystem::path pastaPrograma)
+    : parametros_(parametros), empresas_(empresas), ai_(ai), pasta_(std::move(pastaPrograma)) {}
 
 Habilitacao MenuLogic::Habilita(int codEmpresa) { return HabilitacaoPara(parametros_.Numeros(codEmpresa)); }
 

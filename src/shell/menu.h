@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "shell/ask_inform.h"
+#include "shell/selecao_empresa.h"
 
 namespace app {
 
@@ -54,7 +55,8 @@ std::string TextoPainelUsuario(int codigo, const std::string& nome, const std::s
 
 class MenuLogic {
 public:
-  MenuLogic(IParametrosMenu& parametros, IAskInform& ai, std::filesystem::path pastaPrograma);
+  MenuLogic(IParametrosMenu& parametros, IEmpresasBanco& empresas, IAskInform& ai,
+            std::filesystem::path pastaPrograma);
 
   // The enabling of the document buttons and tiles for the current company.
   Habilitacao Habilita(int codEmpresa);
@@ -69,11 +71,16 @@ public:
   // tells the user it is not installed.
   void VerificaAtualizacao(const std::function<bool(const std::filesystem::path&)>& inicia);
 
+  // The company's settings ("Configurações da empresa" and its tile) open
+  // only after the administrator password.
+  bool LiberaConfigEmpresa() { return ConfirmaAdministrador(empresas_, ai_); }
+
   // The exit question; true to run the safety backup.
   bool PerguntaBackup();
 
 private:
   IParametrosMenu& parametros_;
+  IEmpresasBanco& empresas_;
   IAskInform& ai_;
   std::filesystem::path pasta_;
 };

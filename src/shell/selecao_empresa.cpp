@@ -14,7 +14,7 @@ void SelecaoEmpresaLogic::Mostrar() {
   filtro_.clear();
   fechaForm_ = false;
   Atualiza();
-  if (todas_.size() == 1 && todas_[0].razao == kEmpresaTeste && assistente_ && ConfirmaAdministrador()) {
+  if (todas_.size() == 1 && todas_[0].razao == kEmpresaTeste && assistente_ && ConfirmaAdministrador(banco_, ai_)) {
     assistente_->EditarEmpresa(todas_[0].codigo);
     Atualiza();
   }
@@ -57,32 +57,31 @@ std::optional<EmpresaUsuario> SelecaoEmpresaLogic::Entrar(int linha) {
   return escolhida;
 }
 
-bool SelecaoEmpresaLogic::ConfirmaAdministrador() {
-  // A wrong password keeps asking; Cancel ends it.
+bool ConfirmaAdministrador(IEmpresasBanco& banco, IAskInform& ai) {
   for (;;) {
     const std::optional<std::string> senha =
-        ai_.AskText(std::string(kTextoSenhaAdministrador), std::string(kTituloSenhaAdministrador), true);
+        ai.AskText(std::string(kTextoSenhaAdministrador), std::string(kTituloSenhaAdministrador), true);
     if (!senha) return false;
     try {
-      if (banco_.ConfereSenhaAdministrador(*senha)) return true;
+      if (banco.ConfereSenhaAdministrador(*senha)) return true;
     } catch (const std::exception& e) {
-      Mostra(ai_, Mensagem::ErroBuscarEmpresa, {}, e.what());
+      Mostra(ai, Mensagem::ErroBuscarEmpresa, {}, e.what());
       return false;
     }
-    Mostra(ai_, Mensagem::SenhaAdministradorInvalida);
+    Mostra(ai, Mensagem::SenhaAdministradorInvalida);
   }
 }
 
 void SelecaoEmpresaLogic::EditarEmpresa(int linha) {
   if (!assistente_ || linha < 0 || linha >= static_cast<int>(visiveis_.size())) return;
   const int codigo = visiveis_[static_cast<size_t>(linha)].codigo;
-  if (!ConfirmaAdministrador()) return;
+  if (!ConfirmaAdministrador(banco_, ai_)) return;
   assistente_->EditarEmpresa(codigo);
   Atualiza();
 }
 
 void SelecaoEmpresaLogic::NovaEmpresa() {
-  if (!assistente_ || !ConfirmaAdministrador()) return;
+  if (!assistente_ || !ConfirmaAdministrador(banco_, ai_)) return;
   assistente_->NovaEmpresa();
   Atualiza();
 }

@@ -40,6 +40,10 @@ public:
   virtual void NovaEmpresa() = 0;
 };
 
+// The administrator-password input: asks until the password is right (true)
+// or the user cancels (false); a wrong one is told "Senha inválida!".
+bool ConfirmaAdministrador(IEmpresasBanco& banco, IAskInform& ai);
+
 class SelecaoEmpresaLogic {
 public:
   enum class Saida { Fecha, EncerraPrograma };
@@ -71,7 +75,6 @@ public:
   bool PodeFechar() const { return fechaForm_; }
 
 private:
-  bool ConfirmaAdministrador();
   void Filtra();
 
   IEmpresasBanco& banco_;

@@ -23,10 +23,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace app;
 
+// The program folder of the build.
+fs::path PastaBin() {
+  const char* bin = std::getenv("DUNEL_BIN_DIR");
+  return bin ? bin : PROGRAMA_BIN_DIR;
+}
+
 // A program folder as the build lays it: the version file and the reference database.
 fs::path PastaNova() {
   const fs::path pasta = test_support::FirebirdProcess::Instance().NewFolder("inicio");
-  const fs::path bin = std::getenv("DUNEL_BIN_DIR");
+  const fs::path bin = PastaBin();
   fs::copy_file(bin / "versaoCTE.txt", pasta / "versaoCTE.txt");
   fs::copy(bin / "BaseNova", pasta / "BaseNova", fs::copy_options::recursive);
   return pasta;

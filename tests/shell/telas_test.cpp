@@ -146,7 +146,7 @@ class Menu : public Telas {
 protected:
   void Monta(int empresa) {
     empresa_ = empresa;
-    logic_ = std::make_unique<MenuLogic>(*banco_, ai_, programa_);
+    logic_ = std::make_unique<MenuLogic>(*banco_, *banco_, ai_, programa_);
     AcoesMenu acoes;
     acoes.empresaAtual = [this] { return empresa_; };
     acoes.textoEmpresa = [this] { return TextoPainelEmpresa(empresa_, "EMPRESA " + std::to_string(empresa_)); };
@@ -273,6 +273,25 @@ TEST_F(Menu, ReportsMenuAndUpdateProgram) {
   verificar->trigger();
   EXPECT_EQ(ai_.registros.size(), antes);
   QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(programa_ / "rodou.txt"), 5000);
+}
+
+// The company's settings open only after the administrator password, as
+// editing a company from the selection does.
+TEST_F(Menu, CompanySettingsNeedTheAdministratorPassword) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 1, 1);
+  int abertas = 0;
+  Monta(1);
+  menu_->Registra(EntradaMenu::ConfigEmpresa, TelaMenu{{}, [&](QWidget*) { ++abertas; }});
+  const int cargas = cargas_;
+  ai_.textos = {std::string("ana123"), std::nullopt};
+  menu_->Executa(EntradaMenu::ConfigEmpresa);
+  EXPECT_EQ(abertas, 0);
+  EXPECT_EQ(cargas_, cargas);
+  EXPECT_EQ(ai_.Textos()[1], "Senha inválida!");
+  ai_.textos = {std::string("chefe")};
+  menu_->Executa(EntradaMenu::ConfigEmpresa);
+  EXPECT_EQ(abertas, 1);
+  EXPECT_EQ(cargas_, cargas + 1);  // the parameters are reloaded after the settings
 }
 
 // "Sair" and closing the window both ask for the safety backup; No still
