@@ -71,25 +71,34 @@ private:
   QTimer relogio_;
 };
 
-TEST(Inicio, NewMachineReachesTheMainWindow) {
-  const fs::path pasta = PastaNova();
-  setenv("DUNEL_ADMIN_USUARIO", "GERENTE", 1);
-  setenv("DUNEL_ADMIN_SENHA", "primeira senha", 1);
-  ScriptedAskInform ai;
-  Usuario usuario;
+// The first start of a new machine, unattended: the set-up takes the first
+// administrator from the environment; `usuario` then logs in as that one and
+// enters the sample company.
+int PrimeiraPartida(const fs::path& pasta, ScriptedAskInform& ai, Usuario& usuario,
+                    const std::function<void(TfrmMenu&)>& aoMostrar) {
   usuario.nome = "GERENTE";
   usuario.senha = "primeira senha";
   usuario.empresa = "EMPRESA TESTE";
+  setenv("DUNEL_ADMIN_USUARIO", usuario.nome.c_str(), 1);
+  setenv("DUNEL_ADMIN_SENHA", usuario.senha.c_str(), 1);
+  const int codigo = Executa(pasta, ai, {}, aoMostrar);
+  unsetenv("DUNEL_ADMIN_USUARIO");
+  unsetenv("DUNEL_ADMIN_SENHA");
+  return codigo;
+}
+
+TEST(Inicio, NewMachineReachesTheMainWindow) {
+  const fs::path pasta = PastaNova();
+  ScriptedAskInform ai;
+  Usuario usuario;
   std::string empresaPainel, usuarioPainel;
   QStringList tiles;
-  const int codigo = Executa(pasta, ai, {}, [&](TfrmMenu& menu) {
+  const int codigo = PrimeiraPartida(pasta, ai, usuario, [&](TfrmMenu& menu) {
     empresaPainel = menu.TextoPainel(0).toStdString();
     usuarioPainel = menu.TextoPainel(1).toStdString();
     tiles << menu.Atalhos()->Tiles()->Title();
     menu.close();
   });
-  unsetenv("DUNEL_ADMIN_USUARIO");
-  unsetenv("DUNEL_ADMIN_SENHA");
   EXPECT_EQ(codigo, 0);
   for (const auto& r : ai.registros) ADD_FAILURE() << r.tipo << ": " << r.texto << " | " << r.detalhes;
   EXPECT_EQ(usuario.vistas, (std::vector<std::string>{"login", "selecao"}));
@@ -105,16 +114,9 @@ TEST(Inicio, NewMachineReachesTheMainWindow) {
 // versions shown, before any login.
 TEST(Inicio, VersionMismatchEndsBeforeTheLogin) {
   const fs::path pasta = PastaNova();
-  setenv("DUNEL_ADMIN_USUARIO", "GERENTE", 1);
-  setenv("DUNEL_ADMIN_SENHA", "x", 1);
   ScriptedAskInform ai;
   Usuario usuario;
-  usuario.nome = "GERENTE";
-  usuario.senha = "x";
-  usuario.empresa = "EMPRESA TESTE";
-  ASSERT_EQ(Executa(pasta, ai, {}, [](TfrmMenu& m) { m.close(); }), 0);  // the set-up stamps the version
-  unsetenv("DUNEL_ADMIN_USUARIO");
-  unsetenv("DUNEL_ADMIN_SENHA");
+  ASSERT_EQ(PrimeiraPartida(pasta, ai, usuario, [](TfrmMenu& m) { m.close(); }), 0);  // stamps the version
   const std::string local = [&] {
     platform::util::TMemIniFile v((pasta / "versaoCTE.txt").string());
     const std::string antes = v.ReadString("Controle", "versao") + "." + v.ReadString("Controle", "Release");
