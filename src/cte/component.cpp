@@ -1,6 +1,7 @@
 #include "cte/component.h"
 
 #include "cte/conhecimentos.h"
+#include "cte/model/chave_contingencia.h"
 #include "cte/model/inut.h"
 #include "cte/ws/servicos.h"
 #include "dfe/ssl/facade.h"
@@ -131,18 +132,12 @@ std::string TVAZaCTe::GetUFFormaEmissao() {
 }
 
 void TVAZaCTe::LerServicoDeParams(TLayOutCTe LayOutServico, double& Versao, std::string& URL) {
-  Versao = VersaoCTeToDbl(Configuracoes().Geral().VersaoDF());
-  URL.clear();
-  dfe::ZEVIrAZa::LerServicoDeParams(GetNomeModeloDFe(), GetUFFormaEmissao(), Configuracoes().WebServices().Ambiente(),
-                                    LayOutToServico(LayOutServico), Versao, URL);
+  LerServicoDoModelo(GetUFFormaEmissao(), LayOutToServico(LayOutServico), VersaoCTeToDbl(Configuracoes().Geral().VersaoDF()),
+                     Versao, URL);
 }
 
 std::string TVAZaCTe::LerVersaoDeParams(TLayOutCTe LayOutServico) {
-  auto& ws = Configuracoes().WebServices();
-  const double v = dfe::ZEVIrAZa::LerVersaoDeParams(GetNomeModeloDFe(), ws.UF(), ws.Ambiente(),
-                                                    LayOutToServico(LayOutServico),
-                                                    VersaoCTeToDbl(Configuracoes().Geral().VersaoDF()));
-  return pu::FormatDecimal(v, 2);
+  return LerVersaoDoModelo(LayOutToServico(LayOutServico), VersaoCTeToDbl(Configuracoes().Geral().VersaoDF()));
 }
 
 std::string TVAZaCTe::GetURLConsulta(int CUF, TpcnTipoAmbiente TipoAmbiente, double /*Versao*/) {
@@ -194,11 +189,7 @@ TSchemaCTe TVAZaCTe::IdentificaSchema(const std::string& AXML) {
 TSchemaCTe TVAZaCTe::IdentificaSchemaEvento(const std::string& /*AXML*/) { return TSchemaCTe::schErro; }
 
 std::string TVAZaCTe::GerarNomeArqSchema(TLayOutCTe layOut, double VersaoServico) {
-  const std::string nome = NomeServicoToNomeSchema(LayOutToServico(layOut));
-  if (nome.empty()) return {};
-  std::string arq;
-  AchaArquivoSchema(nome, VersaoServico, arq);
-  return arq;
+  return ArquivoSchemaDoServico(LayOutToServico(layOut), VersaoServico);
 }
 
 std::string TVAZaCTe::GerarNomeArqSchemaModal(const std::string& AXML, double VersaoServico) {
@@ -206,59 +197,10 @@ std::string TVAZaCTe::GerarNomeArqSchemaModal(const std::string& AXML, double Ve
 }
 
 std::string TVAZaCTe::GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico) {
-  if (VersaoServico == 0) return {};
-  return pu::PathWithDelim(Configuracoes().Arquivos().PathSchemas()) + SchemaCTeToStr(ASchemaEventoCTe) + "_v" +
-         pu::FormatDecimal(VersaoServico, 2) + ".xsd";
+  return NomeArqSchemaVersao(SchemaCTeToStr(ASchemaEventoCTe), VersaoServico);
 }
 
-std::string TVAZaCTe::GerarChaveContingencia(const TCTe& FCTe) {
-  struct TTomador {
-    const std::string* CNPJCPF;
-    const TEndereco* ender;
-  };
-  std::optional<TTomador> tomador;
-  if (FCTe.ide.modelo == 67) {
-    tomador = TTomador{&FCTe.toma.CNPJCPF, &FCTe.toma.enderToma};
-  } else if (!FCTe.ide.toma4.CNPJCPF.empty()) {
-    tomador = TTomador{&FCTe.ide.toma4.CNPJCPF, &FCTe.ide.toma4.enderToma};
-  } else {
-    switch (FCTe.ide.toma03.Toma) {
-      case TpcteTomador::tmRemetente: tomador = TTomador{&FCTe.rem.CNPJCPF, &FCTe.rem.enderReme}; break;
-      case TpcteTomador::tmExpedidor: tomador = TTomador{&FCTe.exped.CNPJCPF, &FCTe.exped.enderExped}; break;
-      case TpcteTomador::tmRecebedor: tomador = TTomador{&FCTe.receb.CNPJCPF, &FCTe.receb.enderReceb}; break;
-      case TpcteTomador::tmDestinatario: tomador = TTomador{&FCTe.dest.CNPJCPF, &FCTe.dest.enderDest}; break;
-      default: break;
-    }
-  }
-
-  std::string chave;
-  if (tomador) {
-    const bool exterior = tomador->ender->UF == "EX";
-    chave += exterior ? "99" : std::to_string(tomador->ender->cMun).substr(0, 2);
-    chave += FCTe.ide.tpEmis == TpcnTipoEmissao::teContingencia || FCTe.ide.tpEmis == TpcnTipoEmissao::teDPEC ? "2"
-             : FCTe.ide.tpEmis == TpcnTipoEmissao::teFSDA                                                       ? "5"
-                                                                                                                : "0";
-    chave += exterior ? std::string(14, '0') : pu::PadLeft(*tomador->CNPJCPF, 14, '0');
-  } else {
-    chave += FCTe.ide.tpEmis == TpcnTipoEmissao::teContingencia || FCTe.ide.tpEmis == TpcnTipoEmissao::teDPEC ? "2"
-             : FCTe.ide.tpEmis == TpcnTipoEmissao::teFSDA                                                       ? "5"
-                                                                                                                : "0";
-  }
-  chave += pu::PadLeft(pu::OnlyNumber(pu::FormatDecimal(FCTe.vPrest.vTPrest, 2)), 14, '0');
-  chave += FCTe.imp.ICMS.ICMS00.vICMS.IsZero() ? "2" : "1";
-  chave += FCTe.imp.ICMS.ICMSOutraUF.vICMSOutraUF.IsZero() ? "2" : "1";
-  chave += pu::IntToStrZero(pu::DecodeDateTime(FCTe.ide.dhEmi).Day, 2);
-
-  static constexpr const char* kPesos = "43298765432987654329876543298765432";
-  int digito = 0;
-  if (chave.size() >= 35 && pu::IsAllDigits(chave.substr(0, 35))) {
-    int soma = 0;
-    for (size_t i = 0; i < 35; ++i) soma += (chave[i] - '0') * (kPesos[i] - '0');
-    const int resto = soma % 11;
-    digito = resto <= 1 ? 0 : 11 - resto;
-  }
-  return chave + std::to_string(digito);
-}
+std::string TVAZaCTe::GerarChaveContingencia(const TCTe& FCTe) { return cte::GerarChaveContingencia(FCTe); }
 
 // ---- document operations ----------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "platform/db/sql_text.h"
 #include "platform/util/files.h"
 #include "platform/util/ini.h"
+#include "platform/util/text.h"
 
 namespace data {
 
@@ -17,13 +18,6 @@ using platform::db::TDataSet;
 using platform::db::TQuery;
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
 
 std::string NoLineBreaks(const std::string& s) {
   std::string r;
@@ -166,9 +160,9 @@ void TDM::ChaveNova(TDataSet& ds, const std::string& tabela, const std::string& 
   ds.SetNewKey(campo, [=, this] { return QVariant(BuscaUltimoCodigo(tabela, campo, filtro1, filtro2, valor1, valor2)); });
 }
 
-std::string TDM::RetornaStringTabela(const std::string& CampoRetorno, const std::string& tabela,
-                                     const std::string& Campochave1, const std::string& campoChave2,
-                                     const std::string& ValorChave1, const std::string& ValorChave2) {
+platform::db::TValue TDM::ValorTabela(const std::string& CampoRetorno, const std::string& tabela,
+                                      const std::string& Campochave1, const std::string& campoChave2,
+                                      const std::string& ValorChave1, const std::string& ValorChave2) {
   CheckIdentifier(CampoRetorno);
   CheckIdentifier(tabela);
   CheckIdentifier(Campochave1);
@@ -181,25 +175,19 @@ std::string TDM::RetornaStringTabela(const std::string& CampoRetorno, const std:
   q.ParamByName("COD") = ValorChave1;
   if (!campoChave2.empty()) q.ParamByName("COD2") = ValorChave2;
   q.Open();
-  return q.Eof() ? std::string() : q.Field(0).AsString();
+  return q.Field(0);  // null when no row matched
+}
+
+std::string TDM::RetornaStringTabela(const std::string& CampoRetorno, const std::string& tabela,
+                                     const std::string& Campochave1, const std::string& campoChave2,
+                                     const std::string& ValorChave1, const std::string& ValorChave2) {
+  return ValorTabela(CampoRetorno, tabela, Campochave1, campoChave2, ValorChave1, ValorChave2).AsString();
 }
 
 double TDM::RetornaDoubleTabela(const std::string& CampoRetorno, const std::string& tabela,
                                 const std::string& Campochave1, const std::string& campoChave2,
                                 const std::string& ValorChave1, const std::string& ValorChave2) {
-  CheckIdentifier(CampoRetorno);
-  CheckIdentifier(tabela);
-  CheckIdentifier(Campochave1);
-  std::string sql = "SELECT " + CampoRetorno + " FROM " + tabela + " WHERE " + Campochave1 + " = :COD";
-  if (!campoChave2.empty()) {
-    CheckIdentifier(campoChave2);
-    sql += " AND " + campoChave2 + " = :COD2";
-  }
-  TQuery q(TRAux(), sql);
-  q.ParamByName("COD") = ValorChave1;
-  if (!campoChave2.empty()) q.ParamByName("COD2") = ValorChave2;
-  q.Open();
-  return q.Eof() ? 0.0 : q.Field(0).AsFloat(0.0);
+  return ValorTabela(CampoRetorno, tabela, Campochave1, campoChave2, ValorChave1, ValorChave2).AsFloat(0.0);
 }
 
 int32_t TDM::UltimoNumero(const std::string& tabela, const std::string& campo, int32_t serie) {
@@ -222,7 +210,7 @@ bool TDM::ExisteNumero(const std::string& tabela, const std::string& campo, int3
     q.ParamByName("COD_EMP") = iEmp;
     q.ParamByName("SERIE") = serie;
     q.Open();
-    int32_t lido = q.Eof() ? -1 : platform::db::TValue(QVariant(QString::fromStdString(Trim(q.Field(0).AsString())))).AsInteger(-1);
+    int32_t lido = q.Eof() ? -1 : platform::db::TValue(QVariant(QString::fromStdString(platform::util::Trim(q.Field(0).AsString())))).AsInteger(-1);
     return lido == valor;
   } catch (const std::exception&) {
     return false;  // a failed read counts as "not found"
@@ -300,7 +288,7 @@ bool TDM::Acesso(std::string_view Funcao, std::string_view TipoAcesso) {
            "WHERE U.COD_USU = :COD_USU");
   q.ParamByName("COD_USU") = iCodUsu;
   q.Open();
-  if (!q.Eof() && Trim(q.FieldByName("SUPER_GRUPO").AsString()) == "S") return true;
+  if (!q.Eof() && platform::util::Trim(q.FieldByName("SUPER_GRUPO").AsString()) == "S") return true;
   std::string coluna;
   if (TipoAcesso == "I" || TipoAcesso == "C") coluna = "INSERIR";
   else if (TipoAcesso == "A") coluna = "ALTERAR";
@@ -316,7 +304,7 @@ bool TDM::Acesso(std::string_view Funcao, std::string_view TipoAcesso) {
   d.Open();
   if (d.Eof()) return false;
   if (TipoAcesso == "C") return true;
-  return Trim(d.FieldByName("DIREITO").AsString()) == "S";
+  return platform::util::Trim(d.FieldByName("DIREITO").AsString()) == "S";
 }
 
 // --- mail, margins, status ------------------------------------------------------------

@@ -14,9 +14,9 @@
 
 #include <QDate>
 
-#include "cte/cte_component.h"
+#include "cte/component.h"
 #include "data/ask_inform.h"
-#include "mdfe/mdfe_component.h"
+#include "mdfe/component.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -122,6 +122,9 @@ public:
 
 private:
   void CriaConsultas();
+  platform::db::TValue ValorTabela(const std::string& CampoRetorno, const std::string& tabela,
+                                   const std::string& Campochave1, const std::string& campoChave2,
+                                   const std::string& ValorChave1, const std::string& ValorChave2);
   std::string IniPath(const std::string& sArqIni) const;
 
   std::string programFolder_;

@@ -14,6 +14,7 @@
 #include "platform/util/exceptions.h"
 #include "platform/util/files.h"
 #include "platform/util/ini.h"
+#include "platform/util/text.h"
 
 namespace data {
 
@@ -22,13 +23,6 @@ using platform::db::TQuery;
 using platform::util::EVAZaException;
 
 namespace {
-
-std::string Trim(std::string s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
 
 QDate ParseDate(const std::string& s) {
   for (const char* f : {"dd.MM.yyyy", "d.M.yyyy", "yyyy.MM.dd", "dd.MM.yy"}) {
@@ -52,10 +46,10 @@ void CarimbaVersao(platform::db::TTransaction& tr, const std::string& programFol
     platform::util::TMemIniFile ini(path);
     std::string dataHora = ini.ReadString("Controle", "Data_Compilacao");
     size_t p = dataHora.find(' ');
-    std::string data = Trim(p == std::string::npos ? std::string() : dataHora.substr(0, p + 1));
+    std::string data = platform::util::Trim(p == std::string::npos ? std::string() : dataHora.substr(0, p + 1));
     for (auto& c : data)
       if (c == '-' || c == '/') c = '.';
-    std::string hora = Trim(dataHora.substr(p == std::string::npos ? 0 : p, 9));
+    std::string hora = platform::util::Trim(dataHora.substr(p == std::string::npos ? 0 : p, 9));
     TQuery q(tr,
              "INSERT INTO VERSAO (SVN, NUM_VERSAO, NUM_RELEASE, DATA_COMPILACAO, HORA_COMPILACAO) "
              "VALUES (:SVN, :VERSAO, :RELEASE, :DATA, :HORA)");
@@ -110,7 +104,7 @@ bool PreparaNovaInstalacao(const std::string& programFolder, TAskInform& ui) {
   if (nome.empty()) nome = ui.AskText("Nome do primeiro administrador:", kTituloInstalacao, false).value_or("");
   if (!nome.empty() && senha.empty())
     senha = ui.AskText("Senha do administrador " + nome + ":", kTituloInstalacao, true).value_or("");
-  nome = Trim(nome);
+  nome = platform::util::Trim(nome);
   if (nome.empty() || senha.empty()) throw EVAZaException("Instalação cancelada: o administrador precisa de nome e senha.");
   if (QString::fromStdString(nome).size() > 10) throw EVAZaException("O nome do usuário aceita no máximo 10 caracteres.");
 

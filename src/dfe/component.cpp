@@ -173,6 +173,20 @@ std::string ZEVIrAZa::ExtrairVersaoNomeArquivoSchema(const std::string& NomeArqu
   return NomeArquivo.substr(p, e == std::string::npos ? std::string::npos : e - p);
 }
 
+std::string ZEVIrAZa::ArquivoSchemaDoServico(const std::string& NomeServico, double VersaoServico) {
+  const std::string nome = NomeServicoToNomeSchema(NomeServico);
+  if (nome.empty()) return {};
+  std::string arq;
+  AchaArquivoSchema(nome, VersaoServico, arq);
+  return arq;
+}
+
+std::string ZEVIrAZa::NomeArqSchemaVersao(const std::string& NomeSchema, double VersaoServico) {
+  if (VersaoServico == 0) return {};
+  return u::PathWithDelim(Configuracoes().Arquivos().PathSchemas()) + NomeSchema + "_v" +
+         u::FormatDecimal(VersaoServico, 2) + ".xsd";
+}
+
 void ZEVIrAZa::AchaArquivoSchema(const std::string& NomeSchema, double& Versao, std::string& ArqSchema) {
   if (NomeSchema.empty()) return;
   ArqSchema.clear();
@@ -320,6 +334,19 @@ double ZEVIrAZa::LerVersaoDeParams(const std::string& ModeloDFe, const std::stri
   std::string url;
   LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, v, url);
   return v;
+}
+
+void ZEVIrAZa::LerServicoDoModelo(const std::string& UF, const std::string& NomeServico, double VersaoDF,
+                                  double& Versao, std::string& URL) {
+  Versao = VersaoDF;
+  URL.clear();
+  LerServicoDeParams(GetNomeModeloDFe(), UF, Configuracoes().WebServices().Ambiente(), NomeServico, Versao, URL);
+}
+
+std::string ZEVIrAZa::LerVersaoDoModelo(const std::string& NomeServico, double VersaoDF) {
+  auto& ws = Configuracoes().WebServices();
+  const double v = ZEVIrAZa::LerVersaoDeParams(GetNomeModeloDFe(), ws.UF(), ws.Ambiente(), NomeServico, VersaoDF);
+  return u::FormatDecimal(v, 2);
 }
 
 std::string ZEVIrAZa::LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,

@@ -75,6 +75,10 @@ public:
   virtual void AchaArquivoSchema(const std::string& NomeSchema, double& Versao, std::string& ArqSchema);
   virtual std::string GetNomeModeloDFe();
   virtual std::string GetNameSpaceURI();
+  // The schema file of a service of the address table; empty when the service has none.
+  std::string ArquivoSchemaDoServico(const std::string& NomeServico, double VersaoServico);
+  // The schema folder, the schema, "_v", the version with two decimals, ".xsd"; empty for version 0.
+  std::string NomeArqSchemaVersao(const std::string& NomeSchema, double VersaoServico);
 
   // Service address tables.
   virtual void LerParamsIni(bool ApenasSeNaoLido = false);
@@ -92,6 +96,12 @@ public:
   virtual std::string LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,
                                      TpcnTipoAmbiente TipoAmbiente, const std::string& NomeServico,
                                      double VersaoBase);
+  // A service of this component's document model at the configured environment, in the table of `UF`,
+  // starting from the document version `VersaoDF`.
+  void LerServicoDoModelo(const std::string& UF, const std::string& NomeServico, double VersaoDF, double& Versao,
+                          std::string& URL);
+  // The version of a service in the configured state's table, with two decimals.
+  std::string LerVersaoDoModelo(const std::string& NomeServico, double VersaoDF);
 
 protected:
   virtual std::unique_ptr<TConfiguracoes> CreateConfiguracoes();

@@ -290,19 +290,12 @@ std::string TVAZaMDFe::NomeServicoToNomeSchema(const std::string& NomeServico) {
 }
 
 void TVAZaMDFe::LerServicoDeParams(TLayOutMDFe LayOutServico, double& Versao, std::string& URL) {
-  Versao = VersaoMDFeToDbl(Configuracoes().Geral().VersaoDF());
-  URL.clear();
-  auto& ws = Configuracoes().WebServices();
-  dfe::ZEVIrAZa::LerServicoDeParams(GetNomeModeloDFe(), ws.UF(), ws.Ambiente(), LayOutToServico(LayOutServico),
-                                    Versao, URL);
+  LerServicoDoModelo(Configuracoes().WebServices().UF(), LayOutToServico(LayOutServico),
+                     VersaoMDFeToDbl(Configuracoes().Geral().VersaoDF()), Versao, URL);
 }
 
 std::string TVAZaMDFe::LerVersaoDeParams(TLayOutMDFe LayOutServico) {
-  auto& ws = Configuracoes().WebServices();
-  double v = dfe::ZEVIrAZa::LerVersaoDeParams(GetNomeModeloDFe(), ws.UF(), ws.Ambiente(),
-                                              LayOutToServico(LayOutServico),
-                                              VersaoMDFeToDbl(Configuracoes().Geral().VersaoDF()));
-  return pu::FormatDecimal(v, 2);
+  return LerVersaoDoModelo(LayOutToServico(LayOutServico), VersaoMDFeToDbl(Configuracoes().Geral().VersaoDF()));
 }
 
 std::string TVAZaMDFe::GetURLConsulta(int CUF, dfe::TpcnTipoAmbiente TipoAmbiente, double /*Versao*/) {
@@ -363,11 +356,7 @@ TSchemaMDFe TVAZaMDFe::IdentificaSchemaModal(const std::string& AXML) {
 TSchemaMDFe TVAZaMDFe::IdentificaSchemaEvento(const std::string& /*AXML*/) { return TSchemaMDFe::schErro; }
 
 std::string TVAZaMDFe::GerarNomeArqSchema(TLayOutMDFe layOut, double VersaoServico) {
-  const std::string nome = NomeServicoToNomeSchema(LayOutToServico(layOut));
-  if (nome.empty()) return {};
-  std::string arq;
-  AchaArquivoSchema(nome, VersaoServico, arq);
-  return arq;
+  return ArquivoSchemaDoServico(LayOutToServico(layOut), VersaoServico);
 }
 
 std::string TVAZaMDFe::GerarNomeArqSchemaModal(const std::string& AXML, double VersaoServico) {
@@ -375,9 +364,7 @@ std::string TVAZaMDFe::GerarNomeArqSchemaModal(const std::string& AXML, double V
 }
 
 std::string TVAZaMDFe::GerarNomeArqSchemaEvento(TSchemaMDFe ASchemaEventoMDFe, double VersaoServico) {
-  if (VersaoServico == 0) return {};
-  return pu::PathWithDelim(Configuracoes().Arquivos().PathSchemas()) + SchemaMDFeToStr(ASchemaEventoMDFe) + "_v" +
-         pu::FormatDecimal(VersaoServico, 2) + ".xsd";
+  return NomeArqSchemaVersao(SchemaMDFeToStr(ASchemaEventoMDFe), VersaoServico);
 }
 
 std::string TVAZaMDFe::GerarChaveContingencia(const TMDFe& /*FMDFe*/) { return {}; }

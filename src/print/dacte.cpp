@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cte/model/chave_contingencia.h"
 #include "cte/model/conversions.h"
 #include "cte/model/document.h"
 #include "dfe/util.h"
@@ -37,43 +38,6 @@ std::string NumeroNaChave(const std::string& chave) { return util::Utf8Copy(chav
 using fmt::QuebrasDeLinha;
 // ";" becomes a line break too.
 std::string PontoEVirgula(const std::string& s) { return util::ReplaceAll(s, ";", "\n"); }
-
-// The security-paper key of a document printed in contingency: 35 digits and a
-// modulo-11 check digit (the CT-e component's rule; it has no home here yet).
-std::string GerarChaveContingencia(const TCTe& c) {
-  struct Tomador { const std::string* doc; const cte::TEndereco* end; };
-  std::optional<Tomador> t;
-  if (c.ide.modelo == 67) t = Tomador{&c.toma.CNPJCPF, &c.toma.enderToma};
-  else if (!c.ide.toma4.CNPJCPF.empty()) t = Tomador{&c.ide.toma4.CNPJCPF, &c.ide.toma4.enderToma};
-  else switch (c.ide.toma03.Toma) {
-      case cte::TpcteTomador::tmRemetente: t = Tomador{&c.rem.CNPJCPF, &c.rem.enderReme}; break;
-      case cte::TpcteTomador::tmExpedidor: t = Tomador{&c.exped.CNPJCPF, &c.exped.enderExped}; break;
-      case cte::TpcteTomador::tmRecebedor: t = Tomador{&c.receb.CNPJCPF, &c.receb.enderReceb}; break;
-      case cte::TpcteTomador::tmDestinatario: t = Tomador{&c.dest.CNPJCPF, &c.dest.enderDest}; break;
-      default: break;
-    }
-  std::string s;
-  if (t) {
-    const bool ex = t->end->UF == "EX";
-    s += ex ? "99" : util::Utf8Copy(std::to_string(t->end->cMun), 0, 2);
-  }
-  using E = dfe::TpcnTipoEmissao;
-  s += (c.ide.tpEmis == E::teContingencia || c.ide.tpEmis == E::teDPEC) ? "2" : c.ide.tpEmis == E::teFSDA ? "5" : "0";
-  if (t) s += t->end->UF == "EX" ? std::string(14, '0') : util::PadLeft(*t->doc, 14, '0');
-  s += util::PadLeft(Digitos(util::FormatDecimal(c.vPrest.vTPrest, 2)), 14, '0');
-  s += c.imp.ICMS.ICMS00.vICMS.IsZero() ? "2" : "1";
-  s += c.imp.ICMS.ICMSOutraUF.vICMSOutraUF.IsZero() ? "2" : "1";
-  s += util::FormatDateTime("dd", c.ide.dhEmi);
-  static const char kPesos[] = "43298765432987654329876543298765432";
-  int dv = 0;
-  if (s.size() >= 35 && Digitos(s.substr(0, 35)).size() == 35) {
-    int soma = 0;
-    for (int k = 0; k < 35; ++k) soma += (s[k] - '0') * (kPesos[k] - '0');
-    const int resto = soma % 11;
-    dv = resto <= 1 ? 0 : 11 - resto;
-  }
-  return s + std::to_string(dv);
-}
 
 bool Autorizado(int cStat) { return cStat == 100 || cStat == 101 || cStat == 110; }
 
@@ -273,6 +237,58 @@ std::string LinhaProtocolo(const TCTe& c, const std::string& protocoloCTe) {
   return c.procCTe.nProt + "   " + (c.procCTe.dhRecbto.IsZero() ? std::string() : DataHora(c.procCTe.dhRecbto));
 }
 
+// Fills the two-column documents table of A4 and A5: each document takes the
+// next half of a row.
+class TPreenchimentoDocumentos {
+public:
+  explicit TPreenchimentoDocumentos(std::vector<TLinhaDocumentos>& linhas) : linhas_(linhas) {}
+  void operator()(const std::string& tipo, const std::string& doc, const std::string& numero) {
+    if (i_ % 2 == 0) linhas_.push_back({tipo, doc, numero, {}, {}, {}});
+    else {
+      auto& l = linhas_.back();
+      l.TIPO_2 = tipo;
+      l.CNPJCPF_2 = doc;
+      l.DOCUMENTO_2 = numero;
+    }
+    ++i_;
+  }
+  int Quantos() const { return i_; }
+  // The earlier documents of every earlier issuer: paper ones, then electronic ones.
+  void DocumentosAnteriores(const TCTe& c) {
+    const bool v300 = c.infCTe.versao >= 3.00;
+    const auto& ant = c.infCTeNorm.docAnt.emiDocAnt;
+    static const char* const kTipos[] = {"CTRC", "CTAC", "ACT", "NF M7", "NF M27", "CAN", "CTMC", "ATRE",
+                                         "DTA",  "CAI",  "CCPI", "CA", "TIF",   "",    "Outros"};
+    for (int e = 0; e < ant.Count(); ++e) {
+      const auto& emi = ant[e];
+      for (int g = 0; g < emi.idDocAnt.Count(); ++g)
+        for (int p = 0; p < emi.idDocAnt[g].idDocAntPap.Count(); ++p) {
+          const auto& pap = emi.idDocAnt[g].idDocAntPap[p];
+          (*this)(kTipos[static_cast<int>(pap.tpDoc)], fmt::CNPJouCPF(emi.CNPJCPF), pap.serie + "-" + pap.nDoc);
+        }
+      for (int g = 0; g < emi.idDocAnt.Count(); ++g)
+        for (int p = 0; p < emi.idDocAnt[g].idDocAntEle.Count(); ++p) {
+          const auto& ele = emi.idDocAnt[g].idDocAntEle[p];
+          (*this)("CT-E", dfe::FormatarChaveAcesso(v300 ? ele.chCTe : ele.chave), "");
+        }
+    }
+  }
+
+private:
+  std::vector<TLinhaDocumentos>& linhas_;
+  int i_ = 0;
+};
+
+// The protocol block of an authorised, cancelled or denied document, on A4 and A5 alike.
+void EscreverProtocolo(const TCTe& c, rpt::TRLLabel& legenda, rpt::TRLLabel& protocolo,
+                       const std::string& protocoloCTe) {
+  const int cStat = c.procCTe.cStat;
+  if (cStat == 100) legenda.Caption = "PROTOCOLO DE AUTORIZAÇÃO DE USO";
+  else if (cStat == 101) legenda.Caption = "PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO";
+  else if (cStat == 110) legenda.Caption = "PROTOCOLO DE DENEGAÇÃO DE USO";
+  protocolo.Caption = LinhaProtocolo(c, protocoloCTe);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- base form
@@ -317,6 +333,10 @@ namespace {
 constexpr int kLargura = 742;
 constexpr int kLinhasPagina1 = 10;       // document rows that fit on the first page
 constexpr int kLinhasContinuacao = 59;   // and on each continuation page
+
+void SoPagina1(rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; }
+void SoRegistro1(rpt::TBand& band, bool& printIt) { printIt = band.Report().RecordNumber() == 1; }
+
 }  // namespace
 
 struct TfrmDACTeRLRetrato::Bands {
@@ -341,17 +361,7 @@ TfrmDACTeRLRetrato::~TfrmDACTeRLRetrato() = default;
 void TfrmDACTeRLRetrato::Itens() {
   cdsDocumentos.clear();
   const TCTe& c = *fpCTe;
-  int i = 0;
-  auto add = [&](const std::string& tipo, const std::string& doc, const std::string& numero) {
-    if (i % 2 == 0) cdsDocumentos.push_back({tipo, doc, numero, {}, {}, {}});
-    else {
-      auto& l = cdsDocumentos.back();
-      l.TIPO_2 = tipo;
-      l.CNPJCPF_2 = doc;
-      l.DOCUMENTO_2 = numero;
-    }
-    ++i;
-  };
+  TPreenchimentoDocumentos add(cdsDocumentos);
   const auto& inf = c.infCTeNorm.infDoc;
   const std::string remetente = fmt::CNPJouCPF(c.rem.CNPJCPF);
   for (int k = 0; k < inf.infNF.Count(); ++k) add("NF", remetente, inf.infNF[k].serie + "-" + inf.infNF[k].nDoc);
@@ -367,7 +377,7 @@ void TfrmDACTeRLRetrato::Itens() {
       case cte::TpcteTipoDocumento::tdCFeSAT: add("CF-e SAT ", remetente, "CF-e SAT.: " + o.nDoc); break;
       case cte::TpcteTipoDocumento::tdNFCe: {
         const std::string d = util::Trim(o.descOutros);
-        add((i % 2 == 0 ? "NFC-e " : "NFC-E ") + NumeroNaChave(d), dfe::FormatarChaveAcesso(d), "");
+        add((add.Quantos() % 2 == 0 ? "NFC-e " : "NFC-E ") + NumeroNaChave(d), dfe::FormatarChaveAcesso(d), "");
         break;
       }
       case cte::TpcteTipoDocumento::tdOutros:
@@ -375,24 +385,26 @@ void TfrmDACTeRLRetrato::Itens() {
         break;
     }
   }
-  const bool v300 = c.infCTe.versao >= 3.00;
-  const auto& ant = c.infCTeNorm.docAnt.emiDocAnt;
-  for (int e = 0; e < ant.Count(); ++e) {
-    static const char* const kTipos[] = {"CTRC", "CTAC", "ACT", "NF M7", "NF M27", "CAN", "CTMC", "ATRE",
-                                         "DTA",  "CAI",  "CCPI", "CA", "TIF",   "",    "Outros"};
-    const auto& emi = ant[e];
-    for (int g = 0; g < emi.idDocAnt.Count(); ++g)
-      for (int p = 0; p < emi.idDocAnt[g].idDocAntPap.Count(); ++p) {
-        const auto& pap = emi.idDocAnt[g].idDocAntPap[p];
-        add(kTipos[static_cast<int>(pap.tpDoc)], fmt::CNPJouCPF(emi.CNPJCPF), pap.serie + "-" + pap.nDoc);
-      }
-    for (int g = 0; g < emi.idDocAnt.Count(); ++g)
-      for (int p = 0; p < emi.idDocAnt[g].idDocAntEle.Count(); ++p) {
-        const auto& ele = emi.idDocAnt[g].idDocAntEle[p];
-        add("CT-E", dfe::FormatarChaveAcesso(v300 ? ele.chCTe : ele.chave), "");
-      }
-  }
+  add.DocumentosAnteriores(c);
 }
+
+// What the A4 band builders share while the form is put together.
+struct TfrmDACTeRLRetrato::Montagem {
+  rpt::TReport& r;
+  const TCTe& c;
+  const TVAZaCTeDACTeRL& d;
+  bool os, v300;
+  std::string numero, serie, chave;
+  cte::TpcteTipoCTe tp;
+  rpt::TBandType tipoCanhoto;  // header or footer, by the stub's position
+
+  // A band printed once, with the first page's record.
+  rpt::TBand& Corpo(int altura, const char* nome) const {
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, altura, nome);
+    b.BeforePrint = SoRegistro1;
+    return b;
+  }
+};
 
 void TfrmDACTeRLRetrato::Montar() {
   rpt::TReport& r = RLCTe();
@@ -403,9 +415,6 @@ void TfrmDACTeRLRetrato::Montar() {
   const std::string numero = Numero9(c.ide.nCT);
   const std::string serie = std::to_string(c.ide.serie);
   const std::string chave = Digitos(c.infCTe.Id);
-  Bands& B = *b_;
-  auto soPagina1 = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
-  auto soRegistro1 = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().RecordNumber() == 1; };
 
   r.BeforePrint = [this](rpt::TReport& rep, bool&) {
     Versao = 200;
@@ -419,224 +428,261 @@ void TfrmDACTeRLRetrato::Montar() {
     return rec == 1 || b_->linhaAtual < static_cast<int>(cdsDocumentos.size());
   };
 
-  // Receipt stub and cut line.
   const bool rodape = d.PosCanhoto == dfe::TPosRecibo::prRodape;
-  const rpt::TBandType tipoCanhoto = rodape ? rpt::TBandType::btFooter : rpt::TBandType::btHeader;
+  const cte::TpcteTipoCTe tp = c.ide.tpCTe;
+  const bool comDocumentos = (tp == cte::TpcteTipoCTe::tcNormal || tp == cte::TpcteTipoCTe::tcComplemento ||
+                              tp == cte::TpcteTipoCTe::tcSubstituto) &&
+                             !os;
+  const Montagem m{r, c, d, os, v300, numero, serie, chave, tp,
+                   rodape ? rpt::TBandType::btFooter : rpt::TBandType::btHeader};
+
+  // Band order is print order within each kind of band.
+  if (!rodape) {
+    MontarCanhoto(m);
+    MontarCorte(m);
+  }
+  MontarCabecalho(m);
+  MontarPartes(m);
+  MontarCarga(m);
+  MontarValoresEImpostos(m);
+  if (comDocumentos) MontarDocumentos(m, "rlb_07_HeaderItens", false);
+  MontarAnuladoSubstituido(m);
+  MontarFluxoCarga(m);
+  MontarObservacoes(m);
+  MontarModal(m);
+  MontarObservacoesEmitente(m);
+  MontarRodape(m);
+  if (comDocumentos) MontarDocumentos(m, "rlb_07_HeaderItensContinuacao", true);
+  if (rodape) {
+    MontarCorte(m);
+    MontarCanhoto(m);
+  }
+}
+
+// ---- A4 stubs: the receipt stub and its cut line, at the top or at the foot.
+
+void TfrmDACTeRLRetrato::MontarCorte(const Montagem& m) {
+  rpt::TReport& r = m.r;
+  rpt::TBand& b = r.AddBand(m.tipoCanhoto, 12, "rlb_DivisaoRecibo");
+  auto& l = b.AddDraw(0, 5, kLargura, 2, rpt::TDrawKind::dkHorizontalLine);
+  l.PenStyle = rpt::TPenStyle::psDot;
+  b.BeforePrint = SoPagina1;
+}
+
+void TfrmDACTeRLRetrato::MontarCanhoto(const Montagem& m) {
+  rpt::TReport& r = m.r;
+  const TCTe& c = m.c;
+  const TVAZaCTeDACTeRL& d = m.d;
+  const bool os = m.os;
+  const std::string& numero = m.numero;
+  const std::string& serie = m.serie;
+  const std::string& chave = m.chave;
   const bool normalOuComp = c.ide.tpCTe == cte::TpcteTipoCTe::tcNormal || c.ide.tpCTe == cte::TpcteTipoCTe::tcComplemento;
   const bool aereo = c.ide.modal == dfe::TpcteModal::mdAereo;
   const std::string declaracao = kDeclaracaoRecibo;
-  auto corte = [&]() {
-    rpt::TBand& b = r.AddBand(tipoCanhoto, 12, "rlb_DivisaoRecibo");
-    auto& l = b.AddDraw(0, 5, kLargura, 2, rpt::TDrawKind::dkHorizontalLine);
-    l.PenStyle = rpt::TPenStyle::psDot;
-    b.BeforePrint = soPagina1;
-  };
-  auto canhoto = [&]() {
-    if (d.PosCanhotoLayout == dfe::TPosReciboLayout::prlBarra) {
-      const int h = 65 + (d.ExibeResumoCanhoto ? 20 : 0);
-      rpt::TBand& b = r.AddBand(tipoCanhoto, h, "rlb_01_ReciboBarra");
-      b.BeforePrint = soPagina1;
-      Quadro(b, 0, 0, kLargura, h);
-      Rotulo(b, 3, 2, 430, declaracao, kCaption).WordWrap = true;
-      const int regua = d.ExibeResumoCanhoto ? 40 : 25;
-      LinhaH(b, 0, regua, 440);
-      LinhaV(b, 440, 0, h);
-      Rotulo(b, 3, regua + 3, 200, "DATA DE RECEBIMENTO");
-      LinhaV(b, 150, regua, h - regua);
-      Rotulo(b, 153, regua + 3, 285, "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
-      const int topo = d.ExibeResumoCanhoto ? regua / 2 - 5 : 1;
-      Rotulo(b, 445, topo, 30, "CT-e", kValor, true);
-      Rotulo(b, 475, topo, 120, "Nº " + numero, kValor, true);
-      Rotulo(b, 600, topo, 100, "SÉRIE " + serie, kValor, true);
-      b.AddBarcode(450, regua + 2, 285, h - regua - 6).Caption = chave;
-      return;
-    }
-    if (aereo) {
-      rpt::TBand& b = r.AddBand(tipoCanhoto, 116, "rlb_01_Recibo_Aereo");
-      b.Enabled = normalOuComp;
-      b.BeforePrint = soPagina1;
-      Quadro(b, 0, 0, kLargura, 116);
-      Rotulo(b, 3, 2, 736, declaracao);
-      auto& m = Memo(b, 3, 14, 736, 30, kCaption, false);
-      m.SetText(kResponsabilidadeAerea);
-      for (int k = 0; k < 2; ++k) {
-        const int l = k * 371;
-        Quadro(b, l, 46, 371, 70);
-        Rotulo(b, l + 3, 48, 200, k == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
-        Rotulo(b, l + 3, 62, 180, "NOME");
-        Rotulo(b, l + 190, 62, 170, "RG");
-        Rotulo(b, l + 3, 86, 180, "DATA / HORA");
-        Rotulo(b, l + 190, 86, 170, "ASSINATURA");
-      }
-      return;
-    }
-    rpt::TBand& b = r.AddBand(tipoCanhoto, 72, "rlb_01_Recibo");
+  if (d.PosCanhotoLayout == dfe::TPosReciboLayout::prlBarra) {
+    const int h = 65 + (d.ExibeResumoCanhoto ? 20 : 0);
+    rpt::TBand& b = r.AddBand(m.tipoCanhoto, h, "rlb_01_ReciboBarra");
+    b.BeforePrint = SoPagina1;
+    Quadro(b, 0, 0, kLargura, h);
+    Rotulo(b, 3, 2, 430, declaracao, kCaption).WordWrap = true;
+    const int regua = d.ExibeResumoCanhoto ? 40 : 25;
+    LinhaH(b, 0, regua, 440);
+    LinhaV(b, 440, 0, h);
+    Rotulo(b, 3, regua + 3, 200, "DATA DE RECEBIMENTO");
+    LinhaV(b, 150, regua, h - regua);
+    Rotulo(b, 153, regua + 3, 285, "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
+    const int topo = d.ExibeResumoCanhoto ? regua / 2 - 5 : 1;
+    Rotulo(b, 445, topo, 30, "CT-e", kValor, true);
+    Rotulo(b, 475, topo, 120, "Nº " + numero, kValor, true);
+    Rotulo(b, 600, topo, 100, "SÉRIE " + serie, kValor, true);
+    b.AddBarcode(450, regua + 2, 285, h - regua - 6).Caption = chave;
+    return;
+  }
+  if (aereo) {
+    rpt::TBand& b = r.AddBand(m.tipoCanhoto, 116, "rlb_01_Recibo_Aereo");
     b.Enabled = normalOuComp;
-    b.BeforePrint = soPagina1;
-    Quadro(b, 0, 0, kLargura, 72);
+    b.BeforePrint = SoPagina1;
+    Quadro(b, 0, 0, kLargura, 116);
     Rotulo(b, 3, 2, 736, declaracao);
-    LinhaH(b, 0, 14, kLargura);
-    Rotulo(b, 3, 16, 150, "NOME");
-    Rotulo(b, 3, 42, 150, "RG");
-    LinhaV(b, 160, 14, 58);
-    Rotulo(b, 163, 16, 150, "ASSINATURA / CARIMBO");
-    LinhaV(b, 330, 14, 58);
-    Rotulo(b, 333, 16, 120, "CHEGADA DATA/HORA");
-    Rotulo(b, 333, 30, 120, "__/__/__    __:__", kValor);
-    Rotulo(b, 333, 42, 120, "SAÍDA DATA/HORA");
-    Rotulo(b, 333, 56, 120, "__/__/__    __:__", kValor);
-    LinhaV(b, 460, 14, 58);
-    Rotulo(b, 463, 18, 276, os ? "CT-E OS" : "CT-E", 10, true, rpt::TAlignment::taCenter);
-    Rotulo(b, 463, 36, 140, "N. " + numero, kValor, true);
-    Rotulo(b, 610, 36, 120, "SÉRIE: " + serie, kValor, true);
-    auto& resumo = Rotulo(b, 3, 60, 456, d.ExibeResumoCanhoto ? GetTextoResumoCanhoto() : "");
-    resumo.Visible = false;  // kept, as the layout keeps it, but not shown
-  };
-  if (!rodape) {
-    canhoto();
-    corte();
+    auto& m = Memo(b, 3, 14, 736, 30, kCaption, false);
+    m.SetText(kResponsabilidadeAerea);
+    for (int k = 0; k < 2; ++k) {
+      const int l = k * 371;
+      Quadro(b, l, 46, 371, 70);
+      Rotulo(b, l + 3, 48, 200, k == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
+      Rotulo(b, l + 3, 62, 180, "NOME");
+      Rotulo(b, l + 190, 62, 170, "RG");
+      Rotulo(b, l + 3, 86, 180, "DATA / HORA");
+      Rotulo(b, l + 190, 86, 170, "ASSINATURA");
+    }
+    return;
   }
+  rpt::TBand& b = r.AddBand(m.tipoCanhoto, 72, "rlb_01_Recibo");
+  b.Enabled = normalOuComp;
+  b.BeforePrint = SoPagina1;
+  Quadro(b, 0, 0, kLargura, 72);
+  Rotulo(b, 3, 2, 736, declaracao);
+  LinhaH(b, 0, 14, kLargura);
+  Rotulo(b, 3, 16, 150, "NOME");
+  Rotulo(b, 3, 42, 150, "RG");
+  LinhaV(b, 160, 14, 58);
+  Rotulo(b, 163, 16, 150, "ASSINATURA / CARIMBO");
+  LinhaV(b, 330, 14, 58);
+  Rotulo(b, 333, 16, 120, "CHEGADA DATA/HORA");
+  Rotulo(b, 333, 30, 120, "__/__/__    __:__", kValor);
+  Rotulo(b, 333, 42, 120, "SAÍDA DATA/HORA");
+  Rotulo(b, 333, 56, 120, "__/__/__    __:__", kValor);
+  LinhaV(b, 460, 14, 58);
+  Rotulo(b, 463, 18, 276, os ? "CT-E OS" : "CT-E", 10, true, rpt::TAlignment::taCenter);
+  Rotulo(b, 463, 36, 140, "N. " + numero, kValor, true);
+  Rotulo(b, 610, 36, 120, "SÉRIE: " + serie, kValor, true);
+  auto& resumo = Rotulo(b, 3, 60, 456, d.ExibeResumoCanhoto ? GetTextoResumoCanhoto() : "");
+  resumo.Visible = false;  // kept, as the layout keeps it, but not shown
+}
 
-  // Header: issuer, identification, key, protocol, QR code (every page).
-  {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 184, "rlb_02_Cabecalho");
-    B.cabecalho = &b;
-    Quadro(b, 0, 0, 315, 184);
-    auto& logo = b.AddImage(110, 3, 94, 62);
-    logo.Center = true;
-    logo.Proportional = true;
-    logo.Stretch = true;
-    const bool temLogo = TDFeReportFortes::CarregarLogo(logo, d.Logo);
-    if (d.ExpandeLogoMarca && temLogo) {
-      logo.SetBounds(2, 2, 311, 121);
-      TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
-    } else {
-      auto& nome = Memo(b, 3, temLogo ? 66 : 3, 309, 14, 9);
-      nome.Font.Bold = true;
-      nome.Alignment = rpt::TAlignment::taCenter;
-      nome.Add(c.emit.xNome);
-      auto& dados = Memo(b, 3, temLogo ? 82 : 20, 309, 40, kValor - 0.5);
-      dados.Alignment = rpt::TAlignment::taCenter;
-      const auto& e = c.emit.enderEmit;
-      dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
-      if (!e.xCpl.empty()) dados.Add(e.xCpl);
-      if (!e.xBairro.empty()) dados.Add(e.xBairro);
-      dados.Add("CEP: " + fmt::CEP(e.CEP) + " - " + e.xMun + " - " + e.UF);
-      dados.Add("CNPJ: " + fmt::CNPJouCPF(c.emit.CNPJ));
-      dados.Add("INSCRIÇÃO ESTADUAL: " + c.emit.IE);
-      dados.Add("TELEFONE: " + fmt::Fone(e.fone));
-      if (!util::Trim(d.Site).empty()) dados.Add("SITE: " + d.Site);
-      if (!util::Trim(d.Email).empty()) dados.Add("E-MAIL: " + d.Email);
-    }
-    Caixa(b, 0, 125, 157, 28, "TIPO DO CT-E").Caption = cte::tpCTToStrText(c.ide.tpCTe);
-    Caixa(b, 157, 125, 158, 28, "TIPO DO SERVIÇO").Caption = cte::TpServToStrText(c.ide.tpServ);
-    if (!v300) {
-      const auto toma = c.ide.toma4.xNome.empty() ? c.ide.toma03.Toma : c.ide.toma4.toma;
-      Caixa(b, 0, 153, 157, 31, "TOMADOR DO SERVIÇO").Caption = cte::TpTomadorToStrText(toma);
-      Caixa(b, 157, 153, 158, 31, "FORMA DE PAGAMENTO").Caption = cte::tpforPagToStrText(c.ide.forPag);
-    } else if (!os) {
-      const bool global = c.ide.indGlobalizado == dfe::TIndicador::tiSim;
-      Caixa(b, 0, 153, 157, 31, "INDICADOR DO CT-E GLOBALIZADO").Caption = global ? "SIM" : "NÃO";
-      auto& inf = Caixa(b, 157, 153, 158, 31, "INFORMAÇÕES DO CT-E GLOBALIZADO", kCaption);
-      if (global) inf.Caption = util::Trim(c.infCTeNorm.infGlobalizado.xObs);
-    } else {
-      Quadro(b, 0, 153, 315, 31);
-      Rotulo(b, 2, 154, 311, "CÓDIGO FISCAL DE OPERAÇÕES E PRESTAÇÕES - NATUREZA DA OPERAÇÃO");
-      auto& cfop = Rotulo(b, 2, 164, 311, util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp, kValor);
-      cfop.WordWrap = true;
-    }
-    // Identification.
-    Quadro(b, 315, 0, 427, 184);
-    Rotulo(b, 318, 2, 110, os ? "DACTE OS" : "DACTE", 12, true, rpt::TAlignment::taCenter);
-    auto& sub = Memo(b, 318, 20, 110, 30, kCaption, false);
-    sub.Alignment = rpt::TAlignment::taCenter;
-    sub.Add(os ? "Documento Auxiliar do Conhecimento de Transporte Eletrônico para Outros Serviços"
-               : "Documento Auxiliar do Conhecimento de Transporte Eletrônico");
-    Quadro(b, 430, 0, 312, 50);
-    Rotulo(b, 432, 2, 308, "MODAL", kCaption, false, rpt::TAlignment::taCenter);
-    Rotulo(b, 432, 16, 308, dfe::TpModalToStrText(c.ide.modal), 10, true, rpt::TAlignment::taCenter);
-    struct Col { int l, w; const char* cap; std::string val; };
-    const Col cols[] = {{315, 40, "MODELO", std::to_string(c.ide.modelo)},
-                        {355, 35, "SÉRIE", serie},
-                        {390, 70, "NÚMERO", numero},
-                        {460, 40, "FOLHA", ""},
-                        {500, 100, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)},
-                        {600, 142, "INSC. SUFRAMA DO DESTINATÁRIO", c.dest.ISUF}};
-    for (const auto& k : cols) Caixa(b, k.l, 50, k.w, 26, k.cap, kValor - 0.5).Caption = k.val;
-    auto& folha = b.AddSystemInfo(462, 61, 36, 12, rpt::TInfoType::itPageOfPages);
-    folha.Digits = 2;
-    folha.Font = Fonte(kValor - 0.5);
-    // Key block, QR code at its right.
-    const std::string qr = util::Trim(c.infCTeSupl.qrCodCTe);
-    const int larg = qr.empty() ? 419 : 330;
-    // The bars keep clear of the frames: readers need a quiet zone.
-    b.AddBarcode(332, 80, larg - 24, 30).Caption = chave;
-    Rotulo(b, 320, 112, larg, "Chave de acesso");
-    Rotulo(b, 320, 121, larg, dfe::FormatarChaveAcesso(chave), 8, true, rpt::TAlignment::taCenter);
-    LinhaH(b, 315, 133, qr.empty() ? 427 : 340);
-    if (!qr.empty()) {
-      auto& q = b.AddQRCode(657, 77, 84, 84);
-      q.Text = qr;
-      q.QuietZone = 3;
-      LinhaV(b, 655, 76, 78);
-    }
-    auto& consulta1 = Rotulo(b, 320, 136, larg, "Consulta de autenticidade no portal nacional do CT-e, no site da Sefaz",
-                             kValor - 1, false, rpt::TAlignment::taCenter);
-    auto& consulta2 = Rotulo(b, 320, 146, larg, "Autorizadora, ou em http://www.cte.fazenda.gov.br/portal", kValor - 1,
-                             false, rpt::TAlignment::taCenter);
-    auto& contingencia = b.AddBarcode(332, 136, larg - 24, 20);
-    contingencia.Visible = false;
-    Quadro(b, 315, 157, 427, 27);
-    B.protocoloCaption = &Rotulo(b, 318, 158, 420, "N. PROTOCOLO");
-    B.protocolo = &Rotulo(b, 318, 168, 420, "", 8, true, rpt::TAlignment::taCenter);
+// ---- A4 header: issuer, identification, key, protocol, QR code (every page).
 
-    // Protocol block by the form of emission.
-    using E = dfe::TpcnTipoEmissao;
-    const E tp = c.ide.tpEmis;
-    const int cStat = c.procCTe.cStat;
-    bool escreverProtocolo = false, dadosCTe = false;
-    switch (tp) {
-      // An authorising service, SVC-AN included: its documents carry a protocol
-      // like any other authorised one.
-      case E::teNormal: case E::teSCAN: case E::teSVCRS: case E::teSVCSP: case E::teSVCAN:
-        escreverProtocolo = true;
-        break;
-      case E::teContingencia: case E::teFSDA:
-        (Autorizado(cStat) ? escreverProtocolo : dadosCTe) = true;
-        break;
-      case E::teDPEC:
-        dadosCTe = true;
-        break;
-      default:
-        break;
-    }
-    if (dadosCTe) {
-      consulta1.Visible = consulta2.Visible = false;
-      B.protocoloCaption->Caption = "DADOS DO CT-E";
-      const std::string bloco = GerarChaveContingencia(c);
-      contingencia.Caption = bloco;
-      contingencia.Visible = !bloco.empty();
-      B.protocolo->Caption = dfe::FormatarChaveAcesso(bloco);
-    }
-    if (escreverProtocolo) {
-      if (cStat == 100) B.protocoloCaption->Caption = "PROTOCOLO DE AUTORIZAÇÃO DE USO";
-      else if (cStat == 101) B.protocoloCaption->Caption = "PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO";
-      else if (cStat == 110) B.protocoloCaption->Caption = "PROTOCOLO DE DENEGAÇÃO DE USO";
-      B.protocolo->Caption = LinhaProtocolo(c, FProtocoloCTe);
-    }
+void TfrmDACTeRLRetrato::MontarCabecalho(const Montagem& m) {
+  rpt::TReport& r = m.r;
+  const TCTe& c = m.c;
+  const TVAZaCTeDACTeRL& d = m.d;
+  const bool os = m.os;
+  const bool v300 = m.v300;
+  const std::string& numero = m.numero;
+  const std::string& serie = m.serie;
+  const std::string& chave = m.chave;
+  Bands& B = *b_;
+  rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 184, "rlb_02_Cabecalho");
+  B.cabecalho = &b;
+  Quadro(b, 0, 0, 315, 184);
+  auto& logo = b.AddImage(110, 3, 94, 62);
+  logo.Center = true;
+  logo.Proportional = true;
+  logo.Stretch = true;
+  const bool temLogo = TDFeReportFortes::CarregarLogo(logo, d.Logo);
+  if (d.ExpandeLogoMarca && temLogo) {
+    logo.SetBounds(2, 2, 311, 121);
+    TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
+  } else {
+    auto& nome = Memo(b, 3, temLogo ? 66 : 3, 309, 14, 9);
+    nome.Font.Bold = true;
+    nome.Alignment = rpt::TAlignment::taCenter;
+    nome.Add(c.emit.xNome);
+    auto& dados = Memo(b, 3, temLogo ? 82 : 20, 309, 40, kValor - 0.5);
+    dados.Alignment = rpt::TAlignment::taCenter;
+    const auto& e = c.emit.enderEmit;
+    dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
+    if (!e.xCpl.empty()) dados.Add(e.xCpl);
+    if (!e.xBairro.empty()) dados.Add(e.xBairro);
+    dados.Add("CEP: " + fmt::CEP(e.CEP) + " - " + e.xMun + " - " + e.UF);
+    dados.Add("CNPJ: " + fmt::CNPJouCPF(c.emit.CNPJ));
+    dados.Add("INSCRIÇÃO ESTADUAL: " + c.emit.IE);
+    dados.Add("TELEFONE: " + fmt::Fone(e.fone));
+    if (!util::Trim(d.Site).empty()) dados.Add("SITE: " + d.Site);
+    if (!util::Trim(d.Email).empty()) dados.Add("E-MAIL: " + d.Email);
   }
+  Caixa(b, 0, 125, 157, 28, "TIPO DO CT-E").Caption = cte::tpCTToStrText(c.ide.tpCTe);
+  Caixa(b, 157, 125, 158, 28, "TIPO DO SERVIÇO").Caption = cte::TpServToStrText(c.ide.tpServ);
+  if (!v300) {
+    const auto toma = c.ide.toma4.xNome.empty() ? c.ide.toma03.Toma : c.ide.toma4.toma;
+    Caixa(b, 0, 153, 157, 31, "TOMADOR DO SERVIÇO").Caption = cte::TpTomadorToStrText(toma);
+    Caixa(b, 157, 153, 158, 31, "FORMA DE PAGAMENTO").Caption = cte::tpforPagToStrText(c.ide.forPag);
+  } else if (!os) {
+    const bool global = c.ide.indGlobalizado == dfe::TIndicador::tiSim;
+    Caixa(b, 0, 153, 157, 31, "INDICADOR DO CT-E GLOBALIZADO").Caption = global ? "SIM" : "NÃO";
+    auto& inf = Caixa(b, 157, 153, 158, 31, "INFORMAÇÕES DO CT-E GLOBALIZADO", kCaption);
+    if (global) inf.Caption = util::Trim(c.infCTeNorm.infGlobalizado.xObs);
+  } else {
+    Quadro(b, 0, 153, 315, 31);
+    Rotulo(b, 2, 154, 311, "CÓDIGO FISCAL DE OPERAÇÕES E PRESTAÇÕES - NATUREZA DA OPERAÇÃO");
+    auto& cfop = Rotulo(b, 2, 164, 311, util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp, kValor);
+    cfop.WordWrap = true;
+  }
+  // Identification.
+  Quadro(b, 315, 0, 427, 184);
+  Rotulo(b, 318, 2, 110, os ? "DACTE OS" : "DACTE", 12, true, rpt::TAlignment::taCenter);
+  auto& sub = Memo(b, 318, 20, 110, 30, kCaption, false);
+  sub.Alignment = rpt::TAlignment::taCenter;
+  sub.Add(os ? "Documento Auxiliar do Conhecimento de Transporte Eletrônico para Outros Serviços"
+             : "Documento Auxiliar do Conhecimento de Transporte Eletrônico");
+  Quadro(b, 430, 0, 312, 50);
+  Rotulo(b, 432, 2, 308, "MODAL", kCaption, false, rpt::TAlignment::taCenter);
+  Rotulo(b, 432, 16, 308, dfe::TpModalToStrText(c.ide.modal), 10, true, rpt::TAlignment::taCenter);
+  struct Col { int l, w; const char* cap; std::string val; };
+  const Col cols[] = {{315, 40, "MODELO", std::to_string(c.ide.modelo)},
+                      {355, 35, "SÉRIE", serie},
+                      {390, 70, "NÚMERO", numero},
+                      {460, 40, "FOLHA", ""},
+                      {500, 100, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)},
+                      {600, 142, "INSC. SUFRAMA DO DESTINATÁRIO", c.dest.ISUF}};
+  for (const auto& k : cols) Caixa(b, k.l, 50, k.w, 26, k.cap, kValor - 0.5).Caption = k.val;
+  auto& folha = b.AddSystemInfo(462, 61, 36, 12, rpt::TInfoType::itPageOfPages);
+  folha.Digits = 2;
+  folha.Font = Fonte(kValor - 0.5);
+  // Key block, QR code at its right.
+  const std::string qr = util::Trim(c.infCTeSupl.qrCodCTe);
+  const int larg = qr.empty() ? 419 : 330;
+  // The bars keep clear of the frames: readers need a quiet zone.
+  b.AddBarcode(332, 80, larg - 24, 30).Caption = chave;
+  Rotulo(b, 320, 112, larg, "Chave de acesso");
+  Rotulo(b, 320, 121, larg, dfe::FormatarChaveAcesso(chave), 8, true, rpt::TAlignment::taCenter);
+  LinhaH(b, 315, 133, qr.empty() ? 427 : 340);
+  if (!qr.empty()) {
+    auto& q = b.AddQRCode(657, 77, 84, 84);
+    q.Text = qr;
+    q.QuietZone = 3;
+    LinhaV(b, 655, 76, 78);
+  }
+  auto& consulta1 = Rotulo(b, 320, 136, larg, "Consulta de autenticidade no portal nacional do CT-e, no site da Sefaz",
+                           kValor - 1, false, rpt::TAlignment::taCenter);
+  auto& consulta2 = Rotulo(b, 320, 146, larg, "Autorizadora, ou em http://www.cte.fazenda.gov.br/portal", kValor - 1,
+                           false, rpt::TAlignment::taCenter);
+  auto& contingencia = b.AddBarcode(332, 136, larg - 24, 20);
+  contingencia.Visible = false;
+  Quadro(b, 315, 157, 427, 27);
+  B.protocoloCaption = &Rotulo(b, 318, 158, 420, "N. PROTOCOLO");
+  B.protocolo = &Rotulo(b, 318, 168, 420, "", 8, true, rpt::TAlignment::taCenter);
 
-  using T = cte::TpcteTipoCTe;
-  const T tp = c.ide.tpCTe;
-  auto corpo = [&](int altura, const char* nome) -> rpt::TBand& {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, altura, nome);
-    b.BeforePrint = soRegistro1;
-    return b;
-  };
+  // Protocol block by the form of emission.
+  using E = dfe::TpcnTipoEmissao;
+  const E tp = c.ide.tpEmis;
+  const int cStat = c.procCTe.cStat;
+  bool escreverProtocolo = false, dadosCTe = false;
+  switch (tp) {
+    // An authorising service, SVC-AN included: its documents carry a protocol
+    // like any other authorised one.
+    case E::teNormal: case E::teSCAN: case E::teSVCRS: case E::teSVCSP: case E::teSVCAN:
+      escreverProtocolo = true;
+      break;
+    case E::teContingencia: case E::teFSDA:
+      (Autorizado(cStat) ? escreverProtocolo : dadosCTe) = true;
+      break;
+    case E::teDPEC:
+      dadosCTe = true;
+      break;
+    default:
+      break;
+  }
+  if (dadosCTe) {
+    consulta1.Visible = consulta2.Visible = false;
+    B.protocoloCaption->Caption = "DADOS DO CT-E";
+    const std::string bloco = cte::GerarChaveContingencia(c);
+    contingencia.Caption = bloco;
+    contingencia.Visible = !bloco.empty();
+    B.protocolo->Caption = dfe::FormatarChaveAcesso(bloco);
+  }
+  if (escreverProtocolo) EscreverProtocolo(c, *B.protocoloCaption, *B.protocolo, FProtocoloCTe);
+}
 
+// ---- A4 parties.
+
+void TfrmDACTeRLRetrato::MontarPartes(const Montagem& m) {
+  const TCTe& c = m.c;
+  const bool os = m.os;
   // Parties of a CT-e.
   if (!os) {
-    rpt::TBand& b = corpo(202, "rlb_03_DadosDACTe");
+    rpt::TBand& b = m.Corpo(202, "rlb_03_DadosDACTe");
     Caixa(b, 0, 0, kLargura, 24, "CFOP - NATUREZA DA OPERAÇÃO").Caption =
         util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
     Caixa(b, 0, 24, 371, 24, "ORIGEM DA PRESTAÇÃO").Caption =
@@ -686,7 +732,7 @@ void TfrmDACTeRLRetrato::Montar() {
         default: break;
       }
   } else {
-    rpt::TBand& b = corpo(69, "rlb_03_DadosDACTe_OS");
+    rpt::TBand& b = m.Corpo(69, "rlb_03_DadosDACTe_OS");
     Caixa(b, 0, 0, 247, 24, "INÍCIO DA PRESTAÇÃO").Caption =
         c.ide.xMunIni + " - " + c.ide.UFIni + " - " + util::IntToStrZero(c.ide.cMunIni, 3);
     std::string percurso;
@@ -714,10 +760,19 @@ void TfrmDACTeRLRetrato::Montar() {
     Rotulo(b, 560, 52, 30, "FONE");
     Rotulo(b, 590, 51, 150, fmt::Fone(t.fone), kValor - 0.5);
   }
+}
 
+// ---- A4 cargo: goods, complemented keys, dangerous goods, the CT-e OS service.
+
+void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
+  const TCTe& c = m.c;
+  const bool os = m.os;
+  const bool v300 = m.v300;
+  using T = cte::TpcteTipoCTe;
+  const T tp = m.tp;
   // Cargo.
   if ((tp == T::tcNormal || tp == T::tcSubstituto) && !os) {
-    rpt::TBand& b = corpo(90, "rlb_04_DadosNotaFiscal");
+    rpt::TBand& b = m.Corpo(90, "rlb_04_DadosNotaFiscal");
     const auto& carga = c.infCTeNorm.infCarga;
     Caixa(b, 0, 0, 300, 26, "PRODUTO PREDOMINANTE").Caption = carga.proPred;
     Caixa(b, 300, 0, 300, 26, "OUTRAS CARACTERÍSTICAS DA CARGA").Caption = carga.xOutCat;
@@ -758,7 +813,7 @@ void TfrmDACTeRLRetrato::Montar() {
 
   // Keys of the complemented CT-e.
   if (tp == T::tcComplemento) {
-    rpt::TBand& b = corpo(81, "rlb_05_Complemento");
+    rpt::TBand& b = m.Corpo(81, "rlb_05_Complemento");
     Quadro(b, 0, 0, kLargura, 81);
     Rotulo(b, 0, 1, kLargura, "CT-e COMPLEMENTADO", kCaption, true, rpt::TAlignment::taCenter);
     LinhaH(b, 0, 11, kLargura);
@@ -772,7 +827,7 @@ void TfrmDACTeRLRetrato::Montar() {
 
   // Dangerous goods and the CT-e OS service.
   if (c.infCTeNorm.peri.Count() > 0) {
-    rpt::TBand& b = corpo(83, "rlb_06_ProdutosPerigosos");
+    rpt::TBand& b = m.Corpo(83, "rlb_06_ProdutosPerigosos");
     const std::vector<TColuna> cols = {{"NRO. ONU", 90}, {"NOME APROPRIADO PARA EMBARQUE DO PRODUTO", 300},
                                        {"CLASSE E RISCO SUBSIDIÁRIO", 120}, {"GRUPO DE EMBALAGEM", 112},
                                        {"QTDE TOTAL PRODUTO", 120}};
@@ -784,7 +839,7 @@ void TfrmDACTeRLRetrato::Montar() {
     FecharTabela(b, m, cols);
   }
   if (os) {
-    rpt::TBand& b = corpo(77, "rlb_CTeOS_PrestacaoServico");
+    rpt::TBand& b = m.Corpo(77, "rlb_CTeOS_PrestacaoServico");
     const std::vector<TColuna> cols = {{"QUANTIDADE", 120}, {"DESCRIÇÃO DOS SERVIÇOS PRESTADOS", 622}};
     auto m = Tabela(b, "INFORMAÇÕES DA PRESTAÇÃO DO SERVIÇO", cols);
     const auto& sv = c.infCTeNorm.infServico;
@@ -792,133 +847,143 @@ void TfrmDACTeRLRetrato::Montar() {
     m[1]->Add(sv.xDescServ);
     FecharTabela(b, m, cols);
   }
+}
 
-  // Value components, totals and taxes; printed once.
-  {
-    // Four lines a column hold twelve components; more lengthen the block
-    // rather than go unprinted.
-    const int linhasComp = std::max(4, (c.vPrest.Comp.Count() + 2) / 3);
-    const int extra = (linhasComp - 4) * 13;
-    const int altura = (os ? 144 : 117) + extra;
-    rpt::TBand& b = corpo(altura, "rlb_06_ValorPrestacao");
-    Quadro(b, 0, 0, kLargura, 78 + extra);
-    Rotulo(b, 0, 1, kLargura, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true,
-           rpt::TAlignment::taCenter);
-    LinhaH(b, 0, 11, kLargura);
-    rpt::TRLMemo *nomes[3], *valores[3];
-    for (int k = 0; k < 3; ++k) {
-      const int l = k * 185;
-      LinhaV(b, l + 185, 11, 67 + extra);
-      Rotulo(b, l + 2, 12, 90, "NOME");
-      Rotulo(b, l + 95, 12, 85, "VALOR", kCaption, false, rpt::TAlignment::taRightJustify);
-      nomes[k] = &Memo(b, l + 2, 22, 110, 52 + extra, kValor - 0.5, false);
-      valores[k] = &Memo(b, l + 95, 22, 85, 52 + extra, kValor - 0.5, false);
-      valores[k]->Alignment = rpt::TAlignment::taRightJustify;
-    }
-    for (int k = 0; k < c.vPrest.Comp.Count(); ++k) {
-      nomes[k % 3]->Add(c.vPrest.Comp[k].xNome);
-      valores[k % 3]->Add(Valor2(c.vPrest.Comp[k].vComp));
-    }
-    auto& vt = Caixa(b, 555, 11, 187, 33, "VALOR TOTAL DO SERVIÇO", 9, true);
-    vt.Caption = Valor2(c.vPrest.vTPrest);
-    vt.Alignment = rpt::TAlignment::taRightJustify;
-    auto& vr = Caixa(b, 555, 44, 187, 34, "VALOR A RECEBER", 9, true);
-    vr.Caption = Valor2(c.vPrest.vRec);
-    vr.Alignment = rpt::TAlignment::taRightJustify;
+// ---- A4 values and taxes.
 
-    Quadro(b, 0, 78 + extra, kLargura, 39);
-    Rotulo(b, 0, 79 + extra, kLargura, "INFORMAÇÕES RELATIVAS AO IMPOSTO", kCaption, true, rpt::TAlignment::taCenter);
-    const auto& icms = c.imp.ICMS;
-    const TCelulasICMS cel = CelulasICMS(c, v300);
-    auto v2 = [](util::Currency v) { return Valor2(v); };
-    Caixa(b, 0, 89 + extra, 260, 28, "SITUAÇÃO TRIBUTÁRIA", kValor - 0.5).Caption = dfe::CSTICMSToStrTagPosText(icms.SituTrib);
-    struct Col { const char* cap; std::string val; };
-    std::vector<Col> cols = {{"BASE DE CÁLCULO", cel.bc}, {"ALÍQ. ICMS", cel.aliq}, {"VALOR ICMS", cel.vicms}};
-    if (!v300) cols.push_back({"ICMS ST", cel.st});
-    cols.push_back({"% RED.BC.CALC.", cel.red});
-    const int w = (kLargura - 260) / static_cast<int>(cols.size());
-    for (size_t k = 0; k < cols.size(); ++k) {
-      const int l = 260 + static_cast<int>(k) * w;
-      auto& x = Caixa(b, l, 89 + extra, k + 1 == cols.size() ? kLargura - l : w, 28, cols[k].cap, kValor - 0.5);
-      x.Caption = cols[k].val;
+void TfrmDACTeRLRetrato::MontarValoresEImpostos(const Montagem& m) {
+  const TCTe& c = m.c;
+  const bool os = m.os;
+  const bool v300 = m.v300;
+  // Four lines a column hold twelve components; more lengthen the block
+  // rather than go unprinted.
+  const int linhasComp = std::max(4, (c.vPrest.Comp.Count() + 2) / 3);
+  const int extra = (linhasComp - 4) * 13;
+  const int altura = (os ? 144 : 117) + extra;
+  rpt::TBand& b = m.Corpo(altura, "rlb_06_ValorPrestacao");
+  Quadro(b, 0, 0, kLargura, 78 + extra);
+  Rotulo(b, 0, 1, kLargura, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true,
+         rpt::TAlignment::taCenter);
+  LinhaH(b, 0, 11, kLargura);
+  rpt::TRLMemo *nomes[3], *valores[3];
+  for (int k = 0; k < 3; ++k) {
+    const int l = k * 185;
+    LinhaV(b, l + 185, 11, 67 + extra);
+    Rotulo(b, l + 2, 12, 90, "NOME");
+    Rotulo(b, l + 95, 12, 85, "VALOR", kCaption, false, rpt::TAlignment::taRightJustify);
+    nomes[k] = &Memo(b, l + 2, 22, 110, 52 + extra, kValor - 0.5, false);
+    valores[k] = &Memo(b, l + 95, 22, 85, 52 + extra, kValor - 0.5, false);
+    valores[k]->Alignment = rpt::TAlignment::taRightJustify;
+  }
+  for (int k = 0; k < c.vPrest.Comp.Count(); ++k) {
+    nomes[k % 3]->Add(c.vPrest.Comp[k].xNome);
+    valores[k % 3]->Add(Valor2(c.vPrest.Comp[k].vComp));
+  }
+  auto& vt = Caixa(b, 555, 11, 187, 33, "VALOR TOTAL DO SERVIÇO", 9, true);
+  vt.Caption = Valor2(c.vPrest.vTPrest);
+  vt.Alignment = rpt::TAlignment::taRightJustify;
+  auto& vr = Caixa(b, 555, 44, 187, 34, "VALOR A RECEBER", 9, true);
+  vr.Caption = Valor2(c.vPrest.vRec);
+  vr.Alignment = rpt::TAlignment::taRightJustify;
+
+  Quadro(b, 0, 78 + extra, kLargura, 39);
+  Rotulo(b, 0, 79 + extra, kLargura, "INFORMAÇÕES RELATIVAS AO IMPOSTO", kCaption, true, rpt::TAlignment::taCenter);
+  const auto& icms = c.imp.ICMS;
+  const TCelulasICMS cel = CelulasICMS(c, v300);
+  auto v2 = [](util::Currency v) { return Valor2(v); };
+  Caixa(b, 0, 89 + extra, 260, 28, "SITUAÇÃO TRIBUTÁRIA", kValor - 0.5).Caption = dfe::CSTICMSToStrTagPosText(icms.SituTrib);
+  struct Col { const char* cap; std::string val; };
+  std::vector<Col> cols = {{"BASE DE CÁLCULO", cel.bc}, {"ALÍQ. ICMS", cel.aliq}, {"VALOR ICMS", cel.vicms}};
+  if (!v300) cols.push_back({"ICMS ST", cel.st});
+  cols.push_back({"% RED.BC.CALC.", cel.red});
+  const int w = (kLargura - 260) / static_cast<int>(cols.size());
+  for (size_t k = 0; k < cols.size(); ++k) {
+    const int l = 260 + static_cast<int>(k) * w;
+    auto& x = Caixa(b, l, 89 + extra, k + 1 == cols.size() ? kLargura - l : w, 28, cols[k].cap, kValor - 0.5);
+    x.Caption = cols[k].val;
+    x.Alignment = rpt::TAlignment::taRightJustify;
+  }
+  if (os) {
+    const auto& f = c.imp.infTribFed;
+    const Col fed[] = {{"VALOR DO PIS", v2(f.vPIS)}, {"VALOR COFINS", v2(f.vCOFINS)},
+                       {"VALOR DO IMPOSTO DE RENDA", v2(f.vIR)}, {"VALOR DO INSS", v2(f.vINSS)},
+                       {"VALOR DO CSLL", v2(f.vCSLL)}};
+    for (int k = 0; k < 5; ++k) {
+      auto& x = Caixa(b, k * 148, 117 + extra, k == 4 ? kLargura - 592 : 148, 27, fed[k].cap, kValor - 0.5);
+      x.Caption = fed[k].val;
       x.Alignment = rpt::TAlignment::taRightJustify;
     }
-    if (os) {
-      const auto& f = c.imp.infTribFed;
-      const Col fed[] = {{"VALOR DO PIS", v2(f.vPIS)}, {"VALOR COFINS", v2(f.vCOFINS)},
-                         {"VALOR DO IMPOSTO DE RENDA", v2(f.vIR)}, {"VALOR DO INSS", v2(f.vINSS)},
-                         {"VALOR DO CSLL", v2(f.vCSLL)}};
-      for (int k = 0; k < 5; ++k) {
-        auto& x = Caixa(b, k * 148, 117 + extra, k == 4 ? kLargura - 592 : 148, 27, fed[k].cap, kValor - 0.5);
-        x.Caption = fed[k].val;
-        x.Alignment = rpt::TAlignment::taRightJustify;
-      }
-    }
   }
+}
 
-  // Originating documents: ten rows on the first page, the rest on
-  // continuation pages of their own.
-  const bool comDocumentos = (tp == T::tcNormal || tp == T::tcComplemento || tp == T::tcSubstituto) && !os;
-  auto tabelaDocumentos = [&](const char* nome, bool continuacao) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 40, nome);
-    b.AutoSize = true;
-    Quadro(b, 0, 0, kLargura, 11);
-    Rotulo(b, 0, 1, kLargura, "DOCUMENTOS ORIGINÁRIOS", kCaption, true, rpt::TAlignment::taCenter);
-    auto& cnpj1 = Rotulo(b, 130, 12, 150, "");
-    auto& serie1 = Rotulo(b, 280, 12, 90, "");
-    auto& cnpj2 = Rotulo(b, 501, 12, 150, "");
-    auto& serie2 = Rotulo(b, 651, 12, 90, "");
-    Rotulo(b, 2, 12, 80, "TP DOC.");
-    Rotulo(b, 373, 12, 80, "TP DOC.");
-    auto& m1 = Memo(b, 2, 22, 367, 12, 6);
-    auto& m2 = Memo(b, 373, 22, 367, 12, 6);
-    m1.Font.Name = m2.Font.Name = "Arial";
-    m1.WordWrap = m2.WordWrap = false;
-    auto& meio = LinhaV(b, 371, 11, 29);
-    auto& moldura = Quadro(b, 0, 11, kLargura, 29);
-    b.BeforePrint = [this, &b, &m1, &m2, &meio, &moldura, &cnpj1, &serie1, &cnpj2, &serie2, continuacao](rpt::TBand&,
-                                                                                                       bool& printIt) {
-      const int rec = b.Report().RecordNumber();
-      printIt = continuacao ? rec > 1 : rec == 1;
-      if (!printIt) return;
-      const TCTe& c = *fpCTe;
-      const auto& inf = c.infCTeNorm.infDoc;
-      const bool ant = c.infCTeNorm.docAnt.emiDocAnt.Count() > 0;
-      if (inf.infNF.Count() > 0 || ant) {
-        cnpj1.Caption = cnpj2.Caption = "CNPJ/CPF EMITENTE";
-        serie1.Caption = serie2.Caption = "SÉRIE/NRO. DOCUMENTO";
-      }
-      if (inf.infNFe.Count() > 0 || ant) {
-        cnpj1.Caption = cnpj2.Caption = "CHAVE DO DF-e";
-        serie1.Caption = serie2.Caption = "";
-      }
-      if (inf.infOutros.Count() > 0) {
-        cnpj1.Caption = cnpj2.Caption = "CNPJ/CPF EMITENTE";
-        serie1.Caption = serie2.Caption = "";
-      }
-      m1.Clear();
-      m2.Clear();
-      auto linha = [](const std::string& tipo, const std::string& doc, const std::string& num) {
-        return util::PadRight(tipo, 33) + util::PadRight(doc, util::Utf8Length(doc) <= 18 ? 20 : 54) + num;
-      };
-      const int limite = continuacao ? kLinhasContinuacao : kLinhasPagina1;
-      int linhas = 0;
-      while (b_->linhaAtual < static_cast<int>(cdsDocumentos.size()) && linhas < limite) {
-        const auto& row = cdsDocumentos[b_->linhaAtual++];
-        if (!row.TIPO_1.empty()) m1.Add(linha(row.TIPO_1, row.CNPJCPF_1, row.DOCUMENTO_1));
-        if (!row.TIPO_2.empty()) m2.Add(linha(row.TIPO_2, row.CNPJCPF_2, row.DOCUMENTO_2));
-        ++linhas;
-      }
-      const int altura = std::max(m1.MeasuredHeight(), m2.MeasuredHeight()) + 4;
-      meio.Height = moldura.Height = std::max(altura + 10, 18);
-      if (continuacao && b_->linhaAtual < static_cast<int>(cdsDocumentos.size())) b.Report().NewPage();
+// ---- A4 documents: originating documents (ten rows on the first page, the rest
+// on continuation pages of their own) and the keys of a cancelled or replaced CT-e.
+
+void TfrmDACTeRLRetrato::MontarDocumentos(const Montagem& m, const char* nome, bool continuacao) {
+  rpt::TReport& r = m.r;
+  rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 40, nome);
+  b.AutoSize = true;
+  Quadro(b, 0, 0, kLargura, 11);
+  Rotulo(b, 0, 1, kLargura, "DOCUMENTOS ORIGINÁRIOS", kCaption, true, rpt::TAlignment::taCenter);
+  auto& cnpj1 = Rotulo(b, 130, 12, 150, "");
+  auto& serie1 = Rotulo(b, 280, 12, 90, "");
+  auto& cnpj2 = Rotulo(b, 501, 12, 150, "");
+  auto& serie2 = Rotulo(b, 651, 12, 90, "");
+  Rotulo(b, 2, 12, 80, "TP DOC.");
+  Rotulo(b, 373, 12, 80, "TP DOC.");
+  auto& m1 = Memo(b, 2, 22, 367, 12, 6);
+  auto& m2 = Memo(b, 373, 22, 367, 12, 6);
+  m1.Font.Name = m2.Font.Name = "Arial";
+  m1.WordWrap = m2.WordWrap = false;
+  auto& meio = LinhaV(b, 371, 11, 29);
+  auto& moldura = Quadro(b, 0, 11, kLargura, 29);
+  b.BeforePrint = [this, &b, &m1, &m2, &meio, &moldura, &cnpj1, &serie1, &cnpj2, &serie2, continuacao](rpt::TBand&,
+                                                                                                     bool& printIt) {
+    const int rec = b.Report().RecordNumber();
+    printIt = continuacao ? rec > 1 : rec == 1;
+    if (!printIt) return;
+    const TCTe& c = *fpCTe;
+    const auto& inf = c.infCTeNorm.infDoc;
+    const bool ant = c.infCTeNorm.docAnt.emiDocAnt.Count() > 0;
+    if (inf.infNF.Count() > 0 || ant) {
+      cnpj1.Caption = cnpj2.Caption = "CNPJ/CPF EMITENTE";
+      serie1.Caption = serie2.Caption = "SÉRIE/NRO. DOCUMENTO";
+    }
+    if (inf.infNFe.Count() > 0 || ant) {
+      cnpj1.Caption = cnpj2.Caption = "CHAVE DO DF-e";
+      serie1.Caption = serie2.Caption = "";
+    }
+    if (inf.infOutros.Count() > 0) {
+      cnpj1.Caption = cnpj2.Caption = "CNPJ/CPF EMITENTE";
+      serie1.Caption = serie2.Caption = "";
+    }
+    m1.Clear();
+    m2.Clear();
+    auto linha = [](const std::string& tipo, const std::string& doc, const std::string& num) {
+      return util::PadRight(tipo, 33) + util::PadRight(doc, util::Utf8Length(doc) <= 18 ? 20 : 54) + num;
     };
+    const int limite = continuacao ? kLinhasContinuacao : kLinhasPagina1;
+    int linhas = 0;
+    while (b_->linhaAtual < static_cast<int>(cdsDocumentos.size()) && linhas < limite) {
+      const auto& row = cdsDocumentos[b_->linhaAtual++];
+      if (!row.TIPO_1.empty()) m1.Add(linha(row.TIPO_1, row.CNPJCPF_1, row.DOCUMENTO_1));
+      if (!row.TIPO_2.empty()) m2.Add(linha(row.TIPO_2, row.CNPJCPF_2, row.DOCUMENTO_2));
+      ++linhas;
+    }
+    const int altura = std::max(m1.MeasuredHeight(), m2.MeasuredHeight()) + 4;
+    meio.Height = moldura.Height = std::max(altura + 10, 18);
+    if (continuacao && b_->linhaAtual < static_cast<int>(cdsDocumentos.size())) b.Report().NewPage();
   };
-  if (comDocumentos) tabelaDocumentos("rlb_07_HeaderItens", false);
+}
 
+void TfrmDACTeRLRetrato::MontarAnuladoSubstituido(const Montagem& m) {
+  const TCTe& c = m.c;
+  const bool os = m.os;
+  using T = cte::TpcteTipoCTe;
+  const T tp = m.tp;
   // Keys of the cancelled or replaced CT-e.
   if (tp == T::tcAnulacao || tp == T::tcSubstituto) {
-    rpt::TBand& b = corpo(81, "rlb_Cte_Anulado_Substituido");
+    rpt::TBand& b = m.Corpo(81, "rlb_Cte_Anulado_Substituido");
     b.AutoSize = true;
     const std::string palavra = os ? "CT-E OS" : "CT-E";
     Quadro(b, 0, 0, kLargura, 40);
@@ -935,10 +1000,17 @@ void TfrmDACTeRLRetrato::Montar() {
       Rotulo(b, 373, 24, 369, linha(c.infCTeNorm.infCteSub.refCteAnu), kValor - 0.5);
     }
   }
+}
 
+// ---- A4 modal and special-case bands.
+
+void TfrmDACTeRLRetrato::MontarFluxoCarga(const Montagem& m) {
+  const TCTe& c = m.c;
+  const bool os = m.os;
+  const bool v300 = m.v300;
   // Cargo flow of an air CT-e.
   if (v300 && !os && c.ide.modal == dfe::TpcteModal::mdAereo) {
-    rpt::TBand& b = corpo(44, "rlb_Fluxo_Carga");
+    rpt::TBand& b = m.Corpo(44, "rlb_Fluxo_Carga");
     const std::vector<TColuna> cols = {{"SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE ORIGEM", 247},
                                        {"SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE PASSAGEM", 248},
                                        {"SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE DESTINO", 247}};
@@ -950,56 +1022,17 @@ void TfrmDACTeRLRetrato::Montar() {
     FecharTabela(b, m, cols);
   }
 
-  // Observations with the status overlay.
-  {
-    rpt::TBand& b = corpo(70, "rlb_09_Obs");
-    Quadro(b, 0, 0, kLargura, 11);
-    Rotulo(b, 0, 1, kLargura, "OBSERVAÇÕES", kCaption, true, rpt::TAlignment::taCenter);
-    auto& moldura = Quadro(b, 0, 11, kLargura, 59);
-    auto& obs = Memo(b, 3, 13, 736, 12);
-    std::string texto = QuebrasDeLinha(c.compl_.xObs);
-    using E = dfe::TpcnTipoEmissao;
-    const E te = c.ide.tpEmis;
-    const int cStat = c.procCTe.cStat;
-    if ((te == E::teContingencia || te == E::teDPEC || te == E::teFSDA) && !Autorizado(cStat))
-      texto += (texto.empty() ? "" : "\n") + std::string("DACTE em Contingência - Impresso em decorrência de problemas técnicos.");
-    if (te == E::teDPEC && d.EPECEnviado)
-      texto += (texto.empty() ? "" : "\n") + std::string("EPEC regularmente recebida pela Receita Federal do Brasil");
-    obs.SetText(PontoEVirgula(texto));
-    auto& aviso = Rotulo(b, 0, 20, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,
-                         rpt::TAlignment::taCenter);
-    aviso.Font.Name = "Arial";
-    aviso.Font.Color = 0x9A9A9A;
-    aviso.Visible = false;
-    if (c.ide.tpAmb == dfe::TpcnTipoAmbiente::taHomologacao) {
-      if (obs.Lines.size() < 5)
-        while (obs.Lines.size() < 6) obs.Add("");
-      aviso.Caption = c.procCTe.nProt.empty() ? "CT-e NÃO ENVIADO, SEM VALOR FISCAL - HOMOLOGAÇÃO"
-                                              : "CT-e SEM VALOR FISCAL - AMBIENTE DE HOMOLOGAÇÃO";
-      aviso.Visible = true;
-    } else if (cStat <= 0) {
-      aviso.Visible = true;
-      if (c.procCTe.nProt.empty()) aviso.Caption = "CT-e NÃO ENVIADO, SEM VALOR FISCAL";
-    } else if (cStat == 101 || d.Cancelada) {
-      aviso.Caption = "CT-e CANCELADO";
-      aviso.Visible = true;
-    } else if (cStat == 110) {
-      aviso.Caption = "CT-e DENEGADO";
-      aviso.Visible = true;
-    } else if (cStat != 100) {
-      aviso.Caption = c.procCTe.xMotivo;
-      aviso.Visible = true;
-    }
-    int altura = obs.MeasuredHeight() + 24;
-    if (aviso.Visible) altura = std::max(altura, 68);
-    b.Height = altura;
-    moldura.Height = altura - 11;
-    aviso.Top = 11 + (altura - 11 - aviso.Height) / 2;
-  }
+}
 
+void TfrmDACTeRLRetrato::MontarModal(const Montagem& m) {
+  const TCTe& c = m.c;
+  const bool os = m.os;
+  const bool v300 = m.v300;
+  using T = cte::TpcteTipoCTe;
+  const T tp = m.tp;
   // New vehicles and the trip insurance.
   if (c.infCTeNorm.veicNovos.Count() > 0) {
-    rpt::TBand& b = corpo(63, "rlb_06_VeiculosNovos");
+    rpt::TBand& b = m.Corpo(63, "rlb_06_VeiculosNovos");
     const std::vector<TColuna> cols = {{"CHASSI", 170}, {"COR", 150}, {"MARCA/MODELO", 172},
                                        {"VR. UNIT. DO VEÍCULO", 125}, {"FRETE UNITARIO", 125}};
     auto m = Tabela(b, "INFORMAÇÕES SOBRE OS VEÍCULOS NOVOS TRANSPORTADOS", cols);
@@ -1011,7 +1044,7 @@ void TfrmDACTeRLRetrato::Montar() {
     FecharTabela(b, m, cols);
   }
   if (os || c.ide.modal == dfe::TpcteModal::mdMultimodal) {
-    rpt::TBand& b = corpo(44, "rlb_Dados_Seguradora");
+    rpt::TBand& b = m.Corpo(44, "rlb_Dados_Seguradora");
     const std::vector<TColuna> cols = {{"RESPONSÁVEL", 200}, {"NOME DA SEGURADORA", 300}, {"NÚMERO DA APÓLICE", 242}};
     auto m = Tabela(b, "SEGURO DA VIAGEM", cols);
     static const char* const kResp[] = {"Remetente", "Expedidor", "Recebedor", "Destinatário", "Emitente", "Tomador"};
@@ -1024,7 +1057,7 @@ void TfrmDACTeRLRetrato::Montar() {
 
   // Road modal data.
   if (c.ide.modal == dfe::TpcteModal::mdRodoviario && tp == T::tcNormal) {
-    rpt::TBand& b = corpo(44, "rlb_10_ModRodFracionado");
+    rpt::TBand& b = m.Corpo(44, "rlb_10_ModRodFracionado");
     Quadro(b, 0, 0, kLargura, 11);
     const auto& rodo = c.infCTeNorm.rodo;
     Rotulo(b, 0, 1, kLargura, v300 ? "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO"
@@ -1064,7 +1097,7 @@ void TfrmDACTeRLRetrato::Montar() {
     const bool dados = rodo.veic.Count() > 0 || rodo.valePed.Count() > 0 || rodo.moto.Count() > 0 || rodo.lacRodo.Count() > 0;
     const bool lotacao = v300 ? dados : rodo.lota == cte::TpcteLotacao::ltSim;
     if (c.ide.modal == dfe::TpcteModal::mdRodoviario && tp == T::tcNormal && !os && lotacao) {
-      rpt::TBand& b = corpo(107, "rlb_11_ModRodLot104");
+      rpt::TBand& b = m.Corpo(107, "rlb_11_ModRodLot104");
       const std::vector<TColuna> cols = {{"TIPO", 60}, {"PLACA", 80}, {"UF", 40}, {"RNTRC", 90},
                                          {"CNPJ FORNECEDOR", 160}, {"NÚMERO COMPROVANTE", 150}, {"CNPJ RESPONSÁVEL", 162}};
       auto m = Tabela(b, "IDENTIFICAÇÃO DO CONJ. TRANSPORTADOR / INFORMAÇÕES REFERENTES AO VALE-PEDÁGIO", cols);
@@ -1092,7 +1125,7 @@ void TfrmDACTeRLRetrato::Montar() {
 
   // Air and waterway modal data.
   if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAereo) {
-    rpt::TBand& b = corpo(97, "rlb_12_ModAereo");
+    rpt::TBand& b = m.Corpo(97, "rlb_12_ModAereo");
     const auto& a = c.infCTeNorm.aereo;
     Quadro(b, 0, 0, kLargura, 11);
     Rotulo(b, 0, 1, kLargura, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", kCaption, true, rpt::TAlignment::taCenter);
@@ -1110,7 +1143,7 @@ void TfrmDACTeRLRetrato::Montar() {
     Caixa(b, 380, 59, 362, 38, "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
   }
   if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAquaviario) {
-    rpt::TBand& b = corpo(92, "rlb_13_ModAquaviario");
+    rpt::TBand& b = m.Corpo(92, "rlb_13_ModAquaviario");
     const auto& a = c.infCTeNorm.aquav;
     Quadro(b, 0, 0, kLargura, 11);
     Rotulo(b, 0, 1, kLargura, "DADOS ESPECÍFICOS DO MODAL AQUAVIÁRIO", kCaption, true, rpt::TAlignment::taCenter);
@@ -1128,49 +1161,94 @@ void TfrmDACTeRLRetrato::Montar() {
     Caixa(b, 0, 59, 371, 33, "IDENTIFICAÇÃO DA(S) BALSA(S)").Caption = balsas;
     Caixa(b, 371, 59, 371, 33, "IDENTIFICAÇÃO DOS CONTEINERS");
   }
+}
 
-  // The issuer's own notes and the authority's.
-  {
-    rpt::TBand& b = corpo(69, "rlb_16_DadosExcEmitente");
-    b.AutoSize = true;
-    Quadro(b, 0, 0, kLargura, 11);
-    Rotulo(b, 0, 1, 371, "USO EXCLUSIVO DO EMISSOR DO CT-E", kCaption, true, rpt::TAlignment::taCenter);
-    Rotulo(b, 371, 1, 371, "RESERVADO AO FISCO", kCaption, true, rpt::TAlignment::taCenter);
-    auto& emi = Memo(b, 3, 13, 365, 12, kValor - 0.5);
-    auto& fisco = Memo(b, 374, 13, 365, 12, kValor - 0.5);
-    std::string t1, t2;
-    for (int k = 0; k < c.compl_.ObsCont.Count(); ++k)
-      t1 += (k ? "\n" : "") + QuebrasDeLinha(c.compl_.ObsCont[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsCont[k].xTexto);
-    if (!util::Trim(c.imp.infAdFisco).empty()) t2 = QuebrasDeLinha(c.imp.infAdFisco);
-    for (int k = 0; k < c.compl_.ObsFisco.Count(); ++k)
-      t2 += (t2.empty() ? "" : "\n") + QuebrasDeLinha(c.compl_.ObsFisco[k].xCampo) + ": " +
-            QuebrasDeLinha(c.compl_.ObsFisco[k].xTexto);
-    emi.SetText(PontoEVirgula(t1));
-    fisco.SetText(PontoEVirgula(t2));
-    const int h = std::max({emi.MeasuredHeight() + 20, fisco.MeasuredHeight() + 20, 69 - 11});
-    Quadro(b, 0, 11, kLargura, h);
-    LinhaV(b, 371, 0, h + 11);
-  }
+// ---- A4 observations: the document's with the status overlay, the issuer's and the
+// authority's notes, and the footer.
 
-  // Footer: print time, user, system.
-  {
-    rpt::TBand& b = corpo(16, "rlb_17_Sistema");
-    if (d.ImprimirHoraSaida)
-      Rotulo(b, 0, 2, 400, "DATA / HORA DA IMPRESSÃO: " + DataHora(util::Now()) +
-                               (d.Usuario.empty() ? "" : " - " + d.Usuario), kCaption + 0.5);
-    if (!d.Sistema.empty()) Rotulo(b, 400, 2, 342, d.Sistema, kCaption + 0.5, false, rpt::TAlignment::taRightJustify);
-    b.BeforePrint = [this](rpt::TBand& band, bool& printIt) {
-      printIt = band.Report().RecordNumber() == 1;
-      // Document rows beyond the first page continue on pages of their own.
-      if (printIt && b_->linhaAtual < static_cast<int>(cdsDocumentos.size())) band.Report().NewPage();
-    };
+void TfrmDACTeRLRetrato::MontarObservacoes(const Montagem& m) {
+  const TCTe& c = m.c;
+  const TVAZaCTeDACTeRL& d = m.d;
+  rpt::TBand& b = m.Corpo(70, "rlb_09_Obs");
+  Quadro(b, 0, 0, kLargura, 11);
+  Rotulo(b, 0, 1, kLargura, "OBSERVAÇÕES", kCaption, true, rpt::TAlignment::taCenter);
+  auto& moldura = Quadro(b, 0, 11, kLargura, 59);
+  auto& obs = Memo(b, 3, 13, 736, 12);
+  std::string texto = QuebrasDeLinha(c.compl_.xObs);
+  using E = dfe::TpcnTipoEmissao;
+  const E te = c.ide.tpEmis;
+  const int cStat = c.procCTe.cStat;
+  if ((te == E::teContingencia || te == E::teDPEC || te == E::teFSDA) && !Autorizado(cStat))
+    texto += (texto.empty() ? "" : "\n") + std::string("DACTE em Contingência - Impresso em decorrência de problemas técnicos.");
+  if (te == E::teDPEC && d.EPECEnviado)
+    texto += (texto.empty() ? "" : "\n") + std::string("EPEC regularmente recebida pela Receita Federal do Brasil");
+  obs.SetText(PontoEVirgula(texto));
+  auto& aviso = Rotulo(b, 0, 20, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,
+                       rpt::TAlignment::taCenter);
+  aviso.Font.Name = "Arial";
+  aviso.Font.Color = 0x9A9A9A;
+  aviso.Visible = false;
+  if (c.ide.tpAmb == dfe::TpcnTipoAmbiente::taHomologacao) {
+    if (obs.Lines.size() < 5)
+      while (obs.Lines.size() < 6) obs.Add("");
+    aviso.Caption = c.procCTe.nProt.empty() ? "CT-e NÃO ENVIADO, SEM VALOR FISCAL - HOMOLOGAÇÃO"
+                                            : "CT-e SEM VALOR FISCAL - AMBIENTE DE HOMOLOGAÇÃO";
+    aviso.Visible = true;
+  } else if (cStat <= 0) {
+    aviso.Visible = true;
+    if (c.procCTe.nProt.empty()) aviso.Caption = "CT-e NÃO ENVIADO, SEM VALOR FISCAL";
+  } else if (cStat == 101 || d.Cancelada) {
+    aviso.Caption = "CT-e CANCELADO";
+    aviso.Visible = true;
+  } else if (cStat == 110) {
+    aviso.Caption = "CT-e DENEGADO";
+    aviso.Visible = true;
+  } else if (cStat != 100) {
+    aviso.Caption = c.procCTe.xMotivo;
+    aviso.Visible = true;
   }
-  if (comDocumentos) tabelaDocumentos("rlb_07_HeaderItensContinuacao", true);
+  int altura = obs.MeasuredHeight() + 24;
+  if (aviso.Visible) altura = std::max(altura, 68);
+  b.Height = altura;
+  moldura.Height = altura - 11;
+  aviso.Top = 11 + (altura - 11 - aviso.Height) / 2;
+}
 
-  if (rodape) {
-    corte();
-    canhoto();
-  }
+void TfrmDACTeRLRetrato::MontarObservacoesEmitente(const Montagem& m) {
+  const TCTe& c = m.c;
+  rpt::TBand& b = m.Corpo(69, "rlb_16_DadosExcEmitente");
+  b.AutoSize = true;
+  Quadro(b, 0, 0, kLargura, 11);
+  Rotulo(b, 0, 1, 371, "USO EXCLUSIVO DO EMISSOR DO CT-E", kCaption, true, rpt::TAlignment::taCenter);
+  Rotulo(b, 371, 1, 371, "RESERVADO AO FISCO", kCaption, true, rpt::TAlignment::taCenter);
+  auto& emi = Memo(b, 3, 13, 365, 12, kValor - 0.5);
+  auto& fisco = Memo(b, 374, 13, 365, 12, kValor - 0.5);
+  std::string t1, t2;
+  for (int k = 0; k < c.compl_.ObsCont.Count(); ++k)
+    t1 += (k ? "\n" : "") + QuebrasDeLinha(c.compl_.ObsCont[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsCont[k].xTexto);
+  if (!util::Trim(c.imp.infAdFisco).empty()) t2 = QuebrasDeLinha(c.imp.infAdFisco);
+  for (int k = 0; k < c.compl_.ObsFisco.Count(); ++k)
+    t2 += (t2.empty() ? "" : "\n") + QuebrasDeLinha(c.compl_.ObsFisco[k].xCampo) + ": " +
+          QuebrasDeLinha(c.compl_.ObsFisco[k].xTexto);
+  emi.SetText(PontoEVirgula(t1));
+  fisco.SetText(PontoEVirgula(t2));
+  const int h = std::max({emi.MeasuredHeight() + 20, fisco.MeasuredHeight() + 20, 69 - 11});
+  Quadro(b, 0, 11, kLargura, h);
+  LinhaV(b, 371, 0, h + 11);
+}
+
+void TfrmDACTeRLRetrato::MontarRodape(const Montagem& m) {
+  const TVAZaCTeDACTeRL& d = m.d;
+  rpt::TBand& b = m.Corpo(16, "rlb_17_Sistema");
+  if (d.ImprimirHoraSaida)
+    Rotulo(b, 0, 2, 400, "DATA / HORA DA IMPRESSÃO: " + DataHora(util::Now()) +
+                             (d.Usuario.empty() ? "" : " - " + d.Usuario), kCaption + 0.5);
+  if (!d.Sistema.empty()) Rotulo(b, 400, 2, 342, d.Sistema, kCaption + 0.5, false, rpt::TAlignment::taRightJustify);
+  b.BeforePrint = [this](rpt::TBand& band, bool& printIt) {
+    printIt = band.Report().RecordNumber() == 1;
+    // Document rows beyond the first page continue on pages of their own.
+    if (printIt && b_->linhaAtual < static_cast<int>(cdsDocumentos.size())) band.Report().NewPage();
+  };
 }
 
 // ---------------------------------------------------------------- A5 template
@@ -1190,17 +1268,7 @@ TfrmDACTeRLRetratoA5::TfrmDACTeRLRetratoA5(const TVAZaCTeDACTeRL& dacte, const T
 void TfrmDACTeRLRetratoA5::Itens() {
   cdsDocumentos.clear();
   const TCTe& c = *fpCTe;
-  int i = 0;
-  auto add = [&](const std::string& tipo, const std::string& doc, const std::string& numero) {
-    if (i % 2 == 0) cdsDocumentos.push_back({tipo, doc, numero, {}, {}, {}});
-    else {
-      auto& l = cdsDocumentos.back();
-      l.TIPO_2 = tipo;
-      l.CNPJCPF_2 = doc;
-      l.DOCUMENTO_2 = numero;
-    }
-    ++i;
-  };
+  TPreenchimentoDocumentos add(cdsDocumentos);
   const auto& inf = c.infCTeNorm.infDoc;
   const std::string remetente = fmt::CNPJouCPF(c.rem.CNPJCPF);
   for (int k = 0; k < inf.infNF.Count(); ++k) add("NF", remetente, inf.infNF[k].serie + "-" + inf.infNF[k].nDoc);
@@ -1217,23 +1285,7 @@ void TfrmDACTeRLRetratoA5::Itens() {
       default: add("", "", ""); break;  // the half stays empty but keeps its place
     }
   }
-  const bool v300 = c.infCTe.versao >= 3.00;
-  const auto& ant = c.infCTeNorm.docAnt.emiDocAnt;
-  static const char* const kTipos[] = {"CTRC", "CTAC", "ACT", "NF M7", "NF M27", "CAN", "CTMC", "ATRE",
-                                       "DTA",  "CAI",  "CCPI", "CA", "TIF",   "",    "Outros"};
-  for (int e = 0; e < ant.Count(); ++e) {
-    const auto& emi = ant[e];
-    for (int g = 0; g < emi.idDocAnt.Count(); ++g)
-      for (int p = 0; p < emi.idDocAnt[g].idDocAntPap.Count(); ++p) {
-        const auto& pap = emi.idDocAnt[g].idDocAntPap[p];
-        add(kTipos[static_cast<int>(pap.tpDoc)], fmt::CNPJouCPF(emi.CNPJCPF), pap.serie + "-" + pap.nDoc);
-      }
-    for (int g = 0; g < emi.idDocAnt.Count(); ++g)
-      for (int p = 0; p < emi.idDocAnt[g].idDocAntEle.Count(); ++p) {
-        const auto& ele = emi.idDocAnt[g].idDocAntEle[p];
-        add("CT-E", dfe::FormatarChaveAcesso(v300 ? ele.chCTe : ele.chave), "");
-      }
-  }
+  add.DocumentosAnteriores(c);
 }
 
 void TfrmDACTeRLRetratoA5::Montar() {
@@ -1376,7 +1428,7 @@ void TfrmDACTeRLRetratoA5::Montar() {
         if (Autorizado(cStat)) escrever = true;
         else {
           cap.Caption = "DADOS DO CT-E";
-          prot.Caption = dfe::FormatarChaveAcesso(GerarChaveContingencia(c));
+          prot.Caption = dfe::FormatarChaveAcesso(cte::GerarChaveContingencia(c));
         }
         break;
       case E::teDPEC:
@@ -1385,12 +1437,7 @@ void TfrmDACTeRLRetratoA5::Montar() {
         break;
       default: break;
     }
-    if (escrever) {
-      if (cStat == 100) cap.Caption = "PROTOCOLO DE AUTORIZAÇÃO DE USO";
-      else if (cStat == 101) cap.Caption = "PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO";
-      else if (cStat == 110) cap.Caption = "PROTOCOLO DE DENEGAÇÃO DE USO";
-      prot.Caption = LinhaProtocolo(c, FProtocoloCTe);
-    }
+    if (escrever) EscreverProtocolo(c, cap, prot, FProtocoloCTe);
   }
 
   // Parties (page 1): sender and consignee, then shipper and receiver when there are any.

@@ -61,7 +61,22 @@ private:
   static std::string FProtocoloCTe;
   struct Bands;
   std::unique_ptr<Bands> b_;
+  struct Montagem;
   void Montar();
+  // One builder per band group; Montar calls them in print order.
+  void MontarCanhoto(const Montagem& m);
+  void MontarCorte(const Montagem& m);
+  void MontarCabecalho(const Montagem& m);
+  void MontarPartes(const Montagem& m);
+  void MontarCarga(const Montagem& m);
+  void MontarValoresEImpostos(const Montagem& m);
+  void MontarDocumentos(const Montagem& m, const char* nome, bool continuacao);
+  void MontarAnuladoSubstituido(const Montagem& m);
+  void MontarFluxoCarga(const Montagem& m);
+  void MontarModal(const Montagem& m);
+  void MontarObservacoes(const Montagem& m);
+  void MontarObservacoesEmitente(const Montagem& m);
+  void MontarRodape(const Montagem& m);
 };
 
 // A5 template: a compact DACTE on a landscape A5 sheet, four document rows per page.

@@ -17,27 +17,25 @@
 
 namespace data_test {
 
-inline std::string ReferenceDatabase() {
-  const char* bin = std::getenv("DUNEL_BIN_DIR");
-  return std::string(bin ? bin : "bin") + "/BaseNova/BANCO.GDB";
-}
+// The program folder and the sources of this build.
+inline std::string ReferenceDatabase() { return std::string(DATA_TEST_BIN_DIR) + "/BaseNova/BANCO.GDB"; }
+inline std::string SourceDir() { return DATA_TEST_SOURCE_DIR; }
 
-inline std::string SourceDir() {
-  const char* s = std::getenv("DUNEL_SOURCE_DIR");
-  return s ? s : ".";
-}
-
-// A new database at folder/name made from the reference through backup and restore.
+// A new database at folder/name made from the reference through backup and
+// restore. The reference file is copied first: test processes run side by
+// side, and an embedded engine keeps a file it opened to itself.
 inline platform::db::TConnectionParams NewDatabaseFromReference(const std::string& folder,
                                                                 const std::string& name = "dados.fdb") {
   platform::db::TConnectionParams ref;
-  ref.database = ReferenceDatabase();
+  ref.database = folder + "/" + name + ".ref";
+  std::filesystem::copy_file(ReferenceDatabase(), ref.database);
   std::string fbk = folder + "/" + name + ".fbk";
   platform::db::BackupDatabase(ref, fbk);
   platform::db::TConnectionParams p;
   p.database = folder + "/" + name;
   platform::db::RestoreDatabase(fbk, p);
   std::filesystem::remove(fbk);
+  std::filesystem::remove(ref.database);
   return p;
 }
 

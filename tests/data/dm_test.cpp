@@ -159,6 +159,26 @@ TEST_F(DmTest, FoldersIniFilesAndTextHelpers) {
   EXPECT_EQ(TDM::iif(true, std::string("a"), std::string("b")), "a");
 }
 
+TEST_F(DmTest, ParameterRowRefusesAnRntrcLongerThanItsColumn) {
+  auto& q = dm_->QParametros();
+  q.ParamByName("COD_EMP") = 1;
+  q.Open();
+  ASSERT_FALSE(q.IsEmpty());
+  EXPECT_EQ(q.FieldByName("EST_EMP").AsString(), "SP");
+  q.Edit();
+  q.SetField("RNTRC", "123456789");  // the edit of the company screen allows 9
+  try {
+    q.Post();
+    FAIL() << "posted a 9-character RNTRC";
+  } catch (const platform::db::EFieldSizeError& e) {
+    EXPECT_STREQ(e.what(), "O campo RNTRC aceita no máximo 8 caracteres.");
+  }
+  q.SetField("RNTRC", "12345678");
+  q.Post();
+  EXPECT_FALSE(dm_->TRPrinc2().InTransaction());
+  EXPECT_EQ(dm_->RetornaStringTabela("RNTRC", "PARAMETROS_CTE", "COD_EMP", "", "1", ""), "12345678");
+}
+
 TEST_F(DmTest, MarginsAndStatusWindow) {
   std::ofstream(folder_ + "/ConfigImpressao.ini") << "[MARGENS]\r\nMargemInferior=5,5\r\nMargemSuperior=3\r\n";
   dm_->ConfiguraMargens();

@@ -171,3 +171,34 @@ TEST(Schema, OneRowPerTableRoundTrips) {
     EXPECT_TRUE(sel.Eof());
   }
 }
+
+TEST(Schema, ColumnsTheSpedModuleReadsExistAsNamed) {
+  std::string folder = test_support::FirebirdProcess::Instance().NewFolder("sped");
+  auto p = NewDatabaseFromReference(folder);
+  platform::db::TDatabase db(p);
+  struct Case {
+    const char* table;
+    std::vector<const char*> columns;
+  } cases[] = {
+      {"EMPRESA", {"COD_EMP", "RAZAO_EMP", "FANTASIA_EMP", "CNPJ_EMP", "INSC_EMP", "INSCRICAO_MUNICIPAL", "EST_EMP",
+                   "CODIGO_MUNICIPIO", "CEP_EMP", "END_EMP", "NUMERO_EMP", "BAI_EMP", "TEL_EMP", "FAX_EMP", "PERFIL_EFD",
+                   "SPED_COD_RECEITAS", "NOME_CONTADOR", "CPF_CONTADOR", "CRC_CONTADOR", "CNPJ_CONTADOR", "CEP_CONTADOR",
+                   "END_CONTADOR", "NUMERO_CONTADOR", "BAIRRO_CONTADOR", "TEL_CONTADOR", "FAX_CONTADOR",
+                   "CODIGO_MUNICIPIO_CONTADOR", "EMAIL_CONTADOR", "TIPO_ATIVIDADE_EFD", "VERSAO_EFD"}},
+      {"CLIENTE", {"COD_CLI", "NOME_CLI", "CNPJ_CLI", "DOC_CLI", "COD_PAIS", "CODIGO_IBGE", "ENDRES_CLI", "NUMRES_CLI",
+                   "BAIRES_CLI"}},
+      {"CTE", {"COD_EMP", "DH_EMI", "SERIE", "NUMERO", "ENVIO_CHAVE", "ENVIO_STATUS_CANCELADO", "JUSTIFICA_CANCEL",
+               "MODO", "CHAVE_REF", "COM_TOMADOR", "COD_REMETENTE", "COD_EXPEDIDOR", "COD_RECEBEDOR",
+               "COD_DESTINATARIO", "COD_TOMADOR", "INI_IBGE", "FIM_IBGE", "CFOP", "CST", "PC_RED_BC", "BC", "P_ICMS",
+               "V_ICMS", "VALOR_PRESTACAO"}},
+      {"CTE_OS", {"COD_EMP", "DH_EMISS", "SERIE", "NUMERO", "STATUS", "CHAVE", "TOMADOR", "MUN_INI", "MUN_FIM", "CFOP",
+                  "VALOR_PREST", "IMP_CST", "IMP_BC", "IMP_PICMS", "IMP_VICMS", "IMP_PREDBC"}},
+  };
+  for (auto& c : cases) {
+    std::string cols;
+    for (auto* col : c.columns) cols += std::string(cols.empty() ? "" : ", ") + col;
+    TQuery q(db.DefaultTransaction(), "SELECT " + cols + " FROM " + c.table);
+    EXPECT_NO_THROW(q.Open()) << c.table;
+    EXPECT_EQ(q.FieldCount(), static_cast<int>(c.columns.size())) << c.table;
+  }
+}

@@ -4,6 +4,7 @@
 
 #include "cte/xml/protcte.h"
 #include "dfe/util.h"
+#include "dfe/ws/cabecalho_retorno.h"
 #include "platform/util/encoding.h"
 #include "platform/util/exceptions.h"
 #include "platform/util/files.h"
@@ -15,16 +16,7 @@ namespace cte {
 namespace pu = platform::util;
 using dfe::TpcnTipoCampo;
 
-namespace {
-
-std::string Texto(dfe::TLeitor& l, std::string_view tag) { return l.rCampo(TpcnTipoCampo::tcStr, tag).AsString(); }
-int32_t Inteiro(dfe::TLeitor& l, std::string_view tag) { return l.rCampo(TpcnTipoCampo::tcInt, tag).AsInteger(); }
-dfe::TpcnTipoAmbiente Ambiente(dfe::TLeitor& l) {
-  bool ok = false;
-  return dfe::StrToTpAmb(ok, Texto(l, "tpAmb"));
-}
-
-}  // namespace
+using namespace dfe::retorno;
 
 // ---- Request ------------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "cte/ws/webservice.h"
 #include "cte/ws/consulta.h"
+#include "cte/ws/cadastro.h"
 #include "cte/ws/distribuicao.h"
 #include "cte/ws/evento.h"
 #include "cte/ws/inutilizacao.h"

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "dfe/ws/cabecalho_retorno.h"
 #include "platform/util/text.h"
 
 namespace cte::evento {
@@ -9,13 +10,10 @@ namespace cte::evento {
 namespace pu = platform::util;
 using dfe::TpcnTipoCampo;
 
+using namespace dfe::retorno;
+
 namespace {
 
-std::string Texto(dfe::TLeitor& l, std::string_view tag) { return l.rCampo(TpcnTipoCampo::tcStr, tag).AsString(); }
-int32_t Inteiro(dfe::TLeitor& l, std::string_view tag) { return l.rCampo(TpcnTipoCampo::tcInt, tag).AsInteger(); }
-TDateTime DataHora(dfe::TLeitor& l, std::string_view tag) {
-  return l.rCampo(TpcnTipoCampo::tcDatHor, tag).AsDateTime();
-}
 Currency Valor(dfe::TLeitor& l, TpcnTipoCampo tipo, std::string_view tag) {
   return Currency::FromDouble(l.rCampo(tipo, tag).AsDouble());
 }

@@ -6,19 +6,7 @@ namespace cte {
 
 using dfe::TpcnTipoCampo;
 
-namespace {
-
-std::string Texto(dfe::TLeitor& l, std::string_view tag) { return l.rCampo(TpcnTipoCampo::tcStr, tag).AsString(); }
-int32_t Inteiro(dfe::TLeitor& l, std::string_view tag) { return l.rCampo(TpcnTipoCampo::tcInt, tag).AsInteger(); }
-platform::util::TDateTime DataHora(dfe::TLeitor& l, std::string_view tag) {
-  return l.rCampo(TpcnTipoCampo::tcDatHor, tag).AsDateTime();
-}
-dfe::TpcnTipoAmbiente Ambiente(dfe::TLeitor& l) {
-  bool ok = false;
-  return dfe::StrToTpAmb(ok, Texto(l, "tpAmb"));
-}
-
-}  // namespace
+using namespace dfe::retorno;
 
 bool TRetConsSitCTe::LerXml() {
   cStat = 0;
@@ -30,11 +18,7 @@ bool TRetConsSitCTe::LerXml() {
   try {
     if (Leitor.rExtrai(1, "retConsSitCTe").empty()) return false;
     versao = Leitor.rAtributo("versao", "retConsSitCTe");
-    tpAmb = Ambiente(Leitor);
-    verAplic = Texto(Leitor, "verAplic");
-    cStat = Inteiro(Leitor, "cStat");
-    xMotivo = Texto(Leitor, "xMotivo");
-    cUF = Inteiro(Leitor, "cUF");
+    LerCabecalho();
 
     switch (cStat) {
       case 100: case 101: case 104: case 110: case 129: case 150: case 301: {
@@ -96,11 +80,7 @@ bool TretEnvCTe::LerXml() {
     if (!minusculo && Leitor.rExtrai(1, "retEnviCTe").empty()) return false;
     versao = Leitor.rAtributo("versao", "retEnviCte");
     if (versao.empty()) versao = Leitor.rAtributo("versao", "retEnviCTe");
-    tpAmb = Ambiente(Leitor);
-    cUF = Inteiro(Leitor, "cUF");
-    verAplic = Texto(Leitor, "verAplic");
-    cStat = Inteiro(Leitor, "cStat");
-    xMotivo = Texto(Leitor, "xMotivo");
+    LerCabecalho();
     infRec.nRec = Texto(Leitor, "nRec");
     infRec.dhRecbto = DataHora(Leitor, "dhRecbto");
     infRec.tMed = Inteiro(Leitor, "tMed");

@@ -9,6 +9,7 @@
 
 #include "cte/model/protocol.h"
 #include "dfe/code_tables.h"
+#include "dfe/ws/cabecalho_retorno.h"
 #include "dfe/xml/reader.h"
 #include "platform/util/types.h"
 
@@ -35,15 +36,8 @@ struct TRetEventoCTeCollectionItem {
 };
 using TRetEventoCTeCollection = platform::util::TObjectList<TRetEventoCTeCollectionItem>;
 
-class TRetConsSitCTe {
+class TRetConsSitCTe : public dfe::TCabecalhoRetorno {
 public:
-  dfe::TLeitor Leitor;
-  std::string versao;
-  dfe::TpcnTipoAmbiente tpAmb{};
-  std::string verAplic;
-  int32_t cStat = 0;
-  std::string xMotivo;
-  int32_t cUF = 0;
   std::string chCTe;
   TProcCTe protCTe;
   TRetCancCTe retCancCTe;
@@ -60,15 +54,8 @@ struct TInfREC {
   int32_t tMed = 0;
 };
 
-class TretEnvCTe {
+class TretEnvCTe : public dfe::TCabecalhoRetorno {
 public:
-  dfe::TLeitor Leitor;
-  std::string versao;
-  dfe::TpcnTipoAmbiente tpAmb{};
-  std::string verAplic;
-  int32_t cStat = 0;
-  std::string xMotivo;
-  int32_t cUF = 0;
   TInfREC infRec;
 
   bool LerXml();

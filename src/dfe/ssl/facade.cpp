@@ -10,16 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "dfe/ssl/providers/crypt_capicom.h"
-#include "dfe/ssl/providers/crypt_openssl.h"
-#include "dfe/ssl/providers/http_openssl.h"
 #include "dfe/util.h"
+#include "dfe/ssl/providers/factory.h"
 #include "dfe/ssl/providers/signature_template.h"
-#include "dfe/ssl/providers/crypt_wincrypt.h"
-#include "dfe/ssl/providers/http_winhttp.h"
-#include "dfe/ssl/providers/http_wininet.h"
-#include "dfe/ssl/providers/xmlsign_libxml2.h"
-#include "dfe/ssl/providers/xmlsign_msxml.h"
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
 #include "platform/util/encoding.h"
@@ -47,12 +40,6 @@ std::string Format(const char* fmt, const std::string& a) {
   return buf;
 }
 
-std::mutex g_httpFactoryMutex;
-std::map<TSSLHttpLib, THttpFactory>& HttpFactories() {
-  static std::map<TSSLHttpLib, THttpFactory> m;
-  return m;
-}
-
 }  // namespace
 
 std::string SSLDgstName(TSSLDgst d) {
@@ -71,11 +58,6 @@ bool XmlDeclaraUTF8(const std::string& xml) {
   const std::string head = util::LowerCase(xml.substr(0, 50));
   size_t enc = head.find("encoding");
   return enc != std::string::npos && head.find("utf-8", enc) != std::string::npos;
-}
-
-void RegisterSSLHttpClass(TSSLHttpLib lib, THttpFactory factory) {
-  std::lock_guard<std::mutex> g(g_httpFactoryMutex);
-  HttpFactories()[lib] = std::move(factory);
 }
 
 // ---- TDadosCertificado ------------------------------------------------------------
@@ -569,12 +551,7 @@ void TDFeSSL::SetSSLCryptLib(TSSLCryptLib v) {
     }
   }
   FSSLCryptClass.reset();
-  switch (v) {
-    case TSSLCryptLib::cryOpenSSL: FSSLCryptClass = std::make_unique<TDFeOpenSSL>(*this); break;
-    case TSSLCryptLib::cryCapicom: FSSLCryptClass = std::make_unique<TDFeCapicom>(*this); break;
-    case TSSLCryptLib::cryWinCrypt: FSSLCryptClass = std::make_unique<TDFeWinCrypt>(*this); break;
-    default: FSSLCryptClass = std::make_unique<TDFeSSLCryptClass>(*this);
-  }
+  FSSLCryptClass = CriarSSLCryptClass(*this, v);
   FSSLCryptLib = v;
 }
 
@@ -582,22 +559,7 @@ void TDFeSSL::SetSSLHttpLib(TSSLHttpLib v) {
   if (v == FSSLHttpLib) return;
   FSSLHttpClass.reset();
   FSSLHttpLib = v;
-  THttpFactory f;
-  {
-    std::lock_guard<std::mutex> g(g_httpFactoryMutex);
-    auto it = HttpFactories().find(v);
-    if (it != HttpFactories().end()) f = it->second;
-  }
-  // A registered factory stands in for the built-in transport of its selection.
-  FSSLHttpClass = f ? f(*this) : nullptr;
-  if (FSSLHttpClass) return;
-  switch (v) {
-    case TSSLHttpLib::httpWinINet:
-    case TSSLHttpLib::httpWinHttp: FSSLHttpClass = std::make_unique<TDFeHttpWinHttp>(*this); break;
-    case TSSLHttpLib::httpOpenSSL: FSSLHttpClass = std::make_unique<TDFeHttpOpenSSL>(*this); break;
-    case TSSLHttpLib::httpIndy: FSSLHttpClass = std::make_unique<TDFeHttpIndy>(*this); break;
-    default: FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
-  }
+  FSSLHttpClass = CriarSSLHttpClass(*this, v);
 }
 
 void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {
@@ -605,15 +567,7 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {
   // The facade stays usable after a refusal: the base signer stands in.
   FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(*this);
   FSSLXmlSignLib = TSSLXmlSignLib::xsNone;
-  switch (v) {
-    case TSSLXmlSignLib::xsMsXml: FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignMsXml>(*this); break;
-    case TSSLXmlSignLib::xsMsXmlCapicom: FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignMsXmlCapicom>(*this); break;
-    case TSSLXmlSignLib::xsLibXml2: FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignLibXml2>(*this); break;
-    case TSSLXmlSignLib::xsXmlSec:
-      throw EVAZaDFeException(
-          "Suporte a \"xsXmlSec\" foi desativado por compilação {$DEFINE DFE_SEM_OPENSSL} ou {$DEFINE DFE_SEM_XMLSEC}");
-    default: break;
-  }
+  FSSLXmlSignClass = CriarSSLXmlSignClass(*this, v);
   FSSLXmlSignLib = v;
 }
 

@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "mdfe/ws/consulta.h"
+#include "mdfe/ws/evento.h"
+#include "mdfe/ws/nao_encerrados.h"
+#include "mdfe/ws/recepcao.h"
 #include "mdfe/ws/webservice.h"
 #include "mdfe/ws/distribuicao.h"
 #include "mdfe/ws/recibo.h"

@@ -8,17 +8,9 @@ namespace mdfe {
 namespace pu = platform::util;
 using dfe::TpcnTipoCampo;
 
-namespace {
+using namespace dfe::retorno;
 
-std::string Str(dfe::TLeitor& L, std::string_view tag) { return L.rCampo(TpcnTipoCampo::tcStr, tag).AsString(); }
-int32_t Int(dfe::TLeitor& L, std::string_view tag) { return L.rCampo(TpcnTipoCampo::tcInt, tag).AsInteger(); }
-pu::TDateTime DatHor(dfe::TLeitor& L, std::string_view tag) {
-  return L.rCampo(TpcnTipoCampo::tcDatHor, tag).AsDateTime();
-}
-dfe::TpcnTipoAmbiente Amb(dfe::TLeitor& L) {
-  bool ok = false;
-  return dfe::StrToTpAmb(ok, Str(L, "tpAmb"));
-}
+namespace {
 
 // The root's versao attribute, written either as versao="..." or versao "...".
 std::string VersaoDaRaiz(dfe::TLeitor& L, std::string_view raiz) {
@@ -57,35 +49,31 @@ bool TRetConsSitMDFe::LerXml() {
   try {
     if (L.rExtrai(1, "retConsSitMDFe").empty()) return false;
     versao = VersaoDaRaiz(L, "retConsSitMDFe");
-    tpAmb = Amb(L);
-    verAplic = Str(L, "verAplic");
-    cStat = Int(L, "cStat");
-    xMotivo = Str(L, "xMotivo");
-    cUF = Int(L, "cUF");
+    LerCabecalho();
 
     if (cStat == 100 || cStat == 101 || cStat == 132) {
       std::string prot = L.rExtrai(1, "protMDFe");
       if (!prot.empty()) {
         XMLprotMDFe = prot;
         if (!L.rExtrai(2, "infProt").empty()) {
-          protMDFe.tpAmb = Amb(L);
-          protMDFe.verAplic = Str(L, "verAplic");
-          protMDFe.chMDFe = Str(L, "chMDFe");
-          protMDFe.dhRecbto = DatHor(L, "dhRecbto");
-          protMDFe.nProt = Str(L, "nProt");
-          protMDFe.digVal = Str(L, "digVal");
-          protMDFe.cStat = Int(L, "cStat");
-          protMDFe.xMotivo = Str(L, "xMotivo");
+          protMDFe.tpAmb = Ambiente(L);
+          protMDFe.verAplic = Texto(L, "verAplic");
+          protMDFe.chMDFe = Texto(L, "chMDFe");
+          protMDFe.dhRecbto = DataHora(L, "dhRecbto");
+          protMDFe.nProt = Texto(L, "nProt");
+          protMDFe.digVal = Texto(L, "digVal");
+          protMDFe.cStat = Inteiro(L, "cStat");
+          protMDFe.xMotivo = Texto(L, "xMotivo");
           // The authority's message sits beside infProt, in infFisco.
           L.Grupo = prot;
-          protMDFe.cMsg = Int(L, "cMsg");
-          protMDFe.xMsg = Str(L, "xMsg");
+          protMDFe.cMsg = Inteiro(L, "cMsg");
+          protMDFe.xMsg = Texto(L, "xMsg");
           chMDFe = protMDFe.chMDFe;
         }
       }
       if (!L.rExtrai(1, "procInfraSA").empty()) {
-        procInfraSA.nProtDTe = Str(L, "nProtDTe");
-        procInfraSA.dhProt = DatHor(L, "dhProt");
+        procInfraSA.nProtDTe = Texto(L, "nProtDTe");
+        procInfraSA.dhProt = DataHora(L, "dhProt");
       }
     }
 
@@ -109,16 +97,12 @@ bool TRetConsMDFeNaoEnc::LerXml() {
   try {
     if (L.rExtrai(1, "retConsMDFeNaoEnc").empty()) return false;
     versao = VersaoDaRaiz(L, "retConsMDFeNaoEnc");
-    tpAmb = Amb(L);
-    verAplic = Str(L, "verAplic");
-    cStat = Int(L, "cStat");
-    xMotivo = Str(L, "xMotivo");
-    cUF = Int(L, "cUF");
+    LerCabecalho();
     InfMDFe.Clear();
     for (int k = 1; !L.rExtrai(1, "infMDFe", "", k).empty(); ++k) {
       auto& item = InfMDFe.New();
-      item.chMDFe = Str(L, "chMDFe");
-      item.nProt = Str(L, "nProt");
+      item.chMDFe = Texto(L, "chMDFe");
+      item.nProt = Texto(L, "nProt");
     }
     return true;
   } catch (const std::exception&) {
@@ -132,14 +116,10 @@ bool TretEnvMDFe::LerXml() {
     L.Grupo = L.Arquivo;
     if (L.rExtrai(1, "retEnviMDFe").empty()) return false;
     versao = VersaoDaRaiz(L, "retEnviMDFe");
-    tpAmb = Amb(L);
-    cUF = Int(L, "cUF");
-    verAplic = Str(L, "verAplic");
-    cStat = Int(L, "cStat");
-    xMotivo = Str(L, "xMotivo");
-    infRec.nRec = Str(L, "nRec");
-    infRec.dhRecbto = DatHor(L, "dhRecbto");
-    infRec.tMed = Int(L, "tMed");
+    LerCabecalho();
+    infRec.nRec = Texto(L, "nRec");
+    infRec.dhRecbto = DataHora(L, "dhRecbto");
+    infRec.tMed = Inteiro(L, "tMed");
     return true;
   } catch (const std::exception&) {
     return false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dfe/code_tables.h"
+#include "dfe/ws/cabecalho_retorno.h"
 #include "dfe/xml/reader.h"
 #include "dfe/xml/writer.h"
 #include "mdfe/xml/evento_ret.h"
@@ -37,15 +38,8 @@ struct TRetEventoMDFeCollectionItem {
 };
 using TRetEventoMDFeCollection = TObjectList<TRetEventoMDFeCollectionItem>;
 
-class TRetConsSitMDFe {
+class TRetConsSitMDFe : public dfe::TCabecalhoRetorno {
 public:
-  dfe::TLeitor Leitor;
-  std::string versao;
-  dfe::TpcnTipoAmbiente tpAmb{};
-  std::string verAplic;
-  int32_t cStat = 0;
-  std::string xMotivo;
-  int32_t cUF = 0;
   std::string chMDFe;
   TProcMDFe protMDFe;
   std::string XMLprotMDFe;
@@ -62,15 +56,8 @@ struct TRetInfMDFeCollectionItem {
 };
 using TRetInfMDFeCollection = TObjectList<TRetInfMDFeCollectionItem>;
 
-class TRetConsMDFeNaoEnc {
+class TRetConsMDFeNaoEnc : public dfe::TCabecalhoRetorno {
 public:
-  dfe::TLeitor Leitor;
-  std::string versao;
-  dfe::TpcnTipoAmbiente tpAmb{};
-  std::string verAplic;
-  int32_t cStat = 0;
-  std::string xMotivo;
-  int32_t cUF = 0;
   // Emptied and filled again by every read that finds the answer.
   TRetInfMDFeCollection InfMDFe;
 
@@ -83,15 +70,8 @@ struct TInfREC {
   int32_t tMed = 0;
 };
 
-class TretEnvMDFe {
+class TretEnvMDFe : public dfe::TCabecalhoRetorno {
 public:
-  dfe::TLeitor Leitor;
-  std::string versao;
-  dfe::TpcnTipoAmbiente tpAmb{};
-  std::string verAplic;
-  int32_t cStat = 0;
-  std::string xMotivo;
-  int32_t cUF = 0;
   TInfREC infRec;
 
   bool LerXml();

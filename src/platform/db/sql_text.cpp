@@ -3,23 +3,14 @@
 #include <cctype>
 
 #include "platform/db/db_error.h"
+#include "platform/util/text.h"
 
 namespace platform::db {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
+using platform::util::Trim;
+std::string Upper(std::string_view s) { return platform::util::UpperCase(s); }
 
 // Skips a quoted text or a comment starting at i; returns the index after it,
 // or i when none starts there.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "cte/ws/cadastro.h"
 #include "cte/ws/distribuicao.h"
 #include "cte/support/ws_servicos_test_support.h"
 #include "platform/util/crypto.h"

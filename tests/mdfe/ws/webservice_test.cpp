@@ -4,6 +4,10 @@
 
 #include "dfe/ssl/facade.h"
 #include "mdfe/manifestos.h"
+#include "mdfe/ws/consulta.h"
+#include "mdfe/ws/evento.h"
+#include "mdfe/ws/nao_encerrados.h"
+#include "mdfe/ws/recepcao.h"
 #include "mdfe/ws/webservice.h"
 #include "mdfe/support/test_support.h"
 #include "platform/util/crypto.h"
