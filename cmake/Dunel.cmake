@@ -26,7 +26,9 @@ function(dunel_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL}
-      ENVIRONMENT "DUNEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};DUNEL_BIN_DIR=${DUNEL_BIN_DIR}")
+      # One variable per property: a list value would be split into pairs.
+      ENVIRONMENT "DUNEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      ENVIRONMENT_MODIFICATION "DUNEL_BIN_DIR=set:${DUNEL_BIN_DIR}")
 endfunction()
 
 # dunel_embed(<target> <symbol> <file>)

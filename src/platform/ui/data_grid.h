@@ -1,0 +1,41 @@
+#pragma once
+// A read-only grid over a data model (a query model of the data layer):
+// whole rows selected, alternating row colours, the columns named by field.
+#include <QString>
+#include <QTableView>
+#include <vector>
+
+namespace platform::ui {
+
+struct GridColumn {
+  QString field;    // the model's column, as its header names it
+  QString caption;  // shown in the header
+  int width = 0;    // 0 stretches or keeps the default
+};
+
+class DataGrid : public QTableView {
+  Q_OBJECT
+public:
+  explicit DataGrid(QWidget* parent = nullptr);
+
+  // Shows only `columns`, in that order, under their captions. Call after
+  // setModel and again whenever the model's columns change.
+  void SetColumns(std::vector<GridColumn> columns);
+  // The model column of a field, -1 when the model has none.
+  int ModelColumn(const QString& field) const;
+  // The model row of the current row, -1 when none.
+  int CurrentRow() const;
+
+Q_SIGNALS:
+  // Enter or a double click on a row.
+  void RowChosen(int row);
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  void ApplyColumns();
+  std::vector<GridColumn> columns_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,79 @@
+#include "data/dm.h"
+#include "data/instalacao.h"
+#include "data/login_context.h"
+#include "platform/db/local_config.h"
+#include "shell/inicio_dados.h"
+
+namespace app {
+
+namespace {
+
+class Dados : public DadosPrograma {
+public:
+  Dados(const std::filesystem::path& pasta, IAskInform& ai) : pasta_(pasta), ai_(ai), dm_(pasta.string(), ai) {}
+
+  bool Abre() {
+    // The login keeps the last user name under [ConfiguracaoLocal] Usuario,
+    // which the settings reader also takes as the database user: an embedded
+    // database is opened as the engine's own user, never as that name.
+    platform::db::TLocalConfig cfg;
+    try {
+      cfg = platform::db::ReadLocalConfig(pasta_.string());
+    } catch (const std::exception&) {
+      return dm_.DataModuleCreate();  // it reports the settings' failure itself
+    }
+    if (!cfg.servidor.empty()) return dm_.DataModuleCreate();
+    platform::db::TConnectionParams p = cfg.Params();
+    p.user.clear();
+    p.password.clear();
+    try {
+      dm_.Conectar(p);
+      return true;
+    } catch (const std::exception& e) {
+      ai_.Inform("Erro ao conectar na base de dados!", data::kTituloErro, data::TDialogKind::Erro,
+                 std::string(e.what()) + "\n" + p.Address());
+      return false;
+    }
+  }
+
+  platform::db::TDatabase& Banco() override { return dm_.Conec(); }
+  void EntraUsuario(const UsuarioLogin& usuario) override {
+    data::iCodUsu = usuario.codigo;
+    data::UsuarioStr = usuario.nome;
+    data::GrupoStr = usuario.grupo;
+  }
+  void EntraEmpresa(const EmpresaUsuario& empresa) override {
+    empresa_ = empresa;
+    data::iEmp = empresa.codigo;
+    data::iTipoEmp = empresa.tipo;
+    data::sCNPJEmpresa = empresa.cnpj;
+    data::sRazaoEmp = empresa.razao;
+  }
+  const EmpresaUsuario& Empresa() const override { return empresa_; }
+  // The company wizard and the parameter load come with the company registration.
+  IAssistenteEmpresa* Assistente() override { return nullptr; }
+  void CarregaParametros() override {}
+  void Desconecta() override { dm_.Conec().Close(); }
+
+private:
+  std::filesystem::path pasta_;
+  IAskInform& ai_;
+  data::TDM dm_;
+  EmpresaUsuario empresa_;
+};
+
+}  // namespace
+
+std::unique_ptr<DadosPrograma> AbreDados(const std::filesystem::path& pastaPrograma, IAskInform& ai) {
+  try {
+    data::PreparaNovaInstalacao(pastaPrograma.string(), ai);
+  } catch (const std::exception& e) {
+    ai.Inform(e.what(), data::kTituloInstalacao, data::TDialogKind::Erro);
+    return nullptr;
+  }
+  auto dados = std::make_unique<Dados>(pastaPrograma, ai);
+  if (!dados->Abre()) return nullptr;
+  return dados;
+}
+
+}  // namespace app

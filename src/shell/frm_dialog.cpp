@@ -1,0 +1,129 @@
+#include "shell/frm_dialog.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStyle>
+
+#include "shell/dialogo.h"
+#include "shell/frm_status.h"
+#include "ui_frm_dialog.h"
+
+namespace app {
+
+QString TextoTela(const std::string& texto) {
+  QString s = QString::fromStdString(texto);
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+TfrmDialog::TfrmDialog(const std::string& texto, const std::string& titulo, const std::string& icone,
+                       const std::string& leiaMais, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TfrmDialog>()), detalhes_(leiaMais) {
+  ui_->setupUi(this);
+  setWindowTitle(QString::fromStdString(titulo));
+  ui_->Men->setText(TextoTela(texto));
+  ui_->Mais->hide();
+  ui_->LeiaMais->hide();
+
+  const AparenciaDialogo a = AparenciaPara(icone, !leiaMais.empty());
+  ui_->lblHeader->setText(QString::fromStdString(a.cabecalho));
+  QPalette p = ui_->PnlHeader->palette();
+  p.setColor(QPalette::Window, QColor(a.corCabecalho.r, a.corCabecalho.g, a.corCabecalho.b));
+  ui_->PnlHeader->setPalette(p);
+  const QStyle::StandardPixmap icon = a.icone == IconeDialogo::Erro        ? QStyle::SP_MessageBoxCritical
+                                      : a.icone == IconeDialogo::Informacao ? QStyle::SP_MessageBoxInformation
+                                                                           : QStyle::SP_MessageBoxQuestion;
+  ui_->Icone->setPixmap(style()->standardIcon(icon).pixmap(48, 48));
+  if (!a.simNao) {
+    ui_->Sim->setText(QStringLiteral("OK"));
+    ui_->Nao->hide();
+  }
+  ui_->LeiaMais->setVisible(a.leiaMais);
+
+  connect(ui_->Sim, &QPushButton::clicked, this, [this] {
+    op_ = true;
+    accept();
+  });
+  connect(ui_->Nao, &QPushButton::clicked, this, [this] {
+    op_ = false;
+    reject();
+  });
+  connect(ui_->LeiaMais, &QPushButton::clicked, this, &TfrmDialog::AlternaDetalhes);
+  ui_->Sim->setFocus();
+  Ajusta();
+}
+
+TfrmDialog::~TfrmDialog() = default;
+
+void TfrmDialog::AlternaDetalhes() {
+  const bool abrir = !ui_->Mais->isVisible();
+  if (abrir) ui_->Memo1->setPlainText(TextoTela(detalhes_));
+  ui_->Mais->setVisible(abrir);
+  ui_->LeiaMais->setChecked(abrir);
+  Ajusta();
+}
+
+void TfrmDialog::Ajusta() {
+  const QSize m = ui_->Men->sizeHint();
+  const TamanhoDialogo t = TamanhoPara(m.width(), m.height() + 57, ui_->Mais->isVisible());
+  // The bottom bar needs its own room on top of the message and header.
+  const int altura = t.altura + ui_->Rodape->sizeHint().height();
+  setFixedSize(t.largura, altura);
+}
+
+bool VDialog(const std::string& texto, const std::string& titulo, const std::string& icone,
+             const std::string& leiaMais, QWidget* parent) {
+  TfrmDialog d(texto, titulo, icone, leiaMais, parent ? parent : QApplication::activeWindow());
+  d.exec();
+  return d.OP();
+}
+
+QtAskInform::~QtAskInform() { HideStatus(); }
+
+QWidget* QtAskInform::Pai() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
+
+bool QtAskInform::Ask(const std::string& text, const std::string& title) {
+  return app::VDialog(text, title, "PERGUNTA", "", Pai());
+}
+
+void QtAskInform::Inform(const std::string& text, const std::string& title, data::TDialogKind kind,
+                         const std::string& details) {
+  app::VDialog(text, title, NomeTipo(kind), details, Pai());
+}
+
+void QtAskInform::Informa(const std::string& texto, const std::string& titulo) {
+  QMessageBox::information(Pai(), QString::fromStdString(titulo), TextoTela(texto));
+}
+
+bool QtAskInform::Pergunta(const std::string& texto, const std::string& titulo) {
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(titulo), TextoTela(texto),
+                  QMessageBox::Yes | QMessageBox::No, Pai());
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> QtAskInform::AskText(const std::string& prompt, const std::string& title, bool secret) {
+  QInputDialog d(Pai());
+  d.setWindowTitle(QString::fromStdString(title));
+  d.setLabelText(TextoTela(prompt));
+  d.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+  d.setOkButtonText(QStringLiteral("OK"));
+  d.setCancelButtonText(QStringLiteral("Cancelar"));
+  if (d.exec() != QDialog::Accepted) return std::nullopt;
+  return d.textValue().toStdString();
+}
+
+void QtAskInform::ShowStatus(const std::string& text) {
+  if (!status_) status_ = new TfrmStatus(parent_ ? parent_->window() : QApplication::activeWindow());
+  status_->Mostra(QString::fromStdString(text));
+}
+
+void QtAskInform::HideStatus() {
+  if (status_) status_->close();
+}
+
+}  // namespace app

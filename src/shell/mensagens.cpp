@@ -1,0 +1,71 @@
+#include "shell/mensagens.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view kTituloErro = "Erro: Emissor CT-e Halvorin";
+
+struct Entrada {
+  Mensagem id;
+  TextoMensagem texto;
+};
+
+constexpr std::array kCatalogo{
+    Entrada{Mensagem::VersaoNaoEncontrada,
+            {"Arquivo versaoCTE.txt não encontrado!\rFavor reinstalar o sistema.", "CTE - Versão não encontrada",
+             TipoMensagem::Erro}},
+    Entrada{Mensagem::VersaoDifere,
+            {"Versão do CTE difere da versão do SERVIDOR!\rVersão do CTE: %s\rVersão do Servidor: %s", "CTE - Versão",
+             TipoMensagem::Erro}},
+    Entrada{Mensagem::ErroVerificarVersao,
+            {"Erro ao verificar a versão do banco de dados.", "CTE - Versão", TipoMensagem::Erro}},
+    Entrada{Mensagem::UsuarioNaoCadastrado, {"Usuário não Cadastrado", kTituloAplicacao, TipoMensagem::Info}},
+    Entrada{Mensagem::SenhaInvalida, {"Senha Inválida", kTituloAplicacao, TipoMensagem::Info}},
+    Entrada{Mensagem::ErroSelecionarUsuario, {"Erro ao Selecionar o Usuário", kTituloErro, TipoMensagem::Erro}},
+    Entrada{Mensagem::ErroBuscarEmpresa, {"Erro ao buscar empresa!", "Erro: ", TipoMensagem::Erro}},
+    Entrada{Mensagem::ErroBuscarParametros, {"Erro ao Buscar Parametros", kTituloErro, TipoMensagem::Erro}},
+    Entrada{Mensagem::SenhaAdministradorInvalida, {"Senha inválida!", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ModuloNaoHabilitado, {"Módulo não habilitado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::BackupSeguranca,
+            {"Deseja efetuar o backup de segurança agora?", "Backup de Segurança", TipoMensagem::CaixaPergunta}},
+    Entrada{Mensagem::AtualizadorNaoInstalado,
+            {"O programa de atualização (Atualizador_Sistemas.exe) não está instalado na pasta do sistema.",
+             kTituloAplicacao, TipoMensagem::Info}},
+    Entrada{Mensagem::ErroAbrirAtualizador,
+            {"Não foi possível iniciar o programa de atualização.", kTituloErro, TipoMensagem::Erro}},
+};
+
+}  // namespace
+
+const TextoMensagem& Catalogo(Mensagem m) {
+  for (const Entrada& e : kCatalogo)
+    if (e.id == m) return e.texto;
+  throw std::logic_error("mensagem fora do catálogo");
+}
+
+std::vector<Mensagem> TodasAsMensagens() {
+  std::vector<Mensagem> r;
+  for (const Entrada& e : kCatalogo) r.push_back(e.id);
+  return r;
+}
+
+std::string Formata(std::string_view texto, const std::vector<std::string>& args) {
+  std::string r;
+  size_t next = 0;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '%' && i + 1 < texto.size() && texto[i + 1] == 's') {
+      if (next < args.size()) r += args[next];
+      ++next;
+      ++i;
+    } else {
+      r += texto[i];
+    }
+  }
+  return r;
+}
+
+}  // namespace app

@@ -1,0 +1,55 @@
+#pragma once
+// The issuer's own messages: each text written once, word for word, with the
+// title and the kind of dialog it is shown in.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+// How a message is shown.
+enum class TipoMensagem {
+  Pergunta,       // VDialog "PERGUNTA": "&Sim" and "&Não"
+  Erro,           // VDialog "ERRO": "OK", "Leia mais" with details
+  Info,           // VDialog "INFO": "OK"
+  Info2,          // VDialog "INFO2": "OK", "Leia mais" with details
+  Caixa,          // the system's plain message box
+  CaixaPergunta,  // the system's plain Yes/No box
+};
+
+enum class Mensagem {
+  VersaoNaoEncontrada,
+  VersaoDifere,             // %s local version, %s recorded version
+  ErroVerificarVersao,
+  UsuarioNaoCadastrado,
+  SenhaInvalida,
+  ErroSelecionarUsuario,
+  ErroBuscarEmpresa,
+  ErroBuscarParametros,
+  SenhaAdministradorInvalida,
+  ModuloNaoHabilitado,
+  BackupSeguranca,
+  AtualizadorNaoInstalado,
+  ErroAbrirAtualizador,
+};
+
+struct TextoMensagem {
+  std::string_view texto;   // "%s" marks where an argument goes; "\r" is a line break
+  std::string_view titulo;
+  TipoMensagem tipo;
+};
+
+// The application title, also the title of the login's messages.
+inline constexpr std::string_view kTituloAplicacao = "Emissor de CT-e Halvorin Informática";
+// The administrator-password input of the company selection.
+inline constexpr std::string_view kTituloSenhaAdministrador = "Senha de administrador";
+inline constexpr std::string_view kTextoSenhaAdministrador = "Digite a senha para adicionar uma nova empresa";
+
+const TextoMensagem& Catalogo(Mensagem m);
+// Every entry, in the enumeration's order (for the catalogue's own test).
+std::vector<Mensagem> TodasAsMensagens();
+
+// The text with each "%s" replaced by the next argument.
+std::string Formata(std::string_view texto, const std::vector<std::string>& args);
+
+}  // namespace app

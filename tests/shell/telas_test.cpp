@@ -1,0 +1,320 @@
+// The login, the company selection and the main window bound to their logic
+// over a real embedded database, offscreen; under a display (xvfb) they are
+// also saved as pictures in DUNEL_SCREENSHOTS.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "banco_teste.h"
+#include "platform/ui/tile_panel.h"
+#include "platform/util/ini.h"
+#include "shell/banco_shell.h"
+#include "shell/frm_menu.h"
+#include "shell/frm_sel_emp.h"
+#include "shell/frm_senha.h"
+
+namespace {
+
+using namespace app;
+
+void Foto(QWidget* w, const char* nome) {
+  const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
+  if (pasta.isEmpty()) return;
+  QApplication::processEvents();
+  std::filesystem::create_directories(pasta.toStdString());
+  const QString arquivo = QString::fromUtf8(pasta) + "/" + nome + ".png";
+  ASSERT_TRUE(w->grab().save(arquivo)) << arquivo.toStdString();
+}
+
+class Telas : public shell_test::BancoTeste {
+protected:
+  void SetUp() override {
+    BancoTeste::SetUp();
+    if (IsSkipped()) return;
+    banco_ = std::make_unique<BancoShell>(*db_);
+    Pessoas();
+  }
+  void TearDown() override {
+    banco_.reset();
+    BancoTeste::TearDown();
+  }
+  std::unique_ptr<BancoShell> banco_;
+  ScriptedAskInform ai_;
+};
+
+TEST_F(Telas, LoginWindowKeysAndOutcome) {
+  platform::util::TMemIniFile ini((programa_ / kArquivoConfiguracao).string());
+  ini.WriteString("ConfiguracaoLocal", "Usuario", " ANA ");
+  ini.UpdateFile();
+  LoginLogic logic(*banco_, ai_, programa_);
+  TFrmSenha janela(logic);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  auto* usu = janela.findChild<QLineEdit*>("edtUsu");
+  auto* senha = janela.findChild<QLineEdit*>("edtSenha");
+  EXPECT_EQ(usu->text(), "ANA");  // the last user, trimmed
+  EXPECT_EQ(janela.windowTitle(), "Usuário e Senha");
+  EXPECT_TRUE(usu->hasFocus());
+  Foto(&janela, "login");
+
+  QTest::keyClick(usu, Qt::Key_Return);
+  EXPECT_TRUE(senha->hasFocus());
+  QTest::keyClicks(senha, "errada");
+  QTest::keyClick(senha, Qt::Key_Return);
+  ASSERT_EQ(ai_.Textos(), std::vector<std::string>{"Senha Inválida"});
+  EXPECT_TRUE(janela.isVisible());
+  EXPECT_TRUE(senha->hasFocus());
+
+  // The system's close command does not get past the login.
+  janela.close();
+  EXPECT_TRUE(janela.isVisible());
+
+  usu->setFocus();  // entering the name clears the password
+  EXPECT_TRUE(senha->text().isEmpty());
+  QTest::keyClicks(senha, "ana123");
+  QTest::keyClick(senha, Qt::Key_Return);
+  EXPECT_EQ(janela.result(), QDialog::Accepted);
+  EXPECT_EQ(logic.Usuario().nome, "ANA");
+}
+
+TEST_F(Telas, LoginEscapeEndsWithoutLogin) {
+  LoginLogic logic(*banco_, ai_, programa_);
+  TFrmSenha janela(logic);
+  janela.show();
+  QTest::keyClick(&janela, Qt::Key_Escape);
+  EXPECT_EQ(janela.result(), QDialog::Rejected);
+  EXPECT_FALSE(janela.isVisible());
+  EXPECT_FALSE(logic.PodeFechar());
+}
+
+TEST_F(Telas, CompanySelectionSearchesAndEnters) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181");
+  Empresa(2, "BETA LOGÍSTICA", "45997418000153");
+  Empresa(3, "GAMA CARGAS", "33000167000101");
+  for (int e : {1, 2, 3}) Vincula(2, e);
+  SelecaoEmpresaLogic logic(*banco_, ai_, programa_, 0, 2, nullptr);
+  TFrmSelEmp janela(logic);
+  janela.show();
+  QTRY_COMPARE(janela.findChild<QTableView*>("cxEmpresas")->model()->rowCount(), 3);
+  auto* grade = janela.findChild<QTableView*>("cxEmpresas");
+  EXPECT_EQ(grade->model()->headerData(1, Qt::Horizontal).toString(), "Razão Social");
+  EXPECT_FALSE(janela.findChild<QPushButton*>("btnEmpresa")->isVisible());  // no wizard in this build
+  EXPECT_TRUE(janela.findChild<QPushButton*>("btnEntrar")->isEnabled());
+  Foto(&janela, "selecao_empresa");
+
+  auto* busca = janela.findChild<QLineEdit*>("cxLocaliza");
+  QTest::keyClicks(busca, "gama");
+  EXPECT_EQ(busca->text(), "GAMA");
+  ASSERT_EQ(grade->model()->rowCount(), 1);
+  QTest::mouseClick(janela.findChild<QPushButton*>("btnEntrar"), Qt::LeftButton);
+  EXPECT_EQ(janela.result(), QDialog::Accepted);
+  ASSERT_TRUE(janela.Escolhida());
+  EXPECT_EQ(janela.Escolhida()->codigo, 3);
+  EXPECT_EQ(platform::util::TMemIniFile((programa_ / kArquivoUpdate).string()).ReadString("Update", "CNPJEmp"),
+            "33000167000101");
+}
+
+TEST_F(Telas, CompanySelectionWithoutCompaniesOnlyLeaves) {
+  SelecaoEmpresaLogic logic(*banco_, ai_, programa_, 0, 2, nullptr);
+  TFrmSelEmp janela(logic);
+  janela.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(janela.findChild<QPushButton*>("btnEntrar")->isEnabled());
+  janela.close();  // not before "Sair"
+  EXPECT_TRUE(janela.isVisible());
+  QTest::keyClick(&janela, Qt::Key_Escape);
+  EXPECT_EQ(janela.result(), QDialog::Rejected);
+  EXPECT_EQ(janela.SaidaPedida(), SelecaoEmpresaLogic::Saida::EncerraPrograma);
+}
+
+// A screen of a later folder, as the program registers it.
+QWidget* TelaDeTeste(const QString& titulo) {
+  auto* w = new QWidget;
+  w->setWindowTitle(titulo);
+  return w;
+}
+
+class Menu : public Telas {
+protected:
+  void Monta(int empresa) {
+    empresa_ = empresa;
+    logic_ = std::make_unique<MenuLogic>(*banco_, *banco_, ai_, programa_);
+    AcoesMenu acoes;
+    acoes.empresaAtual = [this] { return empresa_; };
+    acoes.textoEmpresa = [this] { return TextoPainelEmpresa(empresa_, "EMPRESA " + std::to_string(empresa_)); };
+    acoes.textoUsuario = [] { return TextoPainelUsuario(2, "ANA", "FATURAMENTO"); };
+    acoes.carregaParametros = [this] { ++cargas_; };
+    acoes.trocaEmpresa = [this] {
+      empresa_ = proxima_;
+      return true;
+    };
+    acoes.backup = [this](QWidget*) { ++backups_; };
+    acoes.desconecta = [this] { ++desconexoes_; };
+    menu_ = std::make_unique<TfrmMenu>(*logic_, acoes);
+    for (EntradaMenu e : {EntradaMenu::Clientes, EntradaMenu::CTe, EntradaMenu::MDFe, EntradaMenu::CTeOS})
+      menu_->Registra(e, TelaMenu{[e] { return TelaDeTeste("Tela " + QString::number(static_cast<int>(e))); }, {}});
+    menu_->resize(1024, 700);
+    menu_->show();
+  }
+  void TearDown() override {
+    menu_.reset();
+    Telas::TearDown();
+  }
+  int Abertas() const {
+    int n = 0;
+    for (QMdiSubWindow* s : menu_->Area()->subWindowList())
+      if (s->widget() != menu_->Atalhos()) ++n;
+    return n;
+  }
+
+  int empresa_ = 0, proxima_ = 0, cargas_ = 0, backups_ = 0, desconexoes_ = 0;
+  std::unique_ptr<MenuLogic> logic_;
+  std::unique_ptr<TfrmMenu> menu_;
+};
+
+// NUMERO_INICIAL 0 and CTEOS_NUMERO 5: CT-e and MDF-e disabled, CT-e OS enabled;
+// the CT-e and MDF-e tiles answer "Módulo não habilitado".
+TEST_F(Menu, EnablingFromTheCompanysNumbers) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 0, 5);
+  Monta(1);
+  EXPECT_EQ(menu_->windowTitle(), "Menu Principal Emissor de CT-e");
+  EXPECT_EQ(cargas_, 1);
+  EXPECT_FALSE(menu_->Botao(EntradaMenu::CTe)->isEnabled());
+  EXPECT_FALSE(menu_->Botao(EntradaMenu::MDFe)->isEnabled());
+  EXPECT_TRUE(menu_->Botao(EntradaMenu::CTeOS)->isEnabled());
+  EXPECT_EQ(menu_->Botao(EntradaMenu::Funcionarios), nullptr);  // its screen is not in this build
+  EXPECT_EQ(menu_->TextoPainel(0), "1 - EMPRESA 1");
+  EXPECT_EQ(menu_->TextoPainel(1), "2 - ANA ( FATURAMENTO )");
+  ASSERT_NE(menu_->Atalhos(), nullptr);
+  platform::ui::TilePanel* tiles = menu_->Atalhos()->Tiles();
+  EXPECT_EQ(tiles->Title(), "Halvorin - CTe/MDFe");
+  EXPECT_EQ(tiles->Tile("dxTileControlVIAGEM"), nullptr);
+
+  QTest::mouseClick(tiles->Tile("dxTileControlCTE"), Qt::LeftButton);
+  QTest::mouseClick(tiles->Tile("dxTileControlMDFE"), Qt::LeftButton);
+  EXPECT_EQ(ai_.Textos(), (std::vector<std::string>{"Módulo não habilitado", "Módulo não habilitado"}));
+  EXPECT_EQ(Abertas(), 0);
+  QTest::mouseClick(tiles->Tile("dxTileControlCTEOS"), Qt::LeftButton);
+  EXPECT_EQ(Abertas(), 1);
+
+  // The guarded tiles re-read the numbers at each click.
+  Sql("UPDATE PARAMETROS_CTE SET NUMERO_INICIAL = 10 WHERE COD_EMP = 1");
+  menu_->Botao(EntradaMenu::CTe)->setEnabled(true);
+  QTest::mouseClick(tiles->Tile("dxTileControlCTE"), Qt::LeftButton);
+  EXPECT_EQ(Abertas(), 2);
+  EXPECT_EQ(ai_.Textos().size(), 2u);
+}
+
+TEST_F(Menu, SecondClickBringsTheOpenScreenForward) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 1, 1);
+  Monta(1);
+  Foto(menu_.get(), "menu_principal");
+  QToolButton* cli = menu_->Botao(EntradaMenu::Clientes);
+  QTest::mouseClick(cli, Qt::LeftButton);
+  QWidget* primeira = menu_->Area()->activeSubWindow()->widget();
+  QTest::mouseClick(menu_->Botao(EntradaMenu::CTe), Qt::LeftButton);
+  EXPECT_EQ(Abertas(), 2);
+  QTest::mouseClick(cli, Qt::LeftButton);
+  EXPECT_EQ(Abertas(), 2);
+  EXPECT_EQ(menu_->Area()->activeSubWindow()->widget(), primeira);
+  // A tile reaches the same one.
+  QTest::mouseClick(menu_->Atalhos()->Tiles()->Tile("dxTileControl1Item1"), Qt::LeftButton);
+  EXPECT_EQ(Abertas(), 2);
+}
+
+TEST_F(Menu, ChangeOfCompany) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 1, 1);
+  Empresa(2, "BETA LOGISTICA", "45997418000153", 1, 1);
+  Monta(1);
+  QTest::mouseClick(menu_->Botao(EntradaMenu::Clientes), Qt::LeftButton);
+  QTest::mouseClick(menu_->Botao(EntradaMenu::CTe), Qt::LeftButton);
+  ASSERT_EQ(Abertas(), 2);
+
+  proxima_ = 1;  // the same company again: nothing closes, nothing reloads
+  QTest::mouseClick(menu_->Botao(EntradaMenu::TrocaEmpresa), Qt::LeftButton);
+  EXPECT_EQ(Abertas(), 2);
+  EXPECT_EQ(cargas_, 1);
+
+  proxima_ = 2;
+  QTest::mouseClick(menu_->Botao(EntradaMenu::TrocaEmpresa), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Abertas(), 0);
+  EXPECT_EQ(cargas_, 2);
+  EXPECT_EQ(menu_->TextoPainel(0), "2 - EMPRESA 2");
+  ASSERT_EQ(menu_->Area()->subWindowList().size(), 1);  // the tile window stays, minimised
+  EXPECT_TRUE(menu_->Area()->subWindowList()[0]->isMinimized());
+}
+
+TEST_F(Menu, ReportsMenuAndUpdateProgram) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 0, 5);
+  Monta(1);
+  EXPECT_EQ(menu_->Botao(EntradaMenu::CTe)->toolTip(), "Emitir CT-e");
+  QMenu* config = menu_->findChild<QToolButton*>("btnConfig")->menu();
+  ASSERT_NE(config, nullptr);
+  QAction* verificar = config->actions().last();
+  EXPECT_EQ(verificar->text(), "Verificar se há atualização");
+  verificar->trigger();
+  EXPECT_EQ(ai_.Textos().back(),
+            "O programa de atualização (Atualizador_Sistemas.exe) não está instalado na pasta do sistema.");
+
+  // Present and executable: started, nothing said.
+  const std::filesystem::path programa = programa_ / "Atualizador_Sistemas.exe";
+  std::ofstream(programa) << "#!/bin/sh\necho rodou > \"$(dirname \"$0\")/rodou.txt\"\n";
+  std::filesystem::permissions(programa, std::filesystem::perms::owner_all);
+  const size_t antes = ai_.registros.size();
+  verificar->trigger();
+  EXPECT_EQ(ai_.registros.size(), antes);
+  QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(programa_ / "rodou.txt"), 5000);
+}
+
+// The company's settings open only after the administrator password, as
+// editing a company from the selection does.
+TEST_F(Menu, CompanySettingsNeedTheAdministratorPassword) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 1, 1);
+  int abertas = 0;
+  Monta(1);
+  menu_->Registra(EntradaMenu::ConfigEmpresa, TelaMenu{{}, [&](QWidget*) { ++abertas; }});
+  const int cargas = cargas_;
+  ai_.textos = {std::string("ana123"), std::nullopt};
+  menu_->Executa(EntradaMenu::ConfigEmpresa);
+  EXPECT_EQ(abertas, 0);
+  EXPECT_EQ(cargas_, cargas);
+  EXPECT_EQ(ai_.Textos()[1], "Senha inválida!");
+  ai_.textos = {std::string("chefe")};
+  menu_->Executa(EntradaMenu::ConfigEmpresa);
+  EXPECT_EQ(abertas, 1);
+  EXPECT_EQ(cargas_, cargas + 1);  // the parameters are reloaded after the settings
+}
+
+// "Sair" and closing the window both ask for the safety backup; No still
+// disconnects and ends.
+TEST_F(Menu, ExitAsksForTheBackupAndDisconnects) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 1, 1);
+  Monta(1);
+  ai_.respostas = {false};
+  QTest::mouseClick(menu_->Botao(EntradaMenu::Sair), Qt::LeftButton);
+  ASSERT_EQ(ai_.Textos(), std::vector<std::string>{"Deseja efetuar o backup de segurança agora?"});
+  EXPECT_EQ(ai_.registros[0].titulo, "Backup de Segurança");
+  EXPECT_EQ(ai_.registros[0].tipo, "CAIXAPERGUNTA");
+  EXPECT_EQ(backups_, 0);
+  EXPECT_EQ(desconexoes_, 1);
+  EXPECT_FALSE(menu_->isVisible());
+
+  Monta(1);
+  ai_.registros.clear();
+  ai_.respostas = {true};
+  menu_->close();
+  EXPECT_EQ(ai_.registros.size(), 1u);
+  EXPECT_EQ(backups_, 1);
+  EXPECT_EQ(desconexoes_, 2);
+}
+
+}  // namespace
