@@ -252,6 +252,17 @@ std::string EncontrarURI(std::string_view AXML, std::string_view docElement, std
   return ssl_detail::EncontrarURI(std::string(AXML), std::string(docElement), std::string(IdAttr));
 }
 
+std::string RetirarGrupo(std::string_view AXML, std::string_view Grupo) {
+  const std::string abre = "<" + std::string(Grupo);
+  size_t ini = AXML.find(abre + ">");
+  if (ini == std::string_view::npos) ini = AXML.find(abre + " ");
+  if (ini == std::string_view::npos) return std::string(AXML);
+  const std::string fecha = "</" + std::string(Grupo) + ">";
+  const size_t fim = AXML.find(fecha, ini);
+  if (fim == std::string_view::npos) return std::string(AXML);
+  return std::string(AXML.substr(0, ini)) + std::string(AXML.substr(fim + fecha.size()));
+}
+
 std::string ObterDFeXML(std::string_view AXML, std::string_view Grupo, std::string_view NameSpace) {
   std::string declaracao;
   size_t d1 = AXML.find("<?xml");

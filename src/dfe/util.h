@@ -44,6 +44,10 @@ std::string SignatureElement(std::string_view URI, bool AddX509Data, std::string
                              TSSLDgst Digest = TSSLDgst::dgstSHA1, std::string_view IdSignatureValue = {});
 std::string EncontrarURI(std::string_view AXML, std::string_view docElement = {}, std::string_view IdAttr = {});
 std::string ObterDFeXML(std::string_view AXML, std::string_view Grupo, std::string_view NameSpace);
+// The text without its first group `Grupo` (from "<Grupo>" or "<Grupo " to
+// "</Grupo>"): a field of the enclosing group is then never taken from inside
+// it, wherever white space puts the tags. Unchanged when there is none.
+std::string RetirarGrupo(std::string_view AXML, std::string_view Grupo);
 
 // The city table is built into the program, so APathArqMun is accepted for
 // the callers' sake and not read.

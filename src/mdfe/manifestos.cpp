@@ -23,10 +23,11 @@ bool DeclaraUTF8(const std::string& s) {
   return p != std::string::npos && inicio.find("utf-8", p) != std::string::npos;
 }
 
-// Our texts are UTF-8 already; a text without the declaration gets it.
+// Our texts are UTF-8 already; any other text gets the UTF-8 declaration in
+// place of its own, so a saved file never holds two.
 std::string FormaUTF8(const std::string& s) {
   if (DeclaraUTF8(s)) return s;
-  return std::string(pu::kDeclaracaoUTF8) + pu::AnyToUtf8(s);
+  return std::string(pu::kDeclaracaoUTF8) + pu::AnyToUtf8(pu::RemoverDeclaracaoXML(s));
 }
 
 std::string Juntar(const std::vector<std::string>& linhas) {
@@ -164,13 +165,19 @@ void TManifesto::Validar() {
 }
 
 bool TManifesto::VerificarAssinatura() {
-  const std::string mdfe = dfe::ObterDFeXML(XMLAssinado(), "MDFe", kNameSpaceMDFe);
   std::string msg;
   bool ok = false;
-  if (mdfe.empty())
-    msg = "MDFe não encontrada no XML";
-  else
-    ok = Componente().SSL().VerificarAssinatura(mdfe, msg, "infMDFe");
+  // Checking never signs: a fresh signature of our own would prove nothing
+  // about the document, and signing needs the certificate.
+  if (FXMLAssinado.empty() || !dfe::XmlEstaAssinado(FXMLAssinado)) {
+    msg = "Documento não assinado";
+  } else {
+    const std::string mdfe = dfe::ObterDFeXML(FXMLAssinado, "MDFe", kNameSpaceMDFe);
+    if (mdfe.empty())
+      msg = "MDFe não encontrada no XML";
+    else
+      ok = Componente().SSL().VerificarAssinatura(mdfe, msg, "infMDFe");
+  }
   if (!ok) FErroValidacao = "Falha na validação da assinatura do Manifesto: " + std::to_string(FMDFe.Ide.nMDF) +
                             kCRLF + msg;
   return ok;
@@ -223,7 +230,10 @@ bool TManifesto::ValidarRegrasdeNegocios() {
 
 bool TManifesto::LerXML(const std::string& AXML) {
   SetXMLOriginal(AXML);
-  FMDFeR.Leitor.Arquivo = pu::RemoverDeclaracaoXML(FXMLOriginal);
+  // Accented letters written as named entities ("S&Atilde;O") become letters
+  // before reading; the five XML entities stay for the reader to decode field
+  // by field, so escaped text never turns into markup.
+  FMDFeR.Leitor.Arquivo = pu::DecodeLatinLetterEntities(pu::RemoverDeclaracaoXML(FXMLOriginal));
   FMDFeR.LerXml();
   return true;
 }
@@ -261,6 +271,25 @@ bool TManifesto::GravarStream(std::string& AStream) {
   if (FXMLOriginal.empty()) GerarXML();
   AStream = FXMLOriginal;
   return true;
+}
+
+void TManifesto::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                             const std::vector<std::string>& sMensagem, bool EnviaPDF,
+                             const std::vector<std::string>* sCC, const std::vector<std::string>* Anexos,
+                             const std::vector<std::string>* sReplyTo) {
+  auto& comp = Componente();
+  if (!comp.MAIL()) throw EVAZaMDFeException("Componente VAZaMail não associado");
+
+  std::vector<std::string> anexos = Anexos ? *Anexos : std::vector<std::string>();
+  std::string stream;
+  GravarStream(stream);
+  if (EnviaPDF) {
+    if (auto* damdfe = comp.DAMDFE()) {
+      damdfe->ImprimirDAMDFePDF(&FMDFe);
+      anexos.push_back(pu::PathWithDelim(damdfe->GetPathPDF()) + NumID() + "-mdfe.pdf");
+    }
+  }
+  comp.EnviarEmail(sPara, sAssunto, &sMensagem, sCC, &anexos, &stream, NumID() + "-mdfe.xml", sReplyTo, nullptr);
 }
 
 // ---- TManifestos ---------------------------------------------------------------------------

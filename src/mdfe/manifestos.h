@@ -3,6 +3,7 @@
 // texts, validation messages and file. TManifestos: the component's list.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mdfe/component.h"
 #include "mdfe/model/document.h"
@@ -55,6 +56,12 @@ public:
   void ImprimirPDF();
   bool ImprimirPDF(std::string& AStream);
   std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "");
+  // The XML, and the PDF when asked and a DAMDFE printer is linked, through the
+  // component's mail; none linked raises "Componente VAZaMail não associado".
+  void EnviarEmail(const std::string& sPara, const std::string& sAssunto, const std::vector<std::string>& sMensagem,
+                   bool EnviaPDF, const std::vector<std::string>* sCC = nullptr,
+                   const std::vector<std::string>* Anexos = nullptr,
+                   const std::vector<std::string>* sReplyTo = nullptr);
   // The tree as INI text; the key must have been generated or read before.
   std::string GerarMDFeIni();
   // Fills the tree from an INI text or INI file and generates the XML.

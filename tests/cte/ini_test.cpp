@@ -215,6 +215,21 @@ TEST_F(ItemIni, UnidadesDeDocumentosNaMesmaPosicao) {
   EXPECT_EQ(ini.find("PALETE1"), std::string::npos);
 }
 
+// A text with line breaks cannot bring in a section of its own: the export
+// writes them as blanks and the import keeps the document's issuer.
+TEST_F(ItemIni, QuebraDeLinhaNaoAbreSecao) {
+  TCTe& c = item.CTe();
+  const std::string cnpj = c.emit.CNPJ;
+  c.compl_.xObs = "ver anexo\r\n[emit]\r\nCNPJ=99888777000166\nIE=1";
+  item.GerarXML();
+  const std::string ini = item.GerarCTeIni();
+  EXPECT_NE(ini.find("xObs=ver anexo [emit] CNPJ=99888777000166 IE=1\r\n"), std::string::npos) << ini;
+  Conhecimento lido(comp);
+  lido.LerArqIni(ini);
+  EXPECT_EQ(lido.CTe().emit.CNPJ, cnpj);
+  EXPECT_EQ(lido.CTe().compl_.xObs, "ver anexo [emit] CNPJ=99888777000166 IE=1");
+}
+
 TEST_F(ItemIni, RemetenteEstrangeiroEIdentificacaoMinima) {
   TCTe& c = item.CTe();
   c.rem.enderReme.cPais = 1600;

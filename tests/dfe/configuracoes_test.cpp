@@ -253,6 +253,31 @@ TEST(Configuracoes, IniRoundTripKeepsSecretsEnciphered) {
   EXPECT_EQ(a.SSL().Senha(), "senhacert");
 }
 
+// A setting that holds line breaks stays one value on one line: it brings no
+// key or section of its own into the saved file.
+TEST(Configuracoes, IniValueWithLineBreaksAddsNoKey) {
+  auto cfg = TConfiguracoes::CreateNomearSessao(nullptr, "CTe");
+  cfg->Geral().SetFormatoAlerta("%MSG%\r\n[DFe]\r\nNumeroSerie=FALSO\nUF=RS");
+  cfg->WebServices().SetUF("MG");
+  cfg->WebServices().SetProxyHost("proxy\r[Proxy]\rPorta=1");
+  cfg->WebServices().SetProxyPort("3128");
+  cfg->Certificados().SetNumeroSerie("ABCD");
+  u::TMemIniFile ini;
+  cfg->GravarIni(ini);
+  u::TMemIniFile reread;
+  reread.LoadFromText(ini.ToText());
+  ASSERT_EQ(reread.ReadSections(), ini.ReadSections());
+  for (const auto& secao : ini.ReadSections()) EXPECT_EQ(reread.ReadSection(secao), ini.ReadSection(secao)) << secao;
+
+  auto back = TConfiguracoes::CreateNomearSessao(nullptr, "CTe");
+  back->LerIni(reread);
+  EXPECT_EQ(back->Certificados().NumeroSerie(), "ABCD");
+  EXPECT_EQ(back->WebServices().UF(), "MG");
+  EXPECT_EQ(back->WebServices().ProxyPort(), "3128");
+  EXPECT_EQ(back->Geral().FormatoAlerta(), "%MSG% [DFe] NumeroSerie=FALSO UF=RS");
+  EXPECT_EQ(back->WebServices().ProxyHost(), "proxy [Proxy] Porta=1");
+}
+
 TEST(Configuracoes, ParamsFile) {
   TempDir tmp;
   TConfiguracoes c(nullptr);

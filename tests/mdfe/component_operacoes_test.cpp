@@ -11,6 +11,7 @@
 #include "mdfe/manifestos.h"
 #include "mdfe/ws/servicos.h"
 #include "mdfe/support/test_support.h"
+#include "platform/mail/mail.h"
 #include "platform/util/files.h"
 #include "support/pki/pki.h"
 
@@ -303,6 +304,72 @@ TEST_F(Operacoes, ImpressoraLigadaNosDoisSentidos) {
   std::string pdf = "lixo";
   EXPECT_TRUE(m.ImprimirPDF(pdf));
   EXPECT_EQ(pdf, "%PDF");
+}
+
+// A mail component that keeps the message it was given.
+struct CorreioDeTeste : platform::mail::TVAZaMail {
+  std::vector<std::string> para, cc, arquivos;
+  std::map<std::string, std::string> anexos;
+  std::string assunto, corpo;
+  int enviados = 0;
+  void Clear() override {
+    para.clear();
+    cc.clear();
+    arquivos.clear();
+    anexos.clear();
+    assunto.clear();
+    corpo.clear();
+    enviados = 0;
+  }
+  void AddAddress(const std::string& a, const std::string&) override { para.push_back(a); }
+  void AddCC(const std::string& a) override { cc.push_back(a); }
+  void AddBCC(const std::string&) override {}
+  void AddReplyTo(const std::string&) override {}
+  void SetSubject(const std::string& a) override { assunto = a; }
+  void SetBody(const std::string& c) override { corpo = c; }
+  void SetAltBody(const std::string&) override {}
+  void ClearAttachments() override { anexos.clear(); arquivos.clear(); }
+  void AddAttachment(const std::string& dados, const std::string& nome) override { anexos[nome] = dados; }
+  void AddAttachmentFile(const std::string& caminho) override { arquivos.push_back(caminho); }
+  void Send() override { ++enviados; }
+};
+
+TEST_F(Operacoes, EmailDoManifestoLevaOXmlEOPdf) {
+  auto& m = Novo();
+  try {
+    m.EnviarEmail("fiscal@cliente.com.br", "MDF-e", {"Segue o manifesto"}, true);
+    ADD_FAILURE() << "sent without a mail component";
+  } catch (const EVAZaMDFeException& e) {
+    EXPECT_STREQ(e.what(), "Componente VAZaMail não associado");
+  }
+
+  CorreioDeTeste correio;
+  mdfe.SetMAIL(&correio);
+  m.GerarXML();
+  const std::string xml = m.NumID() + "-mdfe.xml";
+  // Without a printer the PDF is left out, as it is when it is not asked for.
+  m.EnviarEmail("fiscal@cliente.com.br", "MDF-e", {"Segue o manifesto"}, true);
+  EXPECT_EQ(correio.enviados, 1);
+  EXPECT_EQ(correio.para, std::vector<std::string>{"fiscal@cliente.com.br"});
+  EXPECT_EQ(correio.assunto, "MDF-e");
+  EXPECT_EQ(correio.corpo, "Segue o manifesto");
+  ASSERT_EQ(correio.anexos.count(xml), 1u);
+  EXPECT_EQ(correio.anexos[xml], m.XMLOriginal());
+  EXPECT_TRUE(correio.arquivos.empty());
+
+  ImpressoraDeTeste p;
+  mdfe.SetDAMDFE(&p);
+  const std::vector<std::string> cc{"copia@cliente.com.br"}, outros{dir.path + "/contrato.pdf"};
+  m.EnviarEmail("fiscal@cliente.com.br", "MDF-e", {"Segue"}, false, &cc, &outros);
+  EXPECT_TRUE(p.chamadas.empty());
+  EXPECT_EQ(correio.arquivos, outros);
+  EXPECT_EQ(correio.cc, cc);
+  m.EnviarEmail("fiscal@cliente.com.br", "MDF-e", {"Segue"}, true, nullptr, &outros);
+  EXPECT_EQ(p.chamadas, std::vector<std::string>{"DAMDFePDF"});
+  EXPECT_EQ(correio.arquivos, (std::vector<std::string>{outros[0], "/pdf/" + m.NumID() + "-mdfe.pdf"}));
+  EXPECT_EQ(correio.anexos.count(xml), 1u);
+  EXPECT_EQ(correio.enviados, 1);  // one message per call
+  mdfe.SetMAIL(nullptr);
 }
 
 }  // namespace

@@ -215,6 +215,32 @@ TEST_F(Exportacao, DocumentosDeTiposDiferentesNaMesmaPosicao) {
   EXPECT_THROW(Ini(), EVAZaMDFeException);
 }
 
+// The reader departs from the bare rules where they would drop what the
+// export wrote: toll devices and payments without RNTRC, CIOT or contracting
+// party, and an insurance that names only the party in charge.
+TEST_F(Exportacao, NadaDoQueFoiExportadoSePerde) {
+  auto& antt = m.MDFe().rodo.infANTT;
+  antt.RNTRC.clear();
+  antt.infCIOT.Clear();
+  antt.infContratante.Clear();
+  auto& soResponsavel = m.MDFe().seg.New();
+  soResponsavel.respSeg = TRspSegMDFe::rsEmitente;
+  soResponsavel.CNPJCPF = kCNPJEmitente;
+  const std::string ini = Ini();
+  for (const char* trecho : {"[infANTT]\r\nRNTRC=\r\n", "[disp001]\r\n", "[infPag001]\r\n", "[seg002]\r\n"})
+    ASSERT_NE(ini.find(trecho), std::string::npos) << trecho << "\n" << ini;
+  EXPECT_EQ(ini.find("[infCIOT001]"), std::string::npos);
+  EXPECT_EQ(ini.find("[infContratante001]"), std::string::npos);
+
+  auto& lido = c.Lista().Add();
+  lido.LerArqIni(ini);
+  EXPECT_EQ(lido.MDFe().rodo.infANTT.valePed.disp.Count(), 1);
+  EXPECT_EQ(lido.MDFe().rodo.infANTT.infPag.Count(), 2);
+  ASSERT_EQ(lido.MDFe().seg.Count(), 2);
+  EXPECT_EQ(lido.MDFe().seg.Items(1).CNPJCPF, kCNPJEmitente);
+  EXPECT_EQ(lido.XMLOriginal(), m.XMLOriginal());
+}
+
 TEST(Importacao, ErrosDeCarga) {
   Componente c;
   const std::string faltando = c.dir.path + "/nao_existe.ini";

@@ -45,6 +45,23 @@ std::string Ler(const std::string& caminho) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string Fixture(const std::string& nome) {
+  const char* src = std::getenv("DUNEL_SOURCE_DIR");
+  return std::string(src ? src : ".") + "/tests/fixtures/mdfe/" + nome;
+}
+
+// xmllint's reading of a saved file: the text of the first element of that name.
+std::string TextoPeloXmllint(const std::string& arquivo, const std::string& elemento) {
+  std::string saida;
+  const int rc = dunel::test::RunCommand("xmllint --nonet --xpath " +
+                                             dunel::test::ShellQuote("string(//*[local-name()='" + elemento + "'])") +
+                                             " " + dunel::test::ShellQuote(arquivo),
+                                         &saida);
+  if (rc != 0) return "xmllint falhou: " + saida;
+  if (!saida.empty() && saida.back() == '\n') saida.pop_back();
+  return saida;
+}
+
 int XmlSec(const std::string& xml, const TempDir& dir, std::string& saida) {
   const std::string arq = dir.Write("verificar.xml", xml);
   return dunel::test::RunCommand("xmlsec1 --verify --trusted-pem " +
@@ -89,6 +106,78 @@ TEST(Manifestos, AssinaValidaEGravaNoNomeDaChave) {
   m.GerarXML();
   EXPECT_NE(m.NumID(), chave);
   EXPECT_EQ(m.NomeArq(), c.dir.path + "/outra/" + m.NumID() + "-mdfe.xml");
+}
+
+// Checking a signature never signs: an unsigned manifest, also one loaded
+// where no certificate is configured, is reported as such.
+TEST(Manifestos, VerificarAssinaturaNuncaAssina) {
+  TempDir dir;
+  TVAZaMDFe semCertificado;
+  semCertificado.Configuracoes().Geral().SetSSLLib(dfe::TSSLLib::libOpenSSL);
+  semCertificado.Configuracoes().Arquivos().PathMDFe = dir.path + "/mdfe";
+  auto& lista = semCertificado.Manifestos();
+  ASSERT_TRUE(lista.LoadFromFile(Fixture("mdfe_rodo_indentado_v300.xml")));
+  auto& lido = lista.Items(0);
+  const std::string naoAssinado = "Falha na validação da assinatura do Manifesto: 321\r\nDocumento não assinado";
+  EXPECT_FALSE(lido.VerificarAssinatura());
+  EXPECT_EQ(lido.ErroValidacao(), naoAssinado);
+  std::string erros;
+  EXPECT_FALSE(lista.VerificarAssinatura(erros));
+  EXPECT_EQ(erros, naoAssinado + "\r\n");
+  EXPECT_EQ(lido.XMLOriginal().find("<Signature"), std::string::npos);
+  EXPECT_TRUE(lido.MDFe().signature.SignatureValue.empty());
+  EXPECT_FALSE(fs::exists(dir.path + "/mdfe"));  // nothing signed, nothing saved
+
+  Componente c;
+  auto& m = c.Rodoviario();
+  m.GerarXML();
+  EXPECT_FALSE(m.VerificarAssinatura());
+  EXPECT_EQ(m.ErroValidacao(), "Falha na validação da assinatura do Manifesto: 1234\r\nDocumento não assinado");
+  EXPECT_EQ(m.XMLOriginal().find("<Signature"), std::string::npos);
+  m.Assinar();
+  ASSERT_TRUE(m.VerificarAssinatura()) << m.ErroValidacao();
+  // A signed text changed afterwards fails the check with the checker's reason.
+  m.SetXMLAssinado(pu::ReplaceFirst(m.XMLAssinado(), "<nMDF>1234</nMDF>", "<nMDF>1235</nMDF>"));
+  EXPECT_FALSE(m.VerificarAssinatura());
+  EXPECT_EQ(m.ErroValidacao().rfind("Falha na validação da assinatura do Manifesto: 1234\r\n", 0), 0u);
+  EXPECT_EQ(m.ErroValidacao().find("Documento não assinado"), std::string::npos) << m.ErroValidacao();
+}
+
+// A file declared ISO-8859-1 is read in its code page and saved as UTF-8
+// behind a single declaration.
+TEST(Manifestos, ArquivoLatin1SalvoComUmaDeclaracao) {
+  Componente c;
+  auto& lista = c.mdfe.Manifestos();
+  ASSERT_TRUE(lista.LoadFromFile(Fixture("mdfe_latin1_v300.xml")));
+  auto& m = lista.Items(0);
+  EXPECT_EQ(m.MDFe().emit.xNome, "TRANSPORTES SÃO JOSÉ LTDA");
+  EXPECT_EQ(m.XMLOriginal().rfind(std::string(pu::kDeclaracaoUTF8), 0), 0u);
+  ASSERT_TRUE(m.GravarXML("salvo.xml", c.dir.path));
+  const std::string salvo = Ler(c.dir.path + "/salvo.xml");
+  EXPECT_EQ(salvo.rfind(std::string(pu::kDeclaracaoUTF8), 0), 0u);
+  EXPECT_EQ(salvo.find("<?xml", 1), std::string::npos) << salvo.substr(0, 120);
+  EXPECT_TRUE(pu::IsValidUtf8(salvo));
+  EXPECT_EQ(TextoPeloXmllint(c.dir.path + "/salvo.xml", "xNome"), "TRANSPORTES SÃO JOSÉ LTDA");
+  EXPECT_EQ(TextoPeloXmllint(c.dir.path + "/salvo.xml", "xMun"), "SÃO PAULO");
+}
+
+// Accented letters written as named entities are read as letters and
+// written back as letters; escaped text stays text.
+TEST(Manifestos, EntidadesDeLetrasAcentuadas) {
+  Componente c;
+  c.mdfe.Configuracoes().Geral().RetirarAcentos = false;
+  auto& lista = c.mdfe.Manifestos();
+  ASSERT_TRUE(lista.LoadFromFile(Fixture("mdfe_entidades_v300.xml")));
+  auto& m = lista.Items(0);
+  EXPECT_EQ(m.MDFe().emit.xNome, "TRANSPORTES SÃO JOSÉ LTDA");
+  EXPECT_EQ(m.MDFe().emit.enderEmit.xMun, "SÃO PAULO");
+  EXPECT_EQ(m.MDFe().infAdic.infCpl, "escrito &Atilde; de propósito");
+  m.GerarXML();
+  ASSERT_TRUE(m.GravarXML("reescrito.xml", c.dir.path));
+  const std::string arquivo = c.dir.path + "/reescrito.xml";
+  EXPECT_EQ(TextoPeloXmllint(arquivo, "xNome"), "TRANSPORTES SÃO JOSÉ LTDA");
+  EXPECT_EQ(TextoPeloXmllint(arquivo, "xMun"), "SÃO PAULO");
+  EXPECT_EQ(TextoPeloXmllint(arquivo, "infCpl"), "escrito &Atilde; de propósito");
 }
 
 TEST(Manifestos, FalhaDeEsquemaCurtaOuCompleta) {

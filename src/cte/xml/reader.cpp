@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "dfe/util.h"
 #include "platform/util/datetime.h"
 #include "platform/util/exceptions.h"
 #include "platform/util/numbers.h"
@@ -133,6 +134,16 @@ double QtdRatDaUnidade(const std::string& grupo) {
   std::string texto = grupo.substr(static_cast<size_t>(b - 1 + 8), static_cast<size_t>(std::max(0, c - b - 8)));
   double v = pu::StringToFloatDef(pu::ReplaceAll(texto, ",", "."), 0.0);
   return std::nearbyint(v * 10000.0) / 10000.0;  // ties to even under the default rounding mode
+}
+
+// The owner, written before the vehicle's own UF, has a UF of its own: the
+// vehicle's is read with the owner's group cut out.
+std::string UFDoVeiculo(dfe::TLeitor& l) {
+  const std::string veic = l.Grupo;
+  l.Grupo = dfe::RetirarGrupo(veic, "prop");
+  std::string uf = l.rCampo(TpcnTipoCampo::tcStr, "UF").AsString();
+  l.Grupo = veic;
+  return uf;
 }
 
 template <class Doc>
@@ -825,7 +836,7 @@ void TCTeR::LerRodo() {
     v.tpVeic = c.E(StrToTpVeiculo, "tpVeic");
     v.tpRod = c.E(dfe::StrToTpRodado, "tpRod");
     v.tpCar = c.E(dfe::StrToTpCarroceria, "tpCar");
-    v.UF = c.S("UF");
+    v.UF = UFDoVeiculo(Leitor);
     if (!Leitor.rExtrai(4, "prop").empty()) {
       v.Prop.CNPJCPF = c.CNPJCPF();
       v.Prop.RNTRC = c.S("RNTRC");
@@ -853,7 +864,7 @@ void TCTeR::LerRodoOS() {
   if (!Leitor.rExtrai(3, "veic").empty()) {
     r.veic.placa = c.S("placa");
     r.veic.RENAVAM = c.S("RENAVAM");
-    r.veic.UF = c.S("UF");
+    r.veic.UF = UFDoVeiculo(Leitor);
     if (!Leitor.rExtrai(4, "prop").empty()) {
       auto& p = r.veic.prop;
       p.CNPJCPF = c.CNPJCPF();

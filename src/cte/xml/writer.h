@@ -107,7 +107,7 @@ private:
   void GerarInfNFe();
   void GerarInfOutros();
   void GerarUnidades(const TinfUnidCargaCollection& carga, const TinfUnidTranspNFCollection& transp,
-                     const char* const ids[17]);
+                     const char* const ids[18]);
   void GerarDocAnt();
   void GerarInfSeg();
   void GerarInfCTeSub();

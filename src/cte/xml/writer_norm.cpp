@@ -142,7 +142,7 @@ void TCTeW::GerarinfDoc() {
 // nested infUnidCarga group, tpUnidCarga, idUnidCarga, lacUnidCarga, nLacre, qtdRat;
 // qtdRat of the transport unit.
 void TCTeW::GerarUnidades(const TinfUnidCargaCollection& carga, const TinfUnidTranspNFCollection& transp,
-                          const char* const ids[17]) {
+                          const char* const ids[18]) {
   auto& g = Gerador;
   const T tipoRat = DefineArredondamentoQtdRat();
   auto unidCarga = [&](const TinfUnidCargaCollectionItem& u, const char* const* id) {
@@ -169,14 +169,14 @@ void TCTeW::GerarUnidades(const TinfUnidCargaCollection& carga, const TinfUnidTr
       g.wGrupo("/lacUnidTransp");
     }
     for (const auto& u : t.infUnidCarga) unidCarga(u, ids + 11);
-    g.wCampo(tipoRat, ids[16], "qtdRat", 1, 5, 0, t.qtdRat, "Quantidade Rateada");
+    g.wCampo(tipoRat, ids[17], "qtdRat", 1, 5, 0, t.qtdRat, "Quantidade Rateada");
     g.wGrupo("/infUnidTransp");
   }
 }
 
 void TCTeW::GerarInfNF() {
-  static const char* const ids[17] = {"#291", "#292", "#293", "#294", "#295", "#296", "#279", "#280", "#281",
-                                      "#282", "#283", "#284", "#285", "#286", "#287", "#288", "#290"};
+  static const char* const ids[18] = {"#291", "#292", "#293", "#294", "#295", "#296", "#279", "#280", "#281",
+                                      "#282", "#283", "#284", "#285", "#286", "#287", "#288", "#289", "#290"};
   auto& g = Gerador;
   auto& lista = CTe.infCTeNorm.infDoc.infNF;
   for (const auto& d : lista) {
@@ -206,8 +206,8 @@ void TCTeW::GerarInfNF() {
 }
 
 void TCTeW::GerarInfNFe() {
-  static const char* const ids[17] = {"#313", "#314", "#315", "#316", "#317", "#318", "#301", "#302", "#303",
-                                      "#304", "#305", "#306", "#307", "#308", "#309", "#310", "#312"};
+  static const char* const ids[18] = {"#313", "#314", "#315", "#316", "#317", "#318", "#301", "#302", "#303",
+                                      "#304", "#305", "#306", "#307", "#308", "#309", "#310", "#311", "#312"};
   auto& g = Gerador;
   auto& lista = CTe.infCTeNorm.infDoc.infNFe;
   for (const auto& d : lista) {
@@ -225,8 +225,8 @@ void TCTeW::GerarInfNFe() {
 }
 
 void TCTeW::GerarInfOutros() {
-  static const char* const ids[17] = {"#338", "#339", "#340", "#341", "#342", "#343", "#326", "#327", "#328",
-                                      "#329", "#330", "#331", "#332", "#333", "#334", "#335", "#337"};
+  static const char* const ids[18] = {"#338", "#339", "#340", "#341", "#342", "#343", "#326", "#327", "#328",
+                                      "#329", "#330", "#331", "#332", "#333", "#334", "#335", "#336", "#337"};
   auto& g = Gerador;
   auto& lista = CTe.infCTeNorm.infDoc.infOutros;
   for (const auto& d : lista) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dfe/util.h"
 #include "platform/util/exceptions.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
@@ -180,15 +181,9 @@ void TMDFeR::LerRodo() {
 }
 
 void TMDFeR::LerVeiculo(int nivel, std::string& UF) {
-  const std::string& texto = Leitor.Nivel[static_cast<size_t>(nivel)];
-  if (texto.find("<prop>") != std::string::npos) {
-    // The owner has a UF of its own: the vehicle's follows its body type.
-    auto p = texto.find("</tpCar>");
-    if (p != std::string::npos && texto.compare(p + 8, 4, "<UF>") == 0) UF = texto.substr(p + 12, 2);
-  } else {
-    Voltar(nivel);
-    UF = Str("UF");
-  }
+  // The owner has a UF of its own: the vehicle's is read with the owner's group cut out.
+  Leitor.Grupo = dfe::RetirarGrupo(Leitor.Nivel[static_cast<size_t>(nivel)], "prop");
+  UF = Str("UF");
 }
 
 void TMDFeR::LerProp(Tprop& prop) {

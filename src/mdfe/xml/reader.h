@@ -45,7 +45,6 @@ private:
   int Int(std::string_view tag);
   double Dec(std::string_view tag);
   bool Extrai(int nivel, std::string_view tag, int item = 1);
-  void Voltar(int nivel) { Leitor.Grupo = Leitor.Nivel[static_cast<size_t>(nivel)]; }
 };
 
 }  // namespace mdfe

@@ -202,13 +202,19 @@ void TMDFeW::GerarInfSeg() {
     g.wGrupo("seg", "#118");
     g.wGrupo("infResp", "#119");
     g.wCampo(TpcnTipoCampo::tcStr, "#120", "respSeg", 1, 1, 1, RspSeguroMDFeToStr(s.respSeg), "Responsável pelo Seguro");
-    if (s.respSeg == TRspSegMDFe::rsTomadorServico) g.wCampoCNPJCPF("#121", "#122", s.CNPJCPF, false);
+    // The layout allows the party for either party in charge, so a value read
+    // is written back; an empty one is left out.
+    g.wCampoCNPJCPF("#121", "#122", s.CNPJCPF, false);
     g.wGrupo("/infResp");
     if (tpEmit == TTpEmitenteMDFe::teTransportadora || tpEmit == TTpEmitenteMDFe::teTranspCTeGlobalizado ||
         (!s.xSeg.empty() && !s.CNPJ.empty())) {
       g.wGrupo("infSeg", "#123");
       g.wCampo(TpcnTipoCampo::tcStr, "#124", "xSeg", 1, 30, 1, s.xSeg, "Nome da Seguradora");
-      g.wCampoCNPJ("#125", s.CNPJ, 1058, true);
+      // The schema takes an empty insurer's CNPJ: it is written empty, without an alert.
+      if (pu::Trim(s.CNPJ).empty())
+        g.wCampo(TpcnTipoCampo::tcStr, "#125", "CNPJ", 0, 14, 1, "", "CNPJ(MF)");
+      else
+        g.wCampoCNPJ("#125", s.CNPJ, 1058, true);
       g.wGrupo("/infSeg");
     }
     g.wCampo(TpcnTipoCampo::tcStr, "#126", "nApol", 1, 20, 0, s.nApol, "Número da Apólice");

@@ -13,6 +13,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/sql_text.h"
+#include "platform/util/text.h"
 
 namespace platform::db {
 
@@ -25,14 +26,7 @@ std::string EnvOr(const char* name, const std::string& def) {
   return v && *v ? std::string(v) : def;
 }
 
-std::string UpperTrim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  std::string r(s.substr(b, e - b));
-  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
+std::string UpperTrim(std::string_view s) { return platform::util::UpperCase(platform::util::Trim(s)); }
 
 std::atomic<int> gDatabaseCounter{0};
 
@@ -228,7 +222,7 @@ void TTransaction::Run(const std::function<void()>& work) {
 void TTransaction::ExecuteScript(std::string_view script, const std::function<void(const std::string&)>& onStatement) {
   QSqlDatabase d = Connection();
   for (const std::string& stmt : SplitScript(script)) {
-    std::string u = UpperTrim(stmt);
+    std::string u = UpperTrim(WithoutLeadingComments(stmt));
     // Client commands of isql that the engine does not know.
     if (u.rfind("SET SQL DIALECT", 0) == 0 || u.rfind("SET NAMES", 0) == 0 || u.rfind("SET AUTODDL", 0) == 0)
       continue;

@@ -1,23 +1,20 @@
 #include "platform/db/dataset.h"
 
 #include <cctype>
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "platform/db/sql_text.h"
+#include "platform/util/text.h"
 
 namespace platform::db {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 bool SameValue(const QVariant& a, const QVariant& b) {
   if (a.isNull() != b.isNull()) return false;
@@ -26,6 +23,8 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 }
 
 constexpr int kPage = 256;
+// An update or delete that found no row: never reported as done.
+constexpr const char* kRowGone = "O registro não foi encontrado: foi alterado ou excluído por outro usuário.";
 
 }  // namespace
 
@@ -298,7 +297,7 @@ std::string TDataSet::FieldName(int i) const {
 
 int TDataSet::FieldIndex(std::string_view name) const {
   for (size_t i = 0; i < fields_.size(); ++i)
-    if (SameName(fields_[i], name)) return static_cast<int>(i);
+    if (platform::util::SameText(fields_[i], name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -390,7 +389,7 @@ void TDataSet::LoadTableColumns() {
 
 const TDataSet::Column* TDataSet::TableColumn(std::string_view name) const {
   for (auto& c : tableColumns_)
-    if (SameName(c.name, name)) return &c;
+    if (platform::util::SameText(c.name, name)) return &c;
   return nullptr;
 }
 
@@ -477,6 +476,7 @@ void TDataSet::PostUpdate() {
   for (auto& [p, v] : binds) q.ParamByName(p) = v;
   for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = old[k];
   q.ExecSQL();
+  if (q.RowsAffected() == 0) throw EDatabaseError(kRowGone);
   std::vector<QVariant> now = old;
   for (size_t k = 0; k < keyFields_.size(); ++k) {
     int f = FieldIndex(keyFields_[k]);
@@ -503,6 +503,10 @@ void TDataSet::Post() {
     } catch (const EDatabaseError& e) {
       // Another workstation took the same code between the read and the insert.
       if (keyIndex < 0 || !e.IsUniqueViolation() || attempt >= newKeyAttempts_) throw;
+      // A short random pause, so two workstations racing for one code part ways.
+      static thread_local std::mt19937 rng{std::random_device{}()};
+      int cap = std::min(64, 1 << std::min(attempt, 6));
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, cap)(rng)));
     }
   }
   if (inserting) {
@@ -540,6 +544,7 @@ void TDataSet::Delete() {
   TQuery q(*tr_, "DELETE FROM " + table_ + " WHERE " + where);
   for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = key[k];
   q.ExecSQL();
+  if (q.RowsAffected() == 0) throw EDatabaseError(kRowGone);
   int at = cur_;
   Notify(TDataSetChange::RowsRemoved, true, at, at);
   rows_.erase(rows_.begin() + at);

@@ -43,7 +43,7 @@ public:
   // A new row's key column takes `next()` when posted; when another
   // workstation took that value first (a unique-key refusal) the key is taken
   // again and the row posted again, up to `attempts` times.
-  void SetNewKey(std::string field, std::function<QVariant()> next, int attempts = 25);
+  void SetNewKey(std::string field, std::function<QVariant()> next, int attempts = 100);
 
   void Open();
   void Close();
@@ -131,7 +131,7 @@ private:
   std::vector<std::string> keyFields_;
   std::string newKeyField_;
   std::function<QVariant()> newKey_;
-  int newKeyAttempts_ = 25;
+  int newKeyAttempts_ = 100;
 
   struct Cursor;
   std::unique_ptr<Cursor> cursor_;

@@ -3,19 +3,9 @@
 #include "platform/db/secrets.h"
 #include "platform/util/files.h"
 #include "platform/util/ini.h"
+#include "platform/util/text.h"
 
 namespace platform::db {
-
-namespace {
-
-std::string Trim(std::string s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
-
-}  // namespace
 
 TConnectionParams TLocalConfig::Params() const {
   TConnectionParams p;
@@ -34,10 +24,10 @@ TLocalConfig ReadLocalConfig(const std::string& programFolder) {
   std::string file = platform::util::FindFileNoCase(programFolder, kLocalIniFile);
   if (file.empty()) return c;
   platform::util::TMemIniFile ini(file);
-  c.servidor = Trim(ini.ReadString(kLocalSection, "SERVIDOR"));
-  c.caminhoBanco = Trim(ini.ReadString(kLocalSection, "CaminhoBanco"));
-  c.usuario = Trim(ini.ReadString(kLocalSection, "USUARIO"));
-  std::string stored = Trim(ini.ReadString(kLocalSection, "SENHA"));
+  c.servidor = platform::util::Trim(ini.ReadString(kLocalSection, "SERVIDOR"));
+  c.caminhoBanco = platform::util::Trim(ini.ReadString(kLocalSection, "CaminhoBanco"));
+  c.usuario = platform::util::Trim(ini.ReadString(kLocalSection, "USUARIO"));
+  std::string stored = platform::util::Trim(ini.ReadString(kLocalSection, "SENHA"));
   if (!stored.empty()) {
     auto plain = DecryptSecret(LoadInstallationKey(programFolder), stored);
     if (!plain)

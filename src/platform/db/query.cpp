@@ -10,24 +10,11 @@
 #include <QSqlRecord>
 
 #include "platform/db/sql_text.h"
+#include "platform/util/text.h"
 
 namespace platform::db {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string TrimCopy(std::string s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
 
 bool IsCursorStatement(const std::string& sql) {
   std::string u;
@@ -82,7 +69,7 @@ int64_t TValue::AsInt64(int64_t def) const {
     }
     case QMetaType::QString:
     case QMetaType::QByteArray: {
-      std::string s = TrimCopy(AsString());
+      std::string s = platform::util::Trim(AsString());
       int64_t r = 0;
       auto res = std::from_chars(s.data(), s.data() + s.size(), r);
       return (res.ec == std::errc() && res.ptr == s.data() + s.size() && !s.empty()) ? r : def;
@@ -100,7 +87,7 @@ int32_t TValue::AsInteger(int32_t def) const { return static_cast<int32_t>(AsInt
 double TValue::AsFloat(double def) const {
   if (IsNull()) return def;
   if (v_.typeId() == QMetaType::QString || v_.typeId() == QMetaType::QByteArray) {
-    std::string s = TrimCopy(AsString());
+    std::string s = platform::util::Trim(AsString());
     for (auto& c : s) if (c == ',') c = '.';
     double r = 0;
     auto res = std::from_chars(s.data(), s.data() + s.size(), r);
@@ -113,7 +100,7 @@ double TValue::AsFloat(double def) const {
 
 bool TValue::AsBoolean() const {
   if (IsNull()) return false;
-  std::string s = TrimCopy(AsString());
+  std::string s = platform::util::Trim(AsString());
   if (s == "S" || s == "s" || s == "T" || s == "t" || s == "true") return true;
   return AsInt64(0) != 0;
 }
@@ -161,7 +148,7 @@ QVariant ToVariant(platform::util::TDateTime dt) {
 
 TParam& TParams::ByName(std::string_view name) {
   for (auto& p : items_)
-    if (SameName(p->Name(), name)) return *p;
+    if (platform::util::SameText(p->Name(), name)) return *p;
   std::string up(name);
   for (auto& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   items_.push_back(std::make_unique<TParam>(up));
@@ -170,7 +157,7 @@ TParam& TParams::ByName(std::string_view name) {
 
 const TParam* TParams::Find(std::string_view name) const {
   for (auto& p : items_)
-    if (SameName(p->Name(), name)) return p.get();
+    if (platform::util::SameText(p->Name(), name)) return p.get();
   return nullptr;
 }
 
@@ -267,6 +254,9 @@ void TQuery::Next() {
     onRow_ = true;
   } else if (impl_->q->lastError().isValid()) {
     RaiseSqlError(impl_->q->lastError(), sql_.substr(0, 200));
+  } else {
+    impl_->q->finish();  // the last row was read: the driver's read transaction ends now
+    impl_->q.reset();
   }
 }
 
@@ -276,7 +266,7 @@ std::string TQuery::FieldName(int i) const { return impl_->record.fieldName(i).t
 
 int TQuery::IndexOf(std::string_view name) const {
   for (int i = 0; i < impl_->record.count(); ++i)
-    if (SameName(impl_->record.fieldName(i).toStdString(), name)) return i;
+    if (platform::util::SameText(impl_->record.fieldName(i).toStdString(), name)) return i;
   return -1;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/util/crypto.h"
 #include "platform/util/exceptions.h"
 #include "platform/util/files.h"
+#include "platform/util/text.h"
 
 namespace platform::db {
 
@@ -29,21 +30,15 @@ struct CtxDeleter {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  return s.substr(b);
-}
 
 }  // namespace
 
 std::string NewInstallationKey() { return platform::util::EncodeBase64(platform::util::RandomBytes(32)); }
 
 std::string LoadInstallationKey(const std::string& programFolder) {
-  if (const char* env = std::getenv(kInstallationKeyEnv); env && *env) return Trimmed(env);
+  if (const char* env = std::getenv(kInstallationKeyEnv); env && *env) return platform::util::Trim(env);
   auto bytes = platform::util::ReadFileBytes(platform::util::PathWithDelim(programFolder) + kInstallationKeyFile);
-  return bytes ? Trimmed(*bytes) : std::string();
+  return bytes ? platform::util::Trim(*bytes) : std::string();
 }
 
 bool SaveInstallationKey(const std::string& programFolder, const std::string& key) {

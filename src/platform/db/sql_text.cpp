@@ -3,23 +3,14 @@
 #include <cctype>
 
 #include "platform/db/db_error.h"
+#include "platform/util/text.h"
 
 namespace platform::db {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
+using platform::util::Trim;
+std::string Upper(std::string_view s) { return platform::util::UpperCase(s); }
 
 // Skips a quoted text or a comment starting at i; returns the index after it,
 // or i when none starts there.
@@ -71,7 +62,7 @@ std::vector<std::string> SplitScript(std::string_view script) {
   auto emit = [&](size_t end) {
     std::string stmt = Trim(script.substr(start, end - start));
     std::string newTerm;
-    if (IsSetTerm(stmt, newTerm)) {
+    if (IsSetTerm(WithoutLeadingComments(stmt), newTerm)) {
       term = newTerm;
     } else if (!stmt.empty()) {
       // A statement made only of comments carries nothing to run.
@@ -99,6 +90,19 @@ std::vector<std::string> SplitScript(std::string_view script) {
   }
   emit(script.size());
   return out;
+}
+
+std::string WithoutLeadingComments(std::string_view stmt) {
+  size_t i = 0;
+  while (i < stmt.size()) {
+    if (std::isspace(static_cast<unsigned char>(stmt[i]))) { ++i; continue; }
+    if (stmt[i] == '-' || stmt[i] == '/') {
+      size_t n = SkipQuotedOrComment(stmt, i);
+      if (n != i) { i = n; continue; }
+    }
+    break;
+  }
+  return std::string(stmt.substr(i));
 }
 
 TParsedSql ParseParams(std::string_view sql) {

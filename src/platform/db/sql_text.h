@@ -11,6 +11,9 @@ namespace platform::db {
 // are respected; SET TERM lines themselves are not returned.
 std::vector<std::string> SplitScript(std::string_view script);
 
+// The statement without the comments and blanks before its first word.
+std::string WithoutLeadingComments(std::string_view stmt);
+
 // A statement with its ":NAME" parameters replaced by "?" and the names (upper
 // case, in order of appearance, repeats kept). Quotes and comments are left alone.
 struct TParsedSql {

@@ -126,11 +126,14 @@ double TMemIniFile::ReadFloat(std::string_view section, std::string_view key, do
   return e ? StringToFloatDef(e->value, def) : def;
 }
 
-void TMemIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+void TMemIniFile::WriteString(std::string_view section, std::string_view key, std::string_view raw) {
+  // A line break would end the value's line and let the rest of it stand as
+  // keys or sections of their own: each one becomes a blank.
+  const std::string value = ChangeLineBreak(raw, " ");
   Section& s = Get(section);
   for (auto& e : s.entries)
-    if (SameText(e.key, key)) { e.value = std::string(value); return; }
-  s.entries.push_back({std::string(key), std::string(value)});
+    if (SameText(e.key, key)) { e.value = value; return; }
+  s.entries.push_back({std::string(key), value});
 }
 
 void TMemIniFile::WriteInteger(std::string_view section, std::string_view key, int64_t value) {

@@ -37,6 +37,8 @@ public:
   // "." or "," as decimal separator; unreadable gives the default.
   double ReadFloat(std::string_view section, std::string_view key, double def = 0) const;
 
+  // Every line break of a value (CR LF, CR or LF) is stored and saved as one
+  // blank: a value never adds a line to the file.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int64_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);

@@ -216,6 +216,40 @@ std::string UnescapeXml(std::string_view s) {
   return out;
 }
 
+namespace {
+// Entity names of U+00C0..U+00FF; nullptr for the two signs among the letters.
+const char* const kLatinLetterEntities[64] = {
+    "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",
+    "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   nullptr,  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave",
+    "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",
+    "igrave", "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",
+    nullptr,  "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+}  // namespace
+
+std::string DecodeLatinLetterEntities(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] == '&') {
+      const size_t semi = s.substr(i, 8).find(';');  // the longest name has six letters
+      if (semi != std::string_view::npos) {
+        const std::string_view name = s.substr(i + 1, semi - 1);
+        int found = -1;
+        for (int k = 0; k < 64 && found < 0; ++k)
+          if (kLatinLetterEntities[k] && name == kLatinLetterEntities[k]) found = k;
+        if (found >= 0) {
+          Encode(static_cast<char32_t>(0xC0 + found), out);
+          i += semi + 1;
+          continue;
+        }
+      }
+    }
+    out += s[i++];
+  }
+  return out;
+}
+
 std::string ChangeLineBreak(std::string_view s, std::string_view newBreak) {
   std::string out;
   out.reserve(s.size());

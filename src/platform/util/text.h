@@ -45,6 +45,10 @@ std::string EscapeXml(std::string_view s);
 // Character entities and numeric references decoded once.
 std::string UnescapeXml(std::string_view s);
 
+// The named entities of the accented Latin-1 letters ("&Atilde;", "&eacute;",
+// "&ccedil;" ...) become their characters; every other entity stays as it is.
+std::string DecodeLatinLetterEntities(std::string_view s);
+
 // CR LF, lone CR and lone LF all become `newBreak`.
 std::string ChangeLineBreak(std::string_view s, std::string_view newBreak);
 

@@ -216,4 +216,28 @@ TEST(TCTeR, GruposPorVersao) {
   }
 }
 
+// The owner's group comes before the vehicle's own UF; indented or not, the
+// vehicle keeps its UF and the owner its own.
+TEST(TCTeR, UFDoVeiculoNaoEADoProprietario) {
+  const std::string prop =
+      "\n      <prop>\n        <CPF>11144477735</CPF>\n        <xNome>DONO</xNome>\n        <IE>ISENTO</IE>\n"
+      "        <UF>RS</UF>\n        <tpProp>0</tpProp>\n      </prop>\n      <UF>SP</UF>\n    ";
+  TCTe os;
+  Ler(os, Doc("4.00",
+              Ide("67") + "<infCTeNorm>\n  <infModal versaoModal=\"4.00\">\n  <rodoOS>\n    <TAF>123456789012</TAF>\n"
+                          "    <veic>\n      <placa>ABC1D23</placa>" + prop + "</veic>\n  </rodoOS>\n  </infModal>\n"
+                          "</infCTeNorm>",
+              "CTeOS"));
+  EXPECT_EQ(os.infCTeNorm.rodoOS.veic.UF, "SP");
+  EXPECT_EQ(os.infCTeNorm.rodoOS.veic.prop.UF, "RS");
+
+  TCTe antigo;
+  Ler(antigo, Doc("3.00", Ide("57") + "<infCTeNorm><infModal versaoModal=\"3.00\"><rodo><RNTRC>12345678</RNTRC>"
+                                      "<veic><placa>DEF2G34</placa><tpProp>T</tpProp><tpVeic>1</tpVeic>"
+                                      "<tpRod>03</tpRod><tpCar>02</tpCar>" + prop + "</veic></rodo></infModal></infCTeNorm>"));
+  ASSERT_EQ(antigo.infCTeNorm.rodo.veic.Count(), 1);
+  EXPECT_EQ(antigo.infCTeNorm.rodo.veic[0].UF, "SP");
+  EXPECT_EQ(antigo.infCTeNorm.rodo.veic[0].Prop.UF, "RS");
+}
+
 }  // namespace

@@ -114,6 +114,23 @@ const Caso kCasos[] = {
        c.imp.ICMS.ICMS20.vICMSDeson = 12.5;
      },
      {"TAG:<imp><ICMS><ICMS20> ID:#228/cBenef(Código do Benefício Fiscal) - Nenhum valor informado."}},
+    // The cargo unit inside a transport unit has a field number of its own,
+    // apart from the transport unit's quantity after it.
+    {"QuantidadesRateadasDaUnidadeEDaCargaDentroDela",
+     [](cte::TCTe& c, cte::TCTeW&) {
+       auto& t = c.infCTeNorm.infDoc.infNFe[0].infUnidTransp.New();
+       t.tpUnidTransp = dfe::TpcnUnidTransp::utRodoReboque;
+       t.idUnidTransp = "REB1";
+       t.qtdRat = 2345.5;
+       auto& u = t.infUnidCarga.New();
+       u.tpUnidCarga = dfe::TpcnUnidCarga::ucPallet;
+       u.idUnidCarga = "PAL2";
+       u.qtdRat = 1234.5;
+     },
+     {"TAG:<infCTeNorm><infDoc><infNFe><infUnidTransp><infUnidCarga> ID:#311/qtdRat(Quantidade Rateada) - "
+      "Tamanho maior que o máximo permitido [1234.5].",
+      "TAG:<infCTeNorm><infDoc><infNFe><infUnidTransp> ID:#312/qtdRat(Quantidade Rateada) - "
+      "Tamanho maior que o máximo permitido [2345.5]."}},
     {"MunicipioDoRemetenteInvalido", [](cte::TCTe& c, cte::TCTeW&) { c.rem.enderReme.cMun = 1234567; },
      {"TAG:<rem><enderReme> ID:#124/cMun(Código IBGE do município) - Conteúdo inválido."}},
 };

@@ -1,5 +1,9 @@
 // Reading rules the round trip alone does not show: version gates, the
 // first-occurrence rules of the text reader and the failures.
+#include <fstream>
+#include <iterator>
+#include <regex>
+
 #include "dfe/exceptions.h"
 #include "mdfe/xml/reader.h"
 #include "mdfe/support/test_support.h"
@@ -117,10 +121,40 @@ TEST_F(MDFeReader, VehicleUFFollowsTheBodyTypeWhenThereIsAnOwner) {
   EXPECT_EQ(lido.rodo.veicTracao.UF, "MG");
   EXPECT_EQ(lido.rodo.veicTracao.prop.UF, "RS");
   lido.rodo.veicTracao.UF = "GO";
-  Ler(ComRodo("<rodo>" + veic + " <UF>MG</UF></veicTracao></rodo>"));
-  EXPECT_EQ(lido.rodo.veicTracao.UF, "GO");
+  Ler(ComRodo("<rodo>" + veic + " \r\n\t<UF>MG</UF></veicTracao></rodo>"));  // white space changes nothing
+  EXPECT_EQ(lido.rodo.veicTracao.UF, "MG");
+  EXPECT_EQ(lido.rodo.veicTracao.prop.UF, "RS");
   Ler(ComRodo("<rodo><veicTracao><placa>X</placa><UF>BA</UF></veicTracao></rodo>"));
   EXPECT_EQ(lido.rodo.veicTracao.UF, "BA");
+}
+
+// An indented document of our own, as other issuers' systems write them:
+// white space between the elements never changes what is read.
+TEST_F(MDFeReader, IndentedDocumentReadsAsACompactOne) {
+  const char* src = std::getenv("DUNEL_SOURCE_DIR");
+  std::ifstream in(std::string(src ? src : ".") + "/tests/fixtures/mdfe/mdfe_rodo_indentado_v300.xml",
+                   std::ios::binary);
+  const std::string indentado((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(indentado.empty());
+  Ler(indentado);
+  const auto& v = lido.rodo.veicTracao;
+  EXPECT_EQ(v.UF, "SP");
+  EXPECT_EQ(v.prop.UF, "RS");
+  EXPECT_EQ(v.tpCar, dfe::TpcteTipoCarroceria::tcNaoAplicavel);
+  ASSERT_EQ(v.condutor.Count(), 1);
+  EXPECT_EQ(v.condutor.Items(0).xNome, "MOTORISTA UM");
+  ASSERT_EQ(lido.rodo.veicReboque.Count(), 1);
+  EXPECT_EQ(lido.rodo.veicReboque.Items(0).UF, "PR");
+  EXPECT_EQ(lido.rodo.veicReboque.Items(0).prop.UF, "SC");
+
+  // The same document without any white space between its elements reads the same.
+  const std::string compacto = std::regex_replace(indentado, std::regex(">\\s+<"), "><");
+  ASSERT_EQ(pu::Trim(compacto).find('\n'), std::string::npos);
+  TMDFe outro;
+  TMDFeR r(outro);
+  r.Leitor.Arquivo = compacto;
+  r.LerXml();
+  EXPECT_EQ(Gerar(outro), Gerar(lido));
 }
 
 TEST_F(MDFeReader, OwnersRNTRCIsNoRoadRNTRC) {

@@ -1,6 +1,8 @@
 // Manifests of each modal against the published schemas, and the reader
 // giving back exactly what the writer wrote.
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "dfe/ssl/facade.h"
 #include "mdfe/xml/reader.h"
@@ -162,6 +164,41 @@ TEST_P(MDFeModal, SignedWithTheTestCertificateVerifies) {
 
 INSTANTIATE_TEST_SUITE_P(Modais, MDFeModal, ::testing::ValuesIn(kModais),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// An indented document of our own with what other issuers write: the party
+// in charge of an insurance of the issuer with its CNPJ, and an insurer
+// without one. Read and written again it keeps both and stays valid.
+TEST(MDFeDocumentoLido, SeguroVoltaComoFoiLido) {
+  if (SchemaDir().empty()) GTEST_SKIP() << "schemas not found";
+  FusoFixo();
+  const char* src = std::getenv("DUNEL_SOURCE_DIR");
+  std::ifstream in(std::string(src ? src : ".") + "/tests/fixtures/mdfe/mdfe_rodo_indentado_v300.xml",
+                   std::ios::binary);
+  TMDFe lido;
+  TMDFeR r(lido);
+  r.Leitor.Arquivo.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  r.LerXml();
+  ASSERT_EQ(lido.seg.Count(), 1);
+  EXPECT_EQ(lido.seg.Items(0).respSeg, TRspSegMDFe::rsEmitente);
+  EXPECT_EQ(lido.seg.Items(0).CNPJCPF, "11222333000181");
+  EXPECT_TRUE(lido.seg.Items(0).CNPJ.empty());
+
+  AssinarFicticio(lido);
+  std::vector<std::string> alertas;
+  const std::string xml = Gerar(lido, &alertas);
+  EXPECT_TRUE(alertas.empty()) << Alertas(alertas);
+  EXPECT_NE(xml.find("<infResp><respSeg>1</respSeg><CNPJ>11222333000181</CNPJ></infResp>"), std::string::npos)
+      << xml;
+  std::string saida;
+  EXPECT_TRUE(ValidarXSD(xml, "mdfe_v3.00.xsd", saida)) << saida;
+  EXPECT_TRUE(ValidarXSD(ConteudoModal(xml, "rodo"), "mdfeModalRodoviario_v3.00.xsd", saida)) << saida;
+  EXPECT_EQ(Reescrever(xml), xml);
+
+  // A CNPJ of the insurer that is there but wrong still gives its alert.
+  lido.seg.Items(0).CNPJ = "11222333000100";
+  Gerar(lido, &alertas);
+  EXPECT_TRUE(TemAlerta(alertas, "|#125|CNPJ|")) << Alertas(alertas);
+}
 
 }  // namespace
 }  // namespace mdfe_test

@@ -194,6 +194,15 @@ TEST_F(DbTest, DatasetStatesEventsAndWrites) {
   EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
   ds.Cancel();
 
+  // A row that another workstation deleted is not reported as saved.
+  TQuery(db_->Transaction("OUTRA"), "DELETE FROM ITEM WHERE COD = 3").ExecSQL();
+  ds.MoveTo(2);
+  ds.Edit();
+  ds.SetField("NOME", "sumiu");
+  EXPECT_THROW(ds.Post(), EDatabaseError);
+  ds.Cancel();
+  TQuery(db_->Transaction("OUTRA"), "INSERT INTO ITEM (COD, NOME) VALUES (3, 'N3')").ExecSQL();
+
   ds.MoveTo(0);
   ds.Delete();
   EXPECT_EQ(ds.RecordCount(), 3);
@@ -201,8 +210,8 @@ TEST_F(DbTest, DatasetStatesEventsAndWrites) {
 
   EXPECT_EQ(events, (std::vector<std::string>{"scroll 1", "scroll 2", "change NOME", "beforepost novo", "insert",
                                               "change COD", "change NOME", "beforepost dez", "scroll 10", "insert",
-                                              "change COD", "change NOME", "beforepost 123456789", "scroll 1",
-                                              "scroll 2"}));
+                                              "change COD", "change NOME", "beforepost 123456789", "scroll 3",
+                                              "change NOME", "beforepost sumiu", "scroll 1", "scroll 2"}));
   TQuery q(db_->Transaction("OUTRA"), "SELECT NOME FROM ITEM WHERE COD = 2");
   q.Open();
   EXPECT_EQ(q.FieldByName("NOME").AsString(), "novo");  // each post commits its own work

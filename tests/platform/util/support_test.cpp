@@ -92,6 +92,24 @@ TEST(Ini, CaseInsensitiveSectionsAndKeys) {
   EXPECT_FALSE(back.SectionExists("outra"));
 }
 
+// Whatever a value holds, it stays on its key's line: its line breaks are
+// saved as blanks and the file keeps its own sections.
+TEST(Ini, ValueWithLineBreaksAddsNoLine) {
+  TMemIniFile ini;
+  ini.WriteString("emit", "CNPJ", "11222333000181");
+  ini.WriteString("compl", "xObs", "primeira\r\n[emit]\r\nCNPJ=99888777000166\rterceira\nfim");
+  const std::string texto = ini.ToText();
+  EXPECT_EQ(texto,
+            "[emit]\r\nCNPJ=11222333000181\r\n\r\n"
+            "[compl]\r\nxObs=primeira [emit] CNPJ=99888777000166 terceira fim\r\n\r\n");
+  TMemIniFile back;
+  back.LoadFromText(texto);
+  EXPECT_EQ(back.ReadSections(), (std::vector<std::string>{"emit", "compl"}));
+  EXPECT_EQ(back.ReadString("emit", "CNPJ"), "11222333000181");
+  EXPECT_EQ(back.ReadString("compl", "xObs"), "primeira [emit] CNPJ=99888777000166 terceira fim");
+  EXPECT_EQ(ini.ReadString("compl", "xObs"), back.ReadString("compl", "xObs"));  // kept as it is saved
+}
+
 TEST(Ini, TextOrFileLoader) {
   TempDir dir;
   std::string file = dir.path + "/servicos.ini";

@@ -59,6 +59,14 @@ TEST(Text, XmlEscapingRoundTrips) {
   EXPECT_EQ(UnescapeXml("&unknown; & &#xZZ;"), "&unknown; & &#xZZ;");
 }
 
+// Only the accented letters: the XML entities, escaped text and unknown names stay.
+TEST(Text, LatinLetterEntities) {
+  EXPECT_EQ(DecodeLatinLetterEntities("S&Atilde;O JOS&Eacute; &ccedil;&ocirc;&Uuml;&yuml;&szlig;"), "SÃO JOSÉ çôÜÿß");
+  EXPECT_EQ(DecodeLatinLetterEntities("a &amp;Atilde; &lt;b&gt; &times; &ATILDE; &Atilde &nbsp;"),
+            "a &amp;Atilde; &lt;b&gt; &times; &ATILDE; &Atilde &nbsp;");
+  EXPECT_EQ(DecodeLatinLetterEntities("fim &"), "fim &");
+}
+
 TEST(Text, LineBreaksAndPieces) {
   EXPECT_EQ(ChangeLineBreak("a\r\nb\rc\nd", "|"), "a|b|c|d");
   EXPECT_EQ(ChangeLineBreak("a\r\n", ""), "a");

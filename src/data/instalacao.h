@@ -1,0 +1,30 @@
+#pragma once
+// A new installation: when the local settings file or the database file is
+// missing, the first start lays zerivuzozav.ini (empty SERVIDOR, CaminhoBanco
+// = Dados/DUNEL.FDB), makes the database from the reference database
+// BaseNova/BANCO.GDB through the engine's backup and restore, stamps VERSAO as
+// the updater does, creates the installation key when there is none, and asks
+// for the first administrator (or reads DUNEL_ADMIN_USUARIO and
+// DUNEL_ADMIN_SENHA for an unattended set-up). There is no built-in user.
+#include <string>
+
+#include "data/ask_inform.h"
+#include "platform/db/connection.h"
+
+namespace data {
+
+inline constexpr const char* kTituloInstalacao = "Nova instalação";
+
+// True when it set up a new installation, false when nothing was missing.
+// Raises on failure; a failed set-up leaves neither a database nor settings.
+bool PreparaNovaInstalacao(const std::string& programFolder, TAskInform& ui);
+
+// Inserts one VERSAO row for each of versao.txt and versaoCTE.txt found in
+// `programFolder`, in that order (section Controle: SVN, versao, Release,
+// Data_Compilacao as date, one blank, time).
+void CarimbaVersao(platform::db::TTransaction& tr, const std::string& programFolder);
+
+// Adds a user of the administrators' group with access to every company.
+void CriaAdministrador(platform::db::TTransaction& tr, const std::string& nome, const std::string& senha);
+
+}  // namespace data
