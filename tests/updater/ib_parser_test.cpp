@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,13 +66,15 @@ ParseRun Parse(TIbExParser& p, const std::string& script, TObjs* objs = nullptr)
   return r;
 }
 
-std::string ReadGolden(const std::string& name) {
+std::string ReadSource(const std::string& path) {
   const char* src = std::getenv("DUNEL_SOURCE_DIR");
-  std::ifstream in(std::string(src ? src : ".") + "/tests/updater/golden/" + name, std::ios::binary);
+  std::ifstream in(std::string(src ? src : ".") + "/" + path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
+
+std::string ReadGolden(const std::string& name) { return ReadSource("tests/updater/golden/" + name); }
 
 }  // namespace
 
@@ -122,6 +125,12 @@ TEST(UpdaterScriptParser, StatementCases) {
        {"stStatement|P|dboProcedure|odbAlter||ALTER PROCEDURE P AS BEGIN EXIT; END",
         "stStatement|F|dboFunction|odbCreate||DECLARE EXTERNAL FUNCTION F INTEGER RETURNS INTEGER BY VALUE "
         "ENTRY_POINT 'f' MODULE_NAME 'm'"}},
+      // Without SET TERM: declarations, nested blocks and CASE ... END stay in one statement.
+      {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS DECLARE VARIABLE X INTEGER; BEGIN X = CASE WHEN 1 = 1 THEN 1 "
+       "END; END;\nCREATE VIEW V AS SELECT CASE WHEN A = 1 THEN 'S' END FROM T;",
+       {"stStatement|T_BI|dboTrigger|odbCreate||CREATE TRIGGER T_BI FOR T BEFORE INSERT AS DECLARE VARIABLE X "
+        "INTEGER; BEGIN X = CASE WHEN 1 = 1 THEN 1 END; END",
+        "stStatement|V|dboView|odbCreate||CREATE VIEW V AS SELECT CASE WHEN A = 1 THEN 'S' END FROM T"}},
   };
   for (const Case& c : cases) {
     TIbExParser p;
@@ -225,4 +234,26 @@ TEST(UpdaterScriptParser, DescriptionsReachTheObjects) {
                           "stDescription|NOME|dboField|odbDescription|CLIENTES|DESCRIBE FIELD NOME TABLE CLIENTES "
                           "'Razão social'"}));
   EXPECT_EQ(p.MsgManager().ErrCount(), 0);
+}
+
+TEST(UpdaterScriptParser, ReferenceSchemaParsesWithoutErrors) {
+  // The names that start lines of the schema, found by a plain pattern, are
+  // the objects of the statements the parser raises, in the same order.
+  const std::string script = ReadSource("resources/database/schema.sql");
+  ASSERT_FALSE(script.empty());
+  std::vector<std::string> want;
+  const std::regex head(R"(^(CREATE (TABLE|SEQUENCE|TRIGGER|(UNIQUE )?(DESC )?INDEX)|SET SQL DIALECT) +([A-Z0-9_$]+))");
+  for (const std::string& l : Lines(script)) {
+    std::smatch m;
+    if (std::regex_search(l, m, head)) want.push_back(m[5]);
+  }
+  TIbExParser p;
+  p.IBServerOptions().SQLServerVersion = TIBSQLServerVersionType::st_Firebird_30;
+  const ParseRun r = Parse(p, script);
+  EXPECT_EQ(p.MsgManager().MsgCount(), 0) << (r.errors.empty() ? "" : r.errors[0]);
+  std::vector<std::string> got;
+  for (const std::string& e : r.events) got.push_back(platform::util::Split(e, '|')[1]);
+  EXPECT_GT(want.size(), 50u);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(p.IBServerOptions().SQLDialect, 3);
 }

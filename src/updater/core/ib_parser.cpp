@@ -215,8 +215,7 @@ void TIbParser::ParseStatement() {
     NextSym();
     if (W("BLOCK")) {
       NextSym();
-      int guard = 0;
-      while (Sy != sy::Eof && Sy != sy::Term && !W("AS") && ++guard < 100000) NextSym();
+      while (Sy != sy::Eof && Sy != sy::Term && !W("AS")) NextSym();
       if (W("AS")) ReadBody(nullptr, -1);
       SkipAndRaise(TStatType::stExecuteBlock, {}, TDbObject::dboUnknown, TDbOperation::odbUnknown);
     } else {
@@ -246,7 +245,7 @@ void TIbParser::ParseStatement() {
 }
 
 void TIbParser::ParseDatabase(TStatType aTyp) {
-  if (Sy != sy::String) CheckSy(sy::String);
+  CheckSy(sy::String);
   const std::string file = StrVal;
   fConnectionOptions.DatabaseName = file;
   DoLogNextLine("Database connect: " + file);
@@ -518,8 +517,7 @@ void TIbParser::ParseRoutine(TDbObject kind, bool isCreate) {
   const std::string name = Ident;
   const bool existed = FindObject(kind, name) != nullptr;
   NextSym();
-  int guard = 0;
-  while (Sy != sy::Eof && Sy != sy::Term && !W("AS") && ++guard < 100000) NextSym();
+  while (Sy != sy::Eof && Sy != sy::Term && !W("AS")) NextSym();
   if (W("AS")) ReadBody(nullptr, -1);
   TDbOperation op = isCreate ? TDbOperation::odbCreate : TDbOperation::odbAlter;
   if (kind == TDbObject::dboTrigger && !isCreate && !existed) op = TDbOperation::odbCreate;
@@ -541,8 +539,7 @@ void TIbParser::ParseCreate() {
     NextSym();
     const std::string v = Ident;
     NextSym();
-    int guard = 0;
-    while (Sy != sy::Eof && Sy != sy::Term && !W("AS") && ++guard < 100000) NextSym();
+    while (Sy != sy::Eof && Sy != sy::Term && !W("AS")) NextSym();
     if (W("AS")) ReadBody(nullptr, -1);
     return SkipAndRaise(TStatType::stStatement, v, TDbObject::dboView, TDbOperation::odbCreate);
   }
@@ -685,24 +682,27 @@ void TIbParser::ReadDefault(TDbObj* /*obj*/, std::string& text) {
 TIbExParser::TIbExParser(TCustomExtract* aExtractor) : TIbParser(aExtractor) { UpdateProgress = true; }
 
 void TIbExParser::ReadBody(TDbObj* obj, int startPos) {
-  // With ";" as terminator the body's own ";" are read past by following its
-  // BEGIN ... END nesting (CASE ... END nests as well).
+  // With ";" as terminator the body's own ";" are read past: a routine's
+  // declarations and block end with the END that closes its BEGIN (CASE ...
+  // END nests as well), any other body at the first ";" outside brackets.
   const int from = startPos < 0 ? SyBegPos : startPos;
   const std::string saved = fTermStr;
   const bool semicolon = saved == ";";
   if (semicolon) SetTerm("^");
+  if (W("AS")) NextSym();
+  const bool routine = W("DECLARE") || W("BEGIN");
+  bool sawBegin = false;
   int depth = 0;
-  while (Sy != sy::Eof) {
+  while (Sy != sy::Eof && Sy != sy::Term) {
     if (W("BEGIN") || W("CASE")) {
+      sawBegin = sawBegin || W("BEGIN");
       ++depth;
     } else if (W("END")) {
-      if (--depth <= 0 && semicolon) {
+      if (--depth <= 0 && sawBegin && semicolon) {
         NextSym();
         break;
       }
-    } else if (Sy == sy::Term) {
-      break;
-    } else if (semicolon && depth == 0 && Sy == sy::Semicolon) {
+    } else if (semicolon && !routine && depth <= 0 && Sy == sy::Semicolon) {
       break;
     }
     NextSym();
