@@ -114,18 +114,23 @@ TEST(UpdaterStatements, LoadsAScriptFile) {
   std::vector<std::string> log;
   e.OnLogNextLine = [&](void*, const std::string& t) { log.push_back(t); };
   e.LoadFromFile(f);
-  ASSERT_EQ(e.StatementsCount(), 4);
+  // COMMIT is no statement of its own: every statement is committed as it completes.
+  ASSERT_EQ(e.StatementsCount(), 3);
   EXPECT_EQ(e.Statements(0)->Typ, TStatType::stSqlDialect);
   EXPECT_EQ(e.Statements(1)->Typ, TStatType::stInsert);
+  EXPECT_EQ(e.Statements(1)->ObjName, "VERSAO");
   EXPECT_EQ(e.Statements(1)->FullText(), "insert into versao (svn) values ('a;b')");
-  EXPECT_EQ(e.Statements(2)->Typ, TStatType::stProcedure);
+  EXPECT_EQ(e.Statements(2)->Typ, TStatType::stStatement);
+  EXPECT_EQ(e.Statements(2)->ObjType, TDbObject::dboProcedure);
+  EXPECT_EQ(e.Statements(2)->ObjName, "P");
   EXPECT_EQ(e.Statements(2)->FullText(), "CREATE PROCEDURE P AS BEGIN EXIT; END");
-  EXPECT_EQ(e.Statements(3)->Typ, TStatType::st_Commit);
   EXPECT_EQ(e.IBServerOptions().SQLDialect, 3);
   EXPECT_EQ(e.ScriptFileName(), f);
-  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(e.MsgManager().ErrCount(), 0);
+  ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0], "Loading script...");
-  EXPECT_EQ(log[1], "Script loaded.");
+  EXPECT_EQ(log[1], "Parse Script: " + f);
+  EXPECT_EQ(log[2], "Script loaded.");
 }
 
 TEST(UpdaterScriptText, TriggerBetweenTables) {

@@ -90,6 +90,15 @@ bool IsKeyword(std::string_view w, V version) {
 
 }  // namespace
 
+const std::array<std::string_view, 192>& KeywordTable() { return kTableWords; }
+
+bool IsKeywordOf(std::string_view word, TIBSQLServerVersionType version) {
+  std::string up(word);
+  for (char& c : up)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return IsKeyword(up, version);
+}
+
 bool IdentNeedsQuoting(std::string_view name, TIBSQLServerVersionType version) {
   if (name.empty()) return false;
   const auto upper = [](unsigned char c) { return c >= 'A' && c <= 'Z'; };

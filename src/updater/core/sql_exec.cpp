@@ -3,7 +3,8 @@
 #include "platform/util/files.h"
 #include "platform/util/text.h"
 #include "updater/core/ident_quote.h"
-#include "updater/core/internal/script_splitter.h"
+#include "updater/core/ib_parser.h"
+#include "updater/core/object_lists.h"
 
 namespace updater {
 
@@ -533,12 +534,33 @@ bool TIBSQLExec::UpdateDescription(TStatement* st) {
 void TIBSQLExec::LoadScript(const std::vector<std::string>& aScript) {
   TCustomSQLExec::Clear();
   fMsgMngr.Clear();
+  TObjs objs;
+  TIbExParser parser;
+  parser.IBServerOptions().SQLServerVersion = fIBServerOptions.SQLServerVersion;
+  parser.SetScriptFileName(fScriptFileName);
+  if (OnErrorMessage) parser.OnErrorMessage = [this](void*, const std::string& t) { OnErrorMessage(this, t); };
+  parser.OnLogNextLine = [this](void*, const std::string& t) { DoLogNextLine(t); };
+  if (OnProgressUpdate)
+    parser.OnProgressUpdate = [this](void*, int v, int m) { OnProgressUpdate(this, v, m); };
+  parser.OnAddStatement = [this](void*, const std::string& aText, TStatType aTyp, const std::string& aObjName,
+                                 TDbObject aObjType, TDbOperation aOperation, const std::string& aOwnName,
+                                 TStatement*& st) { st = Add(aText, aTyp, aObjName, aObjType, aOperation, aOwnName); };
   DoLogNextLine("Loading script...");
-  const internal::TSplitResult r = internal::SplitScript(aScript);
-  for (const auto& s : r.Statements) Add(s.Text, s.Typ, s.ObjName, s.ObjType, s.Operation, {}, {});
-  fIBServerOptions.SQLDialect = r.SQLDialect;
-  if (!r.DBCharSet.empty()) fIBServerOptions.SetDBCharSet(r.DBCharSet);
-  if (!r.ConnectText.empty()) ParseConnect(r.ConnectText);
+  parser.ParseScript(aScript, &objs);
+  fIBServerOptions.SQLDialect = parser.IBServerOptions().SQLDialect;
+  if (!parser.IBServerOptions().DBCharSet().empty()) fIBServerOptions.SetDBCharSet(parser.IBServerOptions().DBCharSet());
+  // A script that names no database leaves the executor's own; scripts carry
+  // the password as asterisks or not at all, and the real one stays.
+  const TConnectionOptions& c = parser.ConnectionOptions();
+  if (!c.DatabaseName.empty()) {
+    const std::string keep = fConnectionOptions.Password;
+    fConnectionOptions.DatabaseName = c.DatabaseName;
+    fConnectionOptions.UserName = c.UserName;
+    fConnectionOptions.RoleName = c.RoleName;
+    fConnectionOptions.Password =
+        c.Password.empty() || c.Password.find_first_not_of('*') == std::string::npos ? keep : c.Password;
+  }
+  fMsgMngr.CopyFrom(&parser.MsgManager());
   DoLogNextLine("Script loaded.");
 }
 

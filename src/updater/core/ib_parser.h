@@ -1,0 +1,78 @@
+#pragma once
+// The InterBase/Firebird script parser: reads a script statement by statement,
+// tells each statement's type, object, kind, operation and owner through the
+// add-statement event, follows SET TERM, SET SQL DIALECT and SET NAMES, and
+// stores the texts of DESCRIBE and COMMENT ON in the objects of its list.
+#include <string>
+
+#include "updater/core/dbc_parser.h"
+
+namespace updater {
+
+class TIbParser : public TCustomSQLParser {
+public:
+  explicit TIbParser(TCustomExtract* aExtractor = nullptr);
+  std::string ClassName() const override { return "TIbParser"; }
+
+  void ScanSymbol() override;
+  void InitResWords() override;
+  void ParseScript(const std::vector<std::string>& aScript, TCustomObjs* aObjs) override;
+  void ParseText() override;
+  uint8_t FindResWord() override;
+  std::string QuoteIdent(const std::string& aIdent) const override;
+
+  // The body of a procedure, trigger, view, computed column or check that
+  // begins at the current position, into obj's Body (nil: only read past).
+  virtual void ReadBody(TDbObj* obj, int startPos);
+  virtual void ReadDefault(TDbObj* obj, std::string& text);
+
+  TIBServerOptions& IBServerOptions() { return fIBServerOptions; }
+  const TIBServerOptions& IBServerOptions() const { return fIBServerOptions; }
+  bool AutoDDL = true;
+  std::string TableName, FieldName;
+
+protected:
+  // The current symbol is that word: a keyword, or an identifier written so.
+  bool W(const char* word) const;
+  void MustBe(const char* word);
+  void Raise(TStatType aTyp, const std::string& aObjName, TDbObject aObjType, TDbOperation aOperation,
+             const std::string& aOwnName = {});
+  // Skips to the terminator, raises the event when asked and reads past it.
+  void SkipStatement();
+  void SkipAndRaise(TStatType aTyp, const std::string& aObjName, TDbObject aObjType, TDbOperation aOperation,
+                    const std::string& aOwnName = {});
+  // Raises at the terminator, which must stand here, and reads past it.
+  void EndAndRaise(TStatType aTyp, const std::string& aObjName, TDbObject aObjType, TDbOperation aOperation,
+                   const std::string& aOwnName = {});
+  void EndStatement();
+  std::string ReadName();  // the current identifier's text, then the next symbol
+
+  void ParseStatement();
+  void ParseDatabase(TStatType aTyp);
+  void ParseSet();
+  void ParseSetTerm();
+  void ParseDescribe();
+  void ParseCommentOn();
+  void ParseDrop();
+  void ParseCreate();
+  void ParseAlter();
+  void ParseAlterTable(const std::string& t);
+  void ParseRoutine(TDbObject kind, bool isCreate);
+  TDbObj* FindObject(TDbObject kind, const std::string& name) const;
+
+  TIBServerOptions fIBServerOptions;
+  TStatement* fStatement = nullptr;
+};
+
+// The parser the updater creates: the script parser with the reading of
+// procedural bodies and default expressions.
+class TIbExParser : public TIbParser {
+public:
+  explicit TIbExParser(TCustomExtract* aExtractor = nullptr);
+  std::string ClassName() const override { return "TIbExParser"; }
+  void ReadBody(TDbObj* obj, int startPos) override;
+
+  TDbObj* ParsedObj = nullptr;  // not owned
+};
+
+}  // namespace updater
