@@ -13,9 +13,8 @@ public:
   Dados(const std::filesystem::path& pasta, IAskInform& ai) : pasta_(pasta), ai_(ai), dm_(pasta.string(), ai) {}
 
   bool Abre() {
-    // The login keeps the last user name under [ConfiguracaoLocal] Usuario,
-    // which the settings reader also takes as the database user: an embedded
-    // database is opened as the engine's own user, never as that name.
+    // An embedded database is opened as the engine's own user: no user name
+    // or password of the settings goes with it.
     platform::db::TLocalConfig cfg;
     try {
       cfg = platform::db::ReadLocalConfig(pasta_.string());

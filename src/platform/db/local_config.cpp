@@ -26,12 +26,12 @@ TLocalConfig ReadLocalConfig(const std::string& programFolder) {
   platform::util::TMemIniFile ini(file);
   c.servidor = platform::util::Trim(ini.ReadString(kLocalSection, "SERVIDOR"));
   c.caminhoBanco = platform::util::Trim(ini.ReadString(kLocalSection, "CaminhoBanco"));
-  c.usuario = platform::util::Trim(ini.ReadString(kLocalSection, "USUARIO"));
-  std::string stored = platform::util::Trim(ini.ReadString(kLocalSection, "SENHA"));
+  c.usuario = platform::util::Trim(ini.ReadString(kLocalSection, "UsuarioBanco"));
+  std::string stored = platform::util::Trim(ini.ReadString(kLocalSection, "SenhaBanco"));
   if (!stored.empty()) {
     auto plain = DecryptSecret(LoadInstallationKey(programFolder), stored);
     if (!plain)
-      throw EConnectionError("A senha da base de dados em " + std::string(kLocalIniFile) +
+      throw EConnectionError("A senha da base de dados (SenhaBanco) em " + std::string(kLocalIniFile) +
                              " não abre com a chave da instalação.");
     c.senha = *plain;
   }

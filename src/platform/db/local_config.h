@@ -3,8 +3,9 @@
 // and the updater: section ConfiguracaoLocal with SERVIDOR (empty: the embedded
 // engine) and CaminhoBanco (the database file; a relative path is taken from
 // the program folder when embedded). For a server, the user and password come
-// from ISC_USER / ISC_PASSWORD or from USUARIO and SENHA there, SENHA kept
-// encrypted with the installation key (secrets.h).
+// from ISC_USER / ISC_PASSWORD or from UsuarioBanco and SenhaBanco there,
+// SenhaBanco kept encrypted with the installation key (secrets.h). The same
+// section's Usuario is the issuer's last login name, never the database user.
 #include <string>
 
 #include "platform/db/connection.h"
@@ -26,7 +27,7 @@ struct TLocalConfig {
 };
 
 // Reads the settings of `programFolder`/zerivuzozav.ini (the file name is
-// found without regard to case). Raises EConnectionError when SENHA is not in
+// found without regard to case). Raises EConnectionError when SenhaBanco is not in
 // the encrypted form or does not open with the installation key.
 TLocalConfig ReadLocalConfig(const std::string& programFolder);
 

@@ -319,11 +319,11 @@ TEST(ConnectionParams, AddressesAndLocalSettings) {
   TLocalConfig c = ReadLocalConfig(dir);
   EXPECT_EQ(c.Params().Address(), dir + "/Dados/DUNEL.FDB");  // embedded, below the program folder
   std::ofstream(dir + "/ZerIvuzozav.ini") << "[ConfiguracaoLocal]\r\nSERVIDOR=db1/3050\r\nCaminhoBanco=/srv/b.fdb\r\n"
-                                          << "USUARIO=DUNEL\r\nSENHA=" << enc << "\r\n";
+                                          << "Usuario=ANA\r\nUsuarioBanco=DUNEL\r\nSenhaBanco=" << enc << "\r\n";
   c = ReadLocalConfig(dir);
   EXPECT_EQ(c.Params().Address(), "db1/3050:/srv/b.fdb");
-  EXPECT_EQ(c.Params().EffectiveUser(), "DUNEL");
+  EXPECT_EQ(c.Params().EffectiveUser(), "DUNEL");  // not the last login name
   EXPECT_EQ(c.Params().EffectivePassword(), "s3nh@");
-  std::ofstream(dir + "/ZerIvuzozav.ini") << "[ConfiguracaoLocal]\r\nSENHA=em-claro\r\n";
+  std::ofstream(dir + "/ZerIvuzozav.ini") << "[ConfiguracaoLocal]\r\nSenhaBanco=em-claro\r\n";
   EXPECT_THROW(ReadLocalConfig(dir), EConnectionError);  // a password in the clear is refused
 }
