@@ -53,6 +53,15 @@ void TBloco_C::WriteRegistroC001() {
   }
   if (FRegistroC001->IND_MOV != TVAZaIndMov::imComDados) return;
   WriteRegistroC100(*FRegistroC001);
+  WriteRegistroC300(*FRegistroC001);
+  WriteRegistroC350(*FRegistroC001);
+  WriteRegistroC400(*FRegistroC001);
+  WriteRegistroC495(*FRegistroC001);
+  WriteRegistroC500(*FRegistroC001);
+  WriteRegistroC600(*FRegistroC001);
+  WriteRegistroC700(*FRegistroC001);
+  WriteRegistroC800(*FRegistroC001);
+  WriteRegistroC860(*FRegistroC001);
 }
 
 void TBloco_C::WriteRegistroC100(TRegistroC001& c001) {

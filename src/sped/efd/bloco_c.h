@@ -8,12 +8,22 @@
 #include "sped/efd/bloco_0.h"
 #include "sped/efd/eventos.h"
 #include "sped/efd/registros_c100.h"
+#include "sped/efd/registros_c300.h"
 
 namespace sped {
 
 class TRegistroC001 : public TOpenBlocos {
 public:
   TObjectList<TRegistroC100> RegistroC100;
+  TObjectList<TRegistroC300> RegistroC300;
+  TObjectList<TRegistroC350> RegistroC350;
+  TRegistroC400List RegistroC400;
+  TObjectList<TRegistroC495> RegistroC495;
+  TObjectList<TRegistroC500> RegistroC500;
+  TObjectList<TRegistroC600> RegistroC600;
+  TObjectList<TRegistroC700> RegistroC700;
+  TObjectList<TRegistroC800> RegistroC800;
+  TObjectList<TRegistroC860> RegistroC860;
 };
 
 class TRegistroC990 {
@@ -74,6 +84,52 @@ public:
   TRegistroC180& RegistroC180New() { return UltimoC170("C180").RegistroC180.New(); }
   TRegistroC181& RegistroC181New() { return UltimoC170("C181").RegistroC181.New(); }
 
+  TRegistroC300& RegistroC300New() { return RegistroC001().RegistroC300.New(); }
+  TRegistroC350& RegistroC350New() { return RegistroC001().RegistroC350.New(); }
+  TRegistroC400& RegistroC400New() { return RegistroC001().RegistroC400.New(); }
+  TRegistroC495& RegistroC495New() { return RegistroC001().RegistroC495.New(); }
+  TRegistroC500& RegistroC500New() { return RegistroC001().RegistroC500.New(); }
+  TRegistroC600& RegistroC600New() { return RegistroC001().RegistroC600.New(); }
+  TRegistroC700& RegistroC700New() { return RegistroC001().RegistroC700.New(); }
+  TRegistroC800& RegistroC800New() { return RegistroC001().RegistroC800.New(); }
+  TRegistroC860& RegistroC860New() { return RegistroC001().RegistroC860.New(); }
+  TRegistroC310& RegistroC310New() { return UltimoC300("C310").RegistroC310.New(); }
+  TRegistroC320& RegistroC320New() { return UltimoC300("C320").RegistroC320.New(); }
+  TRegistroC321& RegistroC321New();
+  TRegistroC330& RegistroC330New();
+  TRegistroC370& RegistroC370New() { return UltimoC350("C370").RegistroC370.New(); }
+  TRegistroC390& RegistroC390New() { return UltimoC350("C390").RegistroC390.New(); }
+  TRegistroC380& RegistroC380New() { return UltimoDe(UltimoC350("C380").RegistroC370, "C380", "C370").RegistroC380.New(); }
+  TRegistroC405& RegistroC405New() { return UltimoC400("C405").RegistroC405.New(); }
+  TRegistroC410& RegistroC410New() { return UltimoC405("C410").RegistroC410.New(); }
+  TRegistroC420& RegistroC420New() { return UltimoC405("C420").RegistroC420.New(); }
+  TRegistroC460& RegistroC460New() { return UltimoC405("C460").RegistroC460.New(); }
+  TRegistroC490& RegistroC490New() { return UltimoC405("C490").RegistroC490.New(); }
+  TRegistroC425& RegistroC425New() { return UltimoC420("C425").RegistroC425.New(); }
+  TRegistroC430& RegistroC430New() { return UltimoDe(UltimoC420("C430").RegistroC425, "C430", "C425").RegistroC430.New(); }
+  TRegistroC465& RegistroC465New() { return UltimoC460("C465").RegistroC465.New(); }
+  TRegistroC470& registroC470New() { return UltimoC460("C470").RegistroC470.New(); }
+  TRegistroC480& registroC480New() { return UltimoDe(UltimoC460("C480").RegistroC470, "C480", "C470").RegistroC480.New(); }
+  TRegistroC510& RegistroC510New() { return UltimoC500("C510").RegistroC510.New(); }
+  TRegistroC590& RegistroC590New() { return UltimoC500("C590").RegistroC590.New(); }
+  TRegistroC595& RegistroC595New() { return UltimoC500("C595").RegistroC595.New(); }
+  TRegistroC591& RegistroC591New() { return UltimoDe(UltimoC500("C591").RegistroC590, "C591", "C590").RegistroC591.New(); }
+  TRegistroC597& RegistroC597New() { return UltimoDe(UltimoC500("C597").RegistroC595, "C597", "C595").RegistroC597.New(); }
+  TRegistroC601& RegistroC601New() { return UltimoC600("C601").RegistroC601.New(); }
+  TRegistroC610& RegistroC610New() { return UltimoC600("C610").RegistroC610.New(); }
+  TRegistroC690& RegistroC690New() { return UltimoC600("C690").RegistroC690.New(); }
+  TRegistroC790& RegistroC790New() { return UltimoDe(RegistroC001().RegistroC700, "C790", "C700").RegistroC790.New(); }
+  TRegistroC791& registroC791New() {
+    return UltimoDe(UltimoDe(RegistroC001().RegistroC700, "C791", "C700").RegistroC790, "C791", "C790").RegistroC791.New();
+  }
+  TRegistroC810& RegistroC810New() { return UltimoC800("C810").RegistroC810.New(); }
+  TRegistroC850& RegistroC850New() { return UltimoC800("C850").RegistroC850.New(); }
+  TRegistroC855& RegistroC855New() { return UltimoC800("C855").RegistroC855.New(); }
+  TRegistroC857& RegistroC857New() { return UltimoDe(UltimoC800("C857").RegistroC855, "C857", "C855").RegistroC857.New(); }
+  TRegistroC890& RegistroC890New() { return UltimoC860("C890").RegistroC890.New(); }
+  TRegistroC895& RegistroC895New() { return UltimoC860("C895").RegistroC895.New(); }
+  TRegistroC897& RegistroC897New() { return UltimoDe(UltimoC860("C897").RegistroC895, "C897", "C895").RegistroC897.New(); }
+
   // Lines written per register type, in the order of block 9.
   std::vector<std::pair<std::string, int>> Contagens() const;
 
@@ -88,6 +144,16 @@ private:
   TRegistroC100& UltimoC100(const char* filho) { return UltimoDe(RegistroC001().RegistroC100, filho, "C100"); }
   TRegistroC110& UltimoC110(const char* filho) { return UltimoDe(UltimoC100(filho).RegistroC110, filho, "C110"); }
   TRegistroC170& UltimoC170(const char* filho) { return UltimoDe(UltimoC100(filho).RegistroC170, filho, "C170"); }
+  TRegistroC300& UltimoC300(const char* filho) { return UltimoDe(RegistroC001().RegistroC300, filho, "C300"); }
+  TRegistroC350& UltimoC350(const char* filho) { return UltimoDe(RegistroC001().RegistroC350, filho, "C350"); }
+  TRegistroC400& UltimoC400(const char* filho) { return UltimoDe(RegistroC001().RegistroC400, filho, "C400"); }
+  TRegistroC405& UltimoC405(const char* filho) { return UltimoDe(UltimoC400(filho).RegistroC405, filho, "C405"); }
+  TRegistroC420& UltimoC420(const char* filho) { return UltimoDe(UltimoC405(filho).RegistroC420, filho, "C420"); }
+  TRegistroC460& UltimoC460(const char* filho) { return UltimoDe(UltimoC405(filho).RegistroC460, filho, "C460"); }
+  TRegistroC500& UltimoC500(const char* filho) { return UltimoDe(RegistroC001().RegistroC500, filho, "C500"); }
+  TRegistroC600& UltimoC600(const char* filho) { return UltimoDe(RegistroC001().RegistroC600, filho, "C600"); }
+  TRegistroC800& UltimoC800(const char* filho) { return UltimoDe(RegistroC001().RegistroC800, filho, "C800"); }
+  TRegistroC860& UltimoC860(const char* filho) { return UltimoDe(RegistroC001().RegistroC860, filho, "C860"); }
   bool Linha(std::string linha, const TWriteRegistroEvent* hook = nullptr);
   int Versao() const;
   // A profile or direction finding, once per non-empty list.
@@ -97,6 +163,27 @@ private:
   void WriteRegistroC110(TRegistroC100& c100);
   void WriteRegistroC170(TRegistroC100& c100);
   void WriteFilhosC170(TRegistroC100& c100, TRegistroC170& c170);
+  bool Perfil(TVAZaIndPerfil p) const { return Bloco_0 && Bloco_0->Registro0000().IND_PERFIL == p; }
+  void AchadoPerfil(bool lista, const char* registro, TVAZaIndPerfil perfil, bool entradaNemSaida = false);
+  std::string Restituicao(const TRegistroC330& r) const;
+  std::string RestituicaoSAT(const TRegistroC815& r) const;
+  std::string Analitico(const TAnaliticoConta& r) const;
+  std::string Ajuste(const TRegistroC597& r) const;
+  std::string Ajuste(const TRegistroC857& r) const;
+  void WriteRegistroC300(TRegistroC001& c001);
+  void WriteRegistroC320(TRegistroC300& c300);
+  void WriteRegistroC350(TRegistroC001& c001);
+  void WriteRegistroC400(TRegistroC001& c001);
+  void WriteRegistroC405(TRegistroC400& c400);
+  void WriteRegistroC420(TRegistroC405& c405);
+  void WriteRegistroC460(TRegistroC405& c405);
+  void WriteRegistroC495(TRegistroC001& c001);
+  void WriteRegistroC500(TRegistroC001& c001);
+  void WriteRegistroC510(TRegistroC500& c500);
+  void WriteRegistroC600(TRegistroC001& c001);
+  void WriteRegistroC700(TRegistroC001& c001);
+  void WriteRegistroC800(TRegistroC001& c001);
+  void WriteRegistroC860(TRegistroC001& c001);
 
   TEventsBloco_C* FEvents;
   TChecksBloco_C* FChecks;

@@ -1,0 +1,443 @@
+#include "sped/dm_sped.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+#include "data/login_context.h"
+#include "platform/util/datetime.h"
+#include "platform/util/text.h"
+
+namespace sped {
+
+namespace util = platform::util;
+using platform::db::TQuery;
+using platform::db::TValue;
+
+namespace {
+
+const char* const kSQLEmpresa = "SELECT * FROM EMPRESA WHERE COD_EMP=:COD_EMP";
+
+// The takers of the period's documents (cancelled and voided CT-e OS included).
+const char* const kSQLClientes =
+    "SELECT * FROM CLIENTE CLI\n"
+    "WHERE COD_CLI IN (\n"
+    "SELECT CT.cod_remetente FROM CTE CT WHERE CT.DH_EMI BETWEEN :DATA_INI AND :DATA_FIM AND COD_EMP=:COD_EMP and "
+    "CT.com_tomador=0 AND ct.envio_chave is not null and ( ct.envio_status_cancelado <> 'S' or "
+    "(ct.envio_status_cancelado is null ) )\n"
+    ")\n"
+    "OR\n"
+    "COD_CLI IN (\n"
+    "SELECT CT.cod_expedidor FROM CTE CT WHERE CT.DH_EMI BETWEEN :DATA_INI AND :DATA_FIM AND COD_EMP=:COD_EMP and "
+    "CT.com_tomador=1 AND ct.envio_chave is not null  and ( ct.envio_status_cancelado <> 'S' or "
+    "(ct.envio_status_cancelado is null ) )\n"
+    ")\n"
+    "OR\n"
+    "COD_CLI IN (\n"
+    "SELECT CT.cod_recebedor FROM CTE CT WHERE CT.DH_EMI BETWEEN :DATA_INI AND :DATA_FIM AND COD_EMP=:COD_EMP and "
+    "CT.com_tomador=2  AND ct.envio_chave is not null  and ( ct.envio_status_cancelado <> 'S' or "
+    "(ct.envio_status_cancelado is null ) )\n"
+    ")\n"
+    "OR\n"
+    "COD_CLI IN (\n"
+    "SELECT CT.cod_destinatario FROM CTE CT WHERE CT.DH_EMI BETWEEN :DATA_INI AND :DATA_FIM AND COD_EMP=:COD_EMP and "
+    "CT.com_tomador=3  AND ct.envio_chave is not null and ( ct.envio_status_cancelado <> 'S' or "
+    "(ct.envio_status_cancelado is null ) )\n"
+    ")\n"
+    "OR\n"
+    "COD_CLI IN (\n"
+    "SELECT CT.cod_tomador FROM CTE CT WHERE CT.DH_EMI BETWEEN :DATA_INI AND :DATA_FIM AND COD_EMP=:COD_EMP and "
+    "CT.com_tomador=4 AND ct.envio_chave is not null  and ( ct.envio_status_cancelado <> 'S' or "
+    "(ct.envio_status_cancelado is null ) )\n"
+    ")\n"
+    "or COD_CLI IN (\n"
+    "   SELECT CTO.tomador FROM cte_os CTO\n"
+    "   WHERE CTO.DH_EMISS BETWEEN :DATA_INI AND :DATA_FIM AND CTO.COD_EMP=:COD_EMP AND ( CTO.STATUS=100 or "
+    "CTO.STATUS=101 or CTO.STATUS=102 )\n"
+    ")\n";
+
+const char* const kSQLCTe =
+    "SELECT CT.* FROM CTE CT WHERE CT.DH_EMI BETWEEN :DATA_INI AND :DATA_FIM AND COD_EMP=:COD_EMP\n"
+    " AND ct.envio_chave is not null";
+
+const char* const kSQLCTeOS =
+    "SELECT CTO.* from CTE_OS   CTO\n"
+    "WHERE CTO.DH_EMISS BETWEEN :DATA_INI AND :DATA_FIM AND CTO.COD_EMP=:COD_EMP AND ( CTO.STATUS=100 or "
+    "CTO.STATUS=101 or CTO.STATUS=102 )";
+
+std::string Texto(const TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsString(); }
+std::string Digitos(const TQuery& q, std::string_view campo) { return util::OnlyNumber(Texto(q, campo)); }
+int Inteiro(const TQuery& q, std::string_view campo) {
+  const std::string d = Digitos(q, campo);
+  return d.empty() ? 0 : q.FieldByName(campo).AsInteger();
+}
+Currency Valor(const TQuery& q, std::string_view campo) { return Dinheiro(q.FieldByName(campo)); }
+
+// "CTE" + the customer code left-filled to 10 characters.
+std::string CodPart(const TValue& codigo) {
+  return "CTE" + util::PadLeft(codigo.AsString(), 10, '0');
+}
+
+// The CST of the file: "SN" counts as "00", three characters.
+std::string CstIcms(const std::string& cst) { return util::PadLeft(util::ReplaceAll(cst, "SN", "00", true), 3, '0'); }
+
+}  // namespace
+
+Currency Dinheiro(double valor) {
+  if (!std::isfinite(valor)) return {};
+  // The shortest text that reads back as this double is the decimal the user
+  // typed (1.005 stays 1.005, not 1.00499...); round that text, not the binary value.
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::fixed);
+  std::string_view t(buf, static_cast<size_t>(r.ptr - buf));
+  const size_t ponto = t.find('.');
+  std::string_view inteira = t.substr(0, ponto);
+  std::string_view fracao = ponto == std::string_view::npos ? std::string_view() : t.substr(ponto + 1);
+  int64_t centavos = 0;
+  for (char c : inteira) centavos = centavos * 10 + (c - '0');
+  for (size_t i = 0; i < 2; ++i) centavos = centavos * 10 + (i < fracao.size() ? fracao[i] - '0' : 0);
+  if (fracao.size() > 2 && fracao[2] >= '5') ++centavos;
+  return Currency::FromRaw((valor < 0 ? -centavos : centavos) * (Currency::Scale / 100));
+}
+
+Currency Dinheiro(const TValue& valor) { return valor.IsNull() ? Currency() : Dinheiro(valor.AsFloat()); }
+
+std::string CEP8(const std::string& cep, const std::string& quem) {
+  const std::string d = util::OnlyNumber(cep);
+  if (d.size() > 8)
+    throw EVAZaSPEDFiscalException("O CEP \"" + cep + "\" de " + quem + " não tem 8 dígitos: corrija o cadastro.");
+  return d.empty() ? d : util::PadLeft(d, 8, '0');
+}
+
+TDMSped::TDMSped(platform::db::TDatabase& conec, app::IAskInform& ai)
+    : conec_(conec), ai_(ai), EFD_(std::make_unique<TVAZaSPEDFiscal>()) {
+  EFD_->SetDelimitador("|");
+  EFD_->SetReplaceDelimitador(false);
+  EFD_->SetTrimString(true);
+  EFD_->SetCurMascara("#0.00");
+  platform::db::TTransaction& tr = conec_.DefaultTransaction();
+  QEmpresa_ = std::make_unique<TQuery>(tr, kSQLEmpresa);
+  QClientes_ = std::make_unique<TQuery>(tr, kSQLClientes);
+  QCTe_ = std::make_unique<TQuery>(tr, kSQLCTe);
+  QCTeOS_ = std::make_unique<TQuery>(tr, kSQLCTeOS);
+}
+
+TDMSped::~TDMSped() = default;
+
+void TDMSped::GerarSpedFiscal(TDateTime aDataIni, TDateTime aDataFim, const std::string& Arquivo,
+                              IProgressoSped& Progresso) {
+  try {
+    Gera(aDataIni, aDataFim, Arquivo, Progresso);
+  } catch (...) {
+    // A started file would otherwise block the next start and keep its part
+    // under the temporary name; the register trees go with it.
+    EFD_->CancelaGeracao();
+    QCTe_->Close();
+    throw;
+  }
+}
+
+void TDMSped::AbrePeriodo(TQuery& q, TDateTime aDataIni, TDateTime aDataFim) {
+  q.Close();
+  q.ParamByName("DATA_INI") = aDataIni;
+  q.ParamByName("DATA_FIM") = aDataFim;
+  q.ParamByName("COD_EMP") = data::iEmp;
+  q.Open();
+}
+
+// The rows a query will give, for the progress bar: the same statement counted.
+int TDMSped::Conta(TQuery& q) {
+  TQuery c(q.Transaction(), "SELECT COUNT(*) FROM (" + q.SQL() + ")");
+  for (const char* p : {"DATA_INI", "DATA_FIM", "COD_EMP"})
+    if (const auto* v = q.Params().Find(p)) c.ParamByName(p) = v->Value();
+  c.Open();
+  return c.Eof() ? 0 : c.Field(0).AsInteger();
+}
+
+void TDMSped::Gera(TDateTime aDataIni, TDateTime aDataFim, const std::string& Arquivo, IProgressoSped& Progresso) {
+  TVAZaSPEDFiscal& efd = *EFD_;
+  efd.Bloco_0().LimpaRegistros();
+  efd.Bloco_D().LimpaRegistros();
+  Progresso.Posicao(0);
+  Progresso.Status("Iniciando Geração");
+
+  QEmpresa_->Close();
+  QEmpresa_->ParamByName("COD_EMP") = data::iEmp;
+  QEmpresa_->Open();
+
+  const std::filesystem::path caminho(Arquivo);
+  std::string pasta = caminho.parent_path().string();
+  if (!pasta.empty() && pasta.back() != '/') pasta += '/';
+  efd.SetPath(pasta);
+  std::string nome = caminho.filename().string();
+  if (caminho.extension().string().find("txt") == std::string::npos) nome += ".txt";
+  efd.SetArquivo(nome);
+  ai_.Informa(efd.Arquivo(), std::string(app::kTituloAplicacao));
+
+  efd.Bloco_0().LimpaRegistros();
+  efd.Bloco_D().LimpaRegistros();
+  efd.SetDT_INI(aDataIni);
+  efd.SetDT_FIN(aDataFim);
+
+  // Openings and the fixed registers.
+  efd.Bloco_0().Registro0001New().IND_MOV = TVAZaIndMov::imComDados;
+  efd.Bloco_1().Registro1001New().IND_MOV = TVAZaIndMov::imComDados;
+  {
+    TRegistro1010& r = efd.Bloco_1().Registro1010New();
+    for (std::string* i : {&r.IND_EXP, &r.IND_CCRF, &r.IND_COMB, &r.IND_USINA, &r.IND_VA, &r.IND_EE, &r.IND_CART,
+                           &r.IND_FORM, &r.IND_AER, &r.IND_GIAF1, &r.IND_GIAF3, &r.IND_GIAF4,
+                           &r.IND_REST_RESSARC_COMPL_ICMS})
+      *i = "N";
+  }
+  efd.Bloco_C().RegistroC001New().IND_MOV = TVAZaIndMov::imSemDados;
+  efd.Bloco_E().RegistroE001New().IND_MOV = TVAZaIndMov::imSemDados;
+  efd.Bloco_G().RegistroG001New().IND_MOV = TVAZaIndMov::imSemDados;
+  const util::TDateTimeParts fim = util::DecodeDateTime(aDataFim);
+  if (fim.Month == 2) {
+    efd.Bloco_H().RegistroH001New().IND_MOV = TVAZaIndMov::imComDados;
+    TRegistroH005& h = efd.Bloco_H().RegistroH005New();
+    h.DT_INV = aDataFim;
+    h.VL_INV = Currency();
+    h.MOT_INV = TVAZaMotInv::miFinalPeriodo;
+  } else {
+    efd.Bloco_H().RegistroH001New().IND_MOV = TVAZaIndMov::imSemDados;
+  }
+  efd.Bloco_K().RegistroK001New().IND_MOV = TVAZaIndMov::imSemDados;
+  {
+    TRegistroE100& e = efd.Bloco_E().RegistroE100New();
+    e.DT_INI = aDataIni;
+    e.DT_FIN = aDataFim;
+  }
+
+  efd.IniciaGeracao();
+  Empresa(aDataIni, aDataFim);
+
+  AbrePeriodo(*QCTe_, aDataIni, aDataFim);
+  AbrePeriodo(*QCTeOS_, aDataIni, aDataFim);
+  AbrePeriodo(*QClientes_, aDataIni, aDataFim);
+  const int cte = Conta(*QCTe_), cteos = Conta(*QCTeOS_), clientes = Conta(*QClientes_);
+  const int total = cte + clientes + cteos;
+  // A bar whose maximum is 0 would spin for ever on an empty period.
+  Progresso.Maximo(total > 0 ? total : 1);
+
+  for (; !QClientes_->Eof(); QClientes_->Next()) {
+    Participante();
+    Progresso.Avanca();
+    Progresso.ProcessaEventos();
+  }
+
+  efd.Bloco_D().RegistroD001New().IND_MOV =
+      QCTe_->Eof() && QCTeOS_->Eof() ? TVAZaIndMov::imSemDados : TVAZaIndMov::imComDados;
+
+  Currency TotalICMS;
+  for (; !QCTe_->Eof(); QCTe_->Next()) {
+    TotalICMS += CTe();
+    Progresso.Avanca();
+    Progresso.ProcessaEventos();
+  }
+  for (; !QCTeOS_->Eof(); QCTeOS_->Next()) {
+    TotalICMS += CTeOS();
+    Progresso.Avanca();
+    Progresso.ProcessaEventos();
+  }
+
+  // The assessment of the period.
+  efd.Bloco_E().RegistroE001New().IND_MOV = TVAZaIndMov::imComDados;
+  TRegistroE110& e110 = efd.Bloco_E().RegistroE110New();
+  e110.VL_TOT_DEBITOS = TotalICMS;
+  e110.VL_ICMS_RECOLHER = TotalICMS;
+  e110.VL_SLD_APURADO = TotalICMS;
+  TRegistroE116& e116 = efd.Bloco_E().RegistroE116New();
+  e116.COD_OR = "000";
+  e116.VL_OR = TotalICMS;
+  const util::TDateTimeParts ini = util::DecodeDateTime(aDataIni);
+  e116.DT_VCTO = ini.Month == 12 ? util::EncodeDate(ini.Year + 1, 1, 15) : util::EncodeDate(ini.Year, ini.Month + 1, 15);
+  e116.COD_REC = Texto(*QEmpresa_, "SPED_COD_RECEITAS");
+  e116.IND_PROC = TVAZaOrigemProcesso::opNenhum;
+  e116.MES_REF = util::FormatDateTime("mmyyyy", aDataIni);
+
+  QCTe_->Close();
+  efd.SaveFileTXT();
+  efd.Bloco_0().LimpaRegistros();
+  efd.Bloco_D().LimpaRegistros();
+  Progresso.Posicao(total > 0 ? total : 1);
+  Progresso.Status("Concluido...");
+}
+
+void TDMSped::Empresa(TDateTime aDataIni, TDateTime aDataFim) {
+  const TQuery& q = *QEmpresa_;
+  TBloco_0& b = EFD_->Bloco_0();
+  const std::string razao = Texto(q, "RAZAO_EMP");
+
+  TRegistro0000& r0 = b.Registro0000New();
+  r0.COD_VER = TVAZaVersaoLeiauteSPEDFiscal::vlVersao117;
+  r0.DT_INI = aDataIni;
+  r0.DT_FIN = aDataFim;
+  r0.COD_FIN = TVAZaCodFin::raOriginal;
+  r0.NOME = razao;
+  r0.CNPJ = Digitos(q, "CNPJ_EMP");
+  r0.UF = Texto(q, "EST_EMP");
+  r0.IE = Digitos(q, "INSC_EMP");
+  r0.COD_MUN = Inteiro(q, "CODIGO_MUNICIPIO");
+  r0.IM = Digitos(q, "INSCRICAO_MUNICIPAL");
+  const std::string perfil = util::UpperCase(util::Trim(Texto(q, "PERFIL_EFD")));
+  r0.IND_PERFIL = perfil == "B"   ? TVAZaIndPerfil::pfPerfilB
+                  : perfil == "C" ? TVAZaIndPerfil::pfPerfilC
+                                  : TVAZaIndPerfil::pfPerfilA;
+  r0.IND_ATIV = TVAZaIndAtiv::atOutros;
+
+  std::string email = Texto(q, "EMAIL_CONTADOR");
+  if (util::Trim(email).empty()) email = padroes_.email;
+
+  TRegistro0005& r5 = b.Registro0005New();
+  r5.FANTASIA = Texto(q, "FANTASIA_EMP");
+  r5.CEP = CEP8(Texto(q, "CEP_EMP"), "empresa " + razao);
+  r5.ENDERECO = Texto(q, "END_EMP");
+  r5.NUM = Texto(q, "NUMERO_EMP");
+  r5.COMPL.clear();
+  r5.BAIRRO = Texto(q, "BAI_EMP");
+  r5.FONE = Digitos(q, "TEL_EMP");
+  r5.FAX = Digitos(q, "FAX_EMP");
+  r5.EMAIL = email;
+
+  TRegistro0100& r1 = b.Registro0100New();
+  if (!util::Trim(Digitos(q, "CPF_CONTADOR")).empty()) {
+    r1.NOME = Texto(q, "NOME_CONTADOR");
+    r1.CPF = Digitos(q, "CPF_CONTADOR");
+    r1.CRC = Digitos(q, "CRC_CONTADOR");
+    r1.CNPJ = Digitos(q, "CNPJ_CONTADOR");
+    r1.CEP = CEP8(Texto(q, "CEP_CONTADOR"), "contador " + r1.NOME);
+    r1.ENDERECO = Texto(q, "END_CONTADOR");
+    r1.NUM = Texto(q, "NUMERO_CONTADOR");
+    r1.BAIRRO = Texto(q, "BAIRRO_CONTADOR");
+    r1.FONE = Digitos(q, "TEL_CONTADOR");
+    r1.FAX = Digitos(q, "FAX_CONTADOR");
+    r1.COD_MUN = Inteiro(q, "CODIGO_MUNICIPIO_CONTADOR");
+  } else {
+    r1.NOME = razao;
+    r1.CNPJ = Digitos(q, "CNPJ_EMP");
+    r1.CRC = padroes_.crc;
+    r1.CPF = padroes_.cpf;
+    r1.CEP = r5.CEP;
+    r1.ENDERECO = Texto(q, "END_EMP");
+    r1.NUM = Texto(q, "NUMERO_EMP");
+    r1.BAIRRO = Texto(q, "BAI_EMP");
+    r1.FONE = Digitos(q, "TEL_EMP");
+    r1.FAX = Digitos(q, "FAX_EMP");
+    r1.COD_MUN = r0.COD_MUN;
+  }
+  r1.COMPL.clear();
+  r1.EMAIL = email;
+}
+
+void TDMSped::Participante() {
+  const TQuery& q = *QClientes_;
+  TRegistro0150& r = EFD_->Bloco_0().Registro0150New();
+  r.COD_PART = CodPart(q.FieldByName("COD_CLI"));
+  r.NOME = Texto(q, "NOME_CLI");
+  r.COD_PAIS = Texto(q, "COD_PAIS");
+  if (r.COD_PAIS.empty()) r.COD_PAIS = "1058";
+  const std::string doc = Digitos(q, "CNPJ_CLI");
+  if (doc.size() > 11) {
+    r.CNPJ = doc;
+    r.IE = Digitos(q, "DOC_CLI");
+  } else {
+    r.CPF = doc;
+  }
+  r.COD_MUN = Inteiro(q, "CODIGO_IBGE");
+  // The writer would print "0000000" for a Brazilian party without its
+  // municipality, which the authority refuses: the clerk fixes the customer.
+  if (r.COD_MUN == 0 && (r.COD_PAIS == "1058" || r.COD_PAIS == "01058"))
+    throw EVAZaSPEDFiscalException("O cliente " + Texto(q, "COD_CLI") + " - " + r.NOME +
+                                   " não tem o código IBGE do município: corrija o cadastro e gere o SPED novamente.");
+  r.ENDERECO = Texto(q, "ENDRES_CLI");
+  r.NUM = Texto(q, "NUMRES_CLI");
+  r.COMPL.clear();
+  r.BAIRRO = Texto(q, "BAIRES_CLI");
+}
+
+Currency TDMSped::CTe() {
+  const TQuery& q = *QCTe_;
+  TRegistroD100& d = EFD_->Bloco_D().RegistroD100New();
+  d.IND_OPER = TVAZaIndOper::tpSaidaPrestacao;
+  d.IND_EMIT = TVAZaIndEmit::edEmissaoPropria;
+  d.COD_MOD = "57";
+  d.IND_FRT = TVAZaIndFrt::tfNenhum;
+  d.SER = Texto(q, "SERIE");
+  d.NUM_DOC = Texto(q, "NUMERO");
+  const bool cancelado = Texto(q, "ENVIO_STATUS_CANCELADO") == "S";
+  d.COD_SIT = !cancelado                                    ? TVAZaCodSit::sdRegular
+              : Texto(q, "JUSTIFICA_CANCEL") == "INUTILIZADA" ? TVAZaCodSit::sdDoctoNumInutilizada
+                                                              : TVAZaCodSit::sdCancelado;
+  if (d.COD_SIT != TVAZaCodSit::sdDoctoNumInutilizada) d.CHV_CTE = Texto(q, "ENVIO_CHAVE");
+  if (d.COD_SIT != TVAZaCodSit::sdRegular) return {};
+
+  d.IND_FRT = TVAZaIndFrt::tfSemCobrancaFrete;
+  static const char* const kTomador[] = {"COD_REMETENTE", "COD_EXPEDIDOR", "COD_RECEBEDOR", "COD_DESTINATARIO",
+                                         "COD_TOMADOR"};
+  const TValue com = q.FieldByName("COM_TOMADOR");
+  const int tomador = com.IsNull() ? -1 : com.AsInteger(-1);
+  if (tomador >= 0 && tomador <= 4) d.COD_PART = CodPart(q.FieldByName(kTomador[tomador]));
+  d.DT_DOC = q.FieldByName("DH_EMI").AsTDateTime();
+  d.DT_A_P = d.DT_DOC;
+  d.VL_SERV = Valor(q, "VALOR_PRESTACAO");
+  d.COD_MUN_ORIG = Texto(q, "INI_IBGE");
+  d.COD_MUN_DEST = Texto(q, "FIM_IBGE");
+  const int modo = q.FieldByName("MODO").AsInteger();
+  d.TP_CT_e = Texto(q, "MODO");
+  if (modo == 1 || modo == 2) d.CHV_CTE_REF = Texto(q, "CHAVE_REF");
+  d.VL_ICMS = Valor(q, "V_ICMS");
+  d.VL_BC_ICMS = Valor(q, "BC");
+  d.VL_DOC = d.VL_SERV;
+
+  TRegistroD190& a = EFD_->Bloco_D().RegistroD190New();
+  a.CST_ICMS = CstIcms(Texto(q, "CST"));
+  a.SetCFOP(Texto(q, "CFOP"));
+  a.ALIQ_ICMS = Valor(q, "P_ICMS");
+  a.VL_OPR = d.VL_SERV;
+  a.VL_BC_ICMS = d.VL_BC_ICMS;
+  a.VL_ICMS = d.VL_ICMS;
+  a.VL_RED_BC = Valor(q, "PC_RED_BC");
+  return a.VL_ICMS;
+}
+
+Currency TDMSped::CTeOS() {
+  const TQuery& q = *QCTeOS_;
+  TRegistroD100& d = EFD_->Bloco_D().RegistroD100New();
+  d.IND_OPER = TVAZaIndOper::tpSaidaPrestacao;
+  d.IND_EMIT = TVAZaIndEmit::edEmissaoPropria;
+  d.COD_MOD = "67";
+  d.IND_FRT = TVAZaIndFrt::tfNenhum;
+  d.SER = Texto(q, "SERIE");
+  d.NUM_DOC = Texto(q, "NUMERO");
+  const int status = q.FieldByName("STATUS").AsInteger();
+  d.COD_SIT = status == 101   ? TVAZaCodSit::sdCancelado
+              : status == 102 ? TVAZaCodSit::sdDoctoNumInutilizada
+                              : TVAZaCodSit::sdRegular;
+  if (d.COD_SIT != TVAZaCodSit::sdDoctoNumInutilizada) d.CHV_CTE = Texto(q, "CHAVE");
+  if (d.COD_SIT != TVAZaCodSit::sdRegular) return {};
+
+  d.IND_FRT = TVAZaIndFrt::tfSemCobrancaFrete;
+  d.COD_PART = CodPart(q.FieldByName("TOMADOR"));
+  d.DT_DOC = q.FieldByName("DH_EMISS").AsTDateTime();
+  d.DT_A_P = d.DT_DOC;
+  d.VL_SERV = Valor(q, "VALOR_PREST");
+  d.COD_MUN_ORIG = Texto(q, "MUN_INI");
+  d.COD_MUN_DEST = Texto(q, "MUN_FIM");
+  d.TP_CT_e = "0";
+  d.VL_ICMS = Valor(q, "IMP_VICMS");
+  d.VL_BC_ICMS = Valor(q, "IMP_BC");
+  d.VL_DOC = d.VL_SERV;
+
+  TRegistroD190& a = EFD_->Bloco_D().RegistroD190New();
+  a.CST_ICMS = CstIcms(Texto(q, "IMP_CST"));
+  a.SetCFOP(Texto(q, "CFOP"));
+  a.ALIQ_ICMS = Valor(q, "IMP_PICMS");
+  a.VL_OPR = d.VL_SERV;
+  a.VL_BC_ICMS = d.VL_BC_ICMS;
+  a.VL_ICMS = d.VL_ICMS;
+  a.VL_RED_BC = Valor(q, "IMP_PREDBC");
+  return a.VL_ICMS;
+}
+
+}  // namespace sped

@@ -1,0 +1,128 @@
+#include "sped/frm_gera_sped.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <memory>
+
+#include "data/dm.h"
+#include "data/login_context.h"
+#include "platform/db/query.h"
+#include "shell/frm_dialog.h"
+#include "shell/frm_menu.h"
+#include "ui_frm_gera_sped.h"
+
+namespace sped {
+
+namespace {
+
+QDateTime ParaQt(TDateTime dt) { return platform::db::ToVariant(dt).toDateTime(); }
+
+TDateTime DeQt(const QDateTime& q) {
+  return platform::db::TValue(QVariant(q)).AsTDateTime();
+}
+
+// The status label and the progress bar as the data module drives them.
+class ProgressoTela : public IProgressoSped {
+public:
+  ProgressoTela(QLabel* status, QProgressBar* barra) : status_(status), barra_(barra) {}
+  void Status(const std::string& texto) override { status_->setText(QString::fromStdString(texto)); }
+  void Maximo(int maximo) override { barra_->setMaximum(maximo); }
+  void Posicao(int posicao) override { barra_->setValue(posicao); }
+  void Avanca() override { barra_->setValue(barra_->value() + 1); }
+  void ProcessaEventos() override { QCoreApplication::processEvents(); }
+
+private:
+  QLabel* status_;
+  QProgressBar* barra_;
+};
+
+}  // namespace
+
+TfrmGeraSped::TfrmGeraSped(TGeraSpedLogic& logic, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TfrmGeraSped>()), logic_(logic) {
+  ui_->setupUi(this);
+  setFixedSize(480, 204);
+  connect(ui_->btnGeraSpedEFD, &QPushButton::clicked, this, &TfrmGeraSped::btnGeraSpedEFDClick);
+}
+
+TfrmGeraSped::~TfrmGeraSped() = default;
+
+QDateTimeEdit* TfrmGeraSped::EdtIni() const { return ui_->edtIni; }
+QDateTimeEdit* TfrmGeraSped::EdtFim() const { return ui_->edtFim; }
+QPushButton* TfrmGeraSped::BtnGeraSpedEFD() const { return ui_->btnGeraSpedEFD; }
+QLabel* TfrmGeraSped::LblStatus() const { return ui_->lblStatus; }
+QProgressBar* TfrmGeraSped::PgStatus() const { return ui_->pgStatus; }
+
+void TfrmGeraSped::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (mostrado_) return;
+  mostrado_ = true;
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  FormShow();
+}
+
+void TfrmGeraSped::FormShow() {
+  const auto [ini, fim] = logic_.PeriodoInicial();
+  ui_->edtIni->setDateTime(ParaQt(ini));
+  ui_->edtFim->setDateTime(ParaQt(fim));
+}
+
+void TfrmGeraSped::btnGeraSpedEFDClick() {
+  if (logic_.Gerando()) return;
+  ProgressoTela progresso(ui_->lblStatus, ui_->pgStatus);
+  ui_->btnGeraSpedEFD->setEnabled(false);
+  QDateTime fim = ui_->edtFim->dateTime();
+  // The edit shows seconds; the period's end keeps its last millisecond.
+  if (fim.time().msec() == 0 && fim.time().second() == 59) fim = fim.addMSecs(999);
+  logic_.GeraSpedEFD(DeQt(ui_->edtIni->dateTime()), DeQt(fim), progresso);
+  ui_->btnGeraSpedEFD->setEnabled(true);
+}
+
+// While the file is written the screen stays: closing it would pull the
+// status label and the progress bar from under the generation.
+void TfrmGeraSped::closeEvent(QCloseEvent* event) {
+  if (logic_.Gerando()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void TfrmGeraSped::reject() {
+  if (!logic_.Gerando()) QDialog::reject();
+}
+
+void TfrmGeraSped::ShowForm(TDMSped& dm, app::IAskInform& ai, const std::filesystem::path& pastaPrograma,
+                            QWidget* pai) {
+  TGeraSpedLogic logic(dm, ai, pastaPrograma);
+  TfrmGeraSped tela(logic, pai);
+  tela.exec();
+}
+
+void RegistraTelaSped(app::TfrmMenu& menu) {
+  // The data module lives as long as the main window that holds the entry.
+  struct Modulo {
+    std::unique_ptr<app::QtAskInform> ai;
+    std::unique_ptr<TDMSped> dm;
+  };
+  auto modulo = std::make_shared<Modulo>();
+  app::TelaMenu tela;
+  tela.modal = [modulo](QWidget* pai) {
+    if (!data::DM) return;
+    if (!modulo->dm) {
+      modulo->ai = std::make_unique<app::QtAskInform>();
+      modulo->dm = std::make_unique<TDMSped>(data::DM->Conec(), *modulo->ai);
+    }
+    modulo->ai->SetParent(pai);
+    TfrmGeraSped::ShowForm(*modulo->dm, *modulo->ai, data::DM->ProgramFolder(), pai);
+  };
+  menu.Registra(app::EntradaMenu::GeracaoSped, std::move(tela));
+}
+
+}  // namespace sped

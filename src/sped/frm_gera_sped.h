@@ -1,0 +1,62 @@
+#pragma once
+// TfrmGeraSped, the SPED generation screen: the period, "SPED Fiscal", and the
+// status and progress of the generation. It only binds its controls to
+// TGeraSpedLogic.
+#include <QDialog>
+#include <filesystem>
+#include <memory>
+
+#include "sped/gera_sped.h"
+
+class QDateTimeEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace Ui {
+class TfrmGeraSped;
+}
+
+namespace sped {
+
+class TfrmGeraSped : public QDialog {
+  Q_OBJECT
+public:
+  TfrmGeraSped(TGeraSpedLogic& logic, QWidget* parent = nullptr);
+  ~TfrmGeraSped() override;
+
+  // Opens the screen modally over `pai` and frees it when it closes.
+  static void ShowForm(TDMSped& dm, app::IAskInform& ai, const std::filesystem::path& pastaPrograma,
+                       QWidget* pai = nullptr);
+
+  void btnGeraSpedEFDClick();
+
+  QDateTimeEdit* EdtIni() const;
+  QDateTimeEdit* EdtFim() const;
+  QPushButton* BtnGeraSpedEFD() const;
+  QLabel* LblStatus() const;
+  QProgressBar* PgStatus() const;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+private:
+  void FormShow();
+  std::unique_ptr<Ui::TfrmGeraSped> ui_;
+  TGeraSpedLogic& logic_;
+  bool mostrado_ = false;
+};
+
+// Gives the main window its "Geração de SPED" entry (a modal screen) over
+// the issuer's data module and connection.
+}  // namespace sped
+
+namespace app {
+class TfrmMenu;
+}
+
+namespace sped {
+void RegistraTelaSped(app::TfrmMenu& menu);
+}  // namespace sped

@@ -1,0 +1,48 @@
+#include "sped/gera_sped.h"
+
+#include <exception>
+
+#include "data/login_context.h"
+#include "platform/util/datetime.h"
+
+namespace sped {
+
+namespace util = platform::util;
+
+TGeraSpedLogic::TGeraSpedLogic(TDMSped& dm, app::IAskInform& ai, std::filesystem::path pastaPrograma,
+                               std::function<TDateTime()> agora)
+    : dm_(dm), ai_(ai), pasta_(std::move(pastaPrograma)), agora_(std::move(agora)) {
+  if (!agora_) agora_ = [] { return util::Now(); };
+}
+
+std::pair<TDateTime, TDateTime> TGeraSpedLogic::PeriodoInicial() const {
+  const util::TDateTimeParts p = util::DecodeDateTime(agora_());
+  return {util::EncodeDate(p.Year, p.Month, 1),
+          util::EncodeDateTime(p.Year, p.Month, util::DaysInMonth(p.Year, p.Month), 23, 59, 59, 999)};
+}
+
+std::string TGeraSpedLogic::GetFileName() const {
+  const std::filesystem::path pasta = pasta_ / "SPED_EFD";
+  std::filesystem::create_directories(pasta);
+  return (pasta / (data::sCNPJEmpresa + "_SPEDEFD_" + util::FormatDateTime("ddmmyyhhnnss", agora_()) + ".txt"))
+      .string();
+}
+
+bool TGeraSpedLogic::GeraSpedEFD(TDateTime ini, TDateTime fim, IProgressoSped& progresso) {
+  // The progress processes window messages, so the button can be pressed
+  // again while the file is being written: one generation never starts inside another.
+  if (gerando_) return false;
+  gerando_ = true;
+  struct Fim {
+    bool& f;
+    ~Fim() { f = false; }
+  } fimGeracao{gerando_};
+  try {
+    dm_.GerarSpedFiscal(ini, fim, GetFileName(), progresso);
+  } catch (const std::exception& e) {
+    ai_.Inform(e.what(), std::string(app::kTituloAplicacao), data::TDialogKind::Erro);
+  }
+  return true;
+}
+
+}  // namespace sped

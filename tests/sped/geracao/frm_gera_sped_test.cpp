@@ -1,0 +1,80 @@
+// The generation screen offscreen: its period, a generation from the button
+// with the window kept alive by the progress, and a second click that does
+// nothing while the first runs. Saved as a picture in DUNEL_SCREENSHOTS.
+#include "sped/frm_gera_sped.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "sped_banco.h"
+
+namespace {
+
+using namespace sped_teste;
+
+void Foto(QWidget* w, const char* nome) {
+  const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
+  if (pasta.isEmpty()) return;
+  QDir().mkpath(QString::fromUtf8(pasta));
+  const QString arquivo = QString::fromUtf8(pasta) + "/" + nome;
+  ASSERT_TRUE(w->grab().save(arquivo)) << arquivo.toStdString();
+}
+
+TEST_F(SpedBanco, TelaGeraComProgressoEIgnoraSegundoClique) {
+  sped::TGeraSpedLogic logic(*dm_, ai_, pasta_, [] { return EncodeDateTime(2024, 3, 15, 12, 0, 0); });
+  sped::TfrmGeraSped tela(logic);
+  tela.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tela));
+  EXPECT_EQ(tela.windowTitle(), "Geração de Sped");
+  EXPECT_EQ(tela.size(), QSize(480, 204));
+  EXPECT_EQ(tela.EdtIni()->dateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+  EXPECT_EQ(tela.EdtFim()->dateTime().date(), QDate(2024, 3, 31));
+  EXPECT_EQ(tela.EdtFim()->dateTime().time().toString("HH:mm:ss"), "23:59:59");
+  EXPECT_TRUE(tela.BtnGeraSpedEFD()->isDefault());
+  Foto(&tela, "sped_geracao.png");
+
+  // Timers fire during the generation (the window is never frozen); one of
+  // them clicks again, and that click finds the screen busy.
+  int disparos = 0;
+  bool ocupado = false, desabilitado = false;
+  QString statusDurante;
+  QTimer relogio;
+  relogio.setInterval(0);
+  QObject::connect(&relogio, &QTimer::timeout, [&] {
+    if (++disparos != 1) return;
+    ocupado = logic.Gerando();
+    desabilitado = !tela.BtnGeraSpedEFD()->isEnabled();
+    statusDurante = tela.LblStatus()->text();
+    tela.btnGeraSpedEFDClick();
+    QTest::mouseClick(tela.BtnGeraSpedEFD(), Qt::LeftButton);
+    tela.reject();  // Esc while generating leaves the screen open
+  });
+  relogio.start();
+  QTest::mouseClick(tela.BtnGeraSpedEFD(), Qt::LeftButton);
+  relogio.stop();
+
+  EXPECT_GE(disparos, 1);
+  EXPECT_TRUE(ocupado);
+  EXPECT_TRUE(desabilitado);
+  EXPECT_EQ(statusDurante, "Iniciando Geração");
+  EXPECT_EQ(ai_.registros.size(), 1u);  // one generation: one file-name box
+  EXPECT_TRUE(tela.isVisible());
+  EXPECT_TRUE(tela.BtnGeraSpedEFD()->isEnabled());
+  EXPECT_EQ(tela.LblStatus()->text(), "Concluido...");
+  EXPECT_EQ(tela.PgStatus()->value(), tela.PgStatus()->maximum());
+  efd_teste::ChecaArquivo(pasta_ + "/SPED_EFD/11222333000181_SPEDEFD_150324120000.txt");
+  Foto(&tela, "sped_geracao_concluida.png");
+
+  // Tab order and Esc once it is done.
+  EXPECT_EQ(tela.EdtIni()->nextInFocusChain(), tela.EdtFim());
+  QTest::keyClick(&tela, Qt::Key_Escape);
+  EXPECT_FALSE(tela.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#pragma once
+// A fresh issuer database for the SPED data module: a copy of the build's
+// reference database with a carrier, its takers and a month of CT-e and
+// CT-e OS in every state the file tells apart.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/login_context.h"
+#include "sped/efd/efd_arquivo.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/util/datetime.h"
+#include "shell/ask_inform.h"
+#include "sped/dm_sped.h"
+#include "support/firebird/firebird_test.h"
+
+namespace sped_teste {
+
+using platform::db::TQuery;
+using platform::util::EncodeDate;
+using platform::util::EncodeDateTime;
+using sped::TDateTime;
+
+inline constexpr int kEmpresa = 7;
+
+// What the screen would show, recorded.
+struct Progresso : sped::IProgressoSped {
+  std::vector<std::string> status;
+  int maximo = -1, posicao = 0, eventos = 0;
+  void Status(const std::string& t) override { status.push_back(t); }
+  void Maximo(int m) override { maximo = m; }
+  void Posicao(int p) override { posicao = p; }
+  void Avanca() override { ++posicao; }
+  void ProcessaEventos() override { ++eventos; }
+};
+
+class SpedBanco : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* bin = std::getenv("DUNEL_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    const std::string ref = std::string(bin) + "/BaseNova/BANCO.GDB";
+    if (!std::filesystem::exists(ref)) GTEST_SKIP() << "no reference database at " << ref;
+    pasta_ = test_support::FirebirdProcess::Instance().NewFolder("sped");
+    platform::db::TConnectionParams p;
+    p.database = pasta_ + "/dunel.fdb";
+    std::filesystem::copy_file(ref, p.database);
+    db_ = std::make_unique<platform::db::TDatabase>(p);
+    db_->Open();
+    Dados();
+    data::iEmp = kEmpresa;
+    data::sCNPJEmpresa = "11222333000181";
+    dm_ = std::make_unique<sped::TDMSped>(*db_, ai_);
+  }
+  void TearDown() override {
+    dm_.reset();
+    db_.reset();
+    data::LimpaContextoLogin();
+  }
+
+  void Exec(const std::string& sql) { TQuery(db_->DefaultTransaction(), sql).ExecSQL(); }
+
+  void Cliente(int cod, const std::string& fj, const std::string& nome, const std::string& doc,
+               const std::string& ie, const char* pais, const char* ibge) {
+    Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, CNPJ_CLI, DOC_CLI, COD_PAIS, CODIGO_IBGE, ENDRES_CLI, "
+         "NUMRES_CLI, BAIRES_CLI) VALUES (" + std::to_string(cod) + ", '" + fj + "', '" + nome + "', '" + doc +
+         "', '" + ie + "', " + pais + ", " + ibge + ", 'RUA DAS FLORES', '" + std::to_string(cod) + "', 'CENTRO')");
+  }
+
+  struct CTe {
+    int cod, numero;
+    TDateTime emissao;
+    const char* chave;  // nullptr: never sent
+    const char* cancelado;
+    const char* justificativa;
+    int modo, comTomador;
+    int remetente, expedidor, recebedor, destinatario, tomador;
+    const char* cst;
+    double bc, picms, vicms, valor, predbc;
+    const char* chaveRef;
+  };
+  void InsereCTe(const CTe& c) {
+    TQuery q(db_->DefaultTransaction(),
+             "INSERT INTO CTE (COD, COD_EMP, CFOP, SERIE, NUMERO, DH_EMI, CHAVE_REF, MODO, INI_IBGE, FIM_IBGE, CST, "
+             "PC_RED_BC, BC, P_ICMS, V_ICMS, VALOR_PRESTACAO, COD_REMETENTE, COD_DESTINATARIO, COD_EXPEDIDOR, "
+             "COD_RECEBEDOR, COD_TOMADOR, COM_TOMADOR, ENVIO_CHAVE, ENVIO_STATUS_CANCELADO, JUSTIFICA_CANCEL) VALUES "
+             "(:COD, :EMP, 6353, 1, :NUM, :DH, :REF, :MODO, 3550308, 3304557, :CST, :PRED, :BC, :PICMS, :VICMS, "
+             ":VALOR, :REM, :DEST, :EXP, :REC, :TOM, :COM, :CHAVE, :CANC, :JUST)");
+    q.ParamByName("COD") = c.cod;
+    q.ParamByName("EMP") = kEmpresa;
+    q.ParamByName("NUM") = c.numero;
+    q.ParamByName("DH") = c.emissao;
+    q.ParamByName("REF") = c.chaveRef ? platform::db::ToVariant(c.chaveRef) : QVariant();
+    q.ParamByName("MODO") = c.modo;
+    q.ParamByName("CST") = c.cst;
+    q.ParamByName("PRED") = c.predbc;
+    q.ParamByName("BC") = c.bc;
+    q.ParamByName("PICMS") = c.picms;
+    q.ParamByName("VICMS") = c.vicms;
+    q.ParamByName("VALOR") = c.valor;
+    q.ParamByName("REM") = c.remetente;
+    q.ParamByName("DEST") = c.destinatario;
+    q.ParamByName("EXP") = c.expedidor;
+    q.ParamByName("REC") = c.recebedor;
+    q.ParamByName("TOM") = c.tomador;
+    q.ParamByName("COM") = c.comTomador;
+    q.ParamByName("CHAVE") = c.chave ? platform::db::ToVariant(c.chave) : QVariant();
+    q.ParamByName("CANC") = c.cancelado ? platform::db::ToVariant(c.cancelado) : QVariant();
+    q.ParamByName("JUST") = c.justificativa ? platform::db::ToVariant(c.justificativa) : QVariant();
+    q.ExecSQL();
+  }
+
+  void InsereCTeOS(int cod, int numero, TDateTime emissao, int status, int tomador, double valor, double vicms) {
+    TQuery q(db_->DefaultTransaction(),
+             "INSERT INTO CTE_OS (COD, COD_EMP, SERIE, NUMERO, DH_EMISS, MUN_INI, MUN_FIM, TOMADOR, CFOP, "
+             "VALOR_PREST, CHAVE, STATUS, IMP_CST, IMP_BC, IMP_PICMS, IMP_VICMS, IMP_PREDBC) VALUES "
+             "(:COD, :EMP, 2, :NUM, :DH, 3550308, 3106200, :TOM, 5357, :VALOR, :CHAVE, :STATUS, '90', :VALOR, 12, "
+             ":VICMS, 0)");
+    q.ParamByName("COD") = cod;
+    q.ParamByName("EMP") = kEmpresa;
+    q.ParamByName("NUM") = numero;
+    q.ParamByName("DH") = emissao;
+    q.ParamByName("TOM") = tomador;
+    q.ParamByName("VALOR") = valor;
+    q.ParamByName("CHAVE") = "352403112223330001816700200000" + std::to_string(1000 + numero) + "1000000" +
+                             std::to_string(numero % 10);
+    q.ParamByName("STATUS") = status;
+    q.ParamByName("VICMS") = vicms;
+    q.ExecSQL();
+  }
+
+  // March 2024 of carrier 7: CT-e regular (taken by the receiver), cancelled,
+  // voided, complementary, never sent and of another month; CT-e OS 100, 101,
+  // 102 and one never authorised; CPF and CNPJ takers.
+  void Dados() {
+    Exec("INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP, FANTASIA_EMP, CNPJ_EMP, INSC_EMP, INSCRICAO_MUNICIPAL, EST_EMP, "
+         "CODIGO_MUNICIPIO, CEP_EMP, END_EMP, NUMERO_EMP, BAI_EMP, TEL_EMP, FAX_EMP, PERFIL_EFD, SPED_COD_RECEITAS, "
+         "NOME_CONTADOR, CPF_CONTADOR, CRC_CONTADOR, CNPJ_CONTADOR, CEP_CONTADOR, END_CONTADOR, NUMERO_CONTADOR, "
+         "BAIRRO_CONTADOR, TEL_CONTADOR, FAX_CONTADOR, CODIGO_MUNICIPIO_CONTADOR, EMAIL_CONTADOR) VALUES "
+         "(7, 'TRANSPORTES DUNEL LTDA', 'DUNEL CARGAS', '11.222.333/0001-81', '110.042.490.114', '1.234.567', 'SP', "
+         "'3550308', '1310100', 'AVENIDA PAULISTA', '1000', 'BELA VISTA', '(11) 3333-4444', NULL, 'b', '100013', "
+         "'MARIA CONTADORA', '529.982.247-25', '1SP123456', NULL, '01001-000', 'RUA DIREITA', '10', 'SÉ', "
+         "'1132221111', NULL, '3550308', 'maria@contabil.com.br')");
+    Cliente(42, "F", "JOÃO DA SILVA", "529.982.247-25", "ISENTO", "NULL", "3304557");
+    Cliente(43, "J", "COMÉRCIO BETA LTDA", "11.444.777/0001-61", "123.456.789.110", "1058", "3106200");
+    Cliente(44, "J", "REMETENTE NÃO TOMADOR", "04.252.011/0001-10", "", "1058", "3550308");
+    Cliente(45, "J", "LOGÍSTICA GAMA S.A.", "60.701.190/0001-04", "111.222.333.444", "1058", "4106902");
+    const TDateTime d5 = EncodeDateTime(2024, 3, 5, 10, 15, 0);
+    InsereCTe({1, 101, d5, "35240311222333000181570010000001011000001011", "N", "", 0, 2, 44, 0, 43, 42, 0, "00",
+               1234.565, 12, 148.145, 1234.565, 0, nullptr});
+    InsereCTe({2, 102, EncodeDateTime(2024, 3, 6, 8, 0, 0), "35240311222333000181570010000001021000001022", "S",
+               "ERRO NO VALOR DO FRETE", 0, 4, 44, 0, 0, 42, 45, "00", 500, 12, 60, 500, 0, nullptr});
+    InsereCTe({3, 103, EncodeDateTime(2024, 3, 7, 9, 0, 0), "35240311222333000181570010000001031000001033", "S",
+               "INUTILIZADA", 0, 0, 45, 0, 0, 42, 0, "00", 0, 12, 0, 0, 0, nullptr});
+    InsereCTe({4, 104, EncodeDateTime(2024, 3, 31, 23, 59, 59, 999), "35240311222333000181570010000001041000001044",
+               nullptr, nullptr, 1, 0, 42, 0, 0, 43, 0, "SN", 100, 12, 12, 100, 10,
+               "35240311222333000181570010000001011000001011"});
+    InsereCTe({5, 105, EncodeDateTime(2024, 3, 8, 9, 0, 0), nullptr, nullptr, nullptr, 0, 0, 45, 0, 0, 45, 0, "00",
+               10, 12, 1.2, 10, 0, nullptr});
+    InsereCTe({6, 106, EncodeDateTime(2024, 4, 1, 0, 0, 0), "35240411222333000181570010000001061000001066", "N", "", 0,
+               0, 45, 0, 0, 45, 0, "00", 10, 12, 1.2, 10, 0, nullptr});
+    InsereCTeOS(1, 201, EncodeDateTime(2024, 3, 20, 14, 30, 0), 100, 43, 800, 96.005);
+    InsereCTeOS(2, 202, EncodeDateTime(2024, 3, 21, 14, 30, 0), 101, 45, 300, 36);
+    InsereCTeOS(3, 203, EncodeDateTime(2024, 3, 22, 14, 30, 0), 102, 45, 0, 0);
+    InsereCTeOS(4, 204, EncodeDateTime(2024, 3, 23, 14, 30, 0), 0, 44, 50, 6);
+  }
+
+  static TDateTime Inicio(int ano, int mes) { return EncodeDate(ano, mes, 1); }
+  static TDateTime Fim(int ano, int mes) {
+    return EncodeDateTime(ano, mes, platform::util::DaysInMonth(ano, mes), 23, 59, 59, 999);
+  }
+
+  std::string pasta_;
+  std::unique_ptr<platform::db::TDatabase> db_;
+  app::ScriptedAskInform ai_;
+  std::unique_ptr<sped::TDMSped> dm_;
+};
+
+}  // namespace sped_teste
