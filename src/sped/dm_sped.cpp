@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "data/login_context.h"
+#include "shell/mensagens.h"
 #include "platform/util/datetime.h"
 #include "platform/util/text.h"
 
@@ -109,8 +109,8 @@ std::string CEP8(const std::string& cep, const std::string& quem) {
   return d.empty() ? d : util::PadLeft(d, 8, '0');
 }
 
-TDMSped::TDMSped(platform::db::TDatabase& conec, app::IAskInform& ai)
-    : conec_(conec), ai_(ai), EFD_(std::make_unique<TVAZaSPEDFiscal>()) {
+TDMSped::TDMSped(platform::db::TDatabase& conec, app::IAskInform& ai, std::function<int32_t()> codEmpresa)
+    : conec_(conec), ai_(ai), codEmpresa_(std::move(codEmpresa)), EFD_(std::make_unique<TVAZaSPEDFiscal>()) {
   EFD_->SetDelimitador("|");
   EFD_->SetReplaceDelimitador(false);
   EFD_->SetTrimString(true);
@@ -141,7 +141,7 @@ void TDMSped::AbrePeriodo(TQuery& q, TDateTime aDataIni, TDateTime aDataFim) {
   q.Close();
   q.ParamByName("DATA_INI") = aDataIni;
   q.ParamByName("DATA_FIM") = aDataFim;
-  q.ParamByName("COD_EMP") = data::iEmp;
+  q.ParamByName("COD_EMP") = codEmpresa_();
   q.Open();
 }
 
@@ -162,7 +162,7 @@ void TDMSped::Gera(TDateTime aDataIni, TDateTime aDataFim, const std::string& Ar
   Progresso.Status("Iniciando Geração");
 
   QEmpresa_->Close();
-  QEmpresa_->ParamByName("COD_EMP") = data::iEmp;
+  QEmpresa_->ParamByName("COD_EMP") = codEmpresa_();
   QEmpresa_->Open();
 
   const std::filesystem::path caminho(Arquivo);
@@ -172,6 +172,7 @@ void TDMSped::Gera(TDateTime aDataIni, TDateTime aDataFim, const std::string& Ar
   std::string nome = caminho.filename().string();
   if (caminho.extension().string().find("txt") == std::string::npos) nome += ".txt";
   efd.SetArquivo(nome);
+  // The system's plain box: the generation waits until the user confirms the name.
   ai_.Informa(efd.Arquivo(), std::string(app::kTituloAplicacao));
 
   efd.Bloco_0().LimpaRegistros();

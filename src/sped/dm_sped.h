@@ -4,6 +4,8 @@
 // the issuer's connection, fills the registers of the EFD ICMS/IPI writer and
 // has it write the file. No widgets: the screen hands in its status label and
 // progress bar through IProgressoSped.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,12 +50,13 @@ struct TPadroesContador {
 
 class TDMSped {
 public:
-  TDMSped(platform::db::TDatabase& conec, app::IAskInform& ai);
+  // `codEmpresa` gives the current company's code (iEmp of the login context).
+  TDMSped(platform::db::TDatabase& conec, app::IAskInform& ai, std::function<int32_t()> codEmpresa);
   ~TDMSped();
   TDMSped(const TDMSped&) = delete;
   TDMSped& operator=(const TDMSped&) = delete;
 
-  // Fills every register for the period of the current company (data::iEmp)
+  // Fills every register for the period of the current company
   // and writes the file `Arquivo` (full name). Failures reach the caller as
   // exceptions; the writer then keeps no registers and no finished-looking file.
   void GerarSpedFiscal(TDateTime aDataIni, TDateTime aDataFim, const std::string& Arquivo,
@@ -78,6 +81,7 @@ private:
 
   platform::db::TDatabase& conec_;
   app::IAskInform& ai_;
+  std::function<int32_t()> codEmpresa_;
   TPadroesContador padroes_;
   std::unique_ptr<TVAZaSPEDFiscal> EFD_;
   std::unique_ptr<platform::db::TQuery> QEmpresa_, QClientes_, QCTe_, QCTeOS_;

@@ -10,11 +10,7 @@
 #include <QScreen>
 #include <memory>
 
-#include "data/dm.h"
-#include "data/login_context.h"
 #include "platform/db/query.h"
-#include "shell/frm_dialog.h"
-#include "shell/frm_menu.h"
 #include "ui_frm_gera_sped.h"
 
 namespace sped {
@@ -99,30 +95,10 @@ void TfrmGeraSped::reject() {
 }
 
 void TfrmGeraSped::ShowForm(TDMSped& dm, app::IAskInform& ai, const std::filesystem::path& pastaPrograma,
-                            QWidget* pai) {
-  TGeraSpedLogic logic(dm, ai, pastaPrograma);
+                            const std::string& cnpjEmpresa, QWidget* pai) {
+  TGeraSpedLogic logic(dm, ai, pastaPrograma, cnpjEmpresa);
   TfrmGeraSped tela(logic, pai);
   tela.exec();
-}
-
-void RegistraTelaSped(app::TfrmMenu& menu) {
-  // The data module lives as long as the main window that holds the entry.
-  struct Modulo {
-    std::unique_ptr<app::QtAskInform> ai;
-    std::unique_ptr<TDMSped> dm;
-  };
-  auto modulo = std::make_shared<Modulo>();
-  app::TelaMenu tela;
-  tela.modal = [modulo](QWidget* pai) {
-    if (!data::DM) return;
-    if (!modulo->dm) {
-      modulo->ai = std::make_unique<app::QtAskInform>();
-      modulo->dm = std::make_unique<TDMSped>(data::DM->Conec(), *modulo->ai);
-    }
-    modulo->ai->SetParent(pai);
-    TfrmGeraSped::ShowForm(*modulo->dm, *modulo->ai, data::DM->ProgramFolder(), pai);
-  };
-  menu.Registra(app::EntradaMenu::GeracaoSped, std::move(tela));
 }
 
 }  // namespace sped

@@ -27,9 +27,11 @@ public:
 
   // Opens the screen modally over `pai` and frees it when it closes.
   static void ShowForm(TDMSped& dm, app::IAskInform& ai, const std::filesystem::path& pastaPrograma,
-                       QWidget* pai = nullptr);
+                       const std::string& cnpjEmpresa, QWidget* pai = nullptr);
 
   void btnGeraSpedEFDClick();
+  // Esc: closes, but not while a generation runs.
+  void reject() override;
 
   QDateTimeEdit* EdtIni() const;
   QDateTimeEdit* EdtFim() const;
@@ -40,7 +42,6 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
 private:
   void FormShow();
@@ -49,14 +50,4 @@ private:
   bool mostrado_ = false;
 };
 
-// Gives the main window its "Geração de SPED" entry (a modal screen) over
-// the issuer's data module and connection.
-}  // namespace sped
-
-namespace app {
-class TfrmMenu;
-}
-
-namespace sped {
-void RegistraTelaSped(app::TfrmMenu& menu);
 }  // namespace sped

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "data/login_context.h"
+#include "shell/mensagens.h"
 #include "platform/util/datetime.h"
 
 namespace sped {
@@ -10,8 +10,8 @@ namespace sped {
 namespace util = platform::util;
 
 TGeraSpedLogic::TGeraSpedLogic(TDMSped& dm, app::IAskInform& ai, std::filesystem::path pastaPrograma,
-                               std::function<TDateTime()> agora)
-    : dm_(dm), ai_(ai), pasta_(std::move(pastaPrograma)), agora_(std::move(agora)) {
+                               std::string cnpjEmpresa, std::function<TDateTime()> agora)
+    : dm_(dm), ai_(ai), pasta_(std::move(pastaPrograma)), cnpj_(std::move(cnpjEmpresa)), agora_(std::move(agora)) {
   if (!agora_) agora_ = [] { return util::Now(); };
 }
 
@@ -24,7 +24,7 @@ std::pair<TDateTime, TDateTime> TGeraSpedLogic::PeriodoInicial() const {
 std::string TGeraSpedLogic::GetFileName() const {
   const std::filesystem::path pasta = pasta_ / "SPED_EFD";
   std::filesystem::create_directories(pasta);
-  return (pasta / (data::sCNPJEmpresa + "_SPEDEFD_" + util::FormatDateTime("ddmmyyhhnnss", agora_()) + ".txt"))
+  return (pasta / (cnpj_ + "_SPEDEFD_" + util::FormatDateTime("ddmmyyhhnnss", agora_()) + ".txt"))
       .string();
 }
 

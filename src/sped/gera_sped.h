@@ -16,7 +16,8 @@ inline constexpr const char* kCaptionGeraSped = "Geração de Sped";
 class TGeraSpedLogic {
 public:
   // `agora` gives the clock (the machine's local time by default).
-  TGeraSpedLogic(TDMSped& dm, app::IAskInform& ai, std::filesystem::path pastaPrograma,
+  // `cnpjEmpresa` is the current company's CNPJ as stored (sCNPJEmpresa).
+  TGeraSpedLogic(TDMSped& dm, app::IAskInform& ai, std::filesystem::path pastaPrograma, std::string cnpjEmpresa,
                  std::function<TDateTime()> agora = {});
 
   // The current month: day 1 at 00:00:00.000 to its last day at 23:59:59.999.
@@ -35,6 +36,7 @@ private:
   TDMSped& dm_;
   app::IAskInform& ai_;
   std::filesystem::path pasta_;
+  std::string cnpj_;
   std::function<TDateTime()> agora_;
   bool gerando_ = false;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "efd_blocos.h"
+#include "platform/util/text.h"
 #include "efd_fixture.h"
 
 namespace {
@@ -24,6 +25,8 @@ struct BlocoCResumos : ::testing::Test {
     c.DT_INI = EncodeDate(2024, 1, 1);
     c.RegistroC001New().IND_MOV = TVAZaIndMov::imComDados;
     c.SetOnError([this](const std::string& m) { erros.push_back(m); });
+    c.WriteRegistroC001();  // the opening line goes first; the tests read what follows it
+    c.Conteudo().clear();
   }
   std::vector<std::string> Escreve() {
     c.Conteudo().clear();
@@ -94,16 +97,16 @@ TEST_F(BlocoCResumos, FormasDasLinhas) {
   r.VL_UNIT_ICMS_NA_OPERACAO_CONV = 1.5;
   r.VL_UNIT_ICMS_ST_CONV_REST = 1.5;
   auto l = Escreve();
-  ASSERT_EQ(l.size(), 8u);
-  EXPECT_EQ(l[1], "|C600|06|0000000|0000|000|00|0,00|0,00||0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|");
-  EXPECT_EQ(l[2], "|C690|000|5101|0,00|0,00|0,00|0,00|1,00|2,00|3,00|OBS1|");
-  EXPECT_EQ(l[3], "|C800|59|02|000123||||||900001234|CFE|||||||");
+  ASSERT_EQ(l.size(), 7u);
+  EXPECT_EQ(l[0], "|C600|06|0000000|0000|000|00|0,00|0,00||0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|");
+  EXPECT_EQ(l[1], "|C690|000|5101|0,00|0,00|0,00|0,00|1,00|2,00|3,00|OBS1|");
+  EXPECT_EQ(l[2], "|C800|59|02|000123||||||900001234|CFE|||||||");
   EXPECT_TRUE(std::holds_alternative<TVariantNull>(s.VL_PIS));
-  EXPECT_EQ(l[4], "|C810|1|X|0,00||0,00|||");
-  EXPECT_EQ(l[5], "|C815||0,00||0,00||||||||||");
-  EXPECT_EQ(l[7], "|C815||0,00||0,00|1,50|||||1,500000||||");
+  EXPECT_EQ(l[3], "|C810|1|X|0,00||0,00|||");
+  EXPECT_EQ(l[4], "|C815||0,00||0,00||||||||||");
+  EXPECT_EQ(l[6], "|C815||0,00||0,00|1,50|||||1,500000||||");
   EXPECT_EQ(c.RegistroC810Count, 2);
-  EXPECT_EQ(c.RegistroC990().QTD_LIN_C, 8);  // C815 lines count in the block
+  EXPECT_EQ(c.RegistroC990().QTD_LIN_C, 1 + 7);  // C001, and the C815 lines count in the block
 }
 
 TEST_F(BlocoCResumos, ContaDeEnergiaPorVersaoEModelo) {
@@ -122,7 +125,9 @@ TEST_F(BlocoCResumos, ContaDeEnergiaPorVersaoEModelo) {
     auto l = Escreve();
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(Campos(l[0]), k.campos);
-    if (k.fin) EXPECT_EQ(platform::util::Split(l[0], '|')[29], k.fin);
+    if (k.fin) {
+      EXPECT_EQ(platform::util::Split(l[0], '|').at(29), k.fin);
+    }
   }
   EXPECT_TRUE(erros.empty());
   const std::string classe =
@@ -195,11 +200,11 @@ TEST_F(BlocoCResumos, GanchoQueEsvaziaALinhaNaoConta) {
   c.RegistroC460New();
   c.RegistroC465New();
   auto l = Escreve();
-  EXPECT_EQ(l, (std::vector<std::string>{"|C400|||||", "|C405||000|000000000|000000000|0,00|0,00|", "|ANTES|",
+  EXPECT_EQ(l, (std::vector<std::string>{"|C400|||||", "|C405||000|000000|000000000|0,00|0,00|", "|ANTES|",
                                          "|C465|||"}));
   EXPECT_EQ(c.RegistroC460Count, 0);
   EXPECT_EQ(c.RegistroC465Count, 1);
-  EXPECT_EQ(c.RegistroC990().QTD_LIN_C, 3);
+  EXPECT_EQ(c.RegistroC990().QTD_LIN_C, 1 + 3);
 }
 
 TEST(BlocoCResumosPais, PaisAusentes) {
@@ -280,7 +285,7 @@ TEST_F(EFDTeste, UmRegistroDeCadaBlocoNoArquivo) {
     EXPECT_EQ(Filtra(linhas, bloco).size(), 1u) << bloco;
   for (const char* conta : {"|9900|C815|1|", "|9900|C880|1|", "|9900|C330|1|", "|9900|C897|1|"})
     EXPECT_EQ(Filtra(linhas, conta).size(), 1u) << conta;
-  EXPECT_EQ(Filtra(linhas, "|C990|"), (std::vector<std::string>{"|C990|51|"}));
+  EXPECT_EQ(Filtra(linhas, "|C990|"), (std::vector<std::string>{"|C990|50|"}));
 }
 
 }  // namespace

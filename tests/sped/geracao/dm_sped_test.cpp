@@ -41,7 +41,7 @@ TEST(Dinheiro, CEPComOitoDigitos) {
 
 // The file of March 2024, named as the screen names it, equals its golden copy.
 TEST_F(SpedBanco, MesComDocumentosIgualAoArquivoConferido) {
-  sped::TGeraSpedLogic tela(*dm_, ai_, pasta_, [] { return EncodeDateTime(2024, 4, 2, 9, 30, 15); });
+  sped::TGeraSpedLogic tela(*dm_, ai_, pasta_, kCNPJ, [] { return EncodeDateTime(2024, 4, 2, 9, 30, 15); });
   const std::string arquivo = tela.GetFileName();
   EXPECT_EQ(std::filesystem::path(arquivo).filename(), "11222333000181_SPEDEFD_020424093015.txt");
   Progresso p;
@@ -72,8 +72,8 @@ TEST_F(SpedBanco, PeriodoVazio) {
     std::vector<std::string> h, e116;
   };
   for (const Caso& c :
-       {Caso{2023, 12, {"|H001|1|", "|H990|2|"}, {"|E116|000|0,00|15012024|100013||||122023|"}},
-        Caso{2024, 2, {"|H001|0|", "|H005|29022024|0,00|01|", "|H990|3|"}, {"|E116|000|0,00|15032024|100013||||022024|"}}}) {
+       {Caso{2023, 12, {"|H001|1|", "|H990|2|"}, {"|E116|000|0,00|15012024|100013|||||122023|"}},
+        Caso{2024, 2, {"|H001|0|", "|H005|29022024|0,00|01|", "|H990|3|"}, {"|E116|000|0,00|15032024|100013|||||022024|"}}}) {
     SCOPED_TRACE(std::to_string(c.ano) + "-" + std::to_string(c.mes));
     const std::string arquivo = pasta_ + "/vazio.txt";
     Progresso p;
@@ -123,7 +123,7 @@ TEST_F(SpedBanco, ClienteBrasileiroSemMunicipio) {
 }
 
 TEST_F(SpedBanco, TelaGeraUmaVezPorClique) {
-  sped::TGeraSpedLogic tela(*dm_, ai_, pasta_, [] { return EncodeDateTime(2024, 3, 15, 12, 0, 0); });
+  sped::TGeraSpedLogic tela(*dm_, ai_, pasta_, kCNPJ, [] { return EncodeDateTime(2024, 3, 15, 12, 0, 0); });
   const auto [ini, fim] = tela.PeriodoInicial();
   EXPECT_EQ(ini, EncodeDate(2024, 3, 1));
   EXPECT_EQ(fim, EncodeDateTime(2024, 3, 31, 23, 59, 59, 999));

@@ -1,21 +1,24 @@
 #pragma once
-// A fresh issuer database for the SPED data module: a copy of the build's
-// reference database with a carrier, its takers and a month of CT-e and
-// CT-e OS in every state the file tells apart.
+// A fresh issuer database for the SPED data module: the schema's DDL on an
+// embedded file with a carrier, its takers and a month of CT-e and CT-e OS in
+// every state the file tells apart.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "data/login_context.h"
 #include "sped/efd/efd_arquivo.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/services.h"
 #include "platform/util/datetime.h"
 #include "shell/ask_inform.h"
+#include <optional>
 #include "sped/dm_sped.h"
 #include "support/firebird/firebird_test.h"
 
@@ -27,6 +30,44 @@ using platform::util::EncodeDateTime;
 using sped::TDateTime;
 
 inline constexpr int kEmpresa = 7;
+inline const std::string kCNPJ = "11222333000181";  // as the company selection stores it
+
+// The questions and messages of a generation, recorded.
+struct Avisos : app::IAskInform {
+  struct Registro {
+    std::string tipo, texto;
+  };
+  std::vector<Registro> registros;
+  bool Ask(const std::string&, const std::string&) override { return true; }
+  void Inform(const std::string& text, const std::string&, data::TDialogKind kind, const std::string&) override {
+    registros.push_back({kind == data::TDialogKind::Erro ? "ERRO" : "INFO", text});
+  }
+  std::optional<std::string> AskText(const std::string&, const std::string&, bool) override { return {}; }
+  void ShowStatus(const std::string&) override {}
+  void HideStatus() override {}
+  void Informa(const std::string& texto, const std::string&) override { registros.push_back({"CAIXA", texto}); }
+  bool Pergunta(const std::string&, const std::string&) override { return true; }
+};
+
+// The DDL without its /* */ comments.
+inline std::string Schema() {
+  const char* fonte = std::getenv("DUNEL_SOURCE_DIR");
+  std::ifstream f(std::string(fonte ? fonte : ".") + "/resources/database/schema.sql", std::ios::binary);
+  std::stringstream t;
+  t << f.rdbuf();
+  const std::string s = t.str();
+  std::string r;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s.compare(i, 2, "/*") == 0) {
+      const size_t fim = s.find("*/", i + 2);
+      if (fim == std::string::npos) break;
+      i = fim + 1;
+      continue;
+    }
+    r += s[i];
+  }
+  return r;
+}
 
 // What the screen would show, recorded.
 struct Progresso : sped::IProgressoSped {
@@ -42,25 +83,23 @@ struct Progresso : sped::IProgressoSped {
 class SpedBanco : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* bin = std::getenv("DUNEL_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const std::string ref = std::string(bin) + "/BaseNova/BANCO.GDB";
-    if (!std::filesystem::exists(ref)) GTEST_SKIP() << "no reference database at " << ref;
+    const std::string schema = Schema();
+    ASSERT_FALSE(schema.empty()) << "no schema: DUNEL_SOURCE_DIR";
     pasta_ = test_support::FirebirdProcess::Instance().NewFolder("sped");
     platform::db::TConnectionParams p;
     p.database = pasta_ + "/dunel.fdb";
-    std::filesystem::copy_file(ref, p.database);
+    platform::db::TCreateOptions o;
+    o.forcedWrites = false;
+    platform::db::CreateDatabase(p, o);
     db_ = std::make_unique<platform::db::TDatabase>(p);
     db_->Open();
+    db_->DefaultTransaction().ExecuteScript(schema);
     Dados();
-    data::iEmp = kEmpresa;
-    data::sCNPJEmpresa = "11222333000181";
-    dm_ = std::make_unique<sped::TDMSped>(*db_, ai_);
+    dm_ = std::make_unique<sped::TDMSped>(*db_, ai_, [] { return kEmpresa; });
   }
   void TearDown() override {
     dm_.reset();
     db_.reset();
-    data::LimpaContextoLogin();
   }
 
   void Exec(const std::string& sql) { TQuery(db_->DefaultTransaction(), sql).ExecSQL(); }
@@ -177,7 +216,7 @@ protected:
 
   std::string pasta_;
   std::unique_ptr<platform::db::TDatabase> db_;
-  app::ScriptedAskInform ai_;
+  Avisos ai_;
   std::unique_ptr<sped::TDMSped> dm_;
 };
 
