@@ -200,7 +200,7 @@ TEST_F(BlocoCResumos, GanchoQueEsvaziaALinhaNaoConta) {
   c.RegistroC460New();
   c.RegistroC465New();
   auto l = Escreve();
-  EXPECT_EQ(l, (std::vector<std::string>{"|C400|||||", "|C405||000|000000|000000000|0,00|0,00|", "|ANTES|",
+  EXPECT_EQ(l, (std::vector<std::string>{"|C400|||||", "|C405||000|000000|000000000|0,00|0,00|", "|ANTES||",
                                          "|C465|||"}));
   EXPECT_EQ(c.RegistroC460Count, 0);
   EXPECT_EQ(c.RegistroC465Count, 1);
