@@ -45,8 +45,23 @@ bool EnterAvanca(QWidget* janela, QKeyEvent* e) {
   if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
   QWidget* f = janela->focusWidget();
   if (!f || qobject_cast<QPushButton*>(f) || qobject_cast<platform::ui::DataGrid*>(f)) return false;
-  janela->focusNextChild();
+  // The next control that takes the focus by Tab, as Tab would.
+  for (QWidget* n = f->nextInFocusChain(); n && n != f; n = n->nextInFocusChain()) {
+    if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisible() && janela->isAncestorOf(n)) {
+      n->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+  }
   return true;
+}
+
+// The first box of a page that can be typed in.
+void FocaPrimeiro(QWidget* pagina) {
+  for (auto* e : pagina->findChildren<QLineEdit*>())
+    if (e->isEnabled() && !e->isReadOnly() && e->isVisible()) {
+      e->setFocus();
+      return;
+    }
 }
 
 TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* parent)
@@ -128,7 +143,7 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
   logic_.AoMudar([this] { Atualiza(); });
   logic_.AoMudarPagina([this](int p) {
     paginas_->setCurrentIndex(p);
-    if (p == 1) edicao_->focusNextChild();
+    if (p == 1) FocaPrimeiro(edicao_);
   });
   resize(900, 560);
 }

@@ -1,5 +1,6 @@
 #include "registry/frota/frm_cad_veiculos.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 
