@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -118,10 +119,15 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
   cl->addWidget(grade_);
   paginas_->addTab(consulta, "Consulta");
 
-  edicao_ = new QWidget(paginas_);
-  edicao_->setObjectName("sTabSheet2");
+  // A long edit page scrolls rather than growing past the window.
+  auto* rolagem = new QScrollArea(paginas_);
+  rolagem->setObjectName("sTabSheet2");
+  rolagem->setWidgetResizable(true);
+  rolagem->setFrameShape(QFrame::NoFrame);
+  edicao_ = new QWidget(rolagem);
   edicaoLayout_ = new QVBoxLayout(edicao_);
-  paginas_->addTab(edicao_, "Manutenção");
+  rolagem->setWidget(edicao_);
+  paginas_->addTab(rolagem, "Manutenção");
   raiz->addWidget(paginas_, 1);
 
   auto filtra = [this] { logic_.btnFiltroClick(filtro_->text().toStdString()); };

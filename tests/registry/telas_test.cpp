@@ -168,9 +168,11 @@ TEST_F(Telas, VehicleOwnerPanelFollowsTheCheckBox) {
   auto* painel = Filho<QGroupBox>(janela, "pnlProp");
   EXPECT_TRUE(proprio->isChecked());
   EXPECT_FALSE(painel->isVisible());
-  QTest::mouseClick(proprio, Qt::LeftButton);
+  proprio->click();  // the page scrolls: the click goes to the box itself
+  EXPECT_FALSE(proprio->isChecked());
+  EXPECT_EQ(janela.Veiculos().QVeiculos().FieldByName("PROPRIEDADE_VEIC").AsString(), "T");
   EXPECT_TRUE(painel->isVisible());
-  QTest::mouseClick(proprio, Qt::LeftButton);
+  proprio->click();
   EXPECT_FALSE(painel->isVisible());
 }
 

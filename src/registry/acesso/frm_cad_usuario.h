@@ -21,7 +21,6 @@ class DataGrid;
 namespace registry {
 
 class TfrmCadUsuario : private internal::TDonoLogica<TCadUsuarioLogic>, public TfrmCadNovo {
-  Q_OBJECT
 public:
   TfrmCadUsuario(data::TDM& dm, app::IAskInform& ai, QWidget* parent = nullptr);
   TCadUsuarioLogic& Usuario() { return *logica_; }

@@ -7,7 +7,6 @@
 namespace registry {
 
 class TfrmCadCFOP : private internal::TDonoLogica<TCadCFOPLogic>, public TfrmCadNovo {
-  Q_OBJECT
 public:
   TfrmCadCFOP(data::TDM& dm, app::IAskInform& ai, QWidget* parent = nullptr);
 };

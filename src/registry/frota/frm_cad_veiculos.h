@@ -9,7 +9,6 @@ class QGroupBox;
 namespace registry {
 
 class TfrmCadVeiculos : private internal::TDonoLogica<TCadVeiculosLogic>, public TfrmCadNovo {
-  Q_OBJECT
 public:
   TfrmCadVeiculos(data::TDM& dm, app::IAskInform& ai, QWidget* parent = nullptr);
   TCadVeiculosLogic& Veiculos() { return *logica_; }

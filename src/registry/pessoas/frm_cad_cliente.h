@@ -12,7 +12,6 @@ class QPushButton;
 namespace registry {
 
 class TfrmCadCliente : private internal::TDonoLogica<TCadClienteLogic>, public TfrmCadNovo {
-  Q_OBJECT
 public:
   TfrmCadCliente(data::TDM& dm, app::IAskInform& ai, QWidget* parent = nullptr);
   ~TfrmCadCliente() override;

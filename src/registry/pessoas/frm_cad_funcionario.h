@@ -7,7 +7,6 @@
 namespace registry {
 
 class TfrmCadFuncionario : private internal::TDonoLogica<TCadFuncionarioLogic>, public TfrmCadNovo {
-  Q_OBJECT
 public:
   TfrmCadFuncionario(data::TDM& dm, app::IAskInform& ai, QWidget* parent = nullptr);
 };
