@@ -76,6 +76,7 @@ void TfrmConsNovos::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   filtro_->clear();
   logic_.FormShow();
+  grade_->resizeColumnsToContents();
   filtro_->setFocus();
 }
 
@@ -141,6 +142,7 @@ TFrmConsNovo::TFrmConsNovo(TConsNovoLogic& logic, QWidget* parent) : QDialog(par
     logic_.SetEdtCons(texto_->text().toStdString());
     logic_.BtnOKClick();
     grade_->setFocus();
+    grade_->resizeColumnsToContents();
     if (logic_.Dados().RecordCount() > 0) grade_->selectRow(0);
   };
   connect(ok, &QPushButton::clicked, this, busca);

@@ -26,12 +26,15 @@ int main(int argc, char** argv) {
     data::TDM dm(pasta, ai);
     dm.Conectar(params);
     data::iCodUsu = 1;
-    // Rows written by the engine itself, in one statement.
+    int lado = 1;
+    while (lado * lado < n) ++lado;
+    // Rows written by the engine itself, in one statement: numbered pairs of municipalities.
     platform::db::TQuery(dm.TRPrinc(),
-                         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(n) +
-                             ") DO BEGIN INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, CNPJ_CLI, NOME_FANTASIA) "
-                             "VALUES (:I, 'J', 'CLIENTE DE TESTE NUMERO ' || :I, '11.222.333/0001-81', 'FANTASIA ' || :I); "
-                             "I = I + 1; END END")
+                         "INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, CNPJ_CLI, NOME_FANTASIA) "
+                         "SELECT N, 'J', 'CLIENTE DE TESTE NUMERO ' || N, '11.222.333/0001-81', 'FANTASIA ' || N FROM "
+                         "(SELECT ROW_NUMBER() OVER () AS N FROM (SELECT FIRST " + std::to_string(lado) +
+                             " 1 AS X FROM MUNICIPIOS) A CROSS JOIN (SELECT FIRST " + std::to_string(lado) +
+                             " 1 AS X FROM MUNICIPIOS) B) WHERE N <= " + std::to_string(n))
         .ExecSQL();
 
     auto t0 = std::chrono::steady_clock::now();
