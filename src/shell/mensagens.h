@@ -31,6 +31,23 @@ enum class Mensagem {
   BackupSeguranca,
   AtualizadorNaoInstalado,
   ErroAbrirAtualizador,
+  // Registrations and lookups.
+  SemPermissao,
+  ConfirmaExclusao,
+  RegistroEmEdicao,
+  ErroBuscarUltimoCodigo,   // details: what failed
+  ErroGravarRegistro,       // %s the data layer's message
+  SemPermissaoGrupo,
+  ConfirmaExclusaoGrupo,
+  DigiteGrupo,
+  GrupoNaoCadastrado,
+  EmpresaNaoCadastrada,
+  UsuarioJaVinculado,
+  ErroGravarEmpresa,        // details: the database message
+  ConfirmaExclusaoVinculo,
+  CarregarConfiguracaoPadrao,
+  EmailRetornoInvalido,
+  CodigoNaoCadastrado,      // %s what was looked for
 };
 
 struct TextoMensagem {

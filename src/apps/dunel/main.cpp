@@ -1,8 +1,12 @@
-// The issuer.
+// The issuer: the shell, with the menu entries of every family of screens.
+#include "registry/menu_cadastros.h"
 #include "shell/frm_menu.h"
 #include "shell/inicio.h"
 #include "sped/tela_sped.h"
 
 int main(int argc, char** argv) {
-  return app::ExecutaDunel(argc, argv, [](app::TfrmMenu& menu) { sped::RegistraTelaSped(menu); });
+  return app::ExecutaDunel(argc, argv, [](app::TfrmMenu& menu) {
+    registry::RegistraCadastros(menu);
+    sped::RegistraTelaSped(menu);
+  });
 }

@@ -1,0 +1,96 @@
+#pragma once
+// The user registration (TfrmCadUsuario's logic): login data, group, the
+// companies the user may enter and the user's own sending account.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "registry/cad_novo.h"
+#include "registry/consulta.h"
+#include "registry/internal/dono.h"
+
+namespace registry {
+
+// A preset of the sending account, chosen by the address's domain.
+struct TPresetEmail {
+  std::string dominio, host;
+  std::optional<int> porta;
+  std::optional<int> protocolo;  // PROTOCOLOSSL: 1 SSL, 2 TLS
+};
+const std::vector<TPresetEmail>& PresetsEmail();
+
+// What "Testar Conexão" hands to the mail component.
+struct TEnvioTeste {
+  std::string host, usuario, senha, assunto, porta, remetente, nomeRemetente, destinatario, texto;
+  bool ssl = false, tls = false;
+};
+
+class TCadUsuarioLogic : private internal::TDonoDataSet, public TCadNovoLogic {
+public:
+  static constexpr const char* kSql =
+      "SELECT U.*, G.NOME_GRUPO AS DESC_GRUPO FROM USUARIO U LEFT JOIN GRUPO_USUARIO G ON G.COD_GRUPO = U.COD_GRUPO";
+  TCadUsuarioLogic(data::TDM& dm, app::IAskInform& ai);
+  ~TCadUsuarioLogic() override;
+
+  platform::db::TDataSet& QUsuario() { return *dono_; }
+  platform::db::TDataSet& QGrupo() { return *qgrupo_; }
+  platform::db::TDataSet& QEmpUsuario() { return *qempUsuario_; }
+
+  void novoClick() override;
+
+  // The login password as typed (the box never shows the stored value); it
+  // is kept as its salted hash when the row is saved.
+  void SenhaDigitada(const std::string& senha) { senhaUsu_ = senha; }
+  // The sending account's password for its masked box, and as typed: it is
+  // encrypted with the installation key once, when the row is saved.
+  std::string SenhaSmtpTela();
+  void SenhaSmtpDigitada(const std::string& senha) { senhaSmtp_ = senha; }
+
+  // The group: from the lookup (tag 0) or typed in edtGrupo. False when the
+  // group does not exist (the edit is then cleared and focused).
+  bool InsereGrupo(int codGrupo);
+  bool edtGrupoExit(const std::string& texto);
+  std::string NomeGrupo() const;
+  bool PodeConsultarGrupo() const;  // while the user row is being inserted or edited
+
+  // The company links. The edits' contents after each step.
+  std::string edtEmpresa, edtDescEmpresa;
+  bool EmpresaUsuario(int codEmp);
+  void edtEmpresaExit(const std::string& texto);
+  void InsereEmpresa(int codEmp, const std::string& nome);
+  void btnSalvarClick();      // posts the pending link
+  void btnExcluiItensClick(); // deletes the current link
+  void btnCancItemClick();    // cancels the pending link
+  void LinkRolou();           // moving in the links shows the current one
+
+  // Presets on leaving edtSMTP_EMAIL with a new address.
+  void edtSMTP_EMAILExit(const std::string& endereco);
+  // "Testar Conexão": false (nothing sent) for a return address without "@".
+  std::function<void(const TEnvioTeste&)> EnviaTeste;  // the mail component, bound by the program
+  bool TestarConexao();
+
+  // Changing pages: 0 cancels everything pending, 1 edits a browsed row.
+  void PaginaMudou(int pagina);
+
+  // The group registration and the lookups the screen opens.
+  void LigaConsultas(TDestinos& grupo, TDestinos& empresa);
+
+protected:
+  void DepoisRolar() override;
+  bool AntesGravar() override;
+  std::string ExpressaoFiltro(const std::string& campo) const override;
+
+private:
+  bool LinkPermitido(std::string_view tipo);
+  void LimpaEmpresa();
+  void NovoLink(int codEmp, const std::string& razao);
+  std::unique_ptr<platform::db::TDataSet> qgrupo_, qempUsuario_, qempresa_;
+  std::optional<std::string> senhaUsu_, senhaSmtp_;
+};
+
+// TfrmConsGrupo and TfrmConsEmpresa.
+TConfigConsNovos ConfigConsGrupo();
+TConfigConsNovos ConfigConsEmpresa();
+
+}  // namespace registry

@@ -1,0 +1,220 @@
+#include "registry/cad_novo.h"
+
+#include "data/dm.h"
+#include "platform/db/db_error.h"
+#include "platform/db/sql_text.h"
+#include "platform/util/text.h"
+
+namespace registry {
+
+using platform::db::TDataSetState;
+using app::Mensagem;
+
+TBarra BarraPara(TDataSetState estado) {
+  switch (estado) {
+    case TDataSetState::dsInactive: return {};
+    case TDataSetState::dsBrowse: return {true, false, false, true, true, true};
+    case TDataSetState::dsInsert:
+    case TDataSetState::dsEdit: return {false, true, true, false, true, false};
+  }
+  return {};
+}
+
+TCadNovoLogic::TCadNovoLogic(data::TDM& dm, app::IAskInform& ai, platform::db::TDataSet& ds,
+                             std::vector<platform::db::TGridColumn> colunas, std::string funcao, std::string sqlBase,
+                             std::string juncao)
+    : sqlBase_(std::move(sqlBase)), juncao_(std::move(juncao)), dm_(dm), ai_(ai), ds_(ds),
+      colunas_(std::move(colunas)), funcao_(std::move(funcao)) {
+  acesso_ = [this](std::string_view f, std::string_view t) { return dm_.Acesso(f, t); };
+  ds_.OnStateChange = [this](platform::db::TDataSet&) { Mudou(); };
+  ds_.AfterScroll = [this](platform::db::TDataSet&) {
+    DepoisRolar();
+    Mudou();
+  };
+  ds_.AfterInsert = [this](platform::db::TDataSet&) { DepoisInserir(); };
+  ds_.OnFieldChange = [this](platform::db::TDataSet&, const std::string& campo) {
+    CampoMudou(campo);
+    for (auto& f : aoMudar_) f();
+  };
+  barra_ = BarraPara(ds_.State());
+}
+
+TCadNovoLogic::~TCadNovoLogic() {
+  ds_.OnStateChange = nullptr;
+  ds_.AfterScroll = nullptr;
+  ds_.AfterInsert = nullptr;
+  ds_.OnFieldChange = nullptr;
+}
+
+void TCadNovoLogic::Mudou() {
+  const auto s = ds_.State();
+  // Any other state keeps the buttons as they were; these four are all there is.
+  barra_ = BarraPara(s);
+  for (auto& f : aoMudar_) f();
+}
+
+void TCadNovoLogic::MostraPagina(int p) {
+  pagina_ = p;
+  for (auto& f : aoPagina_) f(p);
+}
+
+void TCadNovoLogic::Falha(const std::exception& e) {
+  app::Mostra(ai_, Mensagem::ErroGravarRegistro, {e.what()}, e.what());
+}
+
+bool TCadNovoLogic::Permite(std::string_view tipo) {
+  bool ok = false;
+  try {
+    ok = acesso_ && acesso_(funcao_, tipo);
+  } catch (const std::exception& e) {
+    Falha(e);
+    return false;
+  }
+  if (!ok) app::Mostra(ai_, Mensagem::SemPermissao);
+  return ok;
+}
+
+void TCadNovoLogic::FormShow() {
+  if (!colunas_.empty()) {
+    Busca_campo = colunas_.front().field;
+    Descricao_campo_Busca = colunas_.front().caption;
+  }
+  MostraPagina(0);
+  Mudou();
+}
+
+bool TCadNovoLogic::FormClose() {
+  const auto s = ds_.State();
+  if (s != TDataSetState::dsInsert && s != TDataSetState::dsEdit) return true;
+  if (!app::Mostra(ai_, Mensagem::RegistroEmEdicao)) return false;
+  ds_.Cancel();
+  return true;
+}
+
+void TCadNovoLogic::novoClick() {
+  if (!ds_.Active()) return;
+  // Checked before the row exists: a refused right leaves nothing pending.
+  if (!Permite("I")) return;
+  try {
+    ds_.Append();
+  } catch (const std::exception& e) {
+    Falha(e);
+    return;
+  }
+  MostraPagina(1);
+}
+
+void TCadNovoLogic::gravarClick() {
+  const auto s = ds_.State();
+  if (s != TDataSetState::dsInsert && s != TDataSetState::dsEdit) return;
+  try {
+    if (!AntesGravar()) return;
+    ds_.Post();
+  } catch (const std::exception& e) {
+    Falha(e);  // the row stays pending, to be corrected or cancelled
+  }
+}
+
+void TCadNovoLogic::cancelarClick() { ds_.Cancel(); }
+
+bool TCadNovoLogic::Edita() {
+  if (!ds_.Active() || ds_.IsEmpty()) return false;
+  const auto s = ds_.State();
+  if (s == TDataSetState::dsInsert || s == TDataSetState::dsEdit) return true;
+  if (!Permite("A")) return false;
+  try {
+    ds_.Edit();
+  } catch (const std::exception& e) {
+    Falha(e);
+    return false;
+  }
+  return true;
+}
+
+void TCadNovoLogic::alterarClick() {
+  if (!ds_.Active() || ds_.IsEmpty()) return;
+  if (Edita()) MostraPagina(1);
+}
+
+void TCadNovoLogic::excluirClick() {
+  if (!ds_.Active()) return;
+  if (!Permite("E")) return;
+  if (!app::Mostra(ai_, Mensagem::ConfirmaExclusao)) return;
+  try {
+    if (ds_.State() == TDataSetState::dsInsert) {
+      ds_.Cancel();
+      return;
+    }
+    if (ds_.IsEmpty()) return;
+    ds_.Delete();
+  } catch (const std::exception& e) {
+    Falha(e);
+  }
+}
+
+void TCadNovoLogic::AtualizarClick() {
+  try {
+    ds_.Refresh();
+  } catch (const std::exception& e) {
+    Falha(e);
+  }
+}
+
+void TCadNovoLogic::VisualizaConsultaDblClick() {
+  if (!ds_.Active() || ds_.IsEmpty()) return;
+  MostraPagina(1);
+}
+
+bool TCadNovoLogic::VisualizaConsultaTitleClick(int coluna) {
+  if (coluna < 0 || coluna >= static_cast<int>(colunas_.size())) return false;
+  Busca_campo = colunas_[static_cast<size_t>(coluna)].field;
+  Descricao_campo_Busca = colunas_[static_cast<size_t>(coluna)].caption;
+  return true;
+}
+
+void TCadNovoLogic::LocalizarChange(const std::string& texto) {
+  if (!ds_.Active() || Busca_campo.empty() || ds_.State() != TDataSetState::dsBrowse) return;
+  const int col = ds_.FieldIndex(Busca_campo);
+  if (col < 0) return;
+  // Partial key, case-insensitive; the rows are read on only as far as needed.
+  for (int i = 0;; ++i) {
+    if (i >= ds_.RecordCount() && ds_.FetchMore(256) == 0) return;
+    if (platform::util::StartsText(texto, platform::util::TrimLeft(ds_.ValueAt(i, col).AsString()))) {
+      ds_.MoveTo(i);
+      return;
+    }
+  }
+}
+
+std::string TCadNovoLogic::StringSearch(const std::string& filtro) {
+  return filtro.empty() ? std::string("%") : "%" + filtro + "%";
+}
+
+void TCadNovoLogic::btnFiltroClick(const std::string& filtro) {
+  // Only a column of the list's own may be named; the text is a parameter.
+  bool conhecida = false;
+  for (const auto& c : colunas_) conhecida = conhecida || c.field == Busca_campo;
+  if (!conhecida || !platform::db::IsIdentifier(Busca_campo)) return;
+  try {
+    ds_.Close();
+    ds_.SetSQL(sqlBase_ + juncao_ + ExpressaoFiltro(Busca_campo) + " like :param");
+    ds_.ParamByName("param") = StringSearch(filtro);
+    ds_.Open();
+  } catch (const std::exception& e) {
+    Falha(e);
+  }
+}
+
+int TCadNovoLogic::ProximoCodigo(const std::string& tabela, const std::string& campo, const std::string& filtro,
+                                 const std::string& valor, const std::string& detalhes) {
+  try {
+    return dm_.BuscaUltimoCodigo(tabela, campo, filtro, {}, valor, {});
+  } catch (const std::exception& e) {
+    // The read's own failure, not a guard on a value that cannot occur.
+    std::string d = detalhes.empty() ? std::string(e.what()) : detalhes + "\n" + e.what();
+    app::Mostra(ai_, Mensagem::ErroBuscarUltimoCodigo, {}, d);
+    return 0;
+  }
+}
+
+}  // namespace registry

@@ -1,0 +1,133 @@
+#pragma once
+// The logic of the base registration screen: one dataset shown as a list and
+// edited on a second page, a toolbar that follows the dataset's state, the
+// rights of the screen checked before every insert, change and delete, the
+// filter on the search column and the incremental search. No widgets: the
+// form TfrmCadNovo binds its controls to this.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/dataset.h"
+#include "platform/db/grid_model.h"
+#include "shell/ask_inform.h"
+
+namespace data {
+class TDM;
+}
+
+namespace registry {
+
+// Which data buttons are on ("Sair" always is).
+struct TBarra {
+  bool novo = false, gravar = false, cancelar = false, alterar = false, excluir = false, atualizar = false;
+  bool operator==(const TBarra&) const = default;
+};
+
+// A choice of a radio group or list box: its caption and the value stored.
+struct TOpcao {
+  std::string caption, valor;
+};
+
+// The toolbar for a dataset state.
+TBarra BarraPara(platform::db::TDataSetState estado);
+
+// The rights check of the screens: TDM::Acesso in the program, a table in tests.
+using TAcesso = std::function<bool(std::string_view funcao, std::string_view tipo)>;
+
+class TCadNovoLogic {
+public:
+  // `colunas` are the list's columns: the only names a filter or a search may
+  // use. `sqlBase` is the statement every filter starts from; `juncao` joins
+  // the filter's condition to it (" WHERE ", or " and " when it already filters).
+  TCadNovoLogic(data::TDM& dm, app::IAskInform& ai, platform::db::TDataSet& ds,
+                std::vector<platform::db::TGridColumn> colunas, std::string funcao, std::string sqlBase,
+                std::string juncao = " WHERE ");
+  virtual ~TCadNovoLogic();
+  TCadNovoLogic(const TCadNovoLogic&) = delete;
+  TCadNovoLogic& operator=(const TCadNovoLogic&) = delete;
+
+  data::TDM& DM() { return dm_; }
+  app::IAskInform& AI() { return ai_; }
+  platform::db::TDataSet& DSPadrao() { return ds_; }
+  const std::vector<platform::db::TGridColumn>& Colunas() const { return colunas_; }
+  const std::string& Funcao() const { return funcao_; }
+  void SetAcesso(TAcesso acesso) { acesso_ = std::move(acesso); }
+
+  std::string Busca_campo;
+  std::string Descricao_campo_Busca;
+
+  TBarra Barra() const { return barra_; }
+  int Pagina() const { return pagina_; }
+
+  // FormShow: the first column searches, page 0, toolbar for the state.
+  virtual void FormShow();
+  // FormClose: false keeps the window open (a pending change the user keeps).
+  bool FormClose();
+
+  virtual void novoClick();
+  virtual void gravarClick();
+  void cancelarClick();
+  void alterarClick();
+  void excluirClick();
+  void AtualizarClick();
+  void VisualizaConsultaDblClick();
+  // The clicked list column becomes the search column; false for a column
+  // outside the list's own.
+  bool VisualizaConsultaTitleClick(int coluna);
+  void LocalizarChange(const std::string& texto);
+  // "%" for an empty filter, else "%" + text + "%".
+  static std::string StringSearch(const std::string& filtro);
+  // The filter of the derived screens: the base statement and a condition on
+  // the search column; the text travels only as the parameter.
+  virtual void btnFiltroClick(const std::string& filtro);
+
+  // Puts the current row in edit state after the edit check; false when
+  // refused (message shown) or nothing is current. Every way into editing goes here.
+  bool Edita();
+  // The rights check with its message.
+  bool Permite(std::string_view tipo);
+
+  // The form follows these (several listeners each).
+  void AoMudar(std::function<void()> f) { aoMudar_.push_back(std::move(f)); }
+  void AoMudarPagina(std::function<void(int)> f) { aoPagina_.push_back(std::move(f)); }
+  // The form is going: nothing more is told.
+  void Desliga() {
+    aoMudar_.clear();
+    aoPagina_.clear();
+  }
+
+protected:
+  // Steps of the derived screens around the base ones.
+  virtual void DepoisInserir() {}
+  // Gives a new row its code before it is posted; false abandons the save.
+  virtual bool AntesGravar() { return true; }
+  virtual void DepoisRolar() {}
+  virtual void CampoMudou(const std::string& /*campo*/) {}
+  // The expression a list column is filtered by (a column of a joined table).
+  virtual std::string ExpressaoFiltro(const std::string& campo) const { return campo; }
+  // Reads the next code; a failed read shows its own error and gives 0.
+  int ProximoCodigo(const std::string& tabela, const std::string& campo, const std::string& filtro = {},
+                    const std::string& valor = {}, const std::string& detalhes = {});
+  void MostraPagina(int p);
+  void Mudou();
+  void Falha(const std::exception& e);
+
+  std::string sqlBase_;
+  std::string juncao_;
+
+private:
+  data::TDM& dm_;
+  app::IAskInform& ai_;
+  platform::db::TDataSet& ds_;
+  std::vector<platform::db::TGridColumn> colunas_;
+  std::string funcao_;
+  TAcesso acesso_;
+  TBarra barra_;
+  int pagina_ = 0;
+  std::vector<std::function<void()>> aoMudar_;
+  std::vector<std::function<void(int)>> aoPagina_;
+};
+
+}  // namespace registry

@@ -1,0 +1,310 @@
+#include "registry/frm_cad_novo.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/db/grid_model.h"
+#include "platform/ui/data_grid.h"
+
+namespace registry {
+
+using platform::db::TDataSetState;
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Upper-case input, as the original boxes.
+class Maiusculas : public QValidator {
+public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    input = input.toUpper();
+    return Acceptable;
+  }
+};
+}  // namespace
+
+bool EnterAvanca(QWidget* janela, QKeyEvent* e) {
+  if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
+  QWidget* f = janela->focusWidget();
+  if (!f || qobject_cast<QPushButton*>(f) || qobject_cast<platform::ui::DataGrid*>(f)) return false;
+  // The next control that takes the focus by Tab, as Tab would.
+  for (QWidget* n = f->nextInFocusChain(); n && n != f; n = n->nextInFocusChain()) {
+    if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisible() && janela->isAncestorOf(n)) {
+      n->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+  }
+  return true;
+}
+
+// The first box of a page that can be typed in.
+void FocaPrimeiro(QWidget* pagina) {
+  for (auto* e : pagina->findChildren<QLineEdit*>())
+    if (e->isEnabled() && !e->isReadOnly() && e->isVisible()) {
+      e->setFocus();
+      return;
+    }
+}
+
+TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* parent)
+    : QWidget(parent), logic_(logic) {
+  setWindowTitle(caption);
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* raiz = new QVBoxLayout(this);
+  auto* barra = new QToolBar(this);
+  auto botao = [&](QToolButton*& b, const char* nome, const QString& texto, const QKeySequence& atalho,
+                   void (TCadNovoLogic::*acao)()) {
+    b = new QToolButton(barra);
+    b->setObjectName(nome);
+    b->setText(texto);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (!atalho.isEmpty()) b->setShortcut(atalho);
+    barra->addWidget(b);
+    if (acao) connect(b, &QToolButton::clicked, this, [this, acao] { (logic_.*acao)(); });
+  };
+  botao(novo_, "novo", "Novo", QKeySequence(Qt::Key_F5), &TCadNovoLogic::novoClick);
+  botao(gravar_, "gravar", "Salvar", QKeySequence(Qt::Key_F6), &TCadNovoLogic::gravarClick);
+  botao(cancelar_, "cancelar", "Cancelar", QKeySequence(Qt::Key_F7), &TCadNovoLogic::cancelarClick);
+  botao(alterar_, "alterar", "Alterar", QKeySequence(Qt::Key_F8), &TCadNovoLogic::alterarClick);
+  botao(excluir_, "excluir", "Excluir", {}, &TCadNovoLogic::excluirClick);
+  botao(atualizar_, "Atualizar", "Atualizar", {}, &TCadNovoLogic::AtualizarClick);
+  botao(sair_, "sair", "Sair", {}, nullptr);
+  connect(sair_, &QToolButton::clicked, this, &TfrmCadNovo::Fecha);
+  raiz->addWidget(barra);
+
+  paginas_ = new QTabWidget(this);
+  paginas_->setObjectName("Paginas");
+  auto* consulta = new QWidget(paginas_);
+  consulta->setObjectName("sTabSheet1");
+  auto* cl = new QVBoxLayout(consulta);
+  auto* linha = new QHBoxLayout;
+  linha->addWidget(new QLabel("Filtro :", consulta));
+  filtro_ = new QLineEdit(consulta);
+  filtro_->setObjectName("edtFiltro");
+  filtro_->setValidator(new Maiusculas(filtro_));
+  linha->addWidget(filtro_, 1);
+  auto* btnFiltro = new QPushButton("Filtrar", consulta);
+  btnFiltro->setObjectName("btnFiltro");
+  btnFiltro->setAutoDefault(false);
+  linha->addWidget(btnFiltro);
+  linha->addWidget(new QLabel("Busca Fina ( Clique no Titulo )  :", consulta));
+  localizar_ = new QLineEdit(consulta);
+  localizar_->setObjectName("Localizar");
+  localizar_->setValidator(new Maiusculas(localizar_));
+  linha->addWidget(localizar_, 1);
+  cl->addLayout(linha);
+  grade_ = new platform::ui::DataGrid(consulta);
+  grade_->setObjectName("VisualizaConsulta");
+  modelo_ = new platform::db::TDataSetGridModel(logic_.DSPadrao(), logic_.Colunas(), grade_);
+  grade_->setModel(modelo_);
+  cl->addWidget(grade_);
+  paginas_->addTab(consulta, "Consulta");
+
+  // A long edit page scrolls rather than growing past the window.
+  auto* rolagem = new QScrollArea(paginas_);
+  rolagem->setObjectName("sTabSheet2");
+  rolagem->setWidgetResizable(true);
+  rolagem->setFrameShape(QFrame::NoFrame);
+  edicao_ = new QWidget(rolagem);
+  edicaoLayout_ = new QVBoxLayout(edicao_);
+  rolagem->setWidget(edicao_);
+  paginas_->addTab(rolagem, "Manutenção");
+  raiz->addWidget(paginas_, 1);
+
+  auto filtra = [this] { logic_.btnFiltroClick(filtro_->text().toStdString()); };
+  connect(btnFiltro, &QPushButton::clicked, this, filtra);
+  connect(filtro_, &QLineEdit::returnPressed, this, filtra);
+  connect(localizar_, &QLineEdit::textChanged, this,
+          [this](const QString& t) { logic_.LocalizarChange(t.toStdString()); });
+  connect(grade_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+    if (!logic_.VisualizaConsultaTitleClick(c)) return;
+    localizar_->setPlaceholderText(Q(logic_.Descricao_campo_Busca).trimmed());
+  });
+  connect(grade_, &platform::ui::DataGrid::RowChosen, this, [this](int) { logic_.VisualizaConsultaDblClick(); });
+  connect(grade_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& i) {
+            auto& ds = logic_.DSPadrao();
+            if (!carregando_ && i.isValid() && ds.State() == TDataSetState::dsBrowse && i.row() != ds.RecNo())
+              ds.MoveTo(i.row());
+          });
+  logic_.AoMudar([this] { Atualiza(); });
+  logic_.AoMudarPagina([this](int p) {
+    paginas_->setCurrentIndex(p);
+    if (p == 1) FocaPrimeiro(edicao_);
+  });
+  resize(900, 560);
+}
+
+TfrmCadNovo::~TfrmCadNovo() { logic_.Desliga(); }
+
+bool TfrmCadNovo::Editando() const {
+  const auto s = logic_.DSPadrao().State();
+  return s == TDataSetState::dsInsert || s == TDataSetState::dsEdit;
+}
+
+void TfrmCadNovo::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (mostrado_) return;
+  mostrado_ = true;
+  logic_.FormShow();
+  localizar_->setPlaceholderText(Q(logic_.Descricao_campo_Busca).trimmed());
+  filtro_->setFocus();
+  Atualiza();
+}
+
+void TfrmCadNovo::Fecha() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+  else close();
+}
+
+void TfrmCadNovo::closeEvent(QCloseEvent* e) {
+  if (!logic_.FormClose()) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+}
+
+void TfrmCadNovo::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    Fecha();
+    return;
+  }
+  if (EnterAvanca(this, e)) return;
+  QWidget::keyPressEvent(e);
+}
+
+QGroupBox* TfrmCadNovo::Grupo(const QString& caption, QWidget* pai) {
+  auto* g = new QGroupBox(caption, pai ? pai : edicao_);
+  formAtual_ = new QFormLayout(g);
+  if (!pai) edicaoLayout_->addWidget(g);
+  return g;
+}
+
+void TfrmCadNovo::Linha(const QString& caption, QWidget* w) {
+  if (!formAtual_) Grupo({});
+  formAtual_->addRow(caption, w);
+}
+
+void TfrmCadNovo::Grava(const std::string& campo, const QVariant& v) {
+  if (carregando_ || !Editando()) return;
+  try {
+    logic_.DSPadrao().SetFieldValue(campo, v);
+  } catch (const std::exception&) {
+    // The control shows the row again at the next reload.
+  }
+}
+
+QLineEdit* TfrmCadNovo::CampoTexto(const std::string& campo, const QString& caption, int tamanho,
+                                   const QString& mascara, bool somenteDigitos) {
+  auto* e = new QLineEdit(edicao_);
+  e->setObjectName(Q("edt" + campo));
+  if (tamanho > 0) e->setMaxLength(tamanho);
+  if (!mascara.isEmpty()) e->setInputMask(mascara);
+  if (somenteDigitos) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+  Linha(caption, e);
+  connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString&) {
+    // With a mask, text() keeps its literals ("00000-000") and drops the blanks.
+    const QString t = e->text();
+    QString bruto = t;
+    bruto.remove(QRegularExpression("[^0-9A-Za-z]"));
+    const bool vazio = e->inputMask().isEmpty() ? t.trimmed().isEmpty() : bruto.isEmpty();
+    Grava(campo, vazio ? QVariant() : QVariant(t));
+  });
+  ligacoes_.push_back({campo, e, [e](const platform::db::TValue& v) { e->setText(Q(v.AsString())); }});
+  return e;
+}
+
+QComboBox* TfrmCadNovo::CampoLista(const std::string& campo, const QString& caption, const std::vector<TOpcao>& opcoes) {
+  auto* c = new QComboBox(edicao_);
+  c->setObjectName(Q("cb" + campo));
+  for (const auto& o : opcoes) c->addItem(Q(o.caption), Q(o.valor));
+  Linha(caption, c);
+  connect(c, &QComboBox::activated, this, [this, campo, c](int i) { Grava(campo, c->itemData(i)); });
+  ligacoes_.push_back({campo, c, [c](const platform::db::TValue& v) {
+                         c->setCurrentIndex(c->findData(Q(v.AsString()).trimmed()));
+                       }});
+  return c;
+}
+
+QGroupBox* TfrmCadNovo::CampoRadio(const std::string& campo, const QString& caption, const std::vector<TOpcao>& opcoes) {
+  auto* g = new QGroupBox(caption, edicao_);
+  g->setObjectName(Q("rg" + campo));
+  auto* l = new QHBoxLayout(g);
+  auto* grupo = new QButtonGroup(g);
+  int i = 0;
+  for (const auto& o : opcoes) {
+    auto* r = new QRadioButton(Q(o.caption), g);
+    l->addWidget(r);
+    grupo->addButton(r, i++);
+  }
+  Linha({}, g);
+  std::vector<std::string> valores;
+  for (const auto& o : opcoes) valores.push_back(o.valor);
+  connect(grupo, &QButtonGroup::idClicked, this,
+          [this, campo, valores](int id) { Grava(campo, Q(valores[static_cast<size_t>(id)])); });
+  ligacoes_.push_back({campo, g, [grupo, valores](const platform::db::TValue& v) {
+                         const std::string s = v.AsString();
+                         grupo->setExclusive(false);
+                         for (auto* b : grupo->buttons()) b->setChecked(false);
+                         grupo->setExclusive(true);
+                         for (size_t k = 0; k < valores.size(); ++k)
+                           if (valores[k] == s) grupo->button(static_cast<int>(k))->setChecked(true);
+                       }});
+  return g;
+}
+
+QCheckBox* TfrmCadNovo::CampoCheck(const std::string& campo, const QString& caption, const std::string& marcado,
+                                   const std::string& desmarcado) {
+  auto* c = new QCheckBox(caption, edicao_);
+  c->setObjectName(Q("chk" + campo));
+  Linha({}, c);
+  connect(c, &QCheckBox::clicked, this,
+          [this, campo, marcado, desmarcado](bool v) { Grava(campo, Q(v ? marcado : desmarcado)); });
+  ligacoes_.push_back({campo, c, [c, marcado](const platform::db::TValue& v) { c->setChecked(v.AsString() == marcado); }});
+  return c;
+}
+
+void TfrmCadNovo::Atualiza() {
+  carregando_ = true;
+  const TBarra b = logic_.Barra();
+  novo_->setEnabled(b.novo);
+  gravar_->setEnabled(b.gravar);
+  cancelar_->setEnabled(b.cancelar);
+  alterar_->setEnabled(b.alterar);
+  excluir_->setEnabled(b.excluir);
+  atualizar_->setEnabled(b.atualizar);
+  auto& ds = logic_.DSPadrao();
+  const bool editando = Editando();
+  for (auto& l : ligacoes_) {
+    platform::db::TValue v;
+    if (ds.Active() && ds.HasField(l.campo)) v = ds.FieldByName(l.campo);
+    l.carrega(v);
+    l.w->setEnabled(editando);
+  }
+  if (ds.Active() && ds.RecNo() >= 0 && ds.State() == TDataSetState::dsBrowse && grade_->CurrentRow() != ds.RecNo())
+    grade_->selectRow(ds.RecNo());
+  Atualizado();
+  carregando_ = false;
+}
+
+}  // namespace registry

@@ -1,0 +1,90 @@
+#pragma once
+// TfrmCadNovo, the base registration form: toolbar, the list page
+// "Consulta" and the edit page "Manutenção", bound to a TCadNovoLogic. The
+// derived forms add their edit controls through the Campo* helpers, which
+// bind each control to a column of the screen's dataset.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "registry/cad_novo.h"
+
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QGroupBox;
+class QLineEdit;
+class QTabWidget;
+class QToolButton;
+class QButtonGroup;
+
+namespace platform::ui {
+class DataGrid;
+}
+namespace platform::db {
+class TDataSetGridModel;
+}
+
+namespace registry {
+
+class TfrmCadNovo : public QWidget {
+  Q_OBJECT
+public:
+  TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* parent = nullptr);
+  ~TfrmCadNovo() override;
+
+  TCadNovoLogic& Logic() { return logic_; }
+  // Reloads every bound control and the toolbar from the dataset.
+  void Atualiza();
+
+protected:
+  // A titled group on the edit page; later Campo* calls fill it.
+  QGroupBox* Grupo(const QString& caption, QWidget* pai = nullptr);
+  QLineEdit* CampoTexto(const std::string& campo, const QString& caption, int tamanho = 0,
+                        const QString& mascara = {}, bool somenteDigitos = false);
+  QComboBox* CampoLista(const std::string& campo, const QString& caption, const std::vector<TOpcao>& opcoes);
+  QGroupBox* CampoRadio(const std::string& campo, const QString& caption, const std::vector<TOpcao>& opcoes);
+  QCheckBox* CampoCheck(const std::string& campo, const QString& caption, const std::string& marcado,
+                        const std::string& desmarcado);
+  // A row of the current group's form with a control of the derived form.
+  void Linha(const QString& caption, QWidget* w);
+  QWidget* PaginaEdicao() const { return edicao_; }
+  QTabWidget* Paginas() const { return paginas_; }
+  // Called after each reload, for what the derived form shows itself.
+  virtual void Atualizado() {}
+  bool Editando() const;
+
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+private:
+  struct Ligacao {
+    std::string campo;
+    QWidget* w;
+    std::function<void(const platform::db::TValue&)> carrega;
+  };
+  void Grava(const std::string& campo, const QVariant& v);
+  void Fecha();
+
+  TCadNovoLogic& logic_;
+  std::vector<Ligacao> ligacoes_;
+  QToolButton *novo_, *gravar_, *cancelar_, *alterar_, *excluir_, *atualizar_, *sair_;
+  QTabWidget* paginas_;
+  platform::ui::DataGrid* grade_;
+  platform::db::TDataSetGridModel* modelo_;
+  QLineEdit *filtro_, *localizar_;
+  QWidget* edicao_;
+  QBoxLayout* edicaoLayout_;
+  QFormLayout* formAtual_ = nullptr;
+  bool carregando_ = false;
+  bool mostrado_ = false;
+};
+
+// Moves the focus on for Enter, as every registration does.
+bool EnterAvanca(QWidget* janela, QKeyEvent* e);
+
+}  // namespace registry

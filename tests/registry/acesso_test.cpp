@@ -1,0 +1,208 @@
+// Users, their passwords, groups and company links, and the rights on them.
+#include "registry/acesso/cad_grupo.h"
+#include "registry/acesso/cad_usuario.h"
+#include "registry_fixture.h"
+#include "shell/banco_shell.h"
+#include "shell/login.h"
+
+namespace {
+
+using namespace registry;
+using platform::db::TDataSet;
+using platform::db::TDataSetState;
+using registry_test::Cadastro;
+
+using Usuarios = Cadastro;
+
+int NovoUsuario(TCadUsuarioLogic& t, const std::string& nome, const std::string& senha) {
+  t.novoClick();
+  auto& u = t.QUsuario();
+  if (u.State() != TDataSetState::dsInsert) return -1;
+  u.SetField("NOME_USU", nome);
+  t.edtGrupoExit("2");
+  t.SenhaDigitada(senha);
+  t.gravarClick();
+  return u.State() == TDataSetState::dsBrowse ? u.FieldByName("COD_USU").AsInteger() : -1;
+}
+
+TEST_F(Usuarios, SavedUserLogsInThroughTheLogin) {
+  TCadUsuarioLogic t(*dm_, ai_);
+  t.FormShow();
+  ASSERT_EQ(NovoUsuario(t, "CARLOS", "s3gredo!"), 3) << Ultima();
+  EXPECT_EQ(t.NomeGrupo(), "FATURAMENTO");
+  const std::string guardada = Valor("SELECT SENHA_USU FROM USUARIO WHERE COD_USU = 3");
+  EXPECT_EQ(guardada.find("s3gredo!"), std::string::npos);  // never in clear
+  EXPECT_TRUE(app::EhHash(guardada));
+
+  app::BancoShell banco(dm_->Conec());
+  app::ScriptedAskInform ai;
+  app::LoginLogic login(banco, ai, folder_);
+  EXPECT_EQ(login.Entrar("CARLOS", "errada"), app::LoginLogic::Resultado::SenhaInvalida);
+  EXPECT_EQ(login.Entrar("CARLOS", "s3gredo!"), app::LoginLogic::Resultado::Entrou);
+  EXPECT_EQ(login.Usuario().grupo, "FATURAMENTO");
+
+  // Changing something else keeps the password.
+  t.alterarClick();
+  t.QUsuario().SetField("REMETENTE", "Carlos");
+  t.gravarClick();
+  EXPECT_EQ(Valor("SELECT SENHA_USU FROM USUARIO WHERE COD_USU = 3"), guardada);
+}
+
+TEST_F(Usuarios, SendingPasswordIsEncryptedOnceWithTheInstallationKey) {
+  TCadUsuarioLogic t(*dm_, ai_);
+  t.FormShow();
+  ASSERT_TRUE(t.QUsuario().Locate("COD_USU", 1));
+  t.alterarClick();  // ADMIN
+  ASSERT_EQ(t.QUsuario().State(), TDataSetState::dsEdit);
+  t.SenhaSmtpDigitada("smtp#Senha1");
+  EXPECT_EQ(t.SenhaSmtpTela(), "smtp#Senha1");
+  t.gravarClick();
+  const std::string guardada = Valor("SELECT SENHA FROM USUARIO WHERE COD_USU = 1");
+  EXPECT_TRUE(platform::db::IsEncryptedSecret(guardada)) << guardada;
+  EXPECT_EQ(data::LeSegredo(dm_->ChaveInstalacao(), guardada), "smtp#Senha1");
+  EXPECT_EQ(t.SenhaSmtpTela(), "smtp#Senha1");  // decrypted for the box
+  // Saving again without touching the box stores the same value, not a second layer.
+  t.alterarClick();
+  t.QUsuario().SetField("SMTP", "smtp.exemplo.com.br");
+  t.gravarClick();
+  EXPECT_EQ(Valor("SELECT SENHA FROM USUARIO WHERE COD_USU = 1"), guardada);
+  // A value stored in the earlier substitution form is still read.
+  platform::db::TQuery antiga(dm_->TRPrinc(), "UPDATE USUARIO SET SENHA = :S WHERE COD_USU = 2");
+  antiga.ParamByName("S") = data::Criptografar("antiga123", 1);
+  antiga.ExecSQL();
+  t.AtualizarClick();
+  t.QUsuario().Locate("COD_USU", 2);
+  EXPECT_EQ(t.SenhaSmtpTela(), "antiga123");
+}
+
+TEST_F(Usuarios, CompanyLinks) {
+  Exec("INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP) VALUES (2, 'SEGUNDA')");
+  Exec("INSERT INTO EMPRESA_USUARIO (COD_USU, COD_EMP) VALUES (2, 1)");
+  TCadUsuarioLogic t(*dm_, ai_);
+  t.FormShow();
+  ASSERT_TRUE(t.QUsuario().Locate("COD_USU", 2));
+  EXPECT_EQ(t.edtEmpresa, "1");  // moving to the user shows the link
+  t.edtEmpresaExit("0");
+  EXPECT_TRUE(ai_.registros.empty());  // "0" clears without a message
+  EXPECT_EQ(t.edtEmpresa, "");
+  struct {
+    std::string codigo, mensagem;
+  } casos[] = {{"1", "INFO|Atenção|Usuário já está vinculado a esta empresa."},
+               {"77", "INFO|Atenção|Empresa não cadastrada!"}};
+  for (const auto& c : casos) {
+    t.edtEmpresaExit(c.codigo);
+    EXPECT_EQ(Ultima(), c.mensagem) << c.codigo;
+    EXPECT_EQ(ai_.registros.back().detalhes, "Empresa");
+    EXPECT_EQ(t.edtEmpresa, "");
+  }
+  t.InsereEmpresa(1, "EMPRESA TESTE");  // also from the lookup, and whichever company is entered
+  EXPECT_EQ(Ultima(), "INFO|Atenção|Usuário já está vinculado a esta empresa.");
+  t.InsereEmpresa(0, "");
+  EXPECT_EQ(Ultima(), "INFO|Atenção|Empresa não cadastrada!");
+  t.edtEmpresaExit("2");
+  EXPECT_EQ(t.QEmpUsuario().State(), TDataSetState::dsInsert);
+  EXPECT_EQ(t.edtDescEmpresa, "SEGUNDA");
+  t.btnSalvarClick();
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA_USUARIO WHERE COD_USU = 2"), "2");
+  ai_.respostas = {true};
+  t.btnExcluiItensClick();
+  EXPECT_EQ(Ultima(), "PERGUNTA|Exclusão|Tem certeza que deseja excluir este registro?");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA_USUARIO WHERE COD_USU = 2"), "1");
+}
+
+TEST_F(Usuarios, NoLinkWithoutTheRight) {
+  Exec("INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP) VALUES (2, 'SEGUNDA')");
+  Entra(2);  // the clerk links himself to a company
+  TCadUsuarioLogic t(*dm_, ai_);
+  t.FormShow();
+  ASSERT_TRUE(t.QUsuario().Locate("COD_USU", 2));
+  t.edtEmpresaExit("2");
+  EXPECT_EQ(Ultima(), "INFO|Murvalta - Permissões|Você não tem permissão para esta função");
+  EXPECT_NE(t.QEmpUsuario().State(), TDataSetState::dsInsert);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA_USUARIO WHERE COD_USU = 2"), "0");
+  Direitos(data::funcoes::Usuarios, "S", "N", "N");
+  t.edtEmpresaExit("2");
+  t.btnSalvarClick();
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA_USUARIO WHERE COD_USU = 2"), "1");
+  ai_.registros.clear();
+  t.btnExcluiItensClick();  // no delete right
+  EXPECT_EQ(Ultima(), "INFO|Murvalta - Permissões|Você não tem permissão para esta função");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA_USUARIO WHERE COD_USU = 2"), "1");
+}
+
+TEST_F(Usuarios, GroupCodeBoxAndPresets) {
+  TCadUsuarioLogic t(*dm_, ai_);
+  t.FormShow();
+  t.alterarClick();
+  EXPECT_TRUE(t.edtGrupoExit("0"));
+  EXPECT_TRUE(ai_.registros.empty());
+  EXPECT_TRUE(t.QUsuario().FieldByName("COD_GRUPO").IsNull());
+  EXPECT_FALSE(t.edtGrupoExit("42"));
+  EXPECT_EQ(Ultima(), "INFO|Atenção|Grupo não cadastrado!");
+  EXPECT_TRUE(t.edtGrupoExit("1"));
+  ai_.respostas = {true};
+  t.edtSMTP_EMAILExit("faturamento@gmail.com");
+  EXPECT_EQ(Ultima(), "PERGUNTA|Configuração de Email|Carregar configuração padrão?");
+  auto& u = t.QUsuario();
+  EXPECT_EQ(u.FieldByName("SMTP").AsString(), "smtp.gmail.com");
+  EXPECT_EQ(u.FieldByName("PORTA").AsString(), "465");
+  EXPECT_EQ(u.FieldByName("PROTOCOLOSSL").AsInteger(), 1);
+  t.gravarClick();
+  ai_.registros.clear();
+  t.edtSMTP_EMAILExit("faturamento@gmail.com");  // unchanged: nothing asked
+  EXPECT_TRUE(ai_.registros.empty());
+  ai_.respostas = {false};
+  t.edtSMTP_EMAILExit("x@outlook.com");
+  EXPECT_EQ(u.FieldByName("SMTP").AsString(), "smtp.gmail.com");  // "Não" changes nothing
+  // A test without "@" in the return address sends nothing.
+  bool enviou = false;
+  t.EnviaTeste = [&](const TEnvioTeste&) { enviou = true; };
+  EXPECT_FALSE(t.TestarConexao());
+  EXPECT_FALSE(enviou);
+  EXPECT_EQ(Ultima(), "CAIXA|Murvalta|Email de retorno inválido");
+}
+
+using Grupos = Cadastro;
+
+TEST_F(Grupos, ChangesNeedTheGroupRights) {
+  Entra(2);
+  TCadGrupoLogic g(*dm_, ai_);
+  g.Tag = 0;
+  g.FormShow();  // "Novo" at once: refused
+  EXPECT_EQ(Ultima(), "INFO|Halvorin - Permissões|Você não tem permissão para esta função");
+  EXPECT_NE(g.QGrupo().State(), TDataSetState::dsInsert);
+  g.EdtNome = "SUPER";
+  g.comboGrupo = 0;
+  EXPECT_FALSE(g.btnGravarClick());
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM GRUPO_USUARIO"), "2");
+  g.Carrega(2);
+  g.comboGrupo = 0;
+  g.btnAlterarClick();  // making his own group a super group: refused
+  EXPECT_NE(g.QGrupo().State(), TDataSetState::dsEdit);
+  EXPECT_FALSE(g.btnGravarClick());
+  EXPECT_EQ(Valor("SELECT SUPER_GRUPO FROM GRUPO_USUARIO WHERE COD_GRUPO = 2"), "N");
+  g.btnExcluirClick();
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM GRUPO_USUARIO"), "2");
+}
+
+TEST_F(Grupos, SavesWithTheRight) {
+  TCadGrupoLogic g(*dm_, ai_);
+  g.Tag = 0;
+  g.FormShow();
+  EXPECT_EQ(g.Botoes(), (TBotoesGrupo{true, false, true, true, false, false, false}));
+  EXPECT_FALSE(g.btnGravarClick());
+  EXPECT_EQ(Ultima(), "CAIXA|Halvorin|Digite o Grupo");
+  g.EdtNome = "EXPEDICAO";
+  g.comboGrupo = 1;
+  ASSERT_TRUE(g.btnGravarClick());
+  EXPECT_EQ(g.codigo, "3");
+  EXPECT_EQ(g.Botoes(), (TBotoesGrupo{false, true, false, false, true, true, true}));
+  EXPECT_EQ(Valor("SELECT NOME_GRUPO || SUPER_GRUPO FROM GRUPO_USUARIO WHERE COD_GRUPO = 3"), "EXPEDICAON");
+  ai_.respostas = {true};
+  g.btnExcluirClick();
+  EXPECT_EQ(Ultima(), "PERGUNTA|Halvorin|Tem certeza que deseja excluir este registro?");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM GRUPO_USUARIO WHERE COD_GRUPO = 3"), "0");
+  EXPECT_EQ(g.Botoes(), (TBotoesGrupo{false, true, false, false, false, false, true}));
+}
+
+}  // namespace

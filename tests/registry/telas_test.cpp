@@ -1,0 +1,179 @@
+// The registration and lookup forms bound to their logic over a real
+// embedded database, offscreen; under a display (xvfb) they are also saved
+// as pictures in DUNEL_SCREENSHOTS.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "registry/acesso/frm_cad_usuario.h"
+#include "registry/frota/frm_cad_veiculos.h"
+#include "registry/pessoas/frm_cad_cliente.h"
+#include "registry_fixture.h"
+
+namespace {
+
+using namespace registry;
+using platform::db::TDataSetState;
+
+void Foto(QWidget* w, const char* nome) {
+  const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
+  if (pasta.isEmpty()) return;
+  QApplication::processEvents();
+  std::filesystem::create_directories(pasta.toStdString());
+  const QString arquivo = QString::fromUtf8(pasta) + "/" + nome + ".png";
+  ASSERT_TRUE(w->grab().save(arquivo)) << arquivo.toStdString();
+}
+
+class Telas : public registry_test::Cadastro {
+protected:
+  void Clientes() {
+    Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, CNPJ_CLI, NOME_FANTASIA, CIDRES_CLI, TELRES_CLI) VALUES "
+         "(1, 'J', 'TRANSPORTES ALFA LTDA', '11.222.333/0001-81', 'ALFA', 'Curitiba', '4133334444')");
+    Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, CNPJ_CLI, CIDRES_CLI) VALUES "
+         "(2, 'F', 'MARIA SOUZA', '123.456.789-09', 'São Paulo')");
+    Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, CNPJ_CLI, NOME_FANTASIA, CIDRES_CLI) VALUES "
+         "(3, 'J', 'BETA LOGÍSTICA S.A.', '45.997.418/0001-53', 'BETA', 'Campinas')");
+  }
+  template <class T>
+  T* Filho(QWidget& w, const char* nome) {
+    T* f = w.findChild<T*>(nome);
+    EXPECT_NE(f, nullptr) << nome;
+    return f;
+  }
+};
+
+TEST_F(Telas, CustomerListAndEditPages) {
+  Clientes();
+  TfrmCadCliente janela(*dm_, ai_);
+  janela.setAttribute(Qt::WA_DeleteOnClose, false);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  auto* grade = Filho<QTableView>(janela, "VisualizaConsulta");
+  QTRY_COMPARE(grade->model()->rowCount(), 3);
+  EXPECT_EQ(grade->model()->headerData(1, Qt::Horizontal).toString(), " Nome");
+  EXPECT_FALSE(Filho<QToolButton>(janela, "gravar")->isEnabled());
+  EXPECT_TRUE(Filho<QToolButton>(janela, "novo")->isEnabled());
+  Foto(&janela, "cadastro_clientes_lista");
+
+  QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
+  auto* paginas = Filho<QTabWidget>(janela, "Paginas");
+  EXPECT_EQ(paginas->currentIndex(), 1);
+  EXPECT_TRUE(Filho<QToolButton>(janela, "gravar")->isEnabled());
+  EXPECT_FALSE(Filho<QPushButton>(janela, "btnReceita")->isEnabled());  // the registry lookup is not in this build
+  auto* razao = Filho<QLineEdit>(janela, "edtRAZAO");
+  razao->setFocus();
+  QTest::keyClicks(razao, "NOVO CLIENTE");
+  QTest::keyClick(razao, Qt::Key_Return);  // Enter moves on
+  EXPECT_FALSE(razao->hasFocus());
+  auto* cpf = Filho<QLineEdit>(janela, "edtCPF");
+  cpf->setFocus();
+  QTest::keyClicks(cpf, "12345678909");
+  razao->setFocus();  // leaving the box formats it
+  EXPECT_EQ(cpf->text(), "123.456.789-09");
+  Foto(&janela, "cadastro_clientes_edicao");
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  EXPECT_EQ(janela.Cliente().QCLiente().State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_EQ(Valor("SELECT NOME_CLI || '|' || CNPJ_CLI FROM CLIENTE WHERE COD_CLI = 4"), "NOVO CLIENTE|123.456.789-09");
+  EXPECT_EQ(grade->model()->rowCount(), 4);
+}
+
+TEST_F(Telas, RefusedInsertLeavesTheListAsItWas) {
+  Clientes();
+  Entra(2);
+  TfrmCadCliente janela(*dm_, ai_);
+  janela.setAttribute(Qt::WA_DeleteOnClose, false);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
+  EXPECT_EQ(Ultima(), "INFO|Murvalta - Permissões|Você não tem permissão para esta função");
+  EXPECT_EQ(Filho<QTabWidget>(janela, "Paginas")->currentIndex(), 0);
+  EXPECT_TRUE(Filho<QToolButton>(janela, "novo")->isEnabled());
+}
+
+TEST_F(Telas, CustomerLookupSearchesAndChooses) {
+  Clientes();
+  TConsNovoLogic logic(*dm_, ConfigConsCli());
+  int escolhido = 0;
+  logic.Destinos.Liga(TTagConsulta::ClienteTomador,
+                      [&](const platform::db::TDataSet& d) { escolhido = d.FieldByName("COD_CLI").AsInteger(); });
+  logic.Tag = 5;
+  TFrmConsCli janela(logic);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  auto* combo = Filho<QComboBox>(janela, "ComboCons");
+  EXPECT_EQ(combo->currentText(), "CÓDIGO");
+  combo->setCurrentIndex(1);
+  Q_EMIT combo->activated(1);
+  auto* texto = Filho<QLineEdit>(janela, "EdtCons");
+  texto->setFocus();
+  QTest::keyClicks(texto, "a");
+  EXPECT_EQ(texto->text(), "A");  // upper case
+  QTest::mouseClick(Filho<QPushButton>(janela, "BtnOK"), Qt::LeftButton);
+  auto* grade = Filho<QTableView>(janela, "DBGrid");
+  EXPECT_EQ(grade->model()->rowCount(), 3);
+  EXPECT_TRUE(grade->hasFocus());
+  QTest::keyClicks(grade, "m");  // a letter goes to the first name with it
+  EXPECT_EQ(logic.Dados().FieldByName("COD_CLI").AsInteger(), 2);
+  Foto(&janela, "consulta_clientes");
+  QTest::keyClick(grade, Qt::Key_Return);
+  EXPECT_EQ(escolhido, 2);
+  EXPECT_EQ(janela.result(), QDialog::Accepted);
+}
+
+TEST_F(Telas, UserScreenSavesAHashedPassword) {
+  Exec("INSERT INTO EMPRESA_USUARIO (COD_USU, COD_EMP) VALUES (2, 1)");
+  TfrmCadUsuario janela(*dm_, ai_);
+  janela.setAttribute(Qt::WA_DeleteOnClose, false);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTRY_COMPARE(Filho<QTableView>(janela, "VisualizaConsulta")->model()->rowCount(), 2);
+  QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
+  auto* nome = Filho<QLineEdit>(janela, "edtNOME_USU");
+  nome->setFocus();
+  QTest::keyClicks(nome, "BRUNO");
+  auto* senha = Filho<QLineEdit>(janela, "edtSenha");
+  EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+  senha->setFocus();
+  QTest::keyClicks(senha, "abc12345");
+  auto* grupo = Filho<QLineEdit>(janela, "edtGrupo");
+  grupo->setFocus();
+  QTest::keyClicks(grupo, "2");
+  nome->setFocus();
+  Foto(&janela, "cadastro_usuario");
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  ASSERT_EQ(janela.Usuario().QUsuario().State(), TDataSetState::dsBrowse) << Ultima();
+  const std::string hash = Valor("SELECT SENHA_USU FROM USUARIO WHERE NOME_USU = 'BRUNO'");
+  EXPECT_TRUE(data::ConfereSenha("abc12345", hash));
+  EXPECT_EQ(Valor("SELECT COD_GRUPO FROM USUARIO WHERE NOME_USU = 'BRUNO'"), "2");
+  EXPECT_TRUE(senha->text().isEmpty());  // the stored value is never shown
+}
+
+TEST_F(Telas, VehicleOwnerPanelFollowsTheCheckBox) {
+  TfrmCadVeiculos janela(*dm_, ai_);
+  janela.setAttribute(Qt::WA_DeleteOnClose, false);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
+  auto* proprio = Filho<QCheckBox>(janela, "dbchkPROPRIEDADE_VEIC");
+  auto* painel = Filho<QGroupBox>(janela, "pnlProp");
+  EXPECT_TRUE(proprio->isChecked());
+  EXPECT_FALSE(painel->isVisible());
+  proprio->click();  // the page scrolls: the click goes to the box itself
+  EXPECT_FALSE(proprio->isChecked());
+  EXPECT_EQ(janela.Veiculos().QVeiculos().FieldByName("PROPRIEDADE_VEIC").AsString(), "T");
+  EXPECT_TRUE(painel->isVisible());
+  proprio->click();
+  EXPECT_FALSE(painel->isVisible());
+}
+
+}  // namespace
