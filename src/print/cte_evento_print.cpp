@@ -237,21 +237,25 @@ void TfrmCTeDAEventoRLRetrato::Montar() {
     kLetreiro.Rotulo(b, 2, 2, 300, "CORREÇÃO", 7, true);
     const char* caps[] = {"ITEM", "GRUPO", "CAMPO", "VALOR"};
     const int ls[] = {0, 60, 240, 420}, ws[] = {60, 180, 180, 322};
-    rpt::TRLMemo* col[4];
-    for (int k = 0; k < 4; ++k) {
-      kLetreiro.Rotulo(b, ls[k] + 2, 13, ws[k] - 4, caps[k]);
-      col[k] = &b.AddMemo(ls[k] + 2, 23, ws[k] - 4, 12);
-      col[k]->Font = kLetreiro.Fonte(7);
-      col[k]->AutoSize = true;
-    }
+    for (int k = 0; k < 4; ++k) kLetreiro.Rotulo(b, ls[k] + 2, 13, ws[k] - 4, caps[k]);
+    // One row per correction, as tall as its longest column: a long value
+    // wraps and pushes the next correction down with it.
+    int topo = 23;
     for (int k = 0; k < det.infCorrecao.Count(); ++k) {
       const auto& it = det.infCorrecao[k];
-      col[0]->Add(std::to_string(it.nroItemAlterado));
-      col[1]->Add(it.grupoAlterado);
-      col[2]->Add(it.campoAlterado);
-      col[3]->Add(it.valorAlterado);
+      const std::string valores[] = {std::to_string(it.nroItemAlterado), it.grupoAlterado, it.campoAlterado,
+                                     it.valorAlterado};
+      int altura = 12;
+      for (int j = 0; j < 4; ++j) {
+        auto& m = b.AddMemo(ls[j] + 2, topo, ws[j] - 4, 12);
+        m.Font = kLetreiro.Fonte(7);
+        m.AutoSize = true;
+        m.Add(valores[j]);
+        altura = std::max(altura, m.MeasuredHeight());
+      }
+      topo += altura;
     }
-    b.AddDraw(0, 0, kLargura, 25 + 12 * std::max(1, det.infCorrecao.Count()));
+    b.AddDraw(0, 0, kLargura, std::max(topo, 23 + 12) + 2);
   }
   {
     rpt::TBand& b = r.AddBand(rpt::TBandType::btSummary, 16, "rlb_10_Sistema");

@@ -110,3 +110,63 @@ TEST(CTeEventoPrint, EventWithoutItsDocumentShowsTheKeyItCarries) {
     EXPECT_FALSE(Contem(t, "EMITENTE")) << "no document: no issuer";
   }
 }
+
+namespace {
+
+std::string Longo(const std::string& palavras, size_t n) {
+  std::string s;
+  while (s.size() < n) s += palavras + " ";
+  s.resize(n);
+  if (s.back() == ' ') s.back() = 'X';
+  return s;
+}
+
+}  // namespace
+
+// The parties and the corrections as long as the layout allows: each
+// correction's row grows with its longest column and no word of the page is
+// drawn over another.
+TEST(CTeEventoPrint, LongPartiesAndCorrectionsOverlapNothing) {
+  TempDir dir;
+  cte::evento::TEventoCTe ev;
+  auto& cce = Evento(ev, dfe::TpcnTpEvento::teCCe, 1);
+  for (int k = 1; k <= 3; ++k) {
+    auto& it = cce.InfEvento.detEvento.infCorrecao.New();
+    it.grupoAlterado = Longo("GRUPO ALTERADO", 20);
+    it.campoAlterado = Longo("CAMPO ALTERADO", 20);
+    it.valorAlterado = k == 2 ? Longo("VALOR CORRIGIDO DO CAMPO NO DOCUMENTO", 500) : "VALOR CURTO " + std::to_string(k);
+    it.nroItemAlterado = k;
+  }
+  cte::TCTe c;
+  CTe(c);
+  c.emit.xNome = Longo("TRANSPORTADORA RODOVIARIA HALVORIN DE CARGAS", 60);
+  auto& e = c.emit.enderEmit;
+  e.xLgr = Longo("RODOVIA PRESIDENTE DUTRA PISTA MARGINAL", 60);
+  e.nro = Longo("KM DUZENTOS E TRINTA", 60);
+  e.xBairro = Longo("DISTRITO INDUSTRIAL DO VALE", 60);
+  e.xMun = Longo("SAO JOSE DOS CAMPOS DO VALE", 60);
+  c.rem.xNome = Longo("REMETENTE TRANSPORTES E LOGISTICA INTEGRADA", 60);
+  c.rem.enderReme.xLgr = Longo("AVENIDA DOS BANDEIRANTES DO PLANALTO PAULISTA", 255);
+  c.rem.enderReme.nro = Longo("QUADRA SETE LOTE DOZE", 60);
+  c.rem.enderReme.xBairro = Longo("JARDIM DAS INDUSTRIAS REUNIDAS", 60);
+  c.rem.enderReme.xMun = Longo("SAO JOAO DA BOA VISTA DO NORTE", 60);
+  print::TVAZaCTeDACTeRL d;
+  d.MostraStatus = false;
+  d.SetPathPDF(dir.Str());
+  d.ImprimirEVENTOPDF(ev, &c);
+  const std::string pdf = d.ArquivoPDF();
+  const std::string t = report_test::PdfText(pdf);
+  for (const char* s : {"VALOR CURTO 1", "VALOR CURTO 3", "HALVORIN", "BANDEIRANTES"}) EXPECT_TRUE(Contem(t, s)) << s;
+  const auto sobrepostas = report_test::OverlappingWords(pdf);
+  std::string lista;
+  for (size_t k = 0; k < sobrepostas.size() && k < 15; ++k) lista += sobrepostas[k] + "\n";
+  EXPECT_TRUE(sobrepostas.empty()) << sobrepostas.size() << " overlapping pairs, the first:\n" << lista;
+  // Item 3 sits below the whole of item 2's value, on its own row.
+  const auto palavras = report_test::WordBoxes(pdf);
+  double fimValor2 = 0, item3 = 0;
+  for (const auto& w : palavras) {
+    if (w.text == "DOCUMENTO" || w.text == "CORRIGIDO") fimValor2 = std::max(fimValor2, w.y1);
+    if (w.text == "3" && w.x0 < 60) item3 = w.y0;
+  }
+  EXPECT_GT(item3, fimValor2) << "the third item's number is level with the second item's value";
+}

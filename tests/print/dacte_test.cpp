@@ -579,6 +579,18 @@ void PreencherLongo(cte::TCTe& c, int modelo) {
   ParteLonga(c.exped, c.exped.enderExped, "EXPEDIDOR");
   ParteLonga(c.receb, c.receb.enderReceb, "RECEBEDOR");
   ParteLonga(c.toma, c.toma.enderToma, "TOMADOR");
+  auto& carga = c.infCTeNorm.infCarga;
+  carga.proPred = Longo("MERCADORIAS DIVERSAS EMBALADAS", 60);
+  carga.xOutCat = Longo("CARGA FRACIONADA PALETIZADA", 30);
+  c.vPrest.Comp[0].xNome = Longo("FRETE PESO VALOR", 15);
+  for (int k = 0; k < 2; ++k) {
+    auto& o = c.compl_.ObsCont.New();
+    o.xCampo = Longo("CAMPO DO CONTRIBUINTE", 20);
+    o.xTexto = Longo("TEXTO LIVRE DO CONTRIBUINTE PARA O DOCUMENTO", 160);
+    auto& f = c.compl_.ObsFisco.New();
+    f.xCampo = Longo("CAMPO DO FISCO", 20);
+    f.xTexto = Longo("TEXTO LIVRE DO FISCO PARA O DOCUMENTO", 60);
+  }
 }
 
 struct LayoutCase {
@@ -593,9 +605,7 @@ class DACTeTextosLongos : public ::testing::TestWithParam<LayoutCase> {};
 
 // Long names and addresses wrap or shrink within their boxes: no word of a
 // page is drawn over another (read through pdftotext's word boxes).
-// Disabled until the DACTE's remaining overlaps are mended: the issuer's
-// details still reach the boxes below them, and some parties' lines touch.
-TEST_P(DACTeTextosLongos, DISABLED_NoTwoWordsOfAPageOverlap) {
+TEST_P(DACTeTextosLongos, NoTwoWordsOfAPageOverlap) {
   TempDir dir;
   cte::TCTe c;
   PreencherLongo(c, GetParam().modelo);

@@ -180,16 +180,28 @@ bool TCTeR::LerXml() {
 // The model written again must hold every element the document holds: an
 // element the reader had no place for (a second group where one is allowed,
 // a field outside its group) would otherwise be lost without a word.
+// The model just read is the one written; what the writer puts back into it
+// (the key's parts, the signature's reference) is restored afterwards, so
+// the read model stays as read.
 void TCTeR::ConferirConteudo() {
+  struct TGuarda {
+    TCTe& c;
+    std::string id = c.infCTe.Id;
+    int32_t cDV = c.ide.cDV, cCT = c.ide.cCT;
+    dfe::TSignature assinatura = c.signature;
+    ~TGuarda() {
+      c.infCTe.Id = id;
+      c.ide.cDV = cDV;
+      c.ide.cCT = cCT;
+      c.signature = assinatura;
+    }
+  };
   std::string escrito;
   try {
-    TCTe copia;
-    TCTeR leitor(copia);
-    leitor.Leitor.Arquivo = Leitor.Arquivo;
-    leitor.LerDocumento();
-    TCTeW w(copia);
+    TGuarda guarda{CTe};
+    TCTeW w(CTe);
     w.GerarXml();
-    escrito = w.Gerador.ArquivoFormatoXML;
+    escrito = std::move(w.Gerador.ArquivoFormatoXML);
   } catch (const std::exception&) {
     return;  // what cannot be written again is not judged here
   }

@@ -54,13 +54,15 @@ std::string TGerador::Identacao() const {
 }
 
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao, std::string_view Alerta) {
+  // Every field passes through here, most without an alert: those cost nothing.
+  if (pu::Trim(Alerta).empty()) return;
   std::string s = Opcoes.FormatoAlerta;
   s = pu::ReplaceAll(s, "%TAGNIVEL%", TagNivel);
   s = pu::ReplaceAll(s, "%TAG%", TAG);
   s = pu::ReplaceAll(s, "%ID%", ID);
   s = pu::ReplaceAll(s, "%MSG%", Alerta);
   s = pu::ReplaceAll(s, "%DESCRICAO%", pu::Trim(Descricao));
-  if (!pu::Trim(Alerta).empty()) ListaDeAlertas.push_back(s);
+  ListaDeAlertas.push_back(std::move(s));
 }
 
 void TGerador::wTexto(std::string_view Texto) { ArquivoFormatoXML += Texto; }

@@ -51,16 +51,27 @@ bool TMDFeR::LerXml() {
 
 // The model written again must hold every element the manifest holds: what
 // the reader had no place for would otherwise be lost without a word.
+// The model just read is the one written; what the writer puts back into it
+// (the key's parts, the signature's reference) is restored afterwards.
 void TMDFeR::ConferirConteudo() {
+  struct TGuarda {
+    TMDFe& m;
+    std::string id = m.infMDFe.Id;
+    int32_t cDV = m.Ide.cDV, cMDF = m.Ide.cMDF;
+    dfe::TSignature assinatura = m.signature;
+    ~TGuarda() {
+      m.infMDFe.Id = id;
+      m.Ide.cDV = cDV;
+      m.Ide.cMDF = cMDF;
+      m.signature = assinatura;
+    }
+  };
   std::string escrito;
   try {
-    TMDFe copia;
-    TMDFeR leitor(copia);
-    leitor.Leitor.Arquivo = Leitor.Arquivo;
-    leitor.LerDocumento();
-    TMDFeW w(copia);
+    TGuarda guarda{MDFe};
+    TMDFeW w(MDFe);
     w.GerarXml();
-    escrito = w.Gerador.ArquivoFormatoXML;
+    escrito = std::move(w.Gerador.ArquivoFormatoXML);
   } catch (const std::exception&) {
     return;  // what cannot be written again is not judged here
   }

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -39,7 +42,16 @@ void LoadFonts() {
       "LiberationSans-BoldItalic.ttf", "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
       "LiberationSerif-Italic.ttf",  "LiberationSerif-BoldItalic.ttf", "LiberationMono-Regular.ttf",
       "LiberationMono-Bold.ttf",     "LiberationMono-Italic.ttf", "LiberationMono-BoldItalic.ttf"};
-  for (const char* f : files) QFontDatabase::addApplicationFont(QString::fromUtf8(kFontDir) + QString::fromUtf8(f));
+  // Loaded from their bytes with a quick character map (see font_cmap.cpp);
+  // a file that cannot be read that way is loaded as it is.
+  for (const char* f : files) {
+    const QString path = QString::fromUtf8(kFontDir) + QString::fromUtf8(f);
+    QFile file(path);
+    int id = -1;
+    if (file.open(QIODevice::ReadOnly))
+      id = QFontDatabase::addApplicationFontFromData(QByteArray::fromStdString(WithQuickCharacterMap(file.readAll().toStdString())));
+    if (id < 0) QFontDatabase::addApplicationFont(path);
+  }
 }
 
 QString FamilyOf(const std::string& name) {
@@ -105,8 +117,24 @@ QFont MakeQFont(const TFont& f, const QPaintDevice* device) {
 
 double TextWidth(const TFont& font, std::string_view text) {
   EnsureApplication();
+  // The same captions are measured on every document, and a text shrunk to
+  // fit is measured at several sizes: widths are kept, a bounded number.
+  static std::mutex guard;
+  static std::unordered_map<std::string, double> widths;
+  std::string key;
+  key.reserve(text.size() + font.Name.size() + 24);
+  key.append(font.Name).append(1, '\0').append(std::to_string(font.Size)).append(1, font.Bold ? 'b' : '-');
+  key.append(1, font.Italic ? 'i' : '-').append(1, '\0').append(text);
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    if (auto it = widths.find(key); it != widths.end()) return it->second;
+  }
   QFontMetricsF fm(MakeQFont(font, nullptr), MeasureDevice());
-  return fm.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  const double w = fm.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  std::lock_guard<std::mutex> lock(guard);
+  if (widths.size() >= 50000) widths.clear();
+  widths.emplace(std::move(key), w);
+  return w;
 }
 
 // ---- Controls ---------------------------------------------------------------
@@ -190,11 +218,15 @@ std::function<void(QPainter&, const TPageContext&)> TRLLabel::Snapshot() const {
   const QString text = Q(Caption);
   const TFont font = PrintFont();
   const int flags = HAlign(Alignment) | VAlign(Layout) | (WordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-  return [box, text, font, flags](QPainter& p, const TPageContext&) {
+  const bool semTexto = text.isEmpty();
+  return [box, text, font, flags, semTexto](QPainter& p, const TPageContext&) {
     PaintBackground(p, box);
-    p.setFont(MakeQFont(font, p.device()));
-    p.setPen(Rgb(font.Color));
-    p.drawText(box.rect, flags, text);
+    // An empty caption (a value left blank) draws nothing but its box.
+    if (!semTexto) {
+      p.setFont(MakeQFont(font, p.device()));
+      p.setPen(Rgb(font.Color));
+      p.drawText(box.rect, flags, text);
+    }
     PaintBorders(p, box.rect, box.borders);
   };
 }
@@ -369,11 +401,20 @@ std::function<void(QPainter&, const TPageContext&)> TRLQRCode::Snapshot() const 
       const double x0 = box.left() + (box.width() - side) / 2 + quiet * m;
       const double y0 = box.top() + (box.height() - side) / 2 + quiet * m;
       p.fillRect(QRectF(x0 - quiet * m, y0 - quiet * m, side, side), Qt::white);
+      // One rectangle per run of dark modules in a row (a PDF is the smaller
+      // and quicker for it), a hair wider than the run so that neighbours do
+      // not show seams.
       for (int r = 0; r < size; ++r)
-        for (int c = 0; c < size; ++c)
-          if (dark[static_cast<size_t>(r * size + c)])
-            // A hair wider than a module so neighbours do not show seams.
-            p.fillRect(QRectF(x0 + c * m, y0 + r * m, m + 0.02, m + 0.02), Qt::black);
+        for (int c = 0; c < size;) {
+          if (!dark[static_cast<size_t>(r * size + c)]) {
+            ++c;
+            continue;
+          }
+          int fim = c;
+          while (fim < size && dark[static_cast<size_t>(r * size + fim)]) ++fim;
+          p.fillRect(QRectF(x0 + c * m, y0 + r * m, (fim - c) * m + 0.02, m + 0.02), Qt::black);
+          c = fim;
+        }
     }
     PaintBorders(p, box, borders);
   };

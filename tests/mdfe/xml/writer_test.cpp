@@ -93,6 +93,10 @@ const CasoAlerta kCasos[] = {
        m.seg.Items(0).CNPJ.clear();
      },
      {"|#124|xSeg|Nome da Seguradora|Nenhum valor informado"}},
+    // A text one character over its field: the issuer's name holds 60.
+    {"issuer name of 61 characters",
+     [](TMDFe& m) { m.emit.xNome = std::string(61, 'N'); },
+     {"|#028|xNome|Razão social ou Nome|Tamanho maior que o máximo permitido [" + std::string(61, 'N') + "]"}},
     {"owner of a trailer in no state",
      [](TMDFe& m) { m.rodo.veicReboque.Items(0).prop.UF = "ZZ"; },
      {"|#36|UF|Sigla da UF|Conteúdo inválido"}},
