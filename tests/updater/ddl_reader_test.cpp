@@ -19,7 +19,7 @@ struct Parsed {
                               TDbOperation op, const std::string& owner, TStatement*&) {
       events.push_back(name + ";" + KindName(kind) + ";" + std::to_string(static_cast<int>(op)) + ";" + owner);
     };
-    Lines lines;
+    Lines lines{"SET SQL DIALECT 3;"};
     if (!charset.empty()) lines.push_back("SET NAMES " + charset + ";");
     std::string l;
     for (char c : script) {
@@ -58,7 +58,7 @@ TEST(DdlReaders, TableColumnsAndPrimaryKey) {
   auto* pk = s.Get<TCtrData>(TObjList::Ctr, "PK_T");
   ASSERT_NE(pk, nullptr);
   EXPECT_EQ(pk->Def(), "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (A)");
-  EXPECT_EQ(s.events, Lines{"T;table;1;"});
+  EXPECT_EQ(s.events, (Lines{"3;other;8;", "WIN1252;other;8;", "T;table;1;"}));
 }
 
 TEST(DdlReaders, DataTypesAndAttributes) {
@@ -149,7 +149,7 @@ TEST(DdlReaders, AlterTableClausesAndForeignKeyActions) {
   ASSERT_NE(fk, nullptr);
   EXPECT_EQ(fk->Def(), "ALTER TABLE B ADD CONSTRAINT FK_X FOREIGN KEY (A_ID) REFERENCES A (ID) ON UPDATE SET NULL ON DELETE CASCADE");
   EXPECT_EQ(s.Get<TTblData>(TObjList::Tbl, "B")->Flds.size(), 3u);
-  EXPECT_EQ(s.events, (Lines{"A;table;1;", "B;table;1;", "FK_X;foreign key;1;", "NOME;field;1;B",
+  EXPECT_EQ(s.events, (Lines{"3;other;8;", "A;table;1;", "B;table;1;", "FK_X;foreign key;1;", "NOME;field;1;B",
                              "FK_X;other;3;B", "NOME;field;3;B"}));
 }
 
@@ -164,7 +164,7 @@ TEST(DdlReaders, ProceduresKeepParameterDescriptionsOnAlter) {
   EXPECT_TRUE(p->ReturnList().empty());
   EXPECT_EQ(p->Body(), "BEGIN EXIT; END");
   EXPECT_EQ(p->Def(), "CREATE PROCEDURE P(A INTEGER,\r\nC INTEGER)\r\n AS\r\nBEGIN EXIT; END");
-  EXPECT_EQ(s.events, (Lines{"P;procedure;1;", "P;procedure;2;"}));
+  EXPECT_EQ(s.events, (Lines{"3;other;8;", "P;procedure;1;", "P;procedure;2;"}));
 }
 
 TEST(DdlReaders, GrantsGeneratorValuesAndIndices) {
@@ -237,12 +237,12 @@ TEST(BodyParser, DependencyTable) {
   s.p.ParseObjBody(trg);
   Lines got;
   DumpUses(*trg, "", got);
-  EXPECT_EQ(got, (Lines{"uses table T.A", "uses table T.B"}));
+  EXPECT_EQ(got, (Lines{"uses field T.A", "uses field T.B"}));
   TFldData* c = s.Get<TTblData>(TObjList::Tbl, "T")->Flds[2].second.get();
   s.p.ParseObjBody(c);
   got.clear();
   DumpUses(*c, "", got);
-  EXPECT_EQ(got, (Lines{"uses table T.A", "uses table T.B"}));
+  EXPECT_EQ(got, (Lines{"uses field T.A", "uses field T.B"}));
   EXPECT_FALSE(s.p.MsgManager().IsErr()) << s.p.MsgManager().ErrSummary();
   s.p.ParseObjBody(s.objs.Find(TObjList::Gnr, "G"));
   EXPECT_EQ(s.p.MsgManager().Messages().back()->Msg, "Body parsing for DB-Obj: (TGnrData) not implemented.");

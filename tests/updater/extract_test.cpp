@@ -158,7 +158,12 @@ TEST(Extractor, ScriptParserReadsTheSameStructureFromTheScript) {
   EXPECT_TRUE(perrors.empty()) << ::testing::PrintToString(perrors);
   DumpKinds k;
   k.uses = false;
-  EXPECT_EQ(SplitText(StructureDump(parsed.TypedObjs(), k)), SplitText(StructureDump(e.str.TypedObjs(), k)));
+  const std::string fromScript = StructureDump(parsed.TypedObjs(), k), fromDatabase = StructureDump(e.str.TypedObjs(), k);
+  if (const char* dir = std::getenv("UPDATER_DUMP_DIR")) {
+    std::ofstream(std::string(dir) + "/from_script.dump", std::ios::binary) << fromScript;
+    std::ofstream(std::string(dir) + "/from_database.dump", std::ios::binary) << fromDatabase;
+  }
+  EXPECT_EQ(SplitText(fromScript), SplitText(fromDatabase));
 }
 
 TEST(Extractor, ReferenceDatabaseReadsWithoutParseErrors) {

@@ -44,6 +44,7 @@ TDBFieldType FldTypeFromIbType(int code, int sqlDialect) {
     case 14: return T::iftChar;
     case 16: return T::iftBigInt;
     case 17: return T::iftBoolean;
+    case 23: return T::iftBoolean;  // Firebird 3's code
     case 27: return T::iftDoublePrecision;
     case 35: return sqlDialect == 3 ? T::iftTimeStamp : T::iftDate;
     case 37: return T::iftVarchar;

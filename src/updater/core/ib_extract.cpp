@@ -667,7 +667,7 @@ void TIBDBExtract::ExtractProcedures() {
   for (const char* l : {"(Select C2.Rdb$Character_Set_Name from Rdb$Character_Sets C2",
                         "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Character_Set_Name",
                         "from rdb$procedure_parameters P, rdb$fields F",
-                        "where P.rdb$procedure_name = :RDB$PROCEDURE_NAME and F.rdb$field_name = P.rdb$field_source",
+                        "where P.rdb$procedure_name = :PROCEDURE_NAME and F.rdb$field_name = P.rdb$field_source",
                         "Order by P.rdb$parameter_type, P.rdb$parameter_number"})
     a.push_back(l);
   Run(*aq, a);
@@ -680,7 +680,7 @@ void TIBDBExtract::ExtractProcedures() {
     pr->SetDescription(Raw(*pq, "RDB$DESCRIPTION"));
     pr->SetBody(BodyText(Raw(*pq, "RDB$PROCEDURE_SOURCE")));
     pr->SourceBody = pr->Body();
-    aq->ParamByName("RDB$PROCEDURE_NAME")->Value = QString::fromStdString(Raw(*pq, "RDB$PROCEDURE_NAME"));
+    aq->ParamByName("PROCEDURE_NAME")->Value = QString::fromStdString(Raw(*pq, "RDB$PROCEDURE_NAME"));
     aq->Open();
     while (!aq->Eof()) {
       auto f = std::make_unique<TFldData>(&Objs());
@@ -796,7 +796,7 @@ void TIBDBExtract::ExtractIndices() {
                                 "where RC.Rdb$Index_Name=I.Rdb$Index_Name) ", "and I.rdb$index_name not like 'RDB$%' "};
   if (IgnoreIBE()) l.push_back(" and I.rdb$index_name not like 'IBE$%' ");
   l.push_back("Order By I.rdb$index_name ");
-  Run(*sq, {"select * from rdb$index_segments", "where rdb$index_name=:RDB$INDEX_NAME", "order by rdb$field_position"});
+  Run(*sq, {"select * from rdb$index_segments", "where rdb$index_name=:INDEX_NAME", "order by rdb$field_position"});
   Run(*iq, l);
   iq->Open();
   while (!iq->Eof()) {
@@ -810,7 +810,7 @@ void TIBDBExtract::ExtractIndices() {
     x->SetBody(Str(*iq, "RDB$EXPRESSION_SOURCE"));
     x->SegmentCount = Int(*iq, "RDB$SEGMENT_COUNT");
     if (x->SegmentCount > 0) {
-      sq->ParamByName("RDB$INDEX_NAME")->Value = QString::fromStdString(Raw(*iq, "RDB$INDEX_NAME"));
+      sq->ParamByName("INDEX_NAME")->Value = QString::fromStdString(Raw(*iq, "RDB$INDEX_NAME"));
       sq->Open();
       while (!sq->Eof()) {
         auto f = std::make_unique<TFldData>(&Objs());
@@ -856,7 +856,10 @@ void TIBDBExtract::ExtractUniques() {
   std::vector<std::string> l = {"Select C.Rdb$Constraint_Name, C.Rdb$Relation_Name, C.Rdb$Index_Name, ",
                                 "I.Rdb$Index_Type ", "from Rdb$Relation_Constraints C ",
                                 "left Join rdb$indices I on I.Rdb$Index_Name = C.Rdb$Index_Name ",
-                                "where C.Rdb$Constraint_Type = 'UNIQUE' "};
+                                "where C.Rdb$Constraint_Type = 'UNIQUE' ",
+                                // Firebird 3 keeps unique constraints of its own system tables.
+                                "and not exists (select 1 from rdb$relations S where S.rdb$relation_name = "
+                                "C.rdb$relation_name and S.rdb$system_flag = 1) "};
   if (IgnoreIBE()) l.push_back(" and C.rdb$constraint_name not like 'IBE$%' ");
   l.push_back("order by C.Rdb$Constraint_Name");
   Run(*uq, l);
@@ -1083,7 +1086,9 @@ void TIBDBExtract::ExtractGrants() {
   if (ibe) l.push_back(ibeLine);
   for (const char* s : {" UNION", sel, " FROM RDB$USER_PRIVILEGES PRV, RDB$RELATIONS REL", " WHERE",
                         "  PRV.RDB$RELATION_NAME = REL.RDB$RELATION_NAME and", "  PRV.RDB$PRIVILEGE <> 'M' AND",
-                        "  REL.RDB$OWNER_NAME <> PRV.RDB$USER AND", "  REL.RDB$SECURITY_CLASS STARTING WITH 'SQL$' "})
+                        "  REL.RDB$OWNER_NAME <> PRV.RDB$USER AND", "  REL.RDB$SECURITY_CLASS STARTING WITH 'SQL$' ",
+                        // Firebird 3 grants its system tables to PUBLIC.
+                        "  and (REL.RDB$SYSTEM_FLAG = 0 or REL.RDB$SYSTEM_FLAG is null) "})
     l.push_back(s);
   if (ibe) l.push_back(ibeLine);
   for (const char* s : {" UNION", sel, " FROM RDB$USER_PRIVILEGES PRV, RDB$PROCEDURES PRC", " WHERE",
@@ -1105,7 +1110,8 @@ void TIBDBExtract::ExtractGrants() {
     const std::string user = Str(*fQ, "RDB$USER"), obj = Str(*fQ, "RDB$RELATION_NAME");
     const std::string priv = Str(*fQ, "RDB$PRIVILEGE"), col = Str(*fQ, "RDB$FIELD_NAME");
     const int userType = Int(*fQ, "RDB$USER_TYPE"), objType = Int(*fQ, "RDB$OBJECT_TYPE");
-    const int option = Int(*fQ, "RDB$GRANT_OPTION");
+    // Firebird 3 writes 2 for a role granted WITH ADMIN OPTION.
+    const int option = Int(*fQ, "RDB$GRANT_OPTION") != 0 ? 1 : 0;
     TGrantPrivilegeSet ps;
     switch (priv.empty() ? ' ' : priv[0]) {
       case 'D': ps = {P::gntDelete}; break;

@@ -665,7 +665,7 @@ void TIbParser::ReadDefault(TDbObj* /*obj*/, std::string& text) {
   text.clear();
   const int from = SyBegPos;
   if (Sy == sy::Ident || Sy == sy::Integer || Sy == sy::Float || Sy == sy::String || W("CURRENT_DATE") ||
-      W("NULL") || W("USER")) {
+      W("NULL") || W("USER") || W("TRUE") || W("FALSE") || W("UNKNOWN") || W("CURRENT_USER") || W("CURRENT_ROLE")) {
     text = Trim(Slice(from, SymbolEnd()));
   } else if (Sy == sy::Minus || Sy == sy::Plus || Sy == fResWordList.GetSymbolByWord("_<charset>")) {
     NextSym();
