@@ -319,6 +319,12 @@ void TIBDBExtract::ExtractFunctions() {
   fQ->Open();
   const int dialect = Objs().IBServerOptions().SQLDialect;
   while (!fQ->Eof()) {
+    // Firebird 3 lists its PSQL functions here too; an external-function
+    // object cannot hold one, and declaring it as external would be wrong.
+    if (!Null(*fQ, "RDB$LEGACY_FLAG") && Int(*fQ, "RDB$LEGACY_FLAG") == 0) {
+      fQ->Next();
+      continue;
+    }
     auto u = std::make_unique<TUdfData>(&Objs());
     u->SetObjName(Str(*fQ, "RDB$FUNCTION_NAME"));
     u->EntryPoint = Str(*fQ, "RDB$ENTRYPOINT");
@@ -621,6 +627,11 @@ void TIBDBExtract::ExtractGenerators() {
   Run(*fQ, l);
   fQ->Open();
   while (!fQ->Eof()) {
+    // The generator behind a Firebird 3 identity column belongs to its column.
+    if (Str(*fQ, "RDB$GENERATOR_NAME").rfind("RDB$", 0) == 0) {
+      fQ->Next();
+      continue;
+    }
     auto g = std::make_unique<TGnrData>(&Objs());
     g->SetObjName(Str(*fQ, "RDB$GENERATOR_NAME"));
     if (fRdbGnrDescription) g->SetDescription(Raw(*fQ, "RDB$DESCRIPTION"));
