@@ -201,3 +201,41 @@ TEST(Extractor, FirebirdThreeFunctionsAndIdentityGeneratorsAreNotMisread) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Def(), "CREATE TABLE T(ID INTEGER NOT NULL,\r\nOK BOOLEAN)");
 }
+
+namespace {
+
+// A real connection whose view list fails, as a lost connection would.
+class FailingViewsQuery : public TDBCDBXQuery {
+public:
+  using TDBCDBXQuery::TDBCDBXQuery;
+  void Open() override {
+    if (StatementText().find("Rdb$View_Source") != std::string::npos) throw EDBCQueryError("view list failed");
+    TDBCDBXQuery::Open();
+  }
+};
+class FailingViewsConnection : public TDBCConnectionDBX {
+public:
+  std::unique_ptr<TDBCQuery> CreateQuery() override { return std::make_unique<FailingViewsQuery>(this); }
+};
+
+}  // namespace
+
+TEST(Extractor, FailingQueryKeepsTheKindsReadBeforeIt) {
+  internal::TSQLConnection sql;
+  sql.Database = FixtureDatabase();
+  FailingViewsConnection dbc;
+  dbc.SetDatabase(&sql);
+  TOwnedObjsStructure str;
+  TIBDBExtract ext;
+  ext.SetDBCConnection(&dbc);
+  ext.SetDBStructure(&str);
+  Lines errors;
+  ext.SetOnErrorMessage([&](void*, const std::string& t) { errors.push_back(t); });
+  EXPECT_FALSE(ext.ExtractDatabase());
+  EXPECT_EQ(errors, Lines{"view list failed"});
+  EXPECT_FALSE(str.TypedObjs().List(TObjList::Tbl).empty());
+  EXPECT_FALSE(str.TypedObjs().List(TObjList::Dmn).empty());
+  EXPECT_TRUE(str.TypedObjs().List(TObjList::Prc).empty());
+  EXPECT_EQ(str.TypedObjs().IBServerOptions().DBCharSet(), "UTF8");  // the probe read the default set
+  EXPECT_FALSE(dbc.Connected());
+}
