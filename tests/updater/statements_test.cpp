@@ -127,10 +127,11 @@ TEST(UpdaterStatements, LoadsAScriptFile) {
   EXPECT_EQ(e.IBServerOptions().SQLDialect, 3);
   EXPECT_EQ(e.ScriptFileName(), f);
   EXPECT_EQ(e.MsgManager().ErrCount(), 0);
-  ASSERT_EQ(log.size(), 3u);
+  ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0], "Loading script...");
   EXPECT_EQ(log[1], "Parse Script: " + f);
-  EXPECT_EQ(log[2], "Script loaded.");
+  EXPECT_EQ(log[2], "Procedure: P");  // the procedure reader's own line
+  EXPECT_EQ(log[3], "Script loaded.");
 }
 
 TEST(UpdaterScriptText, TriggerBetweenTables) {

@@ -1,5 +1,7 @@
 #include "updater/core/connection.h"
 
+#include <cctype>
+
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -50,8 +52,13 @@ void TDBCCustomConnection::Assign(const TDBCCustomConnection& o) {
 }
 
 TParam* TDBCQuery::ParamByName(const std::string& name) {
+  // Parameter names are not case-sensitive, as in the SQL text.
+  const auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
   for (auto& p : params_)
-    if (p.Name == name) return &p;
+    if (upper(p.Name) == upper(name)) return &p;
   return nullptr;
 }
 

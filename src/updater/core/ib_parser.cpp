@@ -5,6 +5,8 @@
 #include "platform/util/text.h"
 #include "updater/core/db_object.h"
 #include "updater/core/ident_quote.h"
+#include "updater/core/kinds.h"
+#include "updater/core/triggers.h"
 #include "updater/core/object_lists.h"
 #include "updater/core/statements.h"
 
@@ -222,7 +224,7 @@ void TIbParser::ParseStatement() {
       SkipStatement();
     }
   } else if (W("GRANT")) {
-    SkipStatement();
+    ParseGrant();
   } else if (W("REVOKE")) {
     SkipAndRaise(TStatType::stStatement, {}, TDbObject::dboGrant, TDbOperation::odbDrop);
   } else if (W("DROP")) {
@@ -230,11 +232,7 @@ void TIbParser::ParseStatement() {
   } else if (W("ALTER")) {
     ParseAlter();
   } else if (W("DECLARE")) {
-    NextSym();
-    if (W("EXTERNAL")) NextSym();
-    if (W("FUNCTION")) NextSym();
-    const std::string f = Ident;
-    SkipAndRaise(TStatType::stStatement, f, TDbObject::dboFunction, TDbOperation::odbCreate);
+    ParseDeclareFunction();
   } else if (Sy == sy::Ident) {
     ErrMsg("Unknown statement: " + SymbolName(sy::Ident));
     NextSym();
@@ -324,6 +322,19 @@ void TIbParser::ParseSet() {
     NextSym();
     const std::string g = Ident;
     DoLogNextLine("Generator: " + g);
+    NextSym();
+    if (W("TO")) {
+      NextSym();
+      bool negative = false;
+      if (Sy == sy::Minus) negative = true, NextSym();
+      if (auto* gen = dynamic_cast<TGnrData*>(FindObject(TDbObject::dboGenerator, g)); gen && Sy == sy::Integer) {
+        long long v = 0;
+        for (char c : Trim(Slice(SyBegPos, SymbolEnd())))
+          if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+        gen->Value = negative ? -v : v;
+        gen->HasValue = true;
+      }
+    }
     SkipAndRaise(TStatType::stStatement, g, TDbObject::dboGenerator, TDbOperation::odbAlter);
   } else if (W("STATISTICS")) {
     NextSym();
@@ -512,16 +523,8 @@ void TIbParser::ParseDrop() {
 }
 
 void TIbParser::ParseRoutine(TDbObject kind, bool isCreate) {
-  // PROCEDURE or TRIGGER, then the name; the body follows AS.
-  NextSym();
-  const std::string name = Ident;
-  const bool existed = FindObject(kind, name) != nullptr;
-  NextSym();
-  while (Sy != sy::Eof && Sy != sy::Term && !W("AS")) NextSym();
-  if (W("AS")) ReadBody(nullptr, -1);
-  TDbOperation op = isCreate ? TDbOperation::odbCreate : TDbOperation::odbAlter;
-  if (kind == TDbObject::dboTrigger && !isCreate && !existed) op = TDbOperation::odbCreate;
-  SkipAndRaise(TStatType::stStatement, name, kind, op);
+  if (kind == TDbObject::dboProcedure) return ParseProcedure(isCreate);
+  ParseTrigger(isCreate);
 }
 
 void TIbParser::ParseCreate() {
@@ -535,32 +538,38 @@ void TIbParser::ParseCreate() {
   }
   if (W("PROCEDURE")) return ParseRoutine(TDbObject::dboProcedure, !orAlter);
   if (W("TRIGGER")) return ParseRoutine(TDbObject::dboTrigger, !orAlter);
-  if (W("VIEW")) {
-    NextSym();
-    const std::string v = Ident;
-    NextSym();
-    while (Sy != sy::Eof && Sy != sy::Term && !W("AS")) NextSym();
-    if (W("AS")) ReadBody(nullptr, -1);
-    return SkipAndRaise(TStatType::stStatement, v, TDbObject::dboView, TDbOperation::odbCreate);
-  }
+  if (W("VIEW")) return ParseView();
+  bool global = false;
   if (W("GLOBAL")) {
     NextSym();
     if (!W("TEMPORARY")) ErrMsg("TEMPORARY expected, but " + UpperCase(Ident) + " found.");
     NextSym();
+    global = true;
   }
-  if (W("UNIQUE")) NextSym();
-  if (W("ASC") || W("DESC")) NextSym();
-  static constexpr std::pair<const char*, TDbObject> kKinds[] = {
-      {"TABLE", TDbObject::dboTable},         {"INDEX", TDbObject::dboIndex},
-      {"DOMAIN", TDbObject::dboDomain},       {"EXCEPTION", TDbObject::dboException},
-      {"GENERATOR", TDbObject::dboGenerator}, {"SEQUENCE", TDbObject::dboGenerator},
-      {"ROLE", TDbObject::dboRole}};
-  for (const auto& [w, k] : kKinds)
-    if (W(w)) {
-      NextSym();
-      const std::string name = Ident;
-      return SkipAndRaise(TStatType::stStatement, name, k, TDbOperation::odbCreate);
+  bool unique = false, desc = false;
+  if (W("UNIQUE")) unique = true, NextSym();
+  if (W("ASC") || W("DESC")) desc = W("DESC"), NextSym();
+  if (W("TABLE")) return ParseCreateTable(global);
+  if (W("INDEX")) return ParseCreateIndex(unique, desc);
+  if (W("DOMAIN")) return ParseCreateDomain();
+  if (W("EXCEPTION")) return ParseException(true);
+  if (W("GENERATOR") || W("SEQUENCE") || W("ROLE")) {
+    const bool role = W("ROLE");
+    NextSym();
+    const std::string name = Ident;
+    std::unique_ptr<TDbObj> o;
+    if (role) {
+      o = std::make_unique<TRolData>(Objs);
+    } else {
+      DoLogNextLine("Generator: " + name);
+      o = std::make_unique<TGnrData>(Objs);
     }
+    o->SetObjName(name);
+    SkipAndRaise(TStatType::stStatement, name, role ? TDbObject::dboRole : TDbObject::dboGenerator,
+                 TDbOperation::odbCreate);
+    AddObj(std::move(o));
+    return;
+  }
   ErrMsg(Sy == sy::Ident ? "Unknown CREATE statement." : "Unknown CREATE-statement");
 }
 
@@ -568,31 +577,27 @@ void TIbParser::ParseAlterTable(const std::string& t) {
   if (W("ADD")) {
     NextSym();
     if (W("CHECK") || W("FOREIGN") || W("PRIMARY") || W("UNIQUE") || W("CONSTRAINT")) {
-      TDbObject kind = W("CHECK") ? TDbObject::dboCheck
-                       : W("FOREIGN") ? TDbObject::dboFKey
-                       : W("PRIMARY") ? TDbObject::dboPKey
-                       : W("UNIQUE") ? TDbObject::dboUnique
-                                     : TDbObject::dboConstraint;
       std::string name;
       if (W("CONSTRAINT")) {
         NextSym();
-        name = Ident;
-        NextSym();
-        kind = W("CHECK") ? TDbObject::dboCheck
-               : W("FOREIGN") ? TDbObject::dboFKey
-               : W("PRIMARY") ? TDbObject::dboPKey
-               : W("UNIQUE") ? TDbObject::dboUnique
-                             : TDbObject::dboConstraint;
+        name = ReadName();
       }
-      if (kind == TDbObject::dboCheck) {
-        NextSym();
-        std::string body;
-        ReadBracketText(body);
-        NextSym();
-      }
-      return SkipAndRaise(TStatType::stStatement, name, kind, TDbOperation::odbCreate);
+      ReadConstraint(name, nullptr, t, true);
+      return EndStatement();
     }
     const std::string c = Ident;
+    auto* tbl = dynamic_cast<TTblData*>(FindObject(TDbObject::dboTable, t));
+    auto f = std::make_unique<TFldData>(Objs);
+    f->SetObjName(c);
+    f->FieldName = c;
+    f->OwnName = t;
+    f->SetOwnObj(tbl);
+    NextSym();
+    ReadDataType(*f, tbl, false);
+    if (tbl) {
+      f->Position = static_cast<int>(tbl->Flds.size());
+      tbl->AddFld(std::move(f));
+    }
     return SkipAndRaise(TStatType::stStatement, c, TDbObject::dboField, TDbOperation::odbCreate, t);
   }
   if (W("ALTER")) {
@@ -628,16 +633,18 @@ void TIbParser::ParseAlter() {
   }
   if (W("INDEX")) {
     NextSym();
-    ReadName();
+    auto* x = dynamic_cast<TIdxData*>(FindObject(TDbObject::dboIndex, ReadName()));
     if (!W("ACTIVE") && !W("INACTIVE")) ErrMsg("Must be: ACTIVE/INACTIVE (ALTER INDEX... declaration)");
+    else if (x) x->Active = W("ACTIVE");
+    if (x) DoLogNextLine("Alter index: " + x->Def());
     NextSym();
     return EndStatement();
   }
+  if (W("EXCEPTION")) return ParseException(false);
   if (W("PROCEDURE")) return ParseRoutine(TDbObject::dboProcedure, false);
   if (W("TRIGGER")) return ParseRoutine(TDbObject::dboTrigger, false);
   static constexpr std::tuple<const char*, TDbObject, TDbOperation> kKinds[] = {
       {"DOMAIN", TDbObject::dboDomain, TDbOperation::odbAlter},
-      {"EXCEPTION", TDbObject::dboException, TDbOperation::odbCreate},
       {"SEQUENCE", TDbObject::dboGenerator, TDbOperation::odbAlter}};
   for (const auto& [w, k, op] : kKinds)
     if (W(w)) {
@@ -658,7 +665,7 @@ void TIbParser::ReadDefault(TDbObj* /*obj*/, std::string& text) {
   text.clear();
   const int from = SyBegPos;
   if (Sy == sy::Ident || Sy == sy::Integer || Sy == sy::Float || Sy == sy::String || W("CURRENT_DATE") ||
-      W("NULL") || W("USER")) {
+      W("NULL") || W("USER") || W("TRUE") || W("FALSE") || W("UNKNOWN") || W("CURRENT_USER") || W("CURRENT_ROLE")) {
     text = Trim(Slice(from, SymbolEnd()));
   } else if (Sy == sy::Minus || Sy == sy::Plus || Sy == fResWordList.GetSymbolByWord("_<charset>")) {
     NextSym();
@@ -675,43 +682,6 @@ void TIbParser::ReadDefault(TDbObj* /*obj*/, std::string& text) {
     ErrMsg("DEFAUT <value> error...");
   }
   NextSym();
-}
-
-// ---- the parser the updater creates ----
-
-TIbExParser::TIbExParser(TCustomExtract* aExtractor) : TIbParser(aExtractor) { UpdateProgress = true; }
-
-void TIbExParser::ReadBody(TDbObj* obj, int startPos) {
-  // With ";" as terminator the body's own ";" are read past: a routine's
-  // declarations and block end with the END that closes its BEGIN (CASE ...
-  // END nests as well), any other body at the first ";" outside brackets.
-  const int from = startPos < 0 ? SyBegPos : startPos;
-  const std::string saved = fTermStr;
-  const bool semicolon = saved == ";";
-  if (semicolon) SetTerm("^");
-  if (W("AS")) NextSym();
-  const bool routine = W("DECLARE") || W("BEGIN");
-  bool sawBegin = false;
-  int depth = 0;
-  while (Sy != sy::Eof && Sy != sy::Term) {
-    if (W("BEGIN") || W("CASE")) {
-      sawBegin = sawBegin || W("BEGIN");
-      ++depth;
-    } else if (W("END")) {
-      if (--depth <= 0 && sawBegin && semicolon) {
-        NextSym();
-        break;
-      }
-    } else if (semicolon && !routine && depth <= 0 && Sy == sy::Semicolon) {
-      break;
-    }
-    NextSym();
-  }
-  if (semicolon) {
-    SetTerm(saved);
-    if (Sy == sy::Semicolon) Sy = sy::Term;
-  }
-  if (obj) obj->SetBody(TextFrom(from));
 }
 
 }  // namespace updater

@@ -9,6 +9,10 @@
 
 namespace updater {
 
+class TFldData;
+class TTblData;
+class TCtrData;
+
 class TIbParser : public TCustomSQLParser {
 public:
   explicit TIbParser(TCustomExtract* aExtractor = nullptr);
@@ -20,6 +24,8 @@ public:
   void ParseText() override;
   uint8_t FindResWord() override;
   std::string QuoteIdent(const std::string& aIdent) const override;
+  // Grant kinds, duplicate indices, the base linking, then the domains' users.
+  void Link_Depend() override;
 
   // The body of a procedure, trigger, view, computed column or check that
   // begins at the current position, into obj's Body (nil: only read past).
@@ -60,6 +66,28 @@ protected:
   void ParseRoutine(TDbObject kind, bool isCreate);
   TDbObj* FindObject(TDbObject kind, const std::string& name) const;
 
+  // The data-definition readers: each builds its object and files it.
+  void ParseCreateTable(bool globalTemporary);
+  void ParseCreateIndex(bool unique, bool desc);
+  void ParseCreateDomain();
+  void ParseException(bool isCreate);
+  void ParseDeclareFunction();
+  void ParseProcedure(bool isCreate);
+  void ParseTrigger(bool isCreate);
+  void ParseView();
+  void ParseGrant();
+  // A data type with its array bounds, character set and attributes, into f.
+  // `table` is set for a table column (its constraints), `domain` for a domain.
+  void ReadDataType(TFldData& f, TTblData* table, bool domain);
+  void ReadAttributes(TFldData& f, TTblData* table, bool domain);
+  // A constraint that starts at the current symbol; `named` carries CONSTRAINT's name.
+  void ReadConstraint(const std::string& named, TFldData* column, const std::string& tableName, bool raise);
+  void ReadColumnList(std::vector<std::string>& names);
+  void ReadUsing(TCtrData& c);
+  // The text of the bracket that starts at the current "(", brackets included; stands after it.
+  std::string ReadParenText();
+  int ReadInt();
+
   TIBServerOptions fIBServerOptions;
   TStatement* fStatement = nullptr;
 };
@@ -71,6 +99,11 @@ public:
   explicit TIbExParser(TCustomExtract* aExtractor = nullptr);
   std::string ClassName() const override { return "TIbExParser"; }
   void ReadBody(TDbObj* obj, int startPos) override;
+  void ReadDefault(TDbObj* obj, std::string& text) override;
+  // Parses an object's body (or a domain's check and default) for the objects it uses.
+  void ParseObjBody(TDbObj* aObj) override;
+  void ParseObjTxt(TDbObj* aObj) override;
+  void ErrMsg(const std::string& Msg) override;
 
   TDbObj* ParsedObj = nullptr;  // not owned
 };

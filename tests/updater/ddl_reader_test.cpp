@@ -1,0 +1,249 @@
+// The script parser's data-definition readers (objects built from DDL text)
+// and the body parser's dependency table.
+#include <gtest/gtest.h>
+
+#include "structure_dump.h"
+#include "updater/core/ib_parser.h"
+#include "updater/core/statements.h"
+
+using namespace updater;
+using namespace updater_test;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct Parsed {
+  explicit Parsed(const std::string& script, const std::string& charset = {}) {
+    p.OnErrorMessage = [this](void*, const std::string& t) { errors.push_back(t); };
+    p.OnAddStatement = [this](void*, const std::string&, TStatType, const std::string& name, TDbObject kind,
+                              TDbOperation op, const std::string& owner, TStatement*&) {
+      events.push_back(name + ";" + KindName(kind) + ";" + std::to_string(static_cast<int>(op)) + ";" + owner);
+    };
+    Lines lines{"SET SQL DIALECT 3;"};
+    if (!charset.empty()) lines.push_back("SET NAMES " + charset + ";");
+    std::string l;
+    for (char c : script) {
+      if (c == '\n') lines.push_back(l), l.clear();
+      else l += c;
+    }
+    lines.push_back(l);
+    p.ParseScript(lines, &objs);
+  }
+  template <typename T>
+  T* Get(TObjList l, const std::string& key) {
+    return dynamic_cast<T*>(objs.Find(l, key));
+  }
+  TObjs objs;
+  TIbExParser p;
+  Lines errors, events;
+};
+
+}  // namespace
+
+TEST(DdlReaders, TableColumnsAndPrimaryKey) {
+  Parsed s("CREATE TABLE T (A INTEGER NOT NULL, B VARCHAR(30) CHARACTER SET WIN1252, CONSTRAINT PK_T PRIMARY KEY (A));",
+           "WIN1252");
+  EXPECT_TRUE(s.errors.empty()) << ::testing::PrintToString(s.errors);
+  auto* t = s.Get<TTblData>(TObjList::Tbl, "T");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->Flds.size(), 2u);
+  TFldData* a = t->Flds[0].second.get();
+  TFldData* b = t->Flds[1].second.get();
+  EXPECT_EQ(a->FieldType, TDBFieldType::iftInteger);
+  EXPECT_FALSE(a->Nullable);
+  EXPECT_EQ(a->Position, 0);
+  EXPECT_EQ(b->FieldType, TDBFieldType::iftVarchar);
+  EXPECT_EQ(b->CharLength, 30);
+  EXPECT_EQ(b->CharSet, "");
+  auto* pk = s.Get<TCtrData>(TObjList::Ctr, "PK_T");
+  ASSERT_NE(pk, nullptr);
+  EXPECT_EQ(pk->Def(), "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (A)");
+  EXPECT_EQ(s.events, (Lines{"3;other;8;", "WIN1252;other;8;", "T;table;1;"}));
+}
+
+TEST(DdlReaders, DataTypesAndAttributes) {
+  struct Case {
+    const char* column;
+    const char* def;
+  } cases[] = {
+      {"X DOUBLE PRECISION DEFAULT 0", "X DOUBLE PRECISION DEFAULT 0"},
+      {"X CHAR", "X CHAR"},
+      {"X CHAR(10) DEFAULT 'A' NOT NULL", "X CHAR(10) DEFAULT 'A' NOT NULL"},
+      {"X NUMERIC", "X NUMERIC(9)"},
+      {"X NUMERIC(15,2)", "X NUMERIC(15,2)"},
+      {"X DECIMAL(18,4)", "X DECIMAL(18,4)"},
+      {"X BLOB SUB_TYPE TEXT SEGMENT SIZE 100", "X BLOB SUB_TYPE 1 SEGMENT SIZE 100"},
+      {"X BLOB", "X BLOB"},
+      {"X BLOB SUB_TYPE -1", "X BLOB SUB_TYPE -1"},
+      {"X BOOLEAN DEFAULT FALSE", "X BOOLEAN DEFAULT FALSE"},
+      {"X INTEGER [1:5]", "X INTEGER [1:5]"},
+      {"X TIMESTAMP DEFAULT CURRENT_TIMESTAMP", "X TIMESTAMP DEFAULT CURRENT_TIMESTAMP"},
+      {"X COMPUTED BY (A * 2)", "X COMPUTED BY (A * 2)"},
+      {"X D_UM", "X D_UM"},
+      {"X D_UM DEFAULT 1", "X D_UM"},
+      {"X D_UM DEFAULT 2", "X D_UM DEFAULT 2"},
+  };
+  for (const Case& c : cases) {
+    Parsed s(std::string("CREATE DOMAIN D_UM AS INTEGER DEFAULT 1;\nCREATE TABLE T (A INTEGER, ") + c.column + ");");
+    EXPECT_TRUE(s.errors.empty()) << c.column << ::testing::PrintToString(s.errors);
+    auto* t = s.Get<TTblData>(TObjList::Tbl, "T");
+    ASSERT_NE(t, nullptr) << c.column;
+    ASSERT_EQ(t->Flds.size(), 2u) << c.column;
+    EXPECT_EQ(t->Flds[1].second->Def(), c.def) << c.column;
+  }
+  Parsed b("CREATE TABLE T (X BLOB);");
+  EXPECT_EQ(b.Get<TTblData>(TObjList::Tbl, "T")->Flds[0].second->BlobSegSize, 80);
+}
+
+TEST(DdlReaders, TriggerTypeCodes) {
+  struct Case {
+    const char* head;
+    int typ;
+  } cases[] = {
+      {"ACTIVE BEFORE INSERT POSITION 0", 1},          {"ACTIVE AFTER INSERT", 2},
+      {"ACTIVE BEFORE UPDATE", 3},                     {"ACTIVE AFTER DELETE", 6},
+      {"ACTIVE BEFORE INSERT OR UPDATE", 17},          {"ACTIVE AFTER UPDATE OR DELETE POSITION 5", 28},
+      {"ACTIVE AFTER INSERT OR UPDATE OR DELETE", 114},
+  };
+  for (const Case& c : cases) {
+    Parsed s(std::string("CREATE TABLE T (A INTEGER);\nSET TERM ^ ;\nCREATE TRIGGER TR FOR T ") + c.head +
+             " AS BEGIN END^\nSET TERM ; ^");
+    auto* tr = s.Get<TTrgData>(TObjList::Trg, "TR");
+    ASSERT_NE(tr, nullptr) << c.head;
+    EXPECT_EQ(tr->Typ, c.typ) << c.head;
+    EXPECT_EQ(tr->GetOwnName(), "T");
+    EXPECT_EQ(tr->Body(), "AS BEGIN END");
+  }
+  Parsed s("CREATE TABLE T (A INTEGER);\nSET TERM ^ ;\nCREATE TRIGGER TR FOR T ACTIVE AFTER UPDATE OR DELETE POSITION 5 "
+           "AS BEGIN END^\nCREATE TRIGGER TC ACTIVE ON TRANSACTION COMMIT AS BEGIN END^\nSET TERM ; ^");
+  auto* tr = s.Get<TTrgData>(TObjList::Trg, "TR");
+  EXPECT_EQ(tr->Position, 5);
+  EXPECT_TRUE(tr->Active);
+  EXPECT_TRUE(tr->InsUpdDel.Contains(TInsUpdDel::iudUpdate));
+  EXPECT_TRUE(tr->InsUpdDel.Contains(TInsUpdDel::iudDelete));
+  EXPECT_FALSE(tr->InsUpdDel.Contains(TInsUpdDel::iudInsert));
+  auto* tc = s.Get<TTrgData>(TObjList::Trg, "TC");
+  EXPECT_EQ(tc->GetOwnName(), "DATABASE");
+  EXPECT_EQ(tc->EventType, "TRANSACTION COMMIT");
+  EXPECT_EQ(tc->Typ, 8195);
+}
+
+TEST(DdlReaders, SecondPrimaryKeyIsWarnedAndNotFiled) {
+  Parsed s("CREATE TABLE T (A INTEGER NOT NULL, B INTEGER NOT NULL, PRIMARY KEY (A));\n"
+           "ALTER TABLE T ADD CONSTRAINT PK2 PRIMARY KEY (B);");
+  int pkeys = 0;
+  for (auto& [k, o] : s.objs.List(TObjList::Ctr)) pkeys += static_cast<TCtrData&>(*o).ctType == TConstraintType::ctPKey;
+  EXPECT_EQ(pkeys, 1);
+  EXPECT_EQ(s.objs.List(TObjList::Ctr).size(), 1u);
+  ASSERT_GE(s.p.MsgManager().WrnCount(), 3);
+  EXPECT_EQ(s.p.MsgManager().Messages()[0]->Msg, "Duplicate Primary Key, Table: T (convert to Unique)");
+  EXPECT_EQ(s.events.back(), "PK2;primary key;1;");
+}
+
+TEST(DdlReaders, AlterTableClausesAndForeignKeyActions) {
+  Parsed s("CREATE TABLE A (ID INTEGER NOT NULL PRIMARY KEY);\nCREATE TABLE B (ID INTEGER, A_ID INTEGER);\n"
+           "ALTER TABLE B ADD CONSTRAINT FK_X FOREIGN KEY (A_ID) REFERENCES A (ID) ON DELETE CASCADE ON UPDATE SET NULL;\n"
+           "ALTER TABLE B ADD NOME VARCHAR(10);\nALTER TABLE B DROP CONSTRAINT FK_X;\nALTER TABLE B DROP NOME;");
+  EXPECT_TRUE(s.errors.empty()) << ::testing::PrintToString(s.errors);
+  auto* fk = s.Get<TCtrData>(TObjList::Ctr, "FK_X");
+  ASSERT_NE(fk, nullptr);
+  EXPECT_EQ(fk->Def(), "ALTER TABLE B ADD CONSTRAINT FK_X FOREIGN KEY (A_ID) REFERENCES A (ID) ON UPDATE SET NULL ON DELETE CASCADE");
+  EXPECT_EQ(s.Get<TTblData>(TObjList::Tbl, "B")->Flds.size(), 3u);
+  EXPECT_EQ(s.events, (Lines{"3;other;8;", "A;table;1;", "B;table;1;", "FK_X;foreign key;1;", "NOME;field;1;B",
+                             "FK_X;other;3;B", "NOME;field;3;B"}));
+}
+
+TEST(DdlReaders, ProceduresKeepParameterDescriptionsOnAlter) {
+  Parsed s("SET TERM ^ ;\nCREATE PROCEDURE P (A INTEGER, B VARCHAR(10)) RETURNS (R INTEGER) AS BEGIN R = A; SUSPEND; END^\n"
+           "COMMENT ON PARAMETER P.A IS 'primeiro'^\n"
+           "ALTER PROCEDURE P (A INTEGER, C INTEGER) AS BEGIN EXIT; END^\nSET TERM ; ^");
+  auto* p = s.Get<TPrcData>(TObjList::Prc, "P");
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->ParamList().size(), 2u);
+  EXPECT_EQ(p->ParamList()[0].second->Description(), "primeiro");
+  EXPECT_TRUE(p->ReturnList().empty());
+  EXPECT_EQ(p->Body(), "BEGIN EXIT; END");
+  EXPECT_EQ(p->Def(), "CREATE PROCEDURE P(A INTEGER,\r\nC INTEGER)\r\n AS\r\nBEGIN EXIT; END");
+  EXPECT_EQ(s.events, (Lines{"3;other;8;", "P;procedure;1;", "P;procedure;2;"}));
+}
+
+TEST(DdlReaders, GrantsGeneratorValuesAndIndices) {
+  Parsed s("CREATE TABLE T (A INTEGER, B INTEGER);\nCREATE ROLE R;\nCREATE GENERATOR G;\nSET GENERATOR G TO 42;\n"
+           "GRANT SELECT, INSERT ON T TO R;\nGRANT UPDATE (A, B) ON T TO JOAO WITH GRANT OPTION;\nGRANT R TO MARIA;\n"
+           "CREATE DESC INDEX IX ON T (A, B);\nCREATE INDEX IXC ON T COMPUTED BY (UPPER(A));\nALTER INDEX IX INACTIVE;");
+  EXPECT_TRUE(s.errors.empty()) << ::testing::PrintToString(s.errors);
+  s.p.Link_Depend();
+  auto* g = s.Get<TGnrData>(TObjList::Gnr, "G");
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->HasValue);
+  EXPECT_EQ(g->Value, 42);
+  Lines grants;
+  for (auto& [k, o] : s.objs.List(TObjList::Gnt)) grants.push_back(o->Def());
+  EXPECT_EQ(grants, (Lines{"GRANT INSERT, SELECT ON T TO R", "GRANT R TO MARIA",
+                           "GRANT UPDATE (A, B) ON T TO JOAO WITH GRANT OPTION"}));
+  EXPECT_EQ(static_cast<TGntData&>(*s.objs.List(TObjList::Gnt).begin()->second).CmpGrantType,
+            TCmpObjType::coRoleGrant);
+  auto* ix = s.Get<TIdxData>(TObjList::Idx, "IX");
+  ASSERT_NE(ix, nullptr);
+  EXPECT_EQ(ix->Def(), "CREATE DESC INDEX IX ON T(A, B)");
+  EXPECT_FALSE(ix->Active);
+  EXPECT_EQ(s.Get<TIdxData>(TObjList::Idx, "IXC")->Def(), "CREATE INDEX IXC ON T COMPUTED BY(UPPER(A))");
+}
+
+// What a body uses, as the body parser records it.
+TEST(BodyParser, DependencyTable) {
+  Parsed s("CREATE TABLE T (A INTEGER, B INTEGER, C COMPUTED BY (A + B));\nCREATE TABLE LOGT (X INTEGER);\n"
+           "CREATE GENERATOR G;\nCREATE EXCEPTION E 'x';\n"
+           "DECLARE EXTERNAL FUNCTION F INTEGER RETURNS INTEGER BY VALUE ENTRY_POINT 'f' MODULE_NAME 'm';\n"
+           "CREATE VIEW V (A) AS SELECT A FROM T;\nSET TERM ^ ;\n"
+           "CREATE PROCEDURE Q (P INTEGER) RETURNS (R INTEGER) AS BEGIN SUSPEND; END^\nSET TERM ; ^");
+  ASSERT_TRUE(s.errors.empty()) << ::testing::PrintToString(s.errors);
+  struct Case {
+    const char* body;
+    Lines uses;
+  } cases[] = {
+      {"BEGIN INSERT INTO LOGT (X) VALUES (1); END", {"uses table LOGT"}},
+      {"BEGIN UPDATE T SET A = 1 WHERE B = 2; END", {"uses table T"}},
+      {"BEGIN DELETE FROM T; END", {"uses table T"}},
+      {"BEGIN EXECUTE PROCEDURE Q 1; END", {"uses procedure Q"}},
+      {"BEGIN EXCEPTION E; END", {"uses exception E"}},
+      {"DECLARE VARIABLE I INTEGER; BEGIN I = GEN_ID(G, 1); END", {"uses generator G"}},
+      {"DECLARE VARIABLE I INTEGER; BEGIN I = NEXT VALUE FOR G; END", {"uses generator G"}},
+      {"DECLARE VARIABLE I INTEGER; BEGIN FOR SELECT R FROM Q(1) INTO :I DO EXIT; END", {"uses procedure Q"}},
+      {"DECLARE VARIABLE X INTEGER; BEGIN SELECT V.A FROM V JOIN T ON T.A = V.A INTO :X; END",
+       {"uses table T", "uses view V"}},
+      {"DECLARE VARIABLE T INTEGER; BEGIN SELECT 1 FROM RDB$DATABASE INTO :T; END", {}},
+      {"DECLARE VARIABLE X INTEGER; BEGIN X = F(1); END", {"uses function F"}},
+      {"BEGIN IF (EXISTS (SELECT 1 FROM LOGT)) THEN EXCEPTION E; END", {"uses exception E", "uses table LOGT"}},
+  };
+  for (const Case& c : cases) {
+    auto p = std::make_unique<TPrcData>(&s.objs);
+    p->SetObjName("P_" + std::to_string(&c - cases));
+    p->SetBody(c.body);
+    TPrcData* prc = p.get();
+    s.objs.AddObj(std::move(p));
+    s.p.ParseObjBody(prc);
+    Lines got;
+    DumpUses(*prc, "", got);
+    EXPECT_EQ(got, c.uses) << c.body;
+  }
+  // A trigger's NEW./OLD. columns, a computed column, an index expression and a check.
+  auto tr = std::make_unique<TTrgData>(&s.objs);
+  tr->SetObjName("TR");
+  tr->SetOwnName("T");
+  tr->SetBody("AS BEGIN NEW.A = OLD.B; END");
+  TTrgData* trg = tr.get();
+  s.objs.AddObj(std::move(tr));
+  s.p.ParseObjBody(trg);
+  Lines got;
+  DumpUses(*trg, "", got);
+  EXPECT_EQ(got, (Lines{"uses field T.A", "uses field T.B"}));
+  TFldData* c = s.Get<TTblData>(TObjList::Tbl, "T")->Flds[2].second.get();
+  s.p.ParseObjBody(c);
+  got.clear();
+  DumpUses(*c, "", got);
+  EXPECT_EQ(got, (Lines{"uses field T.A", "uses field T.B"}));
+  EXPECT_FALSE(s.p.MsgManager().IsErr()) << s.p.MsgManager().ErrSummary();
+  s.p.ParseObjBody(s.objs.Find(TObjList::Gnr, "G"));
+  EXPECT_EQ(s.p.MsgManager().Messages().back()->Msg, "Body parsing for DB-Obj: (TGnrData) not implemented.");
+}
