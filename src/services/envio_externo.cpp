@@ -84,7 +84,8 @@ std::string TextoJob(const std::string& destino, const std::vector<std::string>&
 }
 
 std::string TextoScript(const TArquivosEnvio& a) {
-  return "exec " + AspasShell(a.programa) + " " + AspasShell(a.job) + "\r\n";
+  // A shell line ends with LF alone: a CR would become part of the last argument.
+  return "exec " + AspasShell(a.programa) + " " + AspasShell(a.job) + "\n";
 }
 
 void SendEmailExterno(const std::string& programFolder, app::IAskInform& ui, const std::string& pEmailDestino,

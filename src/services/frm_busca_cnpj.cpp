@@ -126,3 +126,11 @@ TDadosEmpresa TfrmBuscaCNPJ::LocalizarReceita(const TConfigServicos& cfg, QWidge
 }
 
 }  // namespace services
+
+namespace services {
+
+TDadosEmpresa TfrmBuscaCNPJ::LocalizarReceita(const std::string& programFolder, QWidget* parent) {
+  return LocalizarReceita(TConfigServicos::Ler(programFolder), parent);
+}
+
+}  // namespace services

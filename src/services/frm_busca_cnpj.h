@@ -23,6 +23,8 @@ public:
 
   // Shows the window modally; the record is Localizado only when it closed with OK.
   static TDadosEmpresa LocalizarReceita(const TConfigServicos& cfg, QWidget* parent = nullptr);
+  // The same with the settings of the program folder: what "(F2) Buscar Na Receita" calls.
+  static TDadosEmpresa LocalizarReceita(const std::string& programFolder, QWidget* parent = nullptr);
 
 protected:
   void showEvent(QShowEvent* e) override;

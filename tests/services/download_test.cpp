@@ -15,11 +15,12 @@ class DownloadTest : public ::testing::Test {
 protected:
   void SetUp() override {
     App();
+    std::filesystem::create_directories(dir_.path + "/pki");
     pki_ = test_support::TTestPki::Make(dir_.path + "/pki", "1234");
     std::filesystem::create_directories(dir_.path + "/site");
     std::filesystem::create_directories(dir_.path + "/programa");
     // Packages made by Python's own zipfile.
-    Zip("SendEmail.zip", {{"SendEmail/Halvorin_Send_Email", "#!/bin/sh\n"}, {"SendEmail/leia.txt", "ok"}});
+    Zip("SendEmail.zip", {{"SendEmail/Halvorin_Send_Email", "#!/bin/sh"}, {"SendEmail/leia.txt", "ok"}});
     Zip("Escapa.zip", {{"SendEmail/leia.txt", "ok"}, {"SendEmail/../../fora.txt", "x"}});
     Zip("Absoluto.zip", {{"/tmp/absoluto-dunel.txt", "x"}});
     std::string grande(3 * 1024 * 1024, 'g');
@@ -61,6 +62,7 @@ TEST_F(DownloadTest, GoodPackageDownloadsWithProgressAndUnpacks) {
   l->Iniciar();
   EXPECT_EQ(l->btnCancelarCaption, "Cancelar");
   ASSERT_TRUE(Espera([&] { return !l->Baixando(); }));
+  ASSERT_TRUE(ui_.registros.empty()) << ui_.registros.back().texto;
   EXPECT_EQ(l->caption, "Finalizado ...");
   EXPECT_EQ(l->lbMsg, "Download Finalizado ...");
   EXPECT_TRUE(l->btnInstallVisible);

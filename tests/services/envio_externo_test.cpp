@@ -12,7 +12,7 @@ namespace {
 
 // The fake sender: keeps a copy of the job and of its arguments, then answers
 // as the file "modo" beside it says (ok, erro or nothing).
-const char* kFakeSender = R"(#!/bin/sh
+const char* kFakeSender = R"SH(#!/bin/sh
 cd "$(dirname "$0")"
 printf '%s\n' "$@" > args.txt
 cp "$1" job_visto.mail
@@ -20,7 +20,7 @@ case "$(cat modo)" in
   ok) : > "${1}Ok" ;;
   erro) : > "${1}Erro" ;;
 esac
-)";
+)SH";
 
 class EnvioExternoTest : public ::testing::Test {
 protected:
@@ -91,7 +91,9 @@ TEST_F(EnvioExternoTest, ErrorTimeOutStaleAnswerAndMissingSender) {
     EXPECT_EQ(ui_.registros.back().titulo, c.teste ? "Teste de Email" : "Envio de Email");
     EXPECT_EQ(std::filesystem::exists(arq_->job), c.jobFica);
     EXPECT_FALSE(std::filesystem::exists(arq_->ok));
-    if (c.teste) EXPECT_NE(Le(arq_->pasta + "job_visto.mail").find("Total=0\r\n"), std::string::npos);
+    if (c.teste) {
+      EXPECT_NE(Le(arq_->pasta + "job_visto.mail").find("Total=0\r\n"), std::string::npos);
+    }
   }
 
   ui_.registros.clear();

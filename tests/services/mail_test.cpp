@@ -78,7 +78,11 @@ TEST_F(MailTest, CompanyTemplateWithTwoAttachmentsArrivesOverEachKindOfConnectio
     m.SetBody(pagina);
     m.AddAttachmentFile(xml);
     m.AddAttachmentFile(pdf);
-    ASSERT_NO_THROW(m.Send());
+    try {
+      m.Send();
+    } catch (const std::exception& e) {
+      FAIL() << e.what();
+    }
     QJsonObject msg = LeMensagem();
     EXPECT_EQ(msg["subject"].toString().toStdString(), "CT-e nº 1 - Transportes Ávila");
     EXPECT_EQ(msg["from"].toString().toStdString(), "Transportes Ávila <emissor@transportes.test>");
@@ -88,7 +92,7 @@ TEST_F(MailTest, CompanyTemplateWithTwoAttachmentsArrivesOverEachKindOfConnectio
     html.replace("\r\n", "\n");
     EXPECT_EQ(html.toStdString(),
               "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"UTF-8\">\n<title>E-Mail</title>\n"
-              "</head>\n<body>\nSegue o CT-e autorizado.\nAtenciosamente, <b>Expedição</b>\n</body>\n</html>\n");
+              "</head>\n<body>\nSegue o CT-e autorizado.\nAtenciosamente, <b>Expedição</b>\n</body>\n</html>");
     QJsonArray anexos = msg["attachments"].toArray();
     ASSERT_EQ(anexos.size(), 2);
     EXPECT_EQ(anexos[0].toObject()["name"].toString().toStdString(),

@@ -52,7 +52,7 @@ def run_smtp(a):
         return AuthResult(success=ok, handled=False)
 
     ctx = server_context(a.cert, a.key) if a.mode != "plain" else None
-    kw = dict(authenticator=authenticator, auth_required=True, auth_require_tls=(a.mode != "plain"),
+    kw = dict(authenticator=authenticator, auth_required=True, auth_require_tls=(a.mode == "starttls"),
               hostname="localhost")
     if a.mode == "starttls":
         kw.update(tls_context=ctx, require_starttls=True)
