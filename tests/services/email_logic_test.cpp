@@ -159,8 +159,11 @@ TEST_F(EmailLogicTest, SendingWindowMailsTheCompanyTemplateWithTwoAttachmentsAnd
   EXPECT_EQ(ui_.status.back(), "");
   QJsonObject m = Mensagem();
   EXPECT_EQ(m["subject"].toString().toStdString(), "CT-e da Transportes Ávila");
-  EXPECT_NE(m["html"].toString().toStdString().find("<body>\r\nSegue o CT-e.\r\nObrigado.\r\n</body>"),
-            std::string::npos);
+  QString html = m["html"].toString();
+  html.replace("\r\n", "\n");
+  EXPECT_NE(html.toStdString().find("<title>E-Mail</title>\n</head>\n<body>\nSegue o CT-e.\nObrigado.\n</body>"),
+            std::string::npos)
+      << html.toStdString();
   EXPECT_EQ(m["attachments"].toArray().size(), 2);
 }
 

@@ -153,9 +153,10 @@ TEST_F(FormsDb, SettingsWindowBindsItsBoxesAndSaves) {
     email->setFocus();
     QTest::keyClicks(email, "emissor@webmail.test");
     EXPECT_EQ(Filho<QLineEdit>(f, "edtSMTP_USUARIO")->text().toStdString(), "emissor@webmail.test");
-    QTest::keyClicks(Filho<QLineEdit>(f, "edtSMTP_SENHA"), "segredo");
-    Filho<QLineEdit>(f, "edtSMTP_PORTA")->setFocus();
+    QTest::keyClick(email, Qt::Key_Return);  // leaving the box: the defaults are offered
+    ASSERT_FALSE(ui_.registros.empty());
     EXPECT_EQ(ui_.registros.back().texto, "Carregar configuração padrão?");
+    QTest::keyClicks(Filho<QLineEdit>(f, "edtSMTP_SENHA"), "segredo");
     auto* men = Filho<QPlainTextEdit>(f, "edtSMTP_MEN");
     QTest::keyClicks(men, "Segue o documento.");
     Foto(f, "frmConfigEmail");
