@@ -34,8 +34,9 @@ QApplication& Gui() {
   static char nome[] = "services_form_tests";
   static char* argv[] = {nome, nullptr};
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: Qt's own statics may already be gone at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 void Foto(QWidget& w, const char* nome) {

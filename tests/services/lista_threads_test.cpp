@@ -18,8 +18,8 @@ QCoreApplication& App() {
   static int argc = 1;
   static char nome[] = "tsan";
   static char* argv[] = {nome, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
+  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  return *app;
 }
 
 TEST(ListaThreads, StartStopStress) {
