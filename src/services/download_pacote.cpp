@@ -131,10 +131,16 @@ void DescompactaZip(const std::string& zipFile, const std::string& pasta, const 
 TDownloadLogic::TDownloadLogic(std::string programFolder, app::IAskInform& ui)
     : programFolder_(platform::util::PathWithDelim(programFolder)), ui_(ui) {}
 
-TDownloadLogic::~TDownloadLogic() {
-  alive_.reset();
+void TDownloadLogic::Aborta() {
   cancel_ = true;
+  std::lock_guard<std::mutex> g(clientLock_);
+  if (client_) client_->Abort();
+}
+
+TDownloadLogic::~TDownloadLogic() {
+  Aborta();
   if (worker_.joinable()) worker_.join();
+  alive_.reset();  // calls the worker left queued are dropped
 }
 
 void TDownloadLogic::Aguarda() {
@@ -220,7 +226,17 @@ void TDownloadLogic::Iniciar() {
       });
     };
     http::THttpClient client;
+    {
+      std::lock_guard<std::mutex> g(clientLock_);
+      client_ = &client;
+    }
+    // A cancel asked for before the exchange began is seen at its first step.
+    if (cancel_) client.Abort();
     http::THttpResponse r = client.Execute(rq);
+    {
+      std::lock_guard<std::mutex> g(clientLock_);
+      client_ = nullptr;
+    }
     out.close();
     bool cancelado = cancel_;
     std::string erro;
@@ -313,7 +329,7 @@ void TDownloadLogic::Cancelar() {
     return;
   }
   bCancela = true;
-  cancel_ = true;
+  Aborta();
   btnCancelarCaption = "Fechar";
   if (!running_ && platform::util::FileExists(arquivo_)) {
     std::error_code ec;

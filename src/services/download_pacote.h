@@ -81,6 +81,9 @@ private:
   app::IAskInform& ui_;
   std::string arquivo_;  // full path in the program folder
   std::atomic<bool> cancel_{false};
+  std::mutex clientLock_;
+  platform::http::THttpClient* client_ = nullptr;  // the exchange in progress, for a prompt cancel
+  void Aborta();
   bool running_ = false;
   std::thread worker_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

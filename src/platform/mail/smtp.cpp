@@ -365,8 +365,8 @@ TMailMessage TVAZaMailSMTP::Snapshot() const {
   return m;
 }
 
-void TVAZaMailSMTP::Report(TMailStatus s, const std::string& error) {
-  std::weak_ptr<bool> alive = alive_;
+// Runs on the sending thread: it touches no member, only posts to the main thread.
+void TVAZaMailSMTP::Report(const std::weak_ptr<bool>& alive, TMailStatus s, const std::string& error) {
   auto deliver = [this, alive, s, error] {
     if (!alive.lock()) return;
     if (OnMailProcess) OnMailProcess(s);
@@ -391,12 +391,13 @@ void TVAZaMailSMTP::Send() {
     }
     return;
   }
+  std::weak_ptr<bool> alive = alive_;
   std::lock_guard<std::mutex> g(threadsLock_);
-  threads_.emplace_back([this, m = std::move(m)] {
+  threads_.emplace_back([this, alive, m = std::move(m)] {
     try {
-      SendMessage(m, [this](TMailStatus s) { Report(s, {}); });
+      SendMessage(m, [this, &alive](TMailStatus s) { Report(alive, s, {}); });
     } catch (const std::exception& e) {
-      Report(TMailStatus::pmsError, e.what());
+      Report(alive, TMailStatus::pmsError, e.what());
     }
   });
 }

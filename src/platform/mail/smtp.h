@@ -89,7 +89,7 @@ public:
 
 private:
   TMailMessage Snapshot() const;
-  void Report(TMailStatus s, const std::string& error);
+  void Report(const std::weak_ptr<bool>& alive, TMailStatus s, const std::string& error);
 
   TMailMessage msg_;
   std::shared_ptr<bool> alive_;  // posted events run only while the component lives
