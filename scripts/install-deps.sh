@@ -16,7 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xmlsec1 poppler-utils zbar-tools
   xvfb xauth
-  python3 tzdata locales
+  python3 python3-aiosmtpd tzdata locales
 )
 
 missing=()

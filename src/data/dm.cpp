@@ -44,6 +44,14 @@ TDM::TDM(std::string programFolder, TAskInform& ui)
   dacqr_->SetVAZaCTE(cte_.get());
   damdfe_->SetVAZaMDFe(mdfe_.get());
   mdfe_->OnStatusChange = [this](dfe::ZEVIrAZa&) { MDFeStatusChange(); };
+  enviaEmail_ = std::make_unique<platform::mail::TVAZaMailSMTP>();
+  enviaEmail_->IsHTML = true;
+  enviaEmail_->Timeout = 10000;
+  enviaEmail_->Attempts = 3;
+  enviaEmail_->UseThread = true;
+  enviaEmail_->OnMailProcess = [this](platform::mail::TMailStatus s) { EnviaEmailMailProcess(s); };
+  enviaEmail_->OnMailException = [this](const std::string& e) { EnviaEmailMailException(e); };
+  cte_->SetMAIL(enviaEmail_.get());
   sqlROtas = kSqlRotas;
   DM = this;
 }
@@ -309,6 +317,12 @@ bool TDM::Acesso(std::string_view Funcao, std::string_view TipoAcesso) {
 
 // --- mail, margins, status ------------------------------------------------------------
 
+std::string PaginaEmailHTML(const std::string& mensagem) {
+  return "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"UTF-8\">\r\n<title>E-Mail</title>\r\n"
+         "</head>\r\n<body>\r\n" +
+         mensagem + "\r\n</body>\r\n</html>";
+}
+
 TConfigEmail TDM::ConfigurarEmail() {
   TDataSet& q = QParametrosEmail();
   TConfigEmail c;
@@ -328,6 +342,20 @@ TConfigEmail TDM::ConfigurarEmail() {
     c.ssl = tipo == 1 || tipo == 3;
     c.tls = tipo == 2 || tipo == 3;
     c.autenticacao = q.FieldByName("SMTP_AUT").AsInteger(0) == 1;
+    platform::mail::TVAZaMailSMTP& m = EnviaEmail();
+    m.Clear();
+    m.Host = c.host;
+    // A server that asks for no login is given none.
+    m.Username = c.autenticacao ? c.usuario : std::string();
+    m.Password = c.autenticacao ? c.senha : std::string();
+    m.SetSubject(c.assunto);
+    m.Port = c.porta;
+    m.From = c.remetente;
+    m.FromName = c.nomeRemetente;
+    m.IsHTML = c.html;
+    m.SetBody(PaginaEmailHTML(c.mensagem));
+    m.SetSSL = c.ssl;
+    m.SetTLS = c.tls;
   } catch (...) {
     q.Close();
     throw;
@@ -355,6 +383,25 @@ void TDM::ConfiguraMargens() {
   ini.WriteFloat("MARGENS", "MargemEsquerda", esq);
   ini.WriteFloat("MARGENS", "MargemDireita", dir);
   ini.UpdateFile();
+}
+
+void TDM::EnviaEmailMailProcess(platform::mail::TMailStatus status) {
+  using S = platform::mail::TMailStatus;
+  switch (status) {
+    case S::pmsStartProcess: ui_.ShowStatus("Enviando e-mail..."); break;
+    case S::pmsLoginSMTP: ui_.ShowStatus("SMTP - Login..."); break;
+    case S::pmsStartSends: ui_.ShowStatus("Enviando..."); break;
+    case S::pmsDone:
+      ui_.HideStatus();
+      ui_.Inform("Mensagem enviada com sucesso!", "Envio de e-mail", TDialogKind::Info);
+      break;
+    case S::pmsError: ui_.HideStatus(); break;
+  }
+}
+
+void TDM::EnviaEmailMailException(const std::string& erro) {
+  ui_.HideStatus();
+  ui_.Inform("Erro ao enviar e-mail", "Erro no envio de e-mail", TDialogKind::Erro, erro);
 }
 
 void TDM::MDFeStatusChange() {

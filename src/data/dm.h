@@ -20,6 +20,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/mail/smtp.h"
 #include "print/dacte.h"
 #include "print/damdfe.h"
 
@@ -33,6 +34,9 @@ struct TConfigEmail {
   int porta = 0;
   bool html = true, ssl = false, tls = false, autenticacao = false;
 };
+
+// The HTML page that carries a company message over SMTP (ten CR LF lines).
+std::string PaginaEmailHTML(const std::string& mensagem);
 
 class TDM {
 public:
@@ -69,6 +73,9 @@ public:
   mdfe::TVAZaMDFe& MDFe() { return *mdfe_; }
   print::TVAZaCTeDACTeRL& DACQR() { return *dacqr_; }
   print::TVAZaMDFeDAMDFeRL& MDFeDAMDFE() { return *damdfe_; }
+  // The mail component of the CT-e component: sends on its own thread; its
+  // stages and failures come back to EnviaEmailMailProcess/-Exception.
+  platform::mail::TVAZaMailSMTP& EnviaEmail() { return *enviaEmail_; }
 
   TAskInform& UI() { return ui_; }
   const std::string& ProgramFolder() const { return programFolder_; }
@@ -112,7 +119,10 @@ public:
   // "E" or "C". Reads only; never ends a transaction.
   bool Acesso(std::string_view Funcao, std::string_view TipoAcesso);
 
+  // Loads the company's mail settings into EnviaEmail and returns them.
   TConfigEmail ConfigurarEmail();
+  void EnviaEmailMailProcess(platform::mail::TMailStatus status);
+  void EnviaEmailMailException(const std::string& erro);
   void ConfiguraMargens();
   void MDFeStatusChange();
 
@@ -137,6 +147,7 @@ private:
   std::unique_ptr<mdfe::TVAZaMDFe> mdfe_;
   std::unique_ptr<print::TVAZaCTeDACTeRL> dacqr_;
   std::unique_ptr<print::TVAZaMDFeDAMDFeRL> damdfe_;
+  std::unique_ptr<platform::mail::TVAZaMailSMTP> enviaEmail_;  // last: goes first, its sends awaited
 };
 
 }  // namespace data

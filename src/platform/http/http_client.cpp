@@ -43,7 +43,9 @@ int CtxIndex() {
 struct TExchange {
   const THttpRequest* req = nullptr;
   THttpResponse* resp = nullptr;
+  void* easy = nullptr;
   int64_t received = 0;            // header and body bytes
+  int64_t bodyReceived = 0;
   bool serverAskedCert = false;    // a CertificateRequest came and we had no certificate
   int fatalAlert = -1;             // description of a fatal TLS alert from the server
   std::string setupDetail;         // why the TLS context could not be prepared
@@ -62,8 +64,18 @@ bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
 
 size_t OnBody(char* data, size_t size, size_t n, void* p) {
   auto* ex = static_cast<TExchange*>(p);
-  ex->resp->Body.append(data, size * n);
   ex->received += static_cast<int64_t>(size * n);
+  ex->bodyReceived += static_cast<int64_t>(size * n);
+  if (ex->req->OnData) {
+    if (!ex->req->OnData(std::string_view(data, size * n))) return 0;  // libcurl ends with a write error
+  } else {
+    ex->resp->Body.append(data, size * n);
+  }
+  if (ex->req->OnProgress) {
+    curl_off_t total = -1;
+    curl_easy_getinfo(static_cast<CURL*>(ex->easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    ex->req->OnProgress(ex->bodyReceived, total);
+  }
   return size * n;
 }
 
@@ -165,7 +177,8 @@ uint32_t MapError(CURLcode code, CURL* easy, const TExchange& ex) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY: return kErrNameNotResolved;
     case CURLE_COULDNT_CONNECT: return kErrCannotConnect;
-    case CURLE_ABORTED_BY_CALLBACK: return kErrOperationCancelled;
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_WRITE_ERROR: return kErrOperationCancelled;
     case CURLE_PEER_FAILED_VERIFICATION: {
       long verify = X509_V_OK;
       curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verify);
@@ -304,6 +317,7 @@ THttpResponse THttpClient::Execute(const THttpRequest& rq) {
   TExchange ex;
   ex.req = &rq;
   ex.resp = &resp;
+  ex.easy = easy;
   char errbuf[CURL_ERROR_SIZE] = {};
 
   // Nothing of an earlier request survives into this one.

@@ -10,6 +10,7 @@
 // layer writes no log; HeaderLinesForLog() masks credentials for callers that do.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,11 @@ struct THttpRequest {
   TTlsVersion TlsVersion = TTlsVersion::Default;
   std::string CABundleFile;            // PEM roots trusted besides the system store
   TClientCertificate Certificate;      // Empty() = none
+  // Downloads: each piece of the body goes here instead of into Body; false
+  // ends the exchange as cancelled.
+  std::function<bool(std::string_view piece)> OnData;
+  // After each piece: body bytes so far and the announced length (-1 when none).
+  std::function<void(int64_t received, int64_t total)> OnProgress;
 };
 
 struct THttpResponse {

@@ -1,0 +1,194 @@
+// The four windows' bindings, offscreen (pictures under DUNEL_SCREENSHOTS when set).
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "data/dm.h"
+#include "data/login_context.h"
+#include "platform/db/query.h"
+#include "platform/db/secrets.h"
+#include "platform/db/services.h"
+#include "services/frm_busca_cnpj.h"
+#include "services/frm_config_email.h"
+#include "services/frm_progress_download.h"
+#include "services/frm_send_email.h"
+#include "servicos_teste.h"
+#include "shell/ask_inform.h"
+#include "support/firebird/firebird_test.h"
+
+using namespace services_test;
+
+namespace {
+
+QApplication& Gui() {
+  static int argc = 1;
+  static char nome[] = "services_form_tests";
+  static char* argv[] = {nome, nullptr};
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Never destroyed: Qt's own statics may already be gone at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+void Foto(QWidget& w, const char* nome) {
+  QByteArray dir = qgetenv("DUNEL_SCREENSHOTS");
+  if (dir.isEmpty()) return;
+  std::filesystem::create_directories(dir.toStdString());
+  w.grab().save(QString::fromUtf8(dir) + "/" + nome + ".png");
+}
+
+template <typename T>
+T* Filho(QWidget& w, const char* nome) {
+  T* c = w.findChild<T*>(nome);
+  EXPECT_NE(c, nullptr) << nome;
+  return c;
+}
+
+platform::db::TConnectionParams NovaBase(const std::string& folder) {
+  platform::db::TConnectionParams ref;
+  ref.database = folder + "/ref.fdb";
+  std::filesystem::copy_file(std::string(SERVICES_BIN_DIR) + "/BaseNova/BANCO.GDB", ref.database);
+  std::string fbk = folder + "/dados.fbk";
+  platform::db::BackupDatabase(ref, fbk);
+  platform::db::TConnectionParams p;
+  p.database = folder + "/dados.fdb";
+  platform::db::RestoreDatabase(fbk, p);
+  std::filesystem::remove(fbk);
+  std::filesystem::remove(ref.database);
+  return p;
+}
+
+TEST(Forms, RegistryLookupShowsTheCaptchaAndClosesWithTheCompany) {
+  Gui();
+  test_support::TempDir dir;
+  QImage img(150, 40, QImage::Format_RGB32);
+  img.fill(Qt::yellow);
+  QByteArray png;
+  QBuffer b(&png);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "PNG");
+  dir.Write("captcha.png", png.toStdString());
+  dir.Write("r/12345678000195.html",
+            "<html><font>NOME EMPRESARIAL</font><b>TRANSPORTES TESTE LTDA</b><font>TELEFONE</font><b>(11) 2222-3333</b></html>");
+  TServidor srv(dir.path, {"http", "--captcha", dir.path + "/captcha.png", "--captcha-text", "AB12", "--answers",
+                           dir.path + "/r", "--log", dir.path + "/log"});
+  services::TVAZaConsultaCNPJ c;
+  c.URL = "http://127.0.0.1:" + std::to_string(srv.Port());
+  services::TfrmBuscaCNPJ f(c);
+  f.show();
+  auto* btn = Filho<QPushButton>(f, "btnBuscar");
+  auto* pic = Filho<QLabel>(f, "imgCaptcha");
+  ASSERT_TRUE(Espera([&] { return btn->isEnabled(); }));
+  EXPECT_FALSE(pic->pixmap().isNull());
+  Foto(f, "frmBuscaCNPJ");
+  QTest::keyClicks(Filho<QLineEdit>(f, "edtCnpj"), "12345678000195");
+  auto* cap = Filho<QLineEdit>(f, "edtCaptcha");
+  QTest::keyClicks(cap, "AB12");
+  QTest::keyClick(cap, Qt::Key_Return);
+  ASSERT_TRUE(Espera([&] { return !f.isVisible(); }));
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_TRUE(f.Logic().DadosEmpresa.Localizado);
+  EXPECT_EQ(f.Logic().DadosEmpresa.TEL_EMP, "1122223333");
+}
+
+TEST(Forms, DownloadWindowButtonsDriveTheLogic) {
+  Gui();
+  test_support::TempDir dir;
+  app::ScriptedAskInform ui;
+  services::TfrmProgressDownload f(dir.path, ui);
+  f.Logic().sLinkDownload = "http://downloads.test/sendemail/SendEmail.zip";
+  f.Logic().sSHA256 = std::string(64, 'a');
+  f.show();
+  EXPECT_EQ(Filho<QPushButton>(f, "btnCancelar")->text().toStdString(), "Fechar");
+  EXPECT_FALSE(Filho<QPushButton>(f, "btnInstall")->isVisible());
+  auto* log = Filho<QWidget>(f, "pnlGeral");
+  EXPECT_FALSE(log->isVisible());
+  QTest::mouseClick(Filho<QPushButton>(f, "btnLeiaMais"), Qt::LeftButton);
+  EXPECT_TRUE(log->isVisible());
+  Foto(f, "frmProgressDownload");
+  QTest::mouseClick(Filho<QPushButton>(f, "btnIniciar"), Qt::LeftButton);
+  ASSERT_FALSE(ui.registros.empty());
+  EXPECT_NE(ui.registros.back().texto.find("somente HTTPS"), std::string::npos);
+  QTest::keyClick(&f, Qt::Key_Escape);  // nothing started: closes
+  EXPECT_FALSE(f.isVisible());
+}
+
+class FormsDb : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Gui();
+    folder_ = test_support::FirebirdProcess::Instance().NewFolder("forms");
+    platform::db::SaveInstallationKey(folder_, platform::db::NewInstallationKey());
+    dm_ = std::make_unique<data::TDM>(folder_, ui_);
+    dm_->Conectar(NovaBase(folder_));
+    data::iEmp = 1;
+    cfg_.webmailDominio = "@webmail.test";
+    cfg_.webmailHost = "webmailmark";
+  }
+  void TearDown() override {
+    dm_.reset();
+    data::LimpaContextoLogin();
+  }
+  std::string folder_;
+  app::ScriptedAskInform ui_;
+  std::unique_ptr<data::TDM> dm_;
+  services::TConfigServicos cfg_;
+};
+
+TEST_F(FormsDb, SettingsWindowBindsItsBoxesAndSaves) {
+  {
+    services::TfrmConfigEmail f(*dm_, ui_, cfg_, {});
+    f.show();
+    QTest::keyClicks(Filho<QLineEdit>(f, "edtSMTP_HOST"), "smtp.webmailmark.test");
+    ui_.respostas = {false};  // no defaults
+    auto* email = Filho<QLineEdit>(f, "edtSMTP_EMAIL");
+    email->setFocus();
+    QTest::keyClicks(email, "emissor@webmail.test");
+    EXPECT_EQ(Filho<QLineEdit>(f, "edtSMTP_USUARIO")->text().toStdString(), "emissor@webmail.test");
+    QTest::keyClick(email, Qt::Key_Return);  // leaving the box: the defaults are offered
+    ASSERT_FALSE(ui_.registros.empty());
+    EXPECT_EQ(ui_.registros.back().texto, "Carregar configuração padrão?");
+    QTest::keyClicks(Filho<QLineEdit>(f, "edtSMTP_SENHA"), "segredo");
+    auto* men = Filho<QPlainTextEdit>(f, "edtSMTP_MEN");
+    QTest::keyClicks(men, "Segue o documento.");
+    Foto(f, "frmConfigEmail");
+    QTest::mouseClick(Filho<QPushButton>(f, "cxButton3"), Qt::LeftButton);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+  }
+  data::TConfigEmail c = dm_->ConfigurarEmail();
+  EXPECT_EQ(c.host, "smtp.webmailmark.test");
+  EXPECT_EQ(c.remetente, "emissor@webmail.test");
+  EXPECT_EQ(c.usuario, "emissor@webmail.test");
+  EXPECT_EQ(c.senha, "segredo");
+  EXPECT_EQ(c.mensagem, "Segue o documento.");
+}
+
+TEST_F(FormsDb, SendingWindowShowsTheFilledFieldsAndSends) {
+  platform::db::TQuery(dm_->TRPrinc(),
+                       "UPDATE PARAMETROS SET SMTP_EMAIL = 'emissor@webmail.test', SMTP_HOST = 'smtp.webmailmark.test', "
+                       "SMTP_ASSUNTO = 'Assunto da empresa', SMTP_MEN = 'Mensagem da empresa' WHERE COD_EMP = 1")
+      .ExecSQL();
+  services::TfrmSendEmail f(*dm_, ui_, cfg_, {});
+  f.Logic().Abrir("", {"/docs/a-cte.xml", "/docs/a-cte.pdf"});
+  f.Carrega();
+  f.show();
+  EXPECT_EQ(Filho<QLineEdit>(f, "edtAssunto")->text().toStdString(), "Assunto da empresa");
+  EXPECT_EQ(Filho<QPlainTextEdit>(f, "edtMen")->toPlainText().toStdString(), "Mensagem da empresa");
+  EXPECT_EQ(Filho<QListWidget>(f, "cxFiles")->count(), 2);
+  Foto(f, "frmSendEmail");
+  QTest::mouseClick(Filho<QPushButton>(f, "btnEnviar"), Qt::LeftButton);
+  EXPECT_EQ(ui_.registros.back().texto, "Preenchimento do destinatário Obrigatório !");
+  QTest::keyClicks(Filho<QLineEdit>(f, "edtPara"), "Tomador@Cliente.test");
+  EXPECT_EQ(Filho<QLineEdit>(f, "edtPara")->text().toStdString(), "tomador@cliente.test");
+}
+
+}  // namespace
