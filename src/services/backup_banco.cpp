@@ -10,6 +10,7 @@
 #include "platform/db/local_config.h"
 #include "platform/db/query.h"
 #include "platform/db/services.h"
+#include "platform/util/files.h"
 #include "platform/util/ini.h"
 #include "platform/util/text.h"
 #include "platform/zip/zip.h"

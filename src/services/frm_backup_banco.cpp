@@ -27,7 +27,8 @@ QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<i
 TfrmBackupBanco::TfrmBackupBanco(std::filesystem::path pastaPrograma, TConexaoBackup conexao, app::IAskInform& ai,
                                  app::IEmpresasBanco& administrador, int tag, QWidget* parent)
     : QWidget(parent), tag_(tag) {
-  logic_ = std::make_unique<TBackupBancoLogic>(std::move(pastaPrograma), std::move(conexao), ai, administrador, *this);
+  logic_ = std::make_unique<TBackupBancoLogic>(std::move(pastaPrograma), std::move(conexao), ai, administrador,
+                                                static_cast<TTelaBackup&>(*this));
   setObjectName(QStringLiteral("frmBackupBanco"));
   setWindowTitle(Q(kCaptionBackupBanco));
 

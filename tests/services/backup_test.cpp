@@ -59,7 +59,7 @@ TEST(NomesBackup, StampAndPackageNames) {
 class Backup : public ProgramaTeste {
 protected:
   struct Logica {
-    Logica(ProgramaTeste& t, platform::db::TDatabase& db, const fs::path& programa)
+    Logica(platform::db::TDatabase& db, const fs::path& programa)
         : banco(db), logic(programa, {&db, [this] { ++fechadas; return true; }}, ai, banco, tela) {}
     app::ScriptedAskInform ai;
     TelaGravada tela;
@@ -68,7 +68,7 @@ protected:
     TBackupBancoLogic logic;
   };
   std::unique_ptr<Logica> Nova() {
-    auto l = std::make_unique<Logica>(*this, *db_, programa_);
+    auto l = std::make_unique<Logica>(*db_, programa_);
     l->logic.Mostra();
     l->logic.SetLocal(backups_.string());
     return l;

@@ -48,7 +48,7 @@ void TZipWriter::AddFile(const std::string& entryName, const std::string& filePa
   // Read it now: a file that cannot be read fails here, with its name.
   std::ifstream probe(filePath, std::ios::binary);
   if (!probe) throw EZipError("Não foi possível ler o arquivo " + filePath);
-  zip_source_t* src = zip_source_file(impl_->z, filePath.c_str(), 0, ZIP_LENGTH_TO_END);
+  zip_source_t* src = zip_source_file(impl_->z, filePath.c_str(), 0, -1);
   if (!src) throw EZipError("Não foi possível ler o arquivo " + filePath + ": " + ArchiveError(impl_->z));
   zip_int64_t idx = zip_file_add(impl_->z, entryName.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
   if (idx < 0) {
