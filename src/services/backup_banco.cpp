@@ -410,6 +410,7 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
   ocupado_ = emAndamento = true;
   fs::path trabalho;
   std::string falha;
+  std::error_code ec;
   try {
     tela_.MostraRestauracao(true);
     tela_.LinhaRestauracao({});
@@ -430,10 +431,26 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
     tela_.LinhaRestauracao(" ");
     RodaEmSegundoPlano(
         [&](const TEnviaLinha& envia) {
+          // A package that does not restore must not cost the live database:
+          // it is restored beside it first, and over it only once that worked.
+          platform::db::TConnectionParams prova = servico;
+          prova.database = servico.database + ".restauracao";
           platform::db::TRestoreOptions o;
           o.replace = true;
           o.verbose = true;
-          platform::db::RestoreDatabase(bck, servico, [&](const std::string& l) { envia(l); return true; }, o);
+          try {
+            platform::db::RestoreDatabase(bck, prova, [&](const std::string& l) { envia(l); return true; }, o);
+          } catch (...) {
+            try {
+              platform::db::DropDatabase(prova);
+            } catch (const std::exception&) {
+              if (prova.server.empty()) fs::remove(prova.database, ec);
+            }
+            throw;
+          }
+          o.verbose = false;
+          platform::db::RestoreDatabase(bck, servico, {}, o);
+          platform::db::DropDatabase(prova);
         },
         [this](const std::string& l) { tela_.LinhaRestauracao(l); }, [this] { tela_.ProcessaEventos(); });
     tela_.LinhaRestauracao(" ");
@@ -441,7 +458,6 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
   } catch (const std::exception& e) {
     falha = e.what();
   }
-  std::error_code ec;
   if (!trabalho.empty()) fs::remove_all(trabalho, ec);
   ocupado_ = emAndamento = false;
   DevolveConexao();

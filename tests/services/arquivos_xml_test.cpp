@@ -105,7 +105,11 @@ TEST_F(ArquivosXML, TypesAndKindsChooseTheFiles) {
   std::vector<std::string> nomes;
   for (const auto& p : so) nomes.push_back(p.filename().string());
   std::sort(nomes.begin(), nomes.end());
-  EXPECT_EQ(nomes, (std::vector<std::string>{xml_[0], xml_[3]}));
+  std::vector<std::string> doCTe;
+  for (const std::string& n : xml_)
+    if (n.find(Chave("2403", "57", 1)) != std::string::npos) doCTe.push_back(n);
+  ASSERT_EQ(doCTe.size(), 2u);  // the document and its cancellation
+  EXPECT_EQ(nomes, doCTe);
 }
 
 TEST_F(ArquivosXML, NothingFoundSaysSoAndWritesNoArchive) {

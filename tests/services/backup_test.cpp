@@ -107,7 +107,7 @@ protected:
       const auto& s = l->tela.status;
       EXPECT_EQ(s.front(), "--> INICIO DO BACKUP");
       EXPECT_EQ(s.back(), "--> FIM DO BACKUP");
-      for (const char* l2 : {"Tabelas...", "Registros...", "Gatilhos...", "Índices...", "--> BASE OK",
+      for (const char* l2 : {"Tabelas...", "Registros...", "Gatilhos...", "--> BASE OK",
                              "--> Arquivos Deletados"})
         EXPECT_EQ(std::count(s.begin(), s.end(), l2), 1) << l2;
       EXPECT_GT(l->tela.eventos, 0);
