@@ -172,6 +172,19 @@ TEST_F(Backup, MissingFolderIsCreatedOnlyWhenTheUserAgrees) {
   EXPECT_TRUE(l->logic.PodeFazerBackup());
 }
 
+TEST_F(Backup, WorkLeftOpenIsCommittedBeforeTheConnectionCloses) {
+  BancoEmbutido();
+  fs::create_directories(backups_);
+  platform::db::TTransaction& tr = db_->Transaction("TRPrinc");
+  tr.StartTransaction();
+  platform::db::TQuery(tr, "INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP, CNPJ_EMP, TIPO_EMP) VALUES (78, 'BETA', "
+                           "'11222333000262', 1)").ExecSQL();
+  auto l = Nova();
+  ASSERT_TRUE(l->logic.FazerBackup());
+  EXPECT_FALSE(tr.InTransaction());
+  EXPECT_EQ(Valor("SELECT RAZAO_EMP FROM EMPRESA WHERE COD_EMP = 78"), "BETA");
+}
+
 TEST_F(Backup, FailedBackupSaysWhyAndReopensTheConnection) {
   BancoEmbutido();
   Ini("", "Dados/NAO_EXISTE.FDB");

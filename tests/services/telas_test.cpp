@@ -67,6 +67,26 @@ TEST_F(TelaBackup, BackupButtonRunsOnceAndTheTreeListsPackages) {
   EXPECT_NE(ini.find("DIAS=S"), std::string::npos);
 }
 
+TEST_F(TelaBackup, UnattendedRunBacksUpByItselfAndEnds) {
+  BancoEmbutido();
+  fs::create_directories(backups_);
+  std::ofstream(programa_ / "zerivuzozav.ini", std::ios::app)
+      << "[ConfiguracaoBackup]\r\nLOCAL_BACKUP=" << backups_.string() << "\r\n";
+  app::ScriptedAskInform ai;
+  app::BancoShell banco(*db_);
+  services::TfrmBackupBanco w(programa_, {db_.get(), {}}, ai, banco, 1);
+  bool terminou = false;
+  QObject::connect(&w, &services::TfrmBackupBanco::Terminado, [&] { terminou = true; });
+  w.show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return terminou; }, 60000));
+  EXPECT_EQ(ai.Textos(), (std::vector<std::string>{std::string(services::kBackupConcluido),
+                                                   std::string(services::kBackupFinalizado)}));
+  int pacotes = 0;
+  for (const auto& e : fs::directory_iterator(backups_)) pacotes += e.path().extension() == ".vorq";
+  EXPECT_EQ(pacotes, 1);
+  EXPECT_FALSE(w.isVisible());
+}
+
 TEST(TelaBackupXML, GenerateButtonWritesTheChosenMonth) {
   test_support::TempDir dir;
   const std::string chave = "3524031122233300018157001000000001100000000" "1";

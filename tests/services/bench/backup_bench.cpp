@@ -68,11 +68,11 @@ int main(int argc, char** argv) {
     db.DefaultTransaction().ExecuteScript(
         "CREATE TABLE CLIENTE_BENCH (COD INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60), CIDADE VARCHAR(40), "
         "VALOR NUMERIC(15,2), DATA DATE);\n");
+    // The count is our own number, so it may stand in the block's text.
     platform::db::TQuery q(db.DefaultTransaction(),
-                           "EXECUTE BLOCK (N INTEGER = :N) AS DECLARE I INTEGER = 0; BEGIN WHILE (I < N) DO BEGIN "
-                           "INSERT INTO CLIENTE_BENCH VALUES (:I, 'CLIENTE ' || :I, 'SAO PAULO', :I * 1.5, "
-                           "DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01')); I = I + 1; END END");
-    q.ParamByName("N") = linhas;
+                           "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(linhas) +
+                               ") DO BEGIN INSERT INTO CLIENTE_BENCH VALUES (I, 'CLIENTE ' || I, 'SAO PAULO', "
+                               "I * 1.5, DATEADD(MOD(I, 3650) DAY TO DATE '2015-01-01')); I = I + 1; END END");
     q.ExecSQL();
     db.Close();
   }
