@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/db/connection.h"
-#include "platform/db/query.h"
 #include "platform/db/services.h"
 #include "services/backup_banco.h"
 
@@ -63,18 +62,17 @@ int main(int argc, char** argv) {
     platform::db::TCreateOptions o;
     o.forcedWrites = false;
     platform::db::CreateDatabase(p, o);
-    platform::db::TDatabase db(p);
-    db.Open();
-    db.DefaultTransaction().ExecuteScript(
-        "CREATE TABLE CLIENTE_BENCH (COD INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60), CIDADE VARCHAR(40), "
-        "VALOR NUMERIC(15,2), DATA DATE);\n");
-    // The count is our own number, so it may stand in the block's text.
-    platform::db::TQuery q(db.DefaultTransaction(),
-                           "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(linhas) +
-                               ") DO BEGIN INSERT INTO CLIENTE_BENCH VALUES (I, 'CLIENTE ' || I, 'SAO PAULO', "
-                               "I * 1.5, DATEADD(MOD(I, 3650) DAY TO DATE '2015-01-01')); I = I + 1; END END");
-    q.ExecSQL();
-    db.Close();
+    // Filled by isql-fb in one block: the rows need not travel one by one.
+    const fs::path script = pasta / "linhas.sql";
+    std::ofstream(script) << "CREATE TABLE CLIENTE_BENCH (COD INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60), "
+                             "CIDADE VARCHAR(40), VALOR NUMERIC(15,2), DATA DATE);\nCOMMIT;\nSET TERM ^ ;\n"
+                             "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < "
+                          << linhas
+                          << ") DO BEGIN INSERT INTO CLIENTE_BENCH VALUES (:I, 'CLIENTE ' || :I, 'SAO PAULO', "
+                             ":I * 1.5, DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01')); I = I + 1; END END^\n"
+                             "SET TERM ; ^\nCOMMIT;\n";
+    const std::string cmd = "isql-fb -q -user SYSDBA -i '" + script.string() + "' '" + banco.string() + "'";
+    if (std::system(cmd.c_str()) != 0) return 1;
   }
   std::ofstream(programa / "zerivuzozav.ini") << "[ConfiguracaoLocal]\r\nSERVIDOR=\r\nCaminhoBanco=DUNEL.FDB\r\n";
 
