@@ -382,7 +382,7 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
   try {
     const size_t sep = textoNo.find(" - ");
     const std::string cod = platform::util::Trim(textoNo.substr(0, sep));
-    if (sep == std::string::npos || !SoDigitos(cod)) throw std::runtime_error(textoNo);
+    if (sep == std::string::npos || !SoDigitos(cod) || !conexao_.banco) throw std::runtime_error(textoNo);
     platform::db::TTransaction& aux = conexao_.banco->Transaction("TRAux");
     aux.Run([&] {
       TQuery q(aux, "SELECT ARQ FROM TEMP_BACKUPS WHERE COD = :COD");
