@@ -14,7 +14,7 @@ PACKAGES=(
   libqrencode-dev libzint-dev
   fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  xmlsec1 poppler-utils zbar-tools
+  xmlsec1 poppler-utils zbar-tools unzip
   xvfb xauth
   python3 python3-aiosmtpd tzdata locales
 )

@@ -48,6 +48,8 @@ public:
 
   void Registra(EntradaMenu entrada, TelaMenu tela);
   bool Registrada(EntradaMenu entrada) const { return telas_.count(entrada) > 0; }
+  // The safety backup that the exit offers, given by the build that has it.
+  void DefineBackup(std::function<void(QWidget* pai)> backup) { acoes_.backup = std::move(backup); }
 
   // Runs an entry as its button, menu item or tile does.
   void Executa(EntradaMenu entrada);

@@ -1,5 +1,6 @@
 // The issuer: the shell, with the menu entries of every family of screens.
 #include "registry/menu_cadastros.h"
+#include "services/registro_servicos.h"
 #include "shell/frm_menu.h"
 #include "shell/inicio.h"
 #include "sped/tela_sped.h"
@@ -7,6 +8,7 @@
 int main(int argc, char** argv) {
   return app::ExecutaDunel(argc, argv, [](app::TfrmMenu& menu) {
     registry::RegistraCadastros(menu);
+    services::RegistraServicos(menu);
     sped::RegistraTelaSped(menu);
   });
 }

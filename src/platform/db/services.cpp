@@ -117,6 +117,22 @@ void CreateDatabase(const TConnectionParams& params, const TCreateOptions& optio
   }
 }
 
+void DropDatabase(const TConnectionParams& params) {
+  Status status;
+  try {
+    Xpb dpb = NewXpb(&status, IXpbBuilder::DPB);
+    dpb->insertString(&status, isc_dpb_user_name, params.EffectiveUser().c_str());
+    std::string pw = params.EffectivePassword();
+    if (!pw.empty()) dpb->insertString(&status, isc_dpb_password, pw.c_str());
+    std::string addr = params.Address();
+    IAttachment* a = Master()->getDispatcher()->attachDatabase(&status, addr.c_str(), dpb->getBufferLength(&status),
+                                                               dpb->getBuffer(&status));
+    a->dropDatabase(&status);
+  } catch (const FbException& e) {
+    Raise(e, params.Address());
+  }
+}
+
 void BackupDatabase(const TConnectionParams& params, const std::string& backupFile, const TServiceLine& onLine,
                     const TBackupOptions& options) {
   RunService(

@@ -43,6 +43,9 @@ struct TRestoreOptions {
 void RestoreDatabase(const std::string& backupFile, const TConnectionParams& params, const TServiceLine& onLine = {},
                      const TRestoreOptions& options = {});
 
+// Drops the database at `params` (no other attachment may be open); raises EDatabaseError.
+void DropDatabase(const TConnectionParams& params);
+
 // The service manager's address for `server` ("service_mgr" for the embedded engine).
 std::string ServiceManagerAddress(const std::string& server);
 
