@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCompleter>
@@ -80,14 +79,6 @@ TfrmCadEmp::TfrmCadEmp(data::TDM& dm, data::TAskInform& ai, int codigoEmpresa, i
   botoes->addWidget(btnConcluir_);
   v->addLayout(botoes);
 
-  auto* actNext = new QAction(this);
-  actNext->setShortcut(Qt::Key_F6);
-  auto* actPrior = new QAction(this);
-  actPrior->setShortcut(Qt::Key_F5);
-  addAction(actNext);
-  addAction(actPrior);
-  connect(actNext, &QAction::triggered, this, [this] { if (btnAvancar_->isEnabled()) actNextExecute(); });
-  connect(actPrior, &QAction::triggered, this, [this] { if (btnVoltar_->isEnabled()) actPriorExecute(); });
   connect(btnAvancar_, &QPushButton::clicked, this, &TfrmCadEmp::actNextExecute);
   connect(btnVoltar_, &QPushButton::clicked, this, &TfrmCadEmp::actPriorExecute);
   connect(btnConcluir_, &QPushButton::clicked, this, &TfrmCadEmp::actConcluirExecute);
@@ -391,6 +382,19 @@ void TfrmCadEmp::CertificadoClick() {
   // A certificate imported in the picker is chosen from the list that follows.
   for (int i = 0; i < 3 && PedeReabrirSeletor(); ++i) logic_.SelecionarCertificado();
   edtCertificado_->setText(QString::fromStdString(logic_.Parametros().certificado));
+}
+
+void TfrmCadEmp::keyPressEvent(QKeyEvent* event) {
+  // F6 and F5 reach the window from every box, which leaves them alone.
+  if (event->key() == Qt::Key_F6) {
+    if (btnAvancar_->isEnabled()) actNextExecute();
+    return;
+  }
+  if (event->key() == Qt::Key_F5) {
+    if (btnVoltar_->isEnabled()) actPriorExecute();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 bool TfrmCadEmp::eventFilter(QObject* o, QEvent* e) {

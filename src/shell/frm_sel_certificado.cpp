@@ -78,7 +78,16 @@ TfrmSelCertificado::TfrmSelCertificado(const cs::TPickerRequest& pedido, std::st
   certificados_.clear();
   for (const cs::TCertificate& c : iniciais) Adiciona(c);
   lista_->resizeColumnsToContents();
-  if (lista_->rowCount() > 0) lista_->selectRow(0);
+  // The first certificate still valid comes chosen.
+  const int64_t agora = QDateTime::currentSecsSinceEpoch();
+  int primeira = certificados_.empty() ? -1 : 0;
+  for (size_t i = 0; i < certificados_.size(); ++i) {
+    if (certificados_[i].NotAfter() >= agora) {
+      primeira = static_cast<int>(i);
+      break;
+    }
+  }
+  if (primeira >= 0) lista_->selectRow(primeira);
   ok_->setEnabled(lista_->rowCount() > 0);
   resize(900, 360);
 }
