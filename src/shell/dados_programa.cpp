@@ -1,16 +1,34 @@
+#include <QApplication>
+
 #include "data/dm.h"
 #include "data/instalacao.h"
 #include "data/login_context.h"
 #include "platform/db/local_config.h"
+#include "shell/frm_cad_emp.h"
 #include "shell/inicio_dados.h"
 
 namespace app {
 
 namespace {
 
+// The company wizard, opened modally over the active window for the logged user.
+class AssistenteEmpresa : public IAssistenteEmpresa {
+public:
+  AssistenteEmpresa(data::TDM& dm, IAskInform& ai) : dm_(dm), ai_(ai) {}
+  void EditarEmpresa(int codigo) override {
+    TfrmCadEmp::EditarEmpresa(dm_, ai_, codigo, data::iCodUsu, QApplication::activeWindow());
+  }
+  void NovaEmpresa() override { TfrmCadEmp::NovaEmpresa(dm_, ai_, data::iCodUsu, QApplication::activeWindow()); }
+
+private:
+  data::TDM& dm_;
+  IAskInform& ai_;
+};
+
 class Dados : public DadosPrograma {
 public:
-  Dados(const std::filesystem::path& pasta, IAskInform& ai) : pasta_(pasta), ai_(ai), dm_(pasta.string(), ai) {}
+  Dados(const std::filesystem::path& pasta, IAskInform& ai)
+      : pasta_(pasta), ai_(ai), dm_(pasta.string(), ai), assistente_(dm_, ai) {}
 
   bool Abre() {
     // An embedded database is opened as the engine's own user: no user name
@@ -49,15 +67,15 @@ public:
     data::sRazaoEmp = empresa.razao;
   }
   const EmpresaUsuario& Empresa() const override { return empresa_; }
-  // The company wizard and the parameter load come with the company registration.
-  IAssistenteEmpresa* Assistente() override { return nullptr; }
-  void CarregaParametros() override {}
+  IAssistenteEmpresa* Assistente() override { return &assistente_; }
+  bool CarregaParametros() override { return dm_.CarregaParametros(false); }
   void Desconecta() override { dm_.Conec().Close(); }
 
 private:
   std::filesystem::path pasta_;
   IAskInform& ai_;
   data::TDM dm_;
+  AssistenteEmpresa assistente_;
   EmpresaUsuario empresa_;
 };
 

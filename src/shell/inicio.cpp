@@ -10,6 +10,7 @@
 #include "shell/frm_dialog.h"
 #include "shell/frm_menu.h"
 #include "shell/frm_sel_emp.h"
+#include "shell/frm_sel_certificado.h"
 #include "shell/frm_senha.h"
 #include "shell/inicio_dados.h"
 
@@ -51,6 +52,11 @@ int ExecutaDunel(int argc, char** argv, const RegistraTelas& registra) {
 int Executa(const std::filesystem::path& pasta, IAskInform& ai, const RegistraTelas& registra,
             const std::function<void(TfrmMenu&)>& aoMostrar) {
   QApplication::setQuitOnLastWindowClosed(false);
+  // The certificate stores' picker, opened by the company wizard through the security facade.
+  InstalaSeletorCertificado(ai);
+  struct SemSeletor {
+    ~SemSeletor() { platform::certstore::SetPicker(nullptr); }
+  } semSeletor;
 
   // The data module: a new machine gets its configuration and database first.
   std::unique_ptr<DadosPrograma> dados = AbreDados(pasta, ai);
@@ -89,6 +95,11 @@ int Executa(const std::filesystem::path& pasta, IAskInform& ai, const RegistraTe
   acoes.desconecta = [&] { dados->Desconecta(); };
   TfrmMenu menu(menuLogic, acoes);
   if (auto* qt = dynamic_cast<QtAskInform*>(&ai)) qt->SetParent(&menu);
+  if (IAssistenteEmpresa* assistente = dados->Assistente()) {
+    TelaMenu config;
+    config.modal = [&, assistente](QWidget*) { assistente->EditarEmpresa(dados->Empresa().codigo); };
+    menu.Registra(EntradaMenu::ConfigEmpresa, std::move(config));
+  }
   if (registra) registra(menu);
   menu.showMaximized();
   if (aoMostrar) QTimer::singleShot(0, &menu, [&] { aoMostrar(menu); });

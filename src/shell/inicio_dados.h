@@ -21,7 +21,8 @@ public:
   virtual void EntraEmpresa(const EmpresaUsuario& empresa) = 0;
   virtual const EmpresaUsuario& Empresa() const = 0;
   virtual IAssistenteEmpresa* Assistente() = 0;
-  virtual void CarregaParametros() = 0;
+  // False when the load stopped (it said why).
+  virtual bool CarregaParametros() = 0;
   virtual void Desconecta() = 0;
 };
 

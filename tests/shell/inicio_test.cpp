@@ -100,7 +100,17 @@ TEST(Inicio, NewMachineReachesTheMainWindow) {
     menu.close();
   });
   EXPECT_EQ(codigo, 0);
-  for (const auto& r : ai.registros) ADD_FAILURE() << r.tipo << ": " << r.texto << " | " << r.detalhes;
+  // The lone sample company asks for the administrators' password to open the
+  // company wizard over it; nothing is typed, so the wizard stays closed.
+  ASSERT_FALSE(ai.registros.empty());
+  EXPECT_EQ(ai.registros[0].tipo, "SENHA");
+  EXPECT_EQ(ai.registros[0].titulo, kTituloSenhaAdministrador);
+  for (size_t i = 1; i < ai.registros.size(); ++i) {
+    const auto& r = ai.registros[i];
+    ADD_FAILURE() << r.tipo << ": " << r.texto << " | " << r.detalhes;
+  }
+  // The main window loaded the sample company's parameters: its folders lie in the program folder.
+  EXPECT_TRUE(fs::is_directory(pasta / "11222333000181" / "CTe" / "Transmitidas"));
   EXPECT_EQ(usuario.vistas, (std::vector<std::string>{"login", "selecao"}));
   EXPECT_TRUE(empresaPainel.find(" - EMPRESA TESTE") != std::string::npos) << empresaPainel;
   EXPECT_TRUE(usuarioPainel.find(" - GERENTE ( ") != std::string::npos) << usuarioPainel;

@@ -1,0 +1,367 @@
+#include "data/cad_empresa.h"
+
+#include <array>
+
+#include "data/dm.h"
+#include "data/senhas.h"
+#include "dfe/ssl/facade.h"
+#include "platform/certstore/certstore.h"
+#include "platform/db/query.h"
+#include "platform/util/files.h"
+#include "platform/util/numbers.h"
+#include "platform/util/text.h"
+#include "platform/util/validators.h"
+
+namespace data {
+
+using platform::db::TDataSetState;
+using platform::db::TQuery;
+namespace u = platform::util;
+
+namespace {
+
+// Step 1 columns kept in capitals.
+constexpr std::array kColunasTexto = {"RAZAO_EMP", "FANTASIA_EMP", "END_EMP",  "NUMERO_EMP", "BAI_EMP",
+                                      "INSC_EMP",  "INSCRICAO_MUNICIPAL", "TEL_EMP", "FAX_EMP", "SPED_COD_RECEITAS"};
+
+// At most `n` characters of a UTF-8 text.
+std::string Corta(const std::string& s, size_t n) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (chars == n) return s.substr(0, i);
+      ++chars;
+    }
+  }
+  return s;
+}
+
+// The CNPJ's check digits, of the digits padded to 14 as the formatted text is.
+bool CNPJValido(const std::string& cnpj) {
+  std::string d = u::OnlyNumber(cnpj);
+  if (d.size() <= 11 || d.size() > 14) return false;
+  d.insert(0, 14 - d.size(), '0');
+  return u::ValidarDocumentoCNPJ(d).empty();
+}
+
+// The columns of PARAMETROS_CTE that the wizard keeps. A new row also gets
+// the defaults below; an existing row keeps what was set elsewhere (print
+// layouts, emission type, log saving, the SMTP columns).
+constexpr const char* kColunasParametros =
+    "SERIE = :SERIE, NUMERO_INICIAL = :NUMERO_INICIAL, AMBIENTE = :AMBIENTE, ARQUIVO_FAT = :ARQUIVO_FAT, "
+    "PASTA_PDF = :PASTA_PDF, PASTA_CANCELAMENTOS = :PASTA_CANCELAMENTOS, PASTA_CTE = :PASTA_CTE, "
+    "PASTA_EVENTOS = :PASTA_EVENTOS, PASTA_INUTILIZADAS = :PASTA_INUTILIZADAS, PASTA_LOGS = :PASTA_LOGS, "
+    "CERTIFICADO_SERIE = :CERTIFICADO_SERIE, SENHA = :SENHA, RNTRC = :RNTRC, CIOT = :CIOT, "
+    "MDFE_SERIE = :MDFE_SERIE, MDFE_NUMERO = :MDFE_NUMERO, MDFE_PASTA = :MDFE_PASTA, "
+    "MDFE_HAMBIENTE = :MDFE_HAMBIENTE, PASTA_BASE = :PASTA_BASE, CTEOS_NUMERO = :CTEOS_NUMERO, "
+    "CTEOS_SERIE = :CTEOS_SERIE, CTEOS_REG_EST = :CTEOS_REG_EST, CTEOS_TAF = :CTEOS_TAF, "
+    "OBSERVACAO = :OBSERVACAO, UTILIZA_SEGURO = :UTILIZA_SEGURO";
+
+constexpr const char* kInsereParametros =
+    "INSERT INTO PARAMETROS_CTE (COD_EMP, SERIE, NUMERO_INICIAL, IMPRESSAO, TIPO_EMISSAO, AMBIENTE, ARQUIVO_FAT, "
+    "PASTA_PDF, PASTA_CANCELAMENTOS, PASTA_CTE, PASTA_EVENTOS, PASTA_INUTILIZADAS, PASTA_LOGS, SALVAR_LOGS, "
+    "CERTIFICADO_CAMINHO, CERTIFICADO_SERIE, SENHA, RNTRC, SMTP_SERVIDOR, SMTP_PORTA, SMTP_USUARIO, SMTP_SENHA, "
+    "SMTP_EMAIL, SMTP_SEGURO, SMTP_ASSUNTO, CIOT, MDFE_SERIE, MDFE_NUMERO, MDFE_PASTA, MDFE_HAMBIENTE, MDFE_IMP, "
+    "PASTA_BASE, CTEOS_NUMERO, CTEOS_SERIE, CTEOS_REG_EST, CTEOS_TAF, OBSERVACAO, UTILIZA_SEGURO) VALUES "
+    "(:COD_EMP, :SERIE, :NUMERO_INICIAL, 'R', 0, :AMBIENTE, :ARQUIVO_FAT, :PASTA_PDF, :PASTA_CANCELAMENTOS, "
+    ":PASTA_CTE, :PASTA_EVENTOS, :PASTA_INUTILIZADAS, :PASTA_LOGS, 'S', NULL, :CERTIFICADO_SERIE, :SENHA, :RNTRC, "
+    "NULL, NULL, NULL, NULL, NULL, NULL, NULL, :CIOT, :MDFE_SERIE, :MDFE_NUMERO, :MDFE_PASTA, :MDFE_HAMBIENTE, 'R', "
+    ":PASTA_BASE, :CTEOS_NUMERO, :CTEOS_SERIE, :CTEOS_REG_EST, :CTEOS_TAF, :OBSERVACAO, :UTILIZA_SEGURO)";
+
+// The users a company is granted to: the one who registers it and the
+// administrators (super groups). Other users' access is left as it is.
+constexpr const char* kSQLAtuUsu =
+    "MERGE INTO EMPRESA_USUARIO EU USING (SELECT U.COD_USU FROM USUARIO U JOIN GRUPO_USUARIO G ON G.COD_GRUPO = "
+    "U.COD_GRUPO WHERE U.COD_USU = :COD_USU OR G.SUPER_GRUPO = 'S') S ON EU.COD_USU = S.COD_USU AND EU.COD_EMP = "
+    ":COD_EMP1 WHEN NOT MATCHED THEN INSERT (COD_USU, COD_EMP) VALUES (S.COD_USU, :COD_EMP2)";
+
+}  // namespace
+
+TCadEmpresa::TCadEmpresa(TDM& dm, TAskInform& ui, int codigoEmpresa, int codUsuario)
+    : dm_(dm), ui_(ui), codigoEmpresa_(codigoEmpresa), codUsuario_(codUsuario) {
+  qemp_ = std::make_unique<platform::db::TDataSet>(dm_.TRPrinc(), "SELECT * FROM EMPRESA ORDER BY COD_EMP");
+  qemp_->SetUpdateTable("EMPRESA", {"COD_EMP"});
+  qemp_->AfterInsert = [this](platform::db::TDataSet&) { QEmpAfterInsert(); };
+}
+
+TCadEmpresa::~TCadEmpresa() { FormDestroy(); }
+
+std::string TCadEmpresa::BasePadrao() const { return dm_.ProgramFolder() + "XMLs"; }
+
+std::string TCadEmpresa::PastaInicialBase() const {
+  return parametros_.basePath.empty() ? dm_.ProgramFolder() : parametros_.basePath;
+}
+
+void TCadEmpresa::FormShow() {
+  Municipios();
+  qemp_->Open();
+  pagina_ = 0;
+  novo_ = codigoEmpresa_ == 0;
+  if (!novo_ && qemp_->Locate("COD_EMP", codigoEmpresa_)) {
+    qemp_->Edit();
+    BuscaParametrosCTE();
+  } else {
+    novo_ = true;
+    codigoEmpresa_ = 0;
+    qemp_->Insert();
+  }
+}
+
+void TCadEmpresa::FormDestroy() {
+  if (!qemp_) return;
+  if (qemp_->State() == TDataSetState::dsEdit || qemp_->State() == TDataSetState::dsInsert) qemp_->Cancel();
+  qemp_->Close();
+}
+
+void TCadEmpresa::QEmpAfterInsert() {
+  qemp_->SetField("TIPO_EMP", 0);
+  qemp_->SetField("PERFIL_EFD", std::string("C"));
+  qemp_->SetField("TIPO_ATIVIDADE_EFD", 1);
+  parametros_ = TParametrosEmpresa{};
+  parametros_.basePath = BasePadrao();
+}
+
+void TCadEmpresa::BuscaParametrosCTE() {
+  parametros_ = TParametrosEmpresa{};
+  parametros_.basePath = BasePadrao();
+  TQuery q(dm_.TRAux(), "SELECT * FROM PARAMETROS_CTE WHERE COD_EMP = :COD_EMP");
+  q.ParamByName("COD_EMP") = codigoEmpresa_;
+  dm_.TRAux().Run([&] { q.Open(); });
+  if (q.Eof()) return;
+  auto s = [&](const char* c) { return q.FieldByName(c).AsString(); };
+  auto n = [&](const char* c, int def) { return q.FieldByName(c).AsInteger(def); };
+  TParametrosEmpresa& p = parametros_;
+  p.certificado = s("CERTIFICADO_SERIE");
+  p.senha = LeSegredo(dm_.ChaveInstalacao(), s("SENHA"));
+  p.rntrc = s("RNTRC");
+  p.ciot = s("CIOT");
+  p.serieCTe = n("SERIE", 1);
+  p.numeroCTe = n("NUMERO_INICIAL", 0);
+  p.serieMDFe = n("MDFE_SERIE", 1);
+  p.numeroMDFe = n("MDFE_NUMERO", 0);
+  p.serieCTeOS = n("CTEOS_SERIE", 0);
+  p.numeroCTeOS = n("CTEOS_NUMERO", 0);
+  p.ambiente = n("AMBIENTE", 1) == 0 ? 0 : 1;
+  if (!u::Trim(s("PASTA_BASE")).empty()) p.basePath = s("PASTA_BASE");
+  p.regEst = s("CTEOS_REG_EST");
+  p.taf = s("CTEOS_TAF");
+  p.obs = s("OBSERVACAO");
+  p.utilizaSeguro = u::Trim(s("UTILIZA_SEGURO")) == "S";
+}
+
+const std::vector<TMunicipioItem>& TCadEmpresa::Municipios() {
+  if (!municipios_.empty()) return municipios_;
+  TQuery q(dm_.TRAux(), "SELECT CODIGO_MUNICIPIO, DESCRICAO, UF FROM MUNICIPIOS ORDER BY DESCRICAO");
+  dm_.TRAux().Run([&] {
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      const std::string cod = q.FieldByName("CODIGO_MUNICIPIO").AsString();
+      municipios_.push_back(
+          {cod, q.FieldByName("DESCRICAO").AsString() + " / " + q.FieldByName("UF").AsString() + " - " + cod});
+    }
+  });
+  return municipios_;
+}
+
+std::string TCadEmpresa::Campo(std::string_view coluna) const {
+  if (!qemp_->Active()) return {};
+  return qemp_->FieldByName(coluna).AsString();
+}
+
+void TCadEmpresa::SetCampo(std::string_view coluna, const std::string& valor) {
+  if (coluna == "CNPJ_EMP") {
+    qemp_->SetField(coluna, u::OnlyNumber(valor));
+    return;
+  }
+  if (coluna == "TIPO_EMP") {
+    qemp_->SetField(coluna, u::StrToIntDef(valor, 0));
+    return;
+  }
+  if (coluna == "CODIGO_MUNICIPIO") {
+    qemp_->SetField(coluna, u::Trim(valor));
+    const std::string cidade =
+        dm_.RetornaStringTabela("DESCRICAO", "MUNICIPIOS", "CODIGO_MUNICIPIO", "", u::Trim(valor), "");
+    const std::string uf = dm_.RetornaStringTabela("UF", "MUNICIPIOS", "CODIGO_MUNICIPIO", "", u::Trim(valor), "");
+    qemp_->SetField("CID_EMP", Corta(cidade, 30));  // the column holds 30
+    qemp_->SetField("EST_EMP", uf);
+    return;
+  }
+  for (const char* c : kColunasTexto) {
+    if (coluna == c) {
+      qemp_->SetField(coluna, u::UpperCase(valor));
+      return;
+    }
+  }
+  qemp_->SetField(coluna, valor);
+}
+
+TCampoEmp TCadEmpresa::VerificaDadosEmpresa() {
+  struct Regra {
+    bool falta;
+    const char* texto;
+    TCampoEmp campo;
+  };
+  auto vazio = [&](const char* c) { return u::Trim(Campo(c)).empty(); };
+  // An empty CNPJ is told as empty before its check digits are looked at.
+  const Regra regras[] = {
+      {vazio("CNPJ_EMP"), "Preencha o CNPJ", TCampoEmp::CNPJ},
+      {!CNPJValido(Campo("CNPJ_EMP")), "CNPJ Inválido", TCampoEmp::CNPJ},
+      {vazio("RAZAO_EMP"), "Preencha a Razão Social", TCampoEmp::Razao},
+      {vazio("END_EMP"), "Preencha o Endereço", TCampoEmp::Endereco},
+      {vazio("NUMERO_EMP"), "Preencha o Número", TCampoEmp::Numero},
+      {vazio("BAI_EMP"), "Preencha o Bairro", TCampoEmp::Bairro},
+      {vazio("CODIGO_MUNICIPIO"), "Preencha o Município", TCampoEmp::Municipio},
+  };
+  for (const Regra& r : regras) {
+    if (r.falta) {
+      ui_.Inform(r.texto, kTituloFaltamDados, TDialogKind::Info);
+      return r.campo;
+    }
+  }
+  return TCampoEmp::Nenhum;
+}
+
+TCampoEmp TCadEmpresa::Avancar() {
+  if (!AvancarHabilitado()) return TCampoEmp::Nenhum;
+  if (pagina_ == 0) {
+    const TCampoEmp falta = VerificaDadosEmpresa();
+    if (falta != TCampoEmp::Nenhum) return falta;
+  }
+  ++pagina_;
+  return TCampoEmp::Nenhum;
+}
+
+void TCadEmpresa::Voltar() {
+  if (VoltarHabilitado()) --pagina_;
+}
+
+void TCadEmpresa::SelecionarCertificado() {
+  try {
+    dfe::TDFeSSL& ssl = dm_.CTe().SSL();
+    // The picker also imports into the store: it must exist first.
+    const auto loc = ssl.StoreLocation == dfe::TSSLStoreLocation::slLocalMachine
+                         ? platform::certstore::TStoreLocation::LocalMachine
+                         : platform::certstore::TStoreLocation::CurrentUser;
+    platform::certstore::TStore::OpenOrCreate(platform::certstore::StorePath(loc, ssl.StoreName));
+    const std::string serie = ssl.SelecionarCertificado();
+    if (!serie.empty()) parametros_.certificado = serie;
+  } catch (const std::exception& e) {
+    ui_.Inform("Erro ao selecionar o certificado", kTituloGravaEmp, TDialogKind::Erro, e.what());
+  }
+}
+
+void TCadEmpresa::GravaEmpresa() {
+  if (qemp_->State() != TDataSetState::dsEdit && qemp_->State() != TDataSetState::dsInsert) qemp_->Edit();
+  if (codigoEmpresa_ == 0) {
+    codigoEmpresa_ = dm_.BuscaUltimoCodigo("EMPRESA", "COD_EMP");
+    qemp_->SetField("COD_EMP", codigoEmpresa_);
+  }
+  // Columns of the other software sharing EMPRESA: set on a new row only.
+  if (novo_) {
+    qemp_->SetField("TIPO_CARGA_BALANCA", 0);
+    qemp_->SetField("CADASTRAR_CLIENTE_SEM_CPF", std::string("S"));
+    qemp_->SetField("MOSTRAR_SITCLI_PREVENDA", std::string("S"));
+    qemp_->SetField("VERSAO_EFD", 0);
+  }
+  try {
+    qemp_->Post();
+  } catch (...) {
+    if (novo_) codigoEmpresa_ = 0;  // the code is fixed only by a stored row
+    throw;
+  }
+  novo_ = false;
+}
+
+void TCadEmpresa::GravaParametros() {
+  auto& tr = dm_.TRAux();
+  tr.Run([&] {
+    TQuery existe(tr, "SELECT COUNT(*) AS N FROM PARAMETROS WHERE COD_EMP = :COD_EMP");
+    existe.ParamByName("COD_EMP") = codigoEmpresa_;
+    existe.Open();
+    if (existe.FieldByName("N").AsInteger(0) > 0) return;  // an existing row is not changed
+    TQuery q(tr, "INSERT INTO PARAMETROS (COD_EMP, CAMINHO_LOGOMARCA_DANFE) VALUES (:COD_EMP, '')");
+    q.ParamByName("COD_EMP") = codigoEmpresa_;
+    q.ExecSQL();
+  });
+}
+
+void TCadEmpresa::GravaParametrosCTe() {
+  const TParametrosEmpresa& p = parametros_;
+  const std::string b = u::Trim(p.basePath);
+  const std::string senha = GuardaSegredo(dm_.ChaveInstalacao(), p.senha);
+  auto& tr = dm_.TRAux();
+  tr.Run([&] {
+    TQuery existe(tr, "SELECT COUNT(*) AS N FROM PARAMETROS_CTE WHERE COD_EMP = :COD_EMP");
+    existe.ParamByName("COD_EMP") = codigoEmpresa_;
+    existe.Open();
+    const bool temLinha = existe.FieldByName("N").AsInteger(0) > 0;
+    TQuery q(tr, temLinha ? std::string("UPDATE PARAMETROS_CTE SET ") + kColunasParametros +
+                                " WHERE COD_EMP = :COD_EMP"
+                          : std::string(kInsereParametros));
+    q.ParamByName("COD_EMP") = codigoEmpresa_;
+    q.ParamByName("SERIE") = p.serieCTe;
+    q.ParamByName("NUMERO_INICIAL") = p.numeroCTe;
+    q.ParamByName("AMBIENTE") = p.ambiente;
+    q.ParamByName("ARQUIVO_FAT") = dm_.ProgramFolder() + "Report/DACTE.fr3";
+    q.ParamByName("PASTA_PDF") = b + "/CTe/PDFs";
+    q.ParamByName("PASTA_CANCELAMENTOS") = b + "/CTe/Canceladas";
+    q.ParamByName("PASTA_CTE") = b + "/CTe/Transmitidas";
+    q.ParamByName("PASTA_EVENTOS") = b + "/CTe/Eventos";
+    q.ParamByName("PASTA_INUTILIZADAS") = b + "/CTe/Inutilizadas";
+    q.ParamByName("PASTA_LOGS") = b + "/CTe/Logs";
+    q.ParamByName("CERTIFICADO_SERIE") = p.certificado;
+    q.ParamByName("SENHA") = senha;
+    q.ParamByName("RNTRC") = p.rntrc;
+    q.ParamByName("CIOT") = p.ciot;
+    q.ParamByName("MDFE_SERIE") = p.serieMDFe;
+    q.ParamByName("MDFE_NUMERO") = p.numeroMDFe;
+    q.ParamByName("MDFE_PASTA") = b + "/MDFe";
+    q.ParamByName("MDFE_HAMBIENTE") = p.ambiente;
+    q.ParamByName("PASTA_BASE") = b;
+    q.ParamByName("CTEOS_NUMERO") = p.numeroCTeOS;
+    q.ParamByName("CTEOS_SERIE") = p.serieCTeOS;
+    q.ParamByName("CTEOS_REG_EST") = p.regEst;
+    q.ParamByName("CTEOS_TAF") = p.taf;
+    q.ParamByName("OBSERVACAO") = p.obs;
+    q.ParamByName("UTILIZA_SEGURO") = std::string(p.utilizaSeguro ? "S" : "N");
+    q.ExecSQL();
+  });
+}
+
+void TCadEmpresa::GravaUsuarios() {
+  auto& tr = dm_.TRAux();
+  tr.Run([&] {
+    TQuery q(tr, kSQLAtuUsu);
+    q.ParamByName("COD_USU") = codUsuario_;
+    q.ParamByName("COD_EMP1") = codigoEmpresa_;
+    q.ParamByName("COD_EMP2") = codigoEmpresa_;
+    q.ExecSQL();
+  });
+}
+
+bool TCadEmpresa::Concluir() {
+  if (!ConcluirHabilitado()) return false;
+  struct Etapa {
+    const char* texto;
+    void (TCadEmpresa::*grava)();
+  };
+  static constexpr Etapa etapas[] = {
+      {"Erro ao Gravar Empresa", &TCadEmpresa::GravaEmpresa},
+      {"Erro ao Gravar Parametros", &TCadEmpresa::GravaParametros},
+      {"Erro ao Gravar Parametros CTe", &TCadEmpresa::GravaParametrosCTe},
+      {"Erro ao Gravar Usuários", &TCadEmpresa::GravaUsuarios},
+  };
+  for (const Etapa& e : etapas) {
+    try {
+      (this->*e.grava)();
+    } catch (const std::exception& ex) {
+      ui_.Inform(e.texto, kTituloGravaEmp, TDialogKind::Erro, ex.what());
+      // The window stays open: what the user changes next is saved by the next try.
+      if (qemp_->State() == TDataSetState::dsBrowse) qemp_->Edit();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace data

@@ -1,0 +1,107 @@
+#pragma once
+// The company registration wizard without its window: the company's row
+// (step 1), its certificate, carrier and numbering data (step 2) and general
+// parameters (step 3), the page navigation with the company check, and the
+// four saving stages of "&Concluir" (EMPRESA, PARAMETROS, PARAMETROS_CTE and
+// the users' links).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/ask_inform.h"
+#include "platform/db/dataset.h"
+
+namespace data {
+
+class TDM;
+
+inline constexpr const char* kTituloCadEmp = "Cadastro de Empresas";
+inline constexpr const char* kTituloGravaEmp = "Cadastro de Empresa";
+inline constexpr const char* kTituloFaltamDados = "Faltam Dados";
+
+// The field a failed company check puts the focus on.
+enum class TCampoEmp { Nenhum, CNPJ, Razao, Endereco, Numero, Bairro, Municipio };
+
+// Steps 2 and 3, unbound to the row.
+struct TParametrosEmpresa {
+  std::string certificado, senha, rntrc, ciot;
+  int serieCTe = 1, numeroCTe = 0, serieMDFe = 1, numeroMDFe = 0, serieCTeOS = 0, numeroCTeOS = 0;
+  int ambiente = 1;  // 0 "Produção", 1 "Homologação"
+  std::string basePath, regEst, taf, obs;
+  bool utilizaSeguro = false;  // "SIM" / "NÃO"
+  bool operator==(const TParametrosEmpresa&) const = default;
+};
+
+struct TMunicipioItem {
+  std::string codigo, texto;  // texto: "name / state - code"
+};
+
+class TCadEmpresa {
+public:
+  // `codigoEmpresa` 0 registers a new company. `codUsuario` is the user who
+  // registers it and is linked to it.
+  TCadEmpresa(TDM& dm, TAskInform& ui, int codigoEmpresa, int codUsuario);
+  ~TCadEmpresa();
+  TCadEmpresa(const TCadEmpresa&) = delete;
+  TCadEmpresa& operator=(const TCadEmpresa&) = delete;
+
+  // FormShow: opens the row (edit) or starts a new one (insert) and shows step 1.
+  void FormShow();
+  // FormDestroy: a pending edit or insert is cancelled.
+  void FormDestroy();
+
+  int CodigoEmpresa() const { return codigoEmpresa_; }
+  platform::db::TDataSet& QEmp() { return *qemp_; }
+
+  // Step 1 values by column. Text is kept in capitals; the CNPJ keeps its 14
+  // digits only; a municipality also fills CID_EMP and EST_EMP.
+  std::string Campo(std::string_view coluna) const;
+  void SetCampo(std::string_view coluna, const std::string& valor);
+  const std::vector<TMunicipioItem>& Municipios();
+
+  TParametrosEmpresa& Parametros() { return parametros_; }
+  // The default base folder: XMLs in the program folder.
+  std::string BasePadrao() const;
+  // Where the folder browser starts.
+  std::string PastaInicialBase() const;
+
+  // Pages 0 to 2.
+  int Pagina() const { return pagina_; }
+  bool AvancarHabilitado() const { return pagina_ < 2; }
+  bool VoltarHabilitado() const { return pagina_ > 0; }
+  bool ConcluirHabilitado() const { return pagina_ == 2; }
+  // Forward; leaving step 1 needs the company check. The field to focus when it failed.
+  TCampoEmp Avancar();
+  void Voltar();
+  TCampoEmp VerificaDadosEmpresa();
+
+  // The certificate picker of the CT-e component's security facade; the
+  // chosen serial number goes into the certificate box.
+  void SelecionarCertificado();
+
+  // actConcluirExecute: true when every stage was stored (the window closes).
+  bool Concluir();
+
+  // Loads steps 2 and 3 of an existing company (new-row defaults first).
+  void BuscaParametrosCTE();
+
+private:
+  void QEmpAfterInsert();
+  void GravaEmpresa();
+  void GravaParametros();
+  void GravaParametrosCTe();
+  void GravaUsuarios();
+
+  TDM& dm_;
+  TAskInform& ui_;
+  int codigoEmpresa_;
+  int codUsuario_;
+  int pagina_ = 0;
+  bool novo_ = false;
+  std::unique_ptr<platform::db::TDataSet> qemp_;
+  TParametrosEmpresa parametros_;
+  std::vector<TMunicipioItem> municipios_;
+};
+
+}  // namespace data

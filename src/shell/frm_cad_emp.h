@@ -1,0 +1,67 @@
+#pragma once
+// The company registration wizard's window over data::TCadEmpresa: three
+// pages (company, certificate and numbering, parameters), "&Voltar" (F5),
+// "&Avançar" (F6) and "&Concluir".
+#include <QDialog>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "data/cad_empresa.h"
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+
+namespace app {
+
+class TfrmCadEmp : public QDialog {
+  Q_OBJECT
+public:
+  TfrmCadEmp(data::TDM& dm, data::TAskInform& ai, int codigoEmpresa, int codUsuario, QWidget* parent = nullptr);
+  ~TfrmCadEmp() override;
+
+  // Modal openings; the window is freed when closed.
+  static void EditarEmpresa(data::TDM& dm, data::TAskInform& ai, int Cod, int codUsuario, QWidget* parent = nullptr);
+  static void NovaEmpresa(data::TDM& dm, data::TAskInform& ai, int codUsuario, QWidget* parent = nullptr);
+
+  data::TCadEmpresa& Logic() { return logic_; }
+  void actNextExecute();
+  void actPriorExecute();
+  void actConcluirExecute();
+  void CertificadoClick();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+  QWidget* PaginaEmpresa();
+  QWidget* PaginaCertificado();
+  QWidget* PaginaParametros();
+  QLineEdit* Texto(const char* coluna, int limite);
+  void CarregaControles();
+  void GuardaParametros();
+  void AtualizaBotoes();
+  void Foca(data::TCampoEmp campo);
+
+  data::TCadEmpresa logic_;
+  bool mostrado_ = false;
+  QStackedWidget* paginas_;
+  QPushButton *btnVoltar_, *btnAvancar_, *btnConcluir_;
+  std::map<std::string, QLineEdit*> campos_;  // step 1 boxes by column
+  QComboBox* cidade_;
+  std::map<int, QAbstractButton*> tipos_;
+  QLineEdit *edtCertificado_, *edtSenha_, *edtRNTRC_, *edtCIOT_, *edtBasePath_, *edtREG_EST_, *edtTAF_;
+  QSpinBox *edtSerieCTe_, *edtNumeroCte_, *edtSerieMDFe_, *edtNumeroMDFe_, *edtSerieCTeOS_, *edtNumeroCTeOS_;
+  QComboBox *edtHambiente_, *comboSeguro_;
+  QPlainTextEdit* edtOBS_;
+};
+
+}  // namespace app
