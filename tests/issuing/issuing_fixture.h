@@ -4,6 +4,7 @@
 // over it, the CT-e component configured for the homologation services at a
 // given address with the test certificate, and a mail component that keeps
 // what it was asked to send.
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -50,6 +51,18 @@ struct MailGravado : platform::mail::TVAZaMail {
   void Send() override {
     if (falhar) throw std::runtime_error("SMTP indisponível");
     enviadas.push_back(atual);
+  }
+};
+
+// The scripted interface, with yes/no answers in order (yes when none are left).
+struct Respostas : data_test::ScriptedUI {
+  std::deque<bool> sim;
+  bool Ask(const std::string& text, const std::string& title) override {
+    shown.push_back(title + "|" + text);
+    if (sim.empty()) return true;
+    const bool r = sim.front();
+    sim.pop_front();
+    return r;
   }
 };
 
@@ -124,7 +137,7 @@ protected:
 
   std::string folder;
   platform::db::TConnectionParams params;
-  data_test::ScriptedUI ui;
+  Respostas ui;
   std::unique_ptr<data::TDM> dm;
   std::unique_ptr<app::TdmFuncoesCte> funcoes;
   struct Viewer {
