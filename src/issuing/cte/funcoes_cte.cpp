@@ -829,7 +829,13 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
       Fechar();
       return;
     }
-    lista.GravarXML();
+    // Saved where the status repair and the later actions look for it.
+    {
+      const pu::TDateTime data = Data(Q.FieldByName("ENVIO_DATA"));
+      const std::string pasta =
+          DM_.CTe().Configuracoes().Arquivos().GetPathCTe(data, pu::OnlyNumber(data::sCNPJEmpresa));
+      c.GravarXML(c.NumID() + "-cte.xml", pasta);
+    }
 
     std::string para;
     switch (c.CTe().ide.toma03.Toma) {
@@ -897,7 +903,6 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     comp.WebServices().Retorno().SetRecibo(recepcao.Recibo());
     const std::string arquivo = ArquivoXml(Q);
     c.GravarXML(pu::ExtractFileName(arquivo), pu::ExtractFilePath(arquivo));
-    lista.GravarXML();
     try {
       if (ImprimirDACTE) ImprimirDACTE(c);
       else c.Imprimir();
