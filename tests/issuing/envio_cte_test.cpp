@@ -60,7 +60,7 @@ protected:
     dm->CTe().SSL().CABundle = pki.CA;
     dm->CTe().SetMAIL(&mail);
     // The authority's answer names the document just signed.
-    dm->CTe().OnStatusChange = [this](platform::util::TComponent&) {
+    dm->CTe().OnStatusChange = [this](dfe::ZEVIrAZa&) {
       if (dm->CTe().Status() != cte::TStatusVAZaCTe::stCTeRecepcao || !resposta) return;
       auto& c = dm->CTe().Conhecimentos().Items(0);
       Responder(kSinc, resposta(c.NumID(), c.CTe().signature.DigestValue));

@@ -2,6 +2,8 @@
 // plain-word explanations, the raw text alone, and F10 on the form.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -60,14 +62,17 @@ TEST(ErrosValidacao, SemAlertasTraduzOuMostraOTextoBruto) {
 }
 
 TEST(ErrosValidacaoForm, F10AlternaArvoreEMemo) {
-  app::TfrmErrosValidacao frm("a|b|c|Campo|Mensagem", "erro");
+  app::TfrmErrosValidacao frm(
+      "/CTe/infCte/ide|ID1|CFOP|Código Fiscal de Operações e Prestações|Valor inválido\n"
+      "/CTe/infCte/emit|ID2|IE|Inscrição Estadual do Emitente|Não informado",
+      "erro");
   frm.show();
   auto* arvore = frm.findChild<QTreeWidget*>("vtErros");
   auto* memo = frm.findChild<QPlainTextEdit*>("mmoErros");
   ASSERT_TRUE(arvore && memo);
-  ASSERT_EQ(arvore->topLevelItemCount(), 1);
-  EXPECT_EQ(arvore->topLevelItem(0)->text(0).toStdString(), "Campo");
-  EXPECT_EQ(arvore->topLevelItem(0)->child(0)->text(1).toStdString(), "Mensagem");
+  ASSERT_EQ(arvore->topLevelItemCount(), 2);
+  EXPECT_EQ(arvore->topLevelItem(0)->text(0).toStdString(), "Código Fiscal de Operações e Prestações");
+  EXPECT_EQ(arvore->topLevelItem(0)->child(0)->text(1).toStdString(), "Valor inválido");
   EXPECT_EQ(arvore->headerItem()->text(1).toStdString(), "Detalhes");
   EXPECT_TRUE(arvore->isVisible());
   EXPECT_FALSE(memo->isVisible());
@@ -76,4 +81,9 @@ TEST(ErrosValidacaoForm, F10AlternaArvoreEMemo) {
   EXPECT_TRUE(memo->isVisible());
   QTest::keyClick(&frm, Qt::Key_F10);
   EXPECT_TRUE(arvore->isVisible());
+  const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
+  if (!pasta.isEmpty()) {
+    QDir().mkpath(QString::fromUtf8(pasta));
+    frm.grab().save(QString::fromUtf8(pasta) + "/erros_validacao.png");
+  }
 }
