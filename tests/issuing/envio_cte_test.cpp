@@ -313,7 +313,9 @@ TEST_F(Envio, CorrigePelaConsulta) {
     EXPECT_EQ(ui.shown.back(), caso.mensagem);
     EXPECT_EQ(Linha(), caso.linha);
     EXPECT_EQ(!Texto("ENVIO_CHAVE").empty(), caso.chave);
-    if (caso.cStat == 101) EXPECT_EQ(Texto("JUSTIFICA_CANCEL"), "Sem Justificativa");
+    if (caso.cStat == 101) {
+      EXPECT_EQ(Texto("JUSTIFICA_CANCEL"), "Sem Justificativa");
+    }
     if (caso.arquivoComProtocolo) {
       EXPECT_EQ(Texto("PROTOCOLO"), "135260000012345");
       const std::string gravado = Ler(Arquivo());

@@ -57,7 +57,9 @@ TEST(ErrosValidacao, SemAlertasTraduzOuMostraOTextoBruto) {
     for (const auto& e : v.Lista()) campos.push_back(e.NomeCampo);
     EXPECT_EQ(campos, c.campos);
     EXPECT_EQ(v.ArvoreVisivel(), !c.campos.empty());
-    if (c.campos.empty()) EXPECT_EQ(v.Memo(), c.bruto);
+    if (c.campos.empty()) {
+      EXPECT_EQ(v.Memo(), c.bruto);
+    }
   }
 }
 

@@ -137,7 +137,9 @@ TEST_F(Preenchimento, RegrasPorAlteracaoDasLinhas) {
     for (const auto& s : caso.sql) Exec(s);
     const bool ok = funcoes->PreencheDadosCte(1);
     EXPECT_EQ(ok, caso.ok) << UltimaMensagem();
-    if (!caso.ok) EXPECT_EQ(UltimaMensagem(), caso.mensagem);
+    if (!caso.ok) {
+      EXPECT_EQ(UltimaMensagem(), caso.mensagem);
+    }
     if (ok && caso.conferir) caso.conferir(Doc());
     EXPECT_FALSE(dm->QEmpresa().Active());
   }

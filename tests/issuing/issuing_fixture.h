@@ -74,7 +74,7 @@ protected:
     dm = std::make_unique<data::TDM>(folder, ui);
     dm->Conectar(params);
     data::iEmp = 1;
-    data::sCNPJEmpresa = "12.345.678/0001-95";
+    data::sCNPJEmpresa = "12345678000195";
     Semear();
     funcoes = std::make_unique<app::TdmFuncoesCte>(*dm);
     funcoes->MostraErrosValidacao = [this](const std::string& a, const std::string& e, const std::string& c) {
@@ -101,7 +101,7 @@ protected:
   // A company that issues from São Paulo, two customers and one road CT-e
   // (COD 1) from São Paulo to Rio de Janeiro paid by the sender.
   void Semear() {
-    Exec("update EMPRESA set CNPJ_EMP = '12.345.678/0001-95', INSC_EMP = '111.111.111.111', "
+    Exec("update EMPRESA set CNPJ_EMP = '12345678000195', INSC_EMP = '111.111.111.111', "
          "RAZAO_EMP = 'TRANSPORTES TESTE LTDA', TIPO_EMP = 1, TEL_EMP = '(11)3333-4444' where COD_EMP = 1");
     Exec("update PARAMETROS_CTE set SERIE = 1, NUMERO_INICIAL = 10 where COD_EMP = 1");
     Exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ENDRES_CLI, NUMRES_CLI, BAIRES_CLI, CIDRES_CLI, ESTRES_CLI, "
