@@ -75,6 +75,11 @@ protected:
   void Responder(const std::string& chave, const std::string& texto) {
     std::ofstream(respostas + "/" + chave + ".xml", std::ios::binary | std::ios::trunc) << texto;
   }
+  std::string Mostradas() {
+    std::string t;
+    for (const auto& m : ui.shown) t += m + "\n";
+    return t;
+  }
   int Numero() { return Valor("select NUMERO_INICIAL from PARAMETROS_CTE where COD_EMP = 1").AsInteger(); }
   std::string Linha() { return Texto("coalesce(ENVIO_STATUS_TRANSMITIDA, '-') || coalesce(ENVIO_STATUS_RECEBIDO, '-') || "
                                      "coalesce(ENVIO_STATUS_EMAIL, '-')"); }
@@ -107,7 +112,8 @@ TEST_F(Envio, AutorizadoNumeraGravaImprimeEEnvia) {
   Iniciar();
   resposta = [](const std::string& k, const std::string& d) { return Autorizado(100, k, d); };
   envio->btnValidarClick(1);
-  EXPECT_EQ(funcoes->UltimoResultado(), app::TResultadoEnvio::Autorizado) << ui.shown.back();
+  EXPECT_EQ(funcoes->UltimoResultado(), app::TResultadoEnvio::Autorizado)
+      << Mostradas() << (viewer.empty() ? std::string() : viewer[0].alertas + "\n" + viewer[0].erros + "\n" + viewer[0].completo);
   EXPECT_EQ(Numero(), 11);
   EXPECT_EQ(Texto("NUMERO"), "10");
   const std::string chave = Texto("ENVIO_CHAVE");

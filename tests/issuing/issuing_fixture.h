@@ -133,6 +133,7 @@ protected:
     arq.SetSepararPorMes(true);
     dm->DACQR().SetPathPDF(folder + "/docs/CTe/PDFs");
     dm->DACQR().MostraStatus = false;
+    dm->CTe().Configuracoes().Geral().SetFormatoAlerta("%TAGNIVEL%|%ID%|%TAG%|%DESCRICAO%|%MSG%");
   }
 
   std::string folder;

@@ -48,10 +48,12 @@ TEnviarCte::TNumeracao TEnviarCte::Numerar(int32_t Cod) {
     if (tr.InTransaction()) tr.Commit();
     tr.StartTransaction();
     try {
-      // The lock makes a second workstation wait here, then meet the update
-      // conflict and read the number this one left.
-      TQuery q(tr,
-               "select COD_EMP, SERIE, NUMERO_INICIAL from PARAMETROS_CTE where cod_emp=:cod_emp for update with lock");
+      // Writing the row first locks it: a second workstation waits here, then
+      // meets the update conflict and starts again on the number this one left.
+      TQuery trava(tr, "update PARAMETROS_CTE set NUMERO_INICIAL = NUMERO_INICIAL where COD_EMP = :cod_emp");
+      trava.ParamByName("cod_emp") = data::iEmp;
+      trava.ExecSQL();
+      TQuery q(tr, "select COD_EMP, SERIE, NUMERO_INICIAL from PARAMETROS_CTE where cod_emp=:cod_emp");
       q.ParamByName("cod_emp") = data::iEmp;
       q.Open();
       if (q.Eof()) {

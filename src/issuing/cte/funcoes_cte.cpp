@@ -254,7 +254,8 @@ bool TdmFuncoesCte::Preencher(int32_t Cod, bool Envio) {
     TQuery q(tr, "select NOME_CFO from CFOP where COD_CFO = :cod");
     q.ParamByName("cod") = ide.CFOP;
     q.Open();
-    ide.natOp = q.Eof() ? std::string() : q.FieldByName("NOME_CFO").AsString();
+    // The layout takes 60 characters; several CFOP names of the table are longer.
+    ide.natOp = q.Eof() ? std::string() : pu::Utf8Copy(q.FieldByName("NOME_CFO").AsString(), 0, 60);
   }
   ide.forPag = static_cast<cte::TpcteFormaPagamento>(std::clamp(I("FORMA_PAG"), 0, 2));
   ide.modelo = 57;
