@@ -40,6 +40,9 @@ TDM::TDM(std::string programFolder, TAskInform& ui)
   mdfe_ = std::make_unique<mdfe::TVAZaMDFe>();
   dacqr_ = std::make_unique<print::TVAZaCTeDACTeRL>();
   damdfe_ = std::make_unique<print::TVAZaMDFeDAMDFeRL>();
+  // Signing and transport through the certificate store, libxml2 signatures.
+  cte_->Configuracoes().Geral().SetSSLLib(dfe::TSSLLib::libWinCrypt);
+  mdfe_->Configuracoes().Geral().SetSSLLib(dfe::TSSLLib::libWinCrypt);
   dacqr_->PrintDialog = true;
   dacqr_->SetVAZaCTE(cte_.get());
   damdfe_->SetVAZaMDFe(mdfe_.get());

@@ -112,6 +112,15 @@ public:
   // "E" or "C". Reads only; never ends a transaction.
   bool Acesso(std::string_view Funcao, std::string_view TipoAcesso);
 
+  // Copies the current company's parameter row into the CT-e and MDF-e
+  // components and their printers, lays the company's document folders under
+  // its base folder and refreshes RNTRC, CIOT and PathMensal. `CTEOS` sets the
+  // CT-e component to model 67, otherwise 57. False when the load stopped (no
+  // row, a stored code out of range, a folder that cannot be created): the
+  // message was shown, the company's certificate is no longer set on either
+  // component, and the operation that asked must not go on.
+  bool CarregaParametros(bool CTEOS);
+
   TConfigEmail ConfigurarEmail();
   void ConfiguraMargens();
   void MDFeStatusChange();
@@ -122,6 +131,8 @@ public:
 
 private:
   void CriaConsultas();
+  void AplicaParametros(bool CTEOS);
+  void DescarregaCertificados();
   platform::db::TValue ValorTabela(const std::string& CampoRetorno, const std::string& tabela,
                                    const std::string& Campochave1, const std::string& campoChave2,
                                    const std::string& ValorChave1, const std::string& ValorChave2);
