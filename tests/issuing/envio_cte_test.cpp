@@ -66,6 +66,7 @@ protected:
       Responder(kSinc, resposta(c.NumID(), c.CTe().signature.DigestValue));
     };
     envio = std::make_unique<app::TEnviarCte>(*dm, *funcoes);
+    envio->CarregaParametros = {};
   }
   void TearDown() override {
     envio.reset();

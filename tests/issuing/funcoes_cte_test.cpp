@@ -144,3 +144,12 @@ TEST_F(Preenchimento, RegrasPorAlteracaoDasLinhas) {
     EXPECT_FALSE(dm->QEmpresa().Active());
   }
 }
+
+TEST_F(Preenchimento, SemParametrosDaEmpresaOPreenchimentoPara) {
+  // The data module's own parameter load: without the company's row it stops.
+  funcoes = std::make_unique<app::TdmFuncoesCte>(*dm);
+  Exec("delete from PARAMETROS_CTE");
+  EXPECT_FALSE(funcoes->PreencheDadosCte(1));
+  EXPECT_FALSE(ui.shown.empty());
+  EXPECT_EQ(dm->CTe().Conhecimentos().Count(), 0);
+}

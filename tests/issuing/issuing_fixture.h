@@ -77,6 +77,8 @@ protected:
     data::sCNPJEmpresa = "12345678000195";
     Semear();
     funcoes = std::make_unique<app::TdmFuncoesCte>(*dm);
+    // The tests configure the component themselves, for the fake authority.
+    funcoes->CarregaParametros = {};
     funcoes->MostraErrosValidacao = [this](const std::string& a, const std::string& e, const std::string& c) {
       viewer.push_back({a, e, c});
     };

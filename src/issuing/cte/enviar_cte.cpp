@@ -38,7 +38,9 @@ constexpr int kTentativas = 50;
 
 }  // namespace
 
-TEnviarCte::TEnviarCte(data::TDM& DM, TdmFuncoesCte& Funcoes) : DM_(DM), Funcoes_(Funcoes) {}
+TEnviarCte::TEnviarCte(data::TDM& DM, TdmFuncoesCte& Funcoes) : DM_(DM), Funcoes_(Funcoes) {
+  CarregaParametros = [this](bool CTEOS) { return DM_.CarregaParametros(CTEOS); };
+}
 
 TEnviarCte::TNumeracao TEnviarCte::Numerar(int32_t Cod) {
   auto& tr = DM_.Conec().Transaction("UniPegaNumero1");
@@ -155,7 +157,7 @@ void TEnviarCte::btnValidarClick(int32_t Cod) {
 }
 
 void TEnviarCte::Corrige(int32_t Cod) {
-  if (CarregaParametros) CarregaParametros(false);
+  if (CarregaParametros && !CarregaParametros(false)) return;
   auto& ui = DM_.UI();
   TDataSet& Q = Funcoes_.QCTe();
   Q.Close();

@@ -19,8 +19,9 @@ class TEnviarCte {
 public:
   TEnviarCte(data::TDM& DM, TdmFuncoesCte& Funcoes);
 
-  // Loads the company's parameters into the components before the repair.
-  std::function<void(bool CTEOS)> CarregaParametros;
+  // Loads the company's parameters into the components before the repair;
+  // TDM::CarregaParametros unless replaced. False stops the repair.
+  std::function<bool(bool CTEOS)> CarregaParametros;
 
   // "Enviar" on the CT-e row `Cod` of the current company. Send errors raise.
   void btnValidarClick(int32_t Cod);

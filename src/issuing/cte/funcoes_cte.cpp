@@ -174,6 +174,7 @@ bool TDadosCliente::BuscaCliente(int32_t Cod, std::string& Retorno) {
 // ---- TdmFuncoesCte -----------------------------------------------------------------
 
 TdmFuncoesCte::TdmFuncoesCte(data::TDM& DM) : DM_(DM) {
+  CarregaParametros = [this](bool CTEOS) { return DM_.CarregaParametros(CTEOS); };
   qcte_ = std::make_unique<TDataSet>(DM_.TRPrinc(), "select * from CTE where COD_EMP = :cod_emp and COD = :cod");
   qcte_->SetUpdateTable("CTE", {"COD_EMP", "COD"});
 }
@@ -210,7 +211,7 @@ std::string TdmFuncoesCte::ArquivoPdf(const TDataSet& row) {
 }
 
 bool TdmFuncoesCte::Preencher(int32_t Cod, bool Envio) {
-  if (CarregaParametros) CarregaParametros(false);
+  if (CarregaParametros && !CarregaParametros(false)) return false;
   AbrirQCTe(Cod);
   TDataSet& Q = *qcte_;
   auto F = [&](const char* campo) { return Q.FieldByName(campo); };

@@ -45,8 +45,9 @@ public:
   explicit TdmFuncoesCte(data::TDM& DM);
   ~TdmFuncoesCte();
 
-  // Loads the company's parameters into the components (model 57 when false).
-  std::function<void(bool CTEOS)> CarregaParametros;
+  // Loads the company's parameters into the components (model 57 when
+  // false); TDM::CarregaParametros unless replaced. False stops the operation.
+  std::function<bool(bool CTEOS)> CarregaParametros;
   // The validation error viewer: alerts, full validation text, message.
   std::function<void(const std::string&, const std::string&, const std::string&)> MostraErrosValidacao;
   // Prints the authorised DACTE; by default through the document's printer.
