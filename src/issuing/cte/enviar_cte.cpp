@@ -1,0 +1,237 @@
+#include "issuing/cte/enviar_cte.h"
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include <QDate>
+#include <QTime>
+
+#include "cte/component.h"
+#include "cte/conhecimentos.h"
+#include "cte/ws/consulta.h"
+#include "cte/ws/servicos.h"
+#include "data/dm.h"
+#include "data/login_context.h"
+#include "issuing/cte/funcoes_cte.h"
+#include "platform/db/db_error.h"
+#include "platform/db/query.h"
+#include "platform/util/datetime.h"
+#include "platform/util/files.h"
+#include "platform/util/text.h"
+
+namespace app {
+
+namespace pu = platform::util;
+using platform::db::TDataSet;
+using platform::db::TQuery;
+
+namespace {
+
+constexpr const char* kTitulo = "Emissor de CTe";
+constexpr const char* kPerguntaChave = "CT-e Já tem chave mas está sem o status de emitido, deseja Corrigir?";
+
+std::string T(const TDataSet& q, const char* campo) { return pu::Trim(q.FieldByName(campo).AsString()); }
+
+// Attempts at taking a number while another workstation holds the parameter row.
+constexpr int kTentativas = 50;
+
+}  // namespace
+
+TEnviarCte::TEnviarCte(data::TDM& DM, TdmFuncoesCte& Funcoes) : DM_(DM), Funcoes_(Funcoes) {
+  CarregaParametros = [this](bool CTEOS) { return DM_.CarregaParametros(CTEOS); };
+}
+
+TEnviarCte::TNumeracao TEnviarCte::Numerar(int32_t Cod) {
+  auto& tr = DM_.Conec().Transaction("UniPegaNumero1");
+  auto& ui = DM_.UI();
+  bool saltoAceito = false;
+  for (int tentativa = 1; tentativa <= kTentativas; ++tentativa) {
+    if (tr.InTransaction()) tr.Commit();
+    tr.StartTransaction();
+    try {
+      // Writing the row first locks it: a second workstation waits here, then
+      // meets the update conflict and starts again on the number this one left.
+      TQuery trava(tr, "update PARAMETROS_CTE set NUMERO_INICIAL = NUMERO_INICIAL where COD_EMP = :cod_emp");
+      trava.ParamByName("cod_emp") = data::iEmp;
+      trava.ExecSQL();
+      TQuery q(tr, "select COD_EMP, SERIE, NUMERO_INICIAL from PARAMETROS_CTE where cod_emp=:cod_emp");
+      q.ParamByName("cod_emp") = data::iEmp;
+      q.Open();
+      if (q.Eof()) {
+        q.Close();
+        ui.Inform("Parametros não cadastrados", "Murvalta - Erros", data::TDialogKind::Erro,
+                  "Cadastre os parametros em configurações do CTe");
+        tr.Commit();
+        return TNumeracao::Parada;
+      }
+      const int32_t s = q.FieldByName("SERIE").AsInteger();
+      const int32_t n = q.FieldByName("NUMERO_INICIAL").AsInteger();
+      q.Close();
+      if (DM_.ExisteNumero("CTE", "NUMERO", s, n)) {
+        ui.Inform("Já existe CTe com o número " + std::to_string(n) + ".\rFavor revisar o número da CTe no cadastro da "
+                  "empresa.",
+                  "CTe", data::TDialogKind::Info);
+        tr.Commit();
+        return TNumeracao::Parada;
+      }
+      const int32_t u = DM_.UltimoNumero("CTE", "NUMERO", s);
+      if (n != u + 1 && !saltoAceito) {
+        if (!ui.Ask("Atenção! Existe um pulo de sequência no CTe!\rÚltimo número: " + std::to_string(u) +
+                        "       Número Atual: " + std::to_string(n) + "\rDeseja continuar com essa emissão de Cte?",
+                    "Cte")) {
+          tr.Commit();
+          return TNumeracao::Parada;
+        }
+        saltoAceito = true;
+      }
+      TQuery p(tr, "update PARAMETROS_CTE set NUMERO_INICIAL = :n where COD_EMP = :cod_emp");
+      p.ParamByName("n") = n + 1;
+      p.ParamByName("cod_emp") = data::iEmp;
+      p.ExecSQL();
+      // Number and parameter are committed together, so a number is never
+      // handed out twice nor skipped.
+      TQuery c(tr, "update CTE set SERIE = :s, NUMERO = :n where COD_EMP = :cod_emp and COD = :cod and NUMERO is null");
+      c.ParamByName("s") = s;
+      c.ParamByName("n") = n;
+      c.ParamByName("cod_emp") = data::iEmp;
+      c.ParamByName("cod") = Cod;
+      c.ExecSQL();
+      if (c.RowsAffected() != 1) {
+        tr.Rollback();
+        return TNumeracao::Erro;
+      }
+      tr.Commit();
+      return TNumeracao::Numerada;
+    } catch (const platform::db::EDatabaseError& e) {
+      try {
+        tr.Rollback();
+      } catch (...) {
+      }
+      if (!e.IsUpdateConflict()) return TNumeracao::Erro;
+      static thread_local std::mt19937 rng{std::random_device{}()};
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 40)(rng)));
+    }
+  }
+  return TNumeracao::Erro;
+}
+
+void TEnviarCte::btnValidarClick(int32_t Cod) {
+  auto& ui = DM_.UI();
+  TDataSet& Q = Funcoes_.QCTe();
+  auto ler = [&] {
+    Q.Close();
+    Q.ParamByName("cod_emp") = data::iEmp;
+    Q.ParamByName("cod") = Cod;
+    Q.Open();
+  };
+  ler();
+  if (Q.IsEmpty()) {
+    Q.Close();
+    return;
+  }
+  const bool transmitida = T(Q, "ENVIO_STATUS_TRANSMITIDA") == "S";
+  const bool chave = !T(Q, "ENVIO_CHAVE").empty();
+  if (!transmitida && chave) {
+    Q.Close();
+    if (ui.Ask(kPerguntaChave, kTitulo)) Corrige(Cod);
+    return;
+  }
+  if (transmitida) {
+    Q.Close();
+    if (ui.Ask("CT-e Já Transmitido deseja Corrigir?", kTitulo)) Corrige(Cod);
+    return;
+  }
+  bool numerada = !T(Q, "NUMERO").empty();
+  Q.Close();
+  if (!numerada && Numerar(Cod) == TNumeracao::Parada) return;
+  ler();
+  numerada = !Q.IsEmpty() && !T(Q, "NUMERO").empty();
+  Q.Close();
+  if (!numerada) {
+    ui.Inform("Houve um erro ao gerar a numeraçao!\r\nFavor clicar em enviar novamente", "Geraçao de Numeração",
+              data::TDialogKind::Erro);
+    return;
+  }
+  Funcoes_.EnviarCte(Cod);
+}
+
+void TEnviarCte::Corrige(int32_t Cod) {
+  if (CarregaParametros && !CarregaParametros(false)) return;
+  auto& ui = DM_.UI();
+  TDataSet& Q = Funcoes_.QCTe();
+  Q.Close();
+  Q.ParamByName("cod_emp") = data::iEmp;
+  Q.ParamByName("cod") = Cod;
+  Q.Open();
+  if (Q.IsEmpty()) {
+    Q.Close();
+    return;
+  }
+  auto& comp = DM_.CTe();
+  const std::string arquivo = Funcoes_.ArquivoXml(Q);
+  comp.Conhecimentos().Clear();
+  // The saved document, when there is one, takes the authority's protocol.
+  const bool temArquivo = pu::FileExists(arquivo) && comp.Conhecimentos().LoadFromFile(arquivo);
+  auto& consulta = comp.WebServices().Consulta();
+  try {
+    consulta.SetCTeChave(T(Q, "ENVIO_CHAVE"));
+    consulta.Executar();
+  } catch (...) {
+    Q.Close();
+    throw;
+  }
+  const int cStat = consulta.cStat;
+  const std::string motivo = consulta.XMotivo;
+  auto posta = [&](const std::function<void()>& campos) {
+    Q.Edit();
+    campos();
+    Q.Post();
+  };
+  if (cStat == 101) {
+    ui.Inform("CT-e consta como cancelada!\r" + motivo, kTitulo, data::TDialogKind::Info);
+    posta([&] {
+      Q.SetField("ENVIO_STATUS_TRANSMITIDA", "S");
+      Q.SetField("ENVIO_STATUS_RECEBIDO", "S");
+      Q.SetField("ENVIO_STATUS_CANCELADO", "S");
+      Q.SetField("ENVIO_STATUS_EMAIL", nullptr);
+      Q.SetField("PROTOCOLO", consulta.Protocolo);
+      Q.SetField("JUSTIFICA_CANCEL", "Sem Justificativa");
+    });
+  } else if (cStat == 217) {
+    ui.Inform("CT-e não consta na base de dados da SEFAZ", kTitulo, data::TDialogKind::Info);
+    posta([&] {
+      for (const char* campo : {"ENVIO_STATUS_TRANSMITIDA", "ENVIO_STATUS_RECEBIDO", "ENVIO_STATUS_CANCELADO",
+                                "ENVIO_STATUS_EMAIL", "PROTOCOLO", "ENVIO_CHAVE", "JUSTIFICA_CANCEL"})
+        Q.SetField(campo, nullptr);
+    });
+  } else if (cte::cStatConfirmado(cStat)) {
+    ui.Inform(std::to_string(cStat) + ": " + motivo, kTitulo, data::TDialogKind::Info);
+    posta([&] {
+      Q.SetField("ENVIO_STATUS_TRANSMITIDA", "S");
+      Q.SetField("ENVIO_STATUS_RECEBIDO", "S");
+      Q.SetField("ENVIO_STATUS_CANCELADO", nullptr);
+      Q.SetField("ENVIO_STATUS_EMAIL", nullptr);
+      Q.SetField("JUSTIFICA_CANCEL", nullptr);
+      Q.SetField("PROTOCOLO", consulta.Protocolo);
+      if (temArquivo && !consulta.DhRecbto.IsZero()) {
+        const pu::TDateTime r = consulta.DhRecbto;
+        const auto p = pu::DecodeDateTime(r);
+        Q.SetField("ENVIO_DATA", QDate(p.Year, p.Month, p.Day));
+        Q.SetField("ENVIO_HORA", QTime(p.Hour, p.Minute, p.Second));
+      }
+    });
+    if (temArquivo) {
+      // The document with its protocol, where the later actions look for it
+      // under the new date; the earlier file stays where it was.
+      const std::string novo = Funcoes_.ArquivoXml(Q);
+      auto& c = comp.Conhecimentos().Items(0);
+      c.GravarXML(pu::ExtractFileName(novo), pu::ExtractFilePath(novo));
+    }
+  } else {
+    ui.Inform(std::to_string(cStat) + ": " + motivo, kTitulo, data::TDialogKind::Info);
+  }
+  Q.Close();
+}
+
+}  // namespace app
