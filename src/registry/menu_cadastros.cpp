@@ -4,7 +4,9 @@
 #include "data/login_context.h"
 #include "registry/acesso/frm_cad_usuario.h"
 #include "registry/fiscal/frm_cad_cfop.h"
+#include "registry/frota/frm_cad_siglas.h"
 #include "registry/frota/frm_cad_veiculos.h"
+#include "registry/frota/frm_cria_rota.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "registry/pessoas/frm_cad_funcionario.h"
 #include "shell/frm_dialog.h"
@@ -39,6 +41,8 @@ void RegistraCadastros(app::TfrmMenu& menu) {
   menu.Registra(app::EntradaMenu::Clientes, Tela<TfrmCadCliente>());
   menu.Registra(app::EntradaMenu::Funcionarios, Tela<TfrmCadFuncionario>());
   menu.Registra(app::EntradaMenu::Veiculos, Tela<TfrmCadVeiculos>());
+  menu.Registra(app::EntradaMenu::Siglas, Tela<TfrmCadSiglas>());
+  menu.Registra(app::EntradaMenu::CriaRota, Tela<TfrmCriaRota>());
   menu.Registra(app::EntradaMenu::CFOP, Tela<TfrmCadCFOP>());
   menu.Registra(app::EntradaMenu::CadastroUsuario, Tela<TfrmCadUsuario>());
 }
