@@ -55,7 +55,7 @@ protected:
     e->setFocus();
     e->clear();
     QTest::keyClicks(e, texto);
-    emit e->editingFinished();
+    Q_EMIT e->editingFinished();
   }
   std::unique_ptr<test_support::TLoopbackMapas> srv_;
 };

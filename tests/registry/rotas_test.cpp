@@ -1,6 +1,7 @@
 // The route window's logic against a loopback geocoder and router.
 #include <gtest/gtest.h>
 
+#include "registry/frota/cons_rota.h"
 #include "registry/frota/cria_rota.h"
 #include "registry_fixture.h"
 #include "support/loopback_mapas.h"
@@ -189,6 +190,43 @@ TEST_F(Rotas, AFailedSaveOfAnExistingRouteLeavesItAsItWas) {
   r_->gravarClick();
   EXPECT_EQ(ai_.registros.back().tipo + "|" + ai_.registros.back().texto, "ERRO|Erro ao salvar a rota!");
   EXPECT_EQ(Paradas(1), "1:JDI:S,2:ITU:N,3:SOR:S");
+}
+
+TEST_F(Rotas, TheRouteLookupSearchesTheAbbreviationsAddressesAndLeavesTheChoiceInQRotas) {
+  NovaRotaComTresPontos();
+  r_->gravarClick();
+  r_->Reseta();
+  r_->edtSiglaD = "ITU";
+  r_->edtSiglaDExit();
+  r_->edtSiglaPara = "SOR";
+  r_->edtSiglaParaExit();
+  r_->btnVerClick();
+  r_->gravarClick();
+  Exec("INSERT INTO CTE_ROTAS (COD, COD_EMP, SIGLA_ORIGEM) VALUES (1, 2, 'ITU')");  // another company's
+  struct Caso {
+    int coluna;
+    const char* filtro;
+    std::string codigos;
+  } casos[] = {{0, "", "1,2"}, {2, "Itu%", "2"}, {4, "%Paulo%", "1"}, {1, "CPS", "1"}, {0, "2", "2"}};
+  for (const auto& c : casos) {
+    registry::TConsRotaLogic cons(*dm_);
+    cons.FormShow();
+    cons.VisualizaConsultaTitleClick(c.coluna);
+    cons.Filtra(c.filtro);
+    std::string codigos;
+    auto& q = dm_->QRotas();
+    for (q.First(); !q.Eof(); q.Next()) codigos += (codigos.empty() ? "" : ",") + q.FieldByName("COD").AsString();
+    EXPECT_EQ(codigos, c.codigos) << c.filtro;
+    cons.FormClose();
+    EXPECT_FALSE(q.Active());
+  }
+  registry::TConsRotaLogic cons(*dm_);
+  cons.FormShow();
+  ASSERT_TRUE(cons.Localizar(1));
+  cons.FormClose();
+  ASSERT_TRUE(dm_->QRotas().Active());
+  EXPECT_EQ(dm_->QRotas().FieldByName("ORIGEM").AsString(), "Itu - SP");
+  EXPECT_FALSE(cons.Localizar(5));
 }
 
 }  // namespace

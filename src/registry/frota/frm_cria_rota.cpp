@@ -154,7 +154,6 @@ TfrmCriaRota::TfrmCriaRota(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   lblErro_->setStyleSheet("color: #b00000");
   lblErro_->setWordWrap(true);
   col->addWidget(lblErro_);
-  col->addWidget(pnlPoints_);
 
   mapa_ = new platform::maps::TMapView(divisor);
   mapa_->setObjectName("GMMap1");
@@ -162,6 +161,8 @@ TfrmCriaRota::TfrmCriaRota(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   divisor->addWidget(mapa_);
   divisor->setStretchFactor(1, 1);
   raiz->addWidget(divisor, 1);
+  // Outside the main panel, which is disabled while the point is typed.
+  raiz->addWidget(pnlPoints_);
   setTabOrder(edtSiglaD_, edtDe_);
   setTabOrder(edtDe_, edtSiglaPara_);
   setTabOrder(edtSiglaPara_, edtPara_);
