@@ -39,9 +39,10 @@ void TMapView::paintEvent(QPaintEvent*) {
   // Longitude shrinks with latitude: keep the drawing's proportions true.
   const double k = std::cos((minLat + maxLat) / 2 * M_PI / 180.0);
   const double w = std::max((maxLng - minLng) * k, 1e-6), h = std::max(maxLat - minLat, 1e-6);
-  const double margem = 40;
-  const double esc = std::min((width() - 2 * margem) / w, (height() - 2 * margem) / h);
-  const double ox = (width() - w * esc) / 2, oy = (height() - h * esc) / 2;
+  // Titles are written to the right of their markers: leave them room.
+  const double margem = 40, margemTitulo = 170;
+  const double esc = std::min((width() - margem - margemTitulo) / w, (height() - 2 * margem) / h);
+  const double ox = margem + (width() - margem - margemTitulo - w * esc) / 2, oy = (height() - h * esc) / 2;
   auto ponto = [&](const TLatLng& p) {
     return QPointF(ox + (p.lng - minLng) * k * esc, oy + (maxLat - p.lat) * esc);
   };
