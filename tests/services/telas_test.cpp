@@ -138,6 +138,8 @@ TEST(TelaBackupXML, GenerateButtonWritesTheChosenMonth) {
 // a real data module: the e-mail settings under "Config", the XML archives'
 // "Enviar Email" opening the sending window, and the exit stopping the
 // registry lookups still running.
+using namespace services;
+
 class MenuServicos : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -1,5 +1,6 @@
 // The issuer: the shell, with the menu entries of every family of screens.
 #include "data/dm.h"
+#include "data/login_context.h"
 #include "registry/menu_cadastros.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "services/consulta_cnpj.h"
