@@ -245,15 +245,17 @@ TEST_F(Usuarios, ConnectionTestMailsTheReturnAddress) {
     const std::string eml = dir.path + "/msg-1.eml";
     if (c.chega) {
       ASSERT_TRUE(services_test::Espera([&] { return std::filesystem::exists(eml); })) << srv.Log();
-      dm_->EnviaEmail().WaitIdle();
+      // The mail component tells its own outcome.
+      ASSERT_TRUE(services_test::Espera([&] { return Ultima() == "INFO|Envio de e-mail|Mensagem enviada com sucesso!"; }))
+          << Ultima();
       const std::string m = services_test::Le(eml);
       EXPECT_NE(m.find("retorno@transportes.test"), std::string::npos);
       EXPECT_NE(m.find("Teste de Conexao"), std::string::npos);
       EXPECT_NE(m.find("Mensagem de teste de conexao recebida com sucesso!"), std::string::npos);
     } else {
-      ASSERT_TRUE(services_test::Espera([&] { return !ai_.registros.empty(); })) << srv.Log();
-      EXPECT_EQ(ai_.registros.back().tipo, "ERRO");
-      EXPECT_EQ(ai_.registros.back().texto, "Erro ao enviar e-mail");
+      ASSERT_TRUE(services_test::Espera([&] { return Ultima() == "ERRO|Erro no envio de e-mail|Erro ao enviar e-mail"; }))
+          << Ultima() << srv.Log();
+      EXPECT_FALSE(ai_.registros.back().detalhes.empty());  // the server's refusal
       EXPECT_FALSE(std::filesystem::exists(eml));
     }
   }
