@@ -2,6 +2,7 @@
 
 #include "data/dm.h"
 #include "platform/db/db_error.h"
+#include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/util/text.h"
 
@@ -176,13 +177,60 @@ void TCadNovoLogic::LocalizarChange(const std::string& texto) {
   if (!ds_.Active() || Busca_campo.empty() || ds_.State() != TDataSetState::dsBrowse) return;
   const int col = ds_.FieldIndex(Busca_campo);
   if (col < 0) return;
-  // Partial key, case-insensitive; the rows are read on only as far as needed.
-  for (int i = 0;; ++i) {
-    if (i >= ds_.RecordCount() && ds_.FetchMore(256) == 0) return;
-    if (platform::util::StartsText(texto, platform::util::TrimLeft(ds_.ValueAt(i, col).AsString()))) {
+  // Partial key, case-insensitive, blanks on the left ignored.
+  auto casa = [&](int i) {
+    return platform::util::StartsText(texto, platform::util::TrimLeft(ds_.ValueAt(i, col).AsString()));
+  };
+  for (int i = 0; i < ds_.RecordCount(); ++i)
+    if (casa(i)) {
       ds_.MoveTo(i);
       return;
     }
+  if (!ds_.CanFetchMore()) return;
+  // Beyond the rows read, the database tells where the match stands in the
+  // list's own order and the list reads on to it in one go, instead of
+  // comparing row after row while the window waits.
+  const int lidas = ds_.RecordCount();
+  const int alvo = PosicaoBusca(texto, col);
+  if (alvo == kSemPosicao) return;
+  if (alvo >= lidas) {
+    ds_.FetchMore(alvo + 1 - lidas);
+    if (alvo < ds_.RecordCount() && casa(alvo)) {
+      ds_.MoveTo(alvo);
+      return;
+    }
+  }
+  // The rows changed meanwhile (another workstation): read on and compare.
+  for (int i = lidas;; ++i) {
+    if (i >= ds_.RecordCount() && ds_.FetchMore(256) == 0) return;
+    if (casa(i)) {
+      ds_.MoveTo(i);
+      return;
+    }
+  }
+}
+
+int TCadNovoLogic::PosicaoBusca(const std::string& texto, int col) {
+  // Text columns only: what the database makes of other kinds differs from the list's text.
+  if (ds_.RecordCount() == 0 || ds_.ValueAt(0, col).AsVariant().typeId() != QMetaType::QString) return kDesconhecida;
+  // The list's statement as it stands, with its filter; only the column name
+  // (from the list's own columns) and the filter's own parameter go in.
+  const std::string& sql = ds_.SQL();
+  const size_t doisPontos = sql.find(':');
+  const bool filtrada = doisPontos != std::string::npos && sql.compare(doisPontos, 6, ":param") == 0;
+  if (!platform::db::IsIdentifier(Busca_campo) || (doisPontos != std::string::npos && !filtrada) ||
+      (filtrada && sql.find(':', doisPontos + 1) != std::string::npos))
+    return kDesconhecida;
+  try {
+    platform::db::TQuery q(ds_.Transaction(),
+                           "SELECT FIRST 1 N - 1 FROM (SELECT ROW_NUMBER() OVER () AS N, L." + Busca_campo +
+                               " AS V FROM (" + sql + ") L) WHERE LOWER(TRIM(LEADING FROM V)) STARTING WITH LOWER(:TEXTO)");
+    q.ParamByName("TEXTO") = texto;
+    if (filtrada) q.ParamByName("param") = filtro_;
+    q.Open();
+    return q.Eof() ? kSemPosicao : q.Field(0).AsInteger();
+  } catch (const std::exception&) {
+    return kDesconhecida;  // the walk finds it as before
   }
 }
 
@@ -198,7 +246,8 @@ void TCadNovoLogic::btnFiltroClick(const std::string& filtro) {
   try {
     ds_.Close();
     ds_.SetSQL(sqlBase_ + juncao_ + ExpressaoFiltro(Busca_campo) + " like :param");
-    ds_.ParamByName("param") = StringSearch(filtro);
+    filtro_ = StringSearch(filtro);
+    ds_.ParamByName("param") = filtro_;
     ds_.Open();
   } catch (const std::exception& e) {
     Falha(e);

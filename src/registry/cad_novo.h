@@ -113,6 +113,11 @@ protected:
   void MostraPagina(int p);
   void Mudou();
   void Falha(const std::exception& e);
+  // Where the first row matching the incremental search stands in the list
+  // (rows before it), kSemPosicao when none does, kDesconhecida when the
+  // database cannot tell for this list.
+  static constexpr int kSemPosicao = -1, kDesconhecida = -2;
+  int PosicaoBusca(const std::string& texto, int col);
 
   std::string sqlBase_;
   std::string juncao_;
@@ -126,6 +131,7 @@ private:
   TAcesso acesso_;
   TBarra barra_;
   int pagina_ = 0;
+  std::string filtro_;  // the filter's parameter, for the search's own query
   std::vector<std::function<void()>> aoMudar_;
   std::vector<std::function<void(int)>> aoPagina_;
 };

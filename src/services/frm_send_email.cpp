@@ -83,4 +83,16 @@ void TfrmSendEmail::EnviarEmail(data::TDM& dm, app::IAskInform& ui, const std::s
   f.exec();
 }
 
+void TfrmSendEmail::EnviarEmail(data::TDM& dm, app::IAskInform& ui, const std::string& EmailDest,
+                                const std::vector<std::string>& ArquivosEnv, const std::string& assunto,
+                                const std::string& mensagem, QWidget* parent) {
+  TConfigServicos cfg = TConfigServicos::Ler(dm.ProgramFolder());
+  TfrmSendEmail f(dm, ui, cfg, TfrmProgressDownload::Abridor(dm.ProgramFolder(), ui, cfg, parent), parent);
+  f.Logic().Abrir(EmailDest, ArquivosEnv);
+  f.Logic().edtAssunto = assunto;
+  f.Logic().edtMen = mensagem;
+  f.Carrega();
+  f.exec();
+}
+
 }  // namespace services

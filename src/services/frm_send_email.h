@@ -22,6 +22,10 @@ public:
   // Creates the window filled with the company's subject and message and the files, shows it modally, frees it.
   static void EnviarEmail(data::TDM& dm, app::IAskInform& ui, const std::string& EmailDest,
                           const std::vector<std::string>& ArquivosEnv, QWidget* parent = nullptr);
+  // The same with a subject and message of the caller's own (the monthly XML archives).
+  static void EnviarEmail(data::TDM& dm, app::IAskInform& ui, const std::string& EmailDest,
+                          const std::vector<std::string>& ArquivosEnv, const std::string& assunto,
+                          const std::string& mensagem, QWidget* parent = nullptr);
 
 private:
   void btnEnviarClick();

@@ -13,6 +13,9 @@
 #include "platform/util/ini.h"
 #include "services/frm_backup_banco.h"
 #include "services/frm_backup_xml.h"
+#include "services/frm_config_email.h"
+#include "services/frm_send_email.h"
+#include "services/lista_threads.h"
 #include "shell/banco_shell.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_menu.h"
@@ -95,6 +98,9 @@ public:
     a.origens = [this] { return Origens(); };
     a.ultimoPara = [] { return data::DM->LeIni(platform::db::kLocalIniFile, "PosicaoCombobox", "FrmSendEmail.edtPara"); };
     a.empresa = [] { return std::make_pair(data::sRazaoEmp, data::sCNPJEmpresa); };
+    a.enviaEmail = [this](const TEmailXML& m) {
+      TfrmSendEmail::EnviarEmail(*data::DM, ai_, m.para, m.anexos, m.assunto, m.mensagem, &menu_);
+    };
     return new TfrmBackupXML(pasta_, ai_, std::move(a));
   }
 
@@ -112,7 +118,12 @@ void RegistraServicos(app::TfrmMenu& menu, app::IAskInform& ai, const std::files
   auto* s = new Servicos(menu, ai, pastaPrograma);
   menu.Registra(app::EntradaMenu::BackupBanco, app::TelaMenu{[s] { return s->NovaJanelaBackup(); }, {}});
   menu.Registra(app::EntradaMenu::BackupXML, app::TelaMenu{[s] { return s->NovaJanelaXML(); }, {}});
+  menu.Registra(app::EntradaMenu::ConfigEmail, app::TelaMenu{{}, [&ai](QWidget* pai) {
+                  TfrmConfigEmail::ShowConfigEmail(*data::DM, ai, pai);
+                }});
   menu.DefineBackup([s](QWidget* pai) { s->BackupSaida(pai); });
+  // The registry lookups still running are stopped and awaited before the connection closes.
+  menu.DefineSaida([] { ListaThreads().TerminarTodos(); });
 }
 
 void RegistraServicos(app::TfrmMenu& menu) {

@@ -1,6 +1,7 @@
 #pragma once
 // Gives the main window the backup and restore window, the XML archive window
-// and the safety backup that the exit offers.
+// (with its e-mail), the e-mail settings window, the safety backup that the
+// exit offers, and the stop of the registry lookups at exit.
 #include <filesystem>
 
 namespace app {

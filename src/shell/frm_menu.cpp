@@ -328,6 +328,7 @@ void TfrmMenu::TrocaEmpresaClick() {
 void TfrmMenu::Finaliza() {
   if (saindo_) return;
   saindo_ = true;
+  if (acoes_.encerra) acoes_.encerra();
   if (acoes_.backup && logic_.PerguntaBackup()) acoes_.backup(this);
   if (acoes_.desconecta) acoes_.desconecta();
 }

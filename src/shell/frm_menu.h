@@ -36,6 +36,7 @@ struct AcoesMenu {
   std::function<bool()> trocaEmpresa;           // the selection with a non-zero tag; true when shown
   std::function<void(QWidget* pai)> backup;     // the unattended safety backup, when the build has it
   std::function<void()> desconecta;             // closes the connection
+  std::function<void()> encerra;                // stops the program's own work before that
 };
 
 class TfrmAtalhos;
@@ -50,6 +51,8 @@ public:
   bool Registrada(EntradaMenu entrada) const { return telas_.count(entrada) > 0; }
   // The safety backup that the exit offers, given by the build that has it.
   void DefineBackup(std::function<void(QWidget* pai)> backup) { acoes_.backup = std::move(backup); }
+  // What must stop at exit before the connection closes (worker threads).
+  void DefineSaida(std::function<void()> encerra) { acoes_.encerra = std::move(encerra); }
 
   // Runs an entry as its button, menu item or tile does.
   void Executa(EntradaMenu entrada);

@@ -2,6 +2,7 @@
 #include "registry/acesso/cad_grupo.h"
 #include "registry/acesso/cad_usuario.h"
 #include "registry_fixture.h"
+#include "services/servicos_teste.h"
 #include "shell/banco_shell.h"
 #include "shell/login.h"
 
@@ -203,6 +204,61 @@ TEST_F(Grupos, SavesWithTheRight) {
   EXPECT_EQ(Ultima(), "PERGUNTA|Halvorin|Tem certeza que deseja excluir este registro?");
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM GRUPO_USUARIO WHERE COD_GRUPO = 3"), "0");
   EXPECT_EQ(g.Botoes(), (TBotoesGrupo{false, true, false, false, false, false, true}));
+}
+
+}  // namespace
+
+namespace {
+
+// "Testar Conexão" through the data module's mail component, against a real
+// SMTP server on 127.0.0.1: the right password delivers the test message to
+// the return address, a wrong one shows the mail component's failure.
+TEST_F(Usuarios, ConnectionTestMailsTheReturnAddress) {
+  services_test::App();  // the mail component reports on the main thread
+  struct Caso {
+    const char* senha;
+    bool chega;
+  };
+  for (const Caso& c : {Caso{"s3nh@ certa", true}, Caso{"errada", false}}) {
+    SCOPED_TRACE(c.senha);
+    test_support::TempDir dir;
+    services_test::TServidor srv(dir.path, {"smtp", "--mode", "plain", "--user", "emissor@transportes.test",
+                                            "--password", "s3nh@ certa", "--out", dir.path});
+    TCadUsuarioLogic t(*dm_, ai_);
+    t.FormShow();
+    t.alterarClick();
+    auto& u = t.QUsuario();
+    ASSERT_EQ(u.State(), TDataSetState::dsEdit);
+    u.SetField("EMAIL", "emissor@transportes.test");
+    u.SetField("REMETENTE", "Transportes Ávila");
+    u.SetField("SMTP", "127.0.0.1");
+    u.SetField("PORTA", std::to_string(srv.Port()));
+    u.SetField("PROTOCOLOSSL", 0);
+    u.SetField("AUTENTICACAO", 1);
+    u.SetField("EMAIL_RETORNO", "retorno@transportes.test");
+    t.SenhaSmtpDigitada(c.senha);
+    t.gravarClick();  // the password is kept encrypted and read back plain for the test
+    ASSERT_EQ(u.State(), TDataSetState::dsBrowse) << Ultima();
+    ai_.registros.clear();
+    dm_->EnviaEmail().Attempts = 1;
+    ASSERT_TRUE(t.TestarConexao());
+    const std::string eml = dir.path + "/msg-1.eml";
+    if (c.chega) {
+      ASSERT_TRUE(services_test::Espera([&] { return std::filesystem::exists(eml); })) << srv.Log();
+      // The mail component tells its own outcome.
+      ASSERT_TRUE(services_test::Espera([&] { return Ultima() == "INFO|Envio de e-mail|Mensagem enviada com sucesso!"; }))
+          << Ultima();
+      const std::string m = services_test::Le(eml);
+      EXPECT_NE(m.find("retorno@transportes.test"), std::string::npos);
+      EXPECT_NE(m.find("Teste de Conexao"), std::string::npos);
+      EXPECT_NE(m.find("Mensagem de teste de conexao recebida com sucesso!"), std::string::npos);
+    } else {
+      ASSERT_TRUE(services_test::Espera([&] { return Ultima() == "ERRO|Erro no envio de e-mail|Erro ao enviar e-mail"; }))
+          << Ultima() << srv.Log();
+      EXPECT_FALSE(ai_.registros.back().detalhes.empty());  // the server's refusal
+      EXPECT_FALSE(std::filesystem::exists(eml));
+    }
+  }
 }
 
 }  // namespace

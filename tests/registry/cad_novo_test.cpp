@@ -1,6 +1,7 @@
 // The base registration: toolbar by state, rights before every change, the
 // filter and the search, closing with a pending change.
 #include "registry/pessoas/cad_cliente.h"
+#include "platform/util/text.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -110,6 +111,45 @@ TEST_F(CadNovo, IncrementalSearchAndEmptyLists) {
   t.QCLiente().Close();
   EXPECT_EQ(t.Barra(), TBarra{});
   t.LocalizarChange("A");  // closed: nothing happens
+}
+
+// Past the rows read so far the search asks the database where the match
+// stands; the row it lands on is the one the row-by-row walk would reach.
+TEST_F(CadNovo, IncrementalSearchBeyondTheRowsReadLandsOnTheFirstMatch) {
+  // 1,000 customers written by the engine; codes 1..1000, a few names with blanks or small letters.
+  Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) SELECT N, 'J', "
+       "CASE WHEN N = 700 THEN '  recuado ' || N WHEN MOD(N, 100) = 0 THEN 'centena ' || N ELSE 'CLIENTE ' || N END "
+       "FROM (SELECT ROW_NUMBER() OVER () AS N FROM (SELECT FIRST 40 1 AS X FROM MUNICIPIOS) A "
+       "CROSS JOIN (SELECT FIRST 25 1 AS X FROM MUNICIPIOS) B)");
+  struct Caso {
+    const char* filtro;  // nullptr: the whole list
+    const char* texto;
+    int codigo;  // where the search lands (0: stays where it was)
+  };
+  const Caso casos[] = {
+      {nullptr, "CLIENTE 999", 999}, {nullptr, "Centena 9", 900}, {nullptr, "RECUADO", 700},
+      {nullptr, "CLIENTE 5", 5},     {nullptr, "NINGUEM", 0},     {"LIENTE", "cliente 998", 998},
+      {"LIENTE", "CENTENA", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    TCadClienteLogic t(*dm_, ai_);
+    t.FormShow();
+    t.VisualizaConsultaTitleClick(1);
+    if (c.filtro) t.btnFiltroClick(c.filtro);
+    auto& q = t.QCLiente();
+    const int antes = q.FieldByName("COD_CLI").AsInteger();
+    t.LocalizarChange(c.texto);
+    EXPECT_EQ(q.FieldByName("COD_CLI").AsInteger(), c.codigo ? c.codigo : antes);
+    // The row-by-row walk over every row as the list holds them agrees.
+    q.FetchAll();
+    int primeira = -1;
+    for (int i = 0; i < q.RecordCount() && primeira < 0; ++i)
+      if (platform::util::StartsText(c.texto, platform::util::TrimLeft(q.ValueAt(i, q.FieldIndex("NOME_CLI")).AsString())))
+        primeira = i;
+    if (c.codigo) EXPECT_EQ(q.ValueAt(primeira, q.FieldIndex("COD_CLI")).AsInteger(), c.codigo);
+    else EXPECT_EQ(primeira, -1);
+  }
 }
 
 TEST_F(CadNovo, ClosingWithAPendingInsertAsks) {

@@ -87,6 +87,39 @@ TEST_F(Telas, CustomerListAndEditPages) {
   EXPECT_EQ(grade->model()->rowCount(), 4);
 }
 
+TEST_F(Telas, F2OnTheEditPageCopiesTheRegistryAnswerWithoutSaving) {
+  Clientes();
+  int chamadas = 0;
+  TfrmCadCliente::BuscaReceita() = [&](QWidget*) {
+    ++chamadas;
+    TDadosReceita d;
+    d.Localizado = true;
+    d.Colunas = {{"NOME_CLI", "ALFA TRANSPORTES E LOGISTICA LTDA"}, {"ENDRES_CLI", "RUA DAS FLORES"},
+                 {"CODIGO_IBGE", "3550308"}, {"CNPJ_CLI", "11.222.333/0001-81"}};
+    return d;
+  };
+  struct Solta {
+    ~Solta() { TfrmCadCliente::BuscaReceita() = nullptr; }
+  } solta;
+  TfrmCadCliente janela(*dm_, ai_);
+  janela.setAttribute(Qt::WA_DeleteOnClose, false);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTRY_COMPARE(Filho<QTableView>(janela, "VisualizaConsulta")->model()->rowCount(), 3);
+  QTest::keyClick(&janela, Qt::Key_F2);  // on the list page F2 does nothing
+  EXPECT_EQ(chamadas, 0);
+  janela.Cliente().VisualizaConsultaDblClick();
+  ASSERT_EQ(Filho<QTabWidget>(janela, "Paginas")->currentIndex(), 1);
+  EXPECT_TRUE(Filho<QPushButton>(janela, "btnReceita")->isEnabled());
+  QTest::keyClick(&janela, Qt::Key_F2);
+  EXPECT_EQ(chamadas, 1);
+  auto& q = janela.Cliente().QCLiente();
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit) << Ultima();
+  EXPECT_EQ(Filho<QLineEdit>(janela, "edtRAZAO")->text(), "ALFA TRANSPORTES E LOGISTICA LTDA");
+  EXPECT_EQ(q.FieldByName("ESTRES_CLI").AsString(), "SP");  // the city's state follows the code
+  EXPECT_EQ(Valor("SELECT NOME_CLI FROM CLIENTE WHERE COD_CLI = 1"), "TRANSPORTES ALFA LTDA");  // not saved
+}
+
 TEST_F(Telas, RefusedInsertLeavesTheListAsItWas) {
   Clientes();
   Entra(2);

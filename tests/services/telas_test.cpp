@@ -2,16 +2,29 @@
 // xvfb-run, with DUNEL_SCREENSHOTS set) pictures of them for people.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <atomic>
+#include <thread>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 
 #include "backup_teste.h"
+#include "data/dm.h"
+#include "data/login_context.h"
 #include "services/frm_backup_banco.h"
 #include "services/frm_backup_xml.h"
+#include "services/lista_threads.h"
+#include "services/registro_servicos.h"
+#include "shell/frm_menu.h"
+#include "shell/menu.h"
 #include "shell/banco_shell.h"
 #include "support/temp_dir.h"
 
@@ -105,7 +118,7 @@ TEST(TelaBackupXML, GenerateButtonWritesTheChosenMonth) {
   services::TfrmBackupXML w(dir.path, ai, a);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  EXPECT_FALSE(w.findChild<QPushButton*>("btnEnviar")->isVisible());  // no e-mail window in this build
+  EXPECT_FALSE(w.findChild<QPushButton*>("btnEnviar")->isVisible());  // not given the sending window
   EXPECT_EQ(w.Escolha().destino, (fs::path(dir.path) / "FISCAIS" / "XML").string() + "/");
   services::TEscolhaXML e = w.Escolha();
   e.mes = 3;
@@ -119,6 +132,122 @@ TEST(TelaBackupXML, GenerateButtonWritesTheChosenMonth) {
   w.DefineEscolha(e);
   w.findChild<QPushButton*>("btnBackup")->click();
   EXPECT_EQ(ai.Textos().back(), services::kNenhumTipoArquivo);
+}
+
+// The main window as the program builds it, with this folder's entries over
+// a real data module: the e-mail settings under "Config", the XML archives'
+// "Enviar Email" opening the sending window, and the exit stopping the
+// registry lookups still running.
+using namespace services;
+
+class MenuServicos : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pasta_ = test_support::FirebirdProcess::Instance().NewFolder("services-menu");
+    params_ = data_test::NewDatabaseFromReference(pasta_);
+    dm_ = std::make_unique<data::TDM>(pasta_, ai_);
+    dm_->Conectar(params_);
+    data::iEmp = 1;
+    data::sRazaoEmp = "EMPRESA TESTE";
+    data::sCNPJEmpresa = "11222333000181";
+    banco_ = std::make_unique<app::BancoShell>(dm_->Conec());
+    logic_ = std::make_unique<app::MenuLogic>(*banco_, *banco_, ai_, pasta_);
+    app::AcoesMenu acoes;
+    acoes.empresaAtual = [] { return 1; };
+    acoes.desconecta = [this] { ++desconexoes_; };
+    menu_ = std::make_unique<app::TfrmMenu>(*logic_, acoes);
+    RegistraServicos(*menu_, ai_, pasta_);
+    menu_->resize(1024, 700);
+    menu_->show();
+  }
+  void TearDown() override {
+    menu_.reset();
+    dm_.reset();
+  }
+  // Runs `acao` and hands `ver` the modal window it opens, which is then closed.
+  template <class F>
+  bool Modal(F acao, const std::function<void(QWidget*)>& ver) {
+    bool visto = false;
+    QTimer t;
+    t.setInterval(20);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        visto = true;
+        ver(w);
+        w->close();
+      }
+    });
+    t.start();
+    acao();
+    return visto;
+  }
+
+  std::string pasta_;
+  platform::db::TConnectionParams params_;
+  app::ScriptedAskInform ai_;
+  std::unique_ptr<data::TDM> dm_;
+  std::unique_ptr<app::BancoShell> banco_;
+  std::unique_ptr<app::MenuLogic> logic_;
+  std::unique_ptr<app::TfrmMenu> menu_;
+  int desconexoes_ = 0;
+};
+
+TEST_F(MenuServicos, ConfigMenuOpensTheMailSettings) {
+  ASSERT_TRUE(menu_->Registrada(app::EntradaMenu::ConfigEmail));
+  QAction* item = nullptr;
+  for (QAction* a : menu_->findChildren<QAction*>())
+    if (a->text() == QStringLiteral("Configurações de email")) item = a;
+  ASSERT_NE(item, nullptr);
+  QString titulo;
+  EXPECT_TRUE(Modal([&] { item->trigger(); }, [&](QWidget* w) { titulo = w->windowTitle(); }));
+  EXPECT_EQ(titulo, QStringLiteral("Configurações de Email SMTP"));
+}
+
+TEST_F(MenuServicos, XmlArchiveMailGoesToTheSendingWindow) {
+  menu_->Executa(app::EntradaMenu::BackupXML);
+  TfrmBackupXML* w = nullptr;
+  for (QMdiSubWindow* s : menu_->Area()->subWindowList())
+    if (auto* x = qobject_cast<TfrmBackupXML*>(s->widget())) w = x;
+  ASSERT_NE(w, nullptr);
+  auto* enviar = w->findChild<QPushButton*>("btnEnviar");
+  ASSERT_TRUE(enviar->isVisible());
+  // The month's archive is already in the target folder: it is attached as it stands.
+  TEscolhaXML e = w->Escolha();
+  e.mes = 3;
+  e.ano = 2024;
+  w->DefineEscolha(e);
+  fs::create_directories(e.destino);
+  std::ofstream(e.destino + "202403_XML.zip") << "PK";
+  QString assunto, mensagem;
+  int anexos = 0;
+  EXPECT_TRUE(Modal([&] { enviar->click(); },
+                    [&](QWidget* d) {
+                      assunto = d->findChild<QLineEdit*>("edtAssunto")->text();
+                      mensagem = d->findChild<QPlainTextEdit*>("edtMen")->toPlainText();
+                      anexos = d->findChild<QListWidget*>("cxFiles")->count();
+                    }))
+      << (ai_.Textos().empty() ? std::string() : ai_.Textos().back());
+  EXPECT_EQ(assunto, QStringLiteral("Envio de XML - EMPRESA TESTE"));
+  EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Segue em anexo o backup do XML referente ao mes de MARCO/2024.")))
+      << mensagem.toStdString();
+  EXPECT_EQ(anexos, 1);
+}
+
+TEST_F(MenuServicos, ExitStopsAndAwaitsTheLookupThreads) {
+  std::atomic<bool> parou{false};
+  ListaThreads().Start([&] {
+    // A lookup that would run for a minute unless stopped.
+    for (int i = 0; i < 6000 && !parou; ++i) {
+      if (!Sincronizar([] {})) parou = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  ASSERT_EQ(ListaThreads().Count(), 1);
+  ai_.respostas = {false};  // no safety backup
+  menu_->close();
+  EXPECT_EQ(ListaThreads().Count(), 0);
+  EXPECT_TRUE(parou);
+  EXPECT_EQ(desconexoes_, 1);
 }
 
 }  // namespace

@@ -1,11 +1,25 @@
 // The issuer: the shell, with the menu entries of every family of screens.
+#include "data/dm.h"
+#include "data/login_context.h"
 #include "registry/menu_cadastros.h"
+#include "registry/pessoas/frm_cad_cliente.h"
+#include "services/consulta_cnpj.h"
+#include "services/frm_busca_cnpj.h"
 #include "services/registro_servicos.h"
 #include "shell/frm_menu.h"
 #include "shell/inicio.h"
 #include "sped/tela_sped.h"
 
 int main(int argc, char** argv) {
+  // The customer screen's "(F2) Buscar Na Receita": the registry lookup of the outside services.
+  registry::TfrmCadCliente::BuscaReceita() = [](QWidget* pai) {
+    if (!data::DM) return registry::TDadosReceita{};
+    const services::TDadosEmpresa d = services::TfrmBuscaCNPJ::LocalizarReceita(data::DM->ProgramFolder(), pai);
+    registry::TDadosReceita r;
+    r.Localizado = d.Localizado;
+    if (d.Localizado) r.Colunas = services::ColunasCliente(d);
+    return r;
+  };
   return app::ExecutaDunel(argc, argv, [](app::TfrmMenu& menu) {
     registry::RegistraCadastros(menu);
     services::RegistraServicos(menu);

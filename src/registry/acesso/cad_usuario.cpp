@@ -3,6 +3,7 @@
 #include "data/dm.h"
 #include "data/funcoes.h"
 #include "data/senhas.h"
+#include "platform/util/numbers.h"
 #include "platform/util/text.h"
 
 namespace registry {
@@ -48,6 +49,26 @@ TCadUsuarioLogic::TCadUsuarioLogic(data::TDM& dm, app::IAskInform& ai)
       "JOIN EMPRESA E ON E.COD_EMP = EU.COD_EMP WHERE EU.COD_USU = :COD_USU",
       "EMPRESA_USUARIO", {"COD_USU", "COD_EMP"});
   qempUsuario_->AfterScroll = [this](TDataSet&) { LinkRolou(); };
+  // The test goes through the data module's mail component: it sends on its
+  // own thread and shows its stages and failures itself.
+  EnviaTeste = [&dm](const TEnvioTeste& t) {
+    platform::mail::TVAZaMailSMTP& m = dm.EnviaEmail();
+    m.Clear();
+    m.Host = t.host;
+    m.Username = t.usuario;
+    m.Password = t.senha;
+    m.SetSubject(t.assunto);
+    m.Port = platform::util::StrToIntDef(platform::util::Trim(t.porta), 25);
+    m.From = t.remetente;
+    m.FromName = t.nomeRemetente;
+    m.AddAddress(t.destinatario);
+    m.SetAltBody(t.texto);
+    // Only the text: an empty HTML part beside it is what a mail reader would show.
+    m.IsHTML = false;
+    m.SetSSL = t.ssl;
+    m.SetTLS = t.tls;
+    m.Send();
+  };
   QUsuario().Open();
 }
 

@@ -67,7 +67,7 @@ public:
   // Presets on leaving edtSMTP_EMAIL with a new address.
   void edtSMTP_EMAILExit(const std::string& endereco);
   // "Testar Conexão": false (nothing sent) for a return address without "@".
-  std::function<void(const TEnvioTeste&)> EnviaTeste;  // the mail component, bound by the program
+  std::function<void(const TEnvioTeste&)> EnviaTeste;  // the data module's mail component
   bool TestarConexao();
 
   // Changing pages: 0 cancels everything pending, 1 edits a browsed row.

@@ -97,6 +97,10 @@ void TCadClienteLogic::CopiaReceita(const TDadosReceita& d) {
   if (!d.Localizado) return;
   auto& q = QCLiente();
   if (q.State() != TDataSetState::dsInsert && q.State() != TDataSetState::dsEdit && !Edita()) return;
+  if (!d.Colunas.empty()) {
+    for (const auto& [coluna, valor] : d.Colunas) q.SetField(coluna, valor);
+    return;
+  }
   q.SetField("NOME_CLI", d.RAZAO_EMP);
   q.SetField("NOME_FANTASIA", d.FANTASIA_EMP);
   q.SetField("ENDRES_CLI", d.END_EMP);

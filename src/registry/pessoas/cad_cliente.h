@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "registry/cad_novo.h"
 #include "registry/consulta.h"
@@ -17,6 +19,9 @@ struct TDadosReceita {
   bool Localizado = false;
   std::string RAZAO_EMP, FANTASIA_EMP, END_EMP, NUMERO_EMP, BAI_EMP, CEP_EMP, TEL_EMP, CNPJ_CLI;
   int CODIGO_MUNICIPIO = 0;
+  // The lookup's own CLIENTE columns and values, in its order; when given they
+  // are copied instead of the fields above.
+  std::vector<std::pair<std::string, std::string>> Colunas;
 };
 
 class TCadClienteLogic : private internal::TDonoDataSet, public TCadNovoLogic {
