@@ -1,4 +1,5 @@
 // The issuer: the shell, with the menu entries of every family of screens.
+#include "issuing/cte/emissao/menu_emissao.h"
 #include "registry/menu_cadastros.h"
 #include "services/registro_servicos.h"
 #include "shell/frm_menu.h"
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
     registry::RegistraCadastros(menu);
     services::RegistraServicos(menu);
     sped::RegistraTelaSped(menu);
+    app::RegistraTelaCte(menu);
   });
 }
