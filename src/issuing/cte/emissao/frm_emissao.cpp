@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "data/dm.h"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "data/dm.h"
+#include "data/login_context.h"
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "issuing/cte/enviar_cte.h"
 #include "issuing/cte/funcoes_cte.h"
