@@ -176,8 +176,11 @@ TEST_F(Emissao, GridsNumberTheirRowsPerCteAndCloseForAnUnsavedOne) {
       EXPECT_FALSE(g->Novo([](TDataSet&) { return false; }));  // "Cancelar"
       t->AbrirGrade(*g);
       EXPECT_EQ(g->Q().RecordCount(), antes + 2);
-      g->Q().Last();
-      EXPECT_EQ(g->Q().FieldByName("ORDEM").AsInteger(), antes + 2) << g->Config().tabela;
+      EXPECT_EQ(Valor("select max(ORDEM) from " + g->Config().tabela + " where COD_EMP = 1 and COD_CTE = " +
+                      std::to_string(cod))
+                    .AsInteger(),
+                antes + 2)
+          << g->Config().tabela;
     }
   }
   t->InsereVeiculo(5);

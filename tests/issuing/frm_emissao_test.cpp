@@ -76,14 +76,17 @@ TEST_F(EmissaoForm, GuardedToolbarTabsAndPictures) {
   EXPECT_TRUE(f.Emissao().Servicos.Q().Active());
   EXPECT_TRUE(f.Emissao().Servicos.BotoesLigados());
   f.Dialogo = [](const QString&, platform::db::TDataSet& r) {
-    EXPECT_EQ(r.FieldByName("DESCRICAO").AsString(), "TRANSPORTE");
+    EXPECT_EQ(r.FieldByName("DESCRICAO").AsString(), "TRANSPORTE");  // a new service
     r.SetField("VALOR", 80.0);
     return true;
   };
-  ASSERT_TRUE(f.Emissao().Servicos.Novo([&](platform::db::TDataSet& r) {
-    r.SetField("DESCRICAO", "TRANSPORTE");
-    return f.Dialogo("Serviços CTe", r);
-  }));
+  QPushButton* novoServico = nullptr;
+  for (auto* b : abas->widget(3)->findChildren<QPushButton*>())
+    if (b->text() == "Novo" && !novoServico) novoServico = b;
+  ASSERT_NE(novoServico, nullptr);
+  EXPECT_TRUE(novoServico->isEnabled());
+  novoServico->click();
+  EXPECT_EQ(Valor("select DESCRICAO from CTE_SERVICOS where COD_CTE = 91").AsString(), "TRANSPORTE");
   EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_PRESTACAO").AsFloat(), 80);
 }
 

@@ -297,6 +297,11 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   Atualizado();
 }
 
+TfrmEmissao::~TfrmEmissao() {
+  // The grids' datasets outlive these buttons.
+  for (auto& [ds, id] : ouvintes_) ds->RemoveListener(id);
+}
+
 void TfrmEmissao::Parte(TTagConsulta tag, const std::string& campo, const QString& caption) {
   auto* e = CampoTexto(campo, caption, 0, {}, true);
   e->setObjectName(Q("cxDBCod_" + campo));
@@ -365,10 +370,9 @@ QWidget* TfrmEmissao::PaginaGrade(TGradeCte& g, const QString& caption, std::vec
     g.Excluir();
     Atualiza();
   });
-  g.Q().AddListener([botoes](platform::db::TDataSetChange, bool before, int, int) {
-    if (!before) botoes();
-  });
-  connect(this, &QObject::objectNameChanged, w, botoes);
+  ouvintes_.push_back({&g.Q(), g.Q().AddListener([botoes](platform::db::TDataSetChange, bool before, int, int) {
+                         if (!before) botoes();
+                       })});
   botoes();
   return w;
 }

@@ -26,6 +26,7 @@ class TfrmEmissao : private registry::internal::TDonoLogica<TEmissaoLogic>, publ
   Q_OBJECT
 public:
   TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent = nullptr);
+  ~TfrmEmissao() override;
   TEmissaoLogic& Emissao() { return *logica_; }
   QTabWidget* Paginas2() const { return paginas2_; }
   QLabel* Estado() const { return estado_; }
@@ -46,6 +47,7 @@ private:
   QLabel* estado_ = nullptr;
   QPushButton *enviar_ = nullptr, *visualizar_ = nullptr;
   data::TDM& dm_;
+  std::vector<std::pair<platform::db::TDataSet*, int>> ouvintes_;
 };
 
 }  // namespace app
