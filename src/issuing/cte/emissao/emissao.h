@@ -110,7 +110,6 @@ public:
   // Leaving "Dados Gerais" with a new row saves it, so the grids have a code.
   void SaiPrimeiraAba();
   bool ResetarPaginas = true;
-  int ResetsPaginas = 0;  // times the page controls went back to their first pages
 
   // Model tabs: true for "Rodoviário", false for "Aquaviário".
   bool Rodoviario() const;
