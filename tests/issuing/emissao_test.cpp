@@ -20,9 +20,9 @@ protected:
     Banco::SetUp();
     Exec("update CLIENTE set ATIVO_CLI = 'S'");
     for (int c = 3; c <= 6; ++c)
-      Exec("insert into CLIENTE (COD_CLI, NOME_CLI, ATIVO_CLI) values (" + std::to_string(c) + ", 'PARTE " +
+      Exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ATIVO_CLI) values (" + std::to_string(c) + ", 'J', 'PARTE " +
            std::to_string(c) + "', 'S')");
-    Exec("insert into CLIENTE (COD_CLI, NOME_CLI, ATIVO_CLI) values (7, 'INATIVO', 'N')");
+    Exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ATIVO_CLI) values (7, 'J', 'INATIVO', 'N')");
   }
   std::string Ultima() const { return ai.registros.empty() ? std::string() : ai.registros.back().texto; }
   std::unique_ptr<TEmissaoLogic> Tela() {
