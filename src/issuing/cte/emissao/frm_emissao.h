@@ -23,7 +23,6 @@ bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector
                          platform::db::TDataSet& q);
 
 class TfrmEmissao : private registry::internal::TDonoLogica<TEmissaoLogic>, public registry::TfrmCadNovo {
-  Q_OBJECT
 public:
   TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent = nullptr);
   ~TfrmEmissao() override;
