@@ -196,6 +196,7 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   connect(docs, &QTabWidget::currentChanged, this, [this](int i) {
     logica_->Notas.SetNfTipo(i < 0 ? 0 : i);
     logica_->AbrirGrade(logica_->Notas);
+    for (auto& b : botoesGrades_) b();
   });
   normal->addTab(PaginaGrade(l.Seguro, "Inf Seguro",
                              {{"RESPONSAVEL", " Responsável pelo Seguro ",
@@ -293,6 +294,7 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
       l.AbrirGrade(l.Balsas);
     }
     (void)normal;
+    for (auto& b : botoesGrades_) b();
   });
   Atualizado();
 }
@@ -358,21 +360,25 @@ QWidget* TfrmEmissao::PaginaGrade(TGradeCte& g, const QString& caption, std::vec
   auto botoes = [&g, novo, alterar, excluir] {
     for (auto* b : {novo, alterar, excluir}) b->setEnabled(g.BotoesLigados());
   };
-  connect(novo, &QPushButton::clicked, this, [this, &g, dialogo] {
+  connect(novo, &QPushButton::clicked, this, [this, &g, dialogo, botoes] {
     g.Novo(dialogo);
+    botoes();
     Atualiza();
   });
-  connect(alterar, &QPushButton::clicked, this, [this, &g, dialogo] {
+  connect(alterar, &QPushButton::clicked, this, [this, &g, dialogo, botoes] {
     g.Alterar(dialogo);
+    botoes();
     Atualiza();
   });
-  connect(excluir, &QPushButton::clicked, this, [this, &g] {
+  connect(excluir, &QPushButton::clicked, this, [this, &g, botoes] {
     g.Excluir();
+    botoes();
     Atualiza();
   });
   ouvintes_.push_back({&g.Q(), g.Q().AddListener([botoes](platform::db::TDataSetChange, bool before, int, int) {
                          if (!before) botoes();
                        })});
+  botoesGrades_.push_back(botoes);
   botoes();
   return w;
 }

@@ -47,6 +47,7 @@ private:
   QPushButton *enviar_ = nullptr, *visualizar_ = nullptr;
   data::TDM& dm_;
   std::vector<std::pair<platform::db::TDataSet*, int>> ouvintes_;
+  std::vector<std::function<void()>> botoesGrades_;
 };
 
 }  // namespace app
