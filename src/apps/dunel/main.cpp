@@ -1,6 +1,7 @@
 // The issuer: the shell, with the menu entries of every family of screens.
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "issuing/cte/emissao/menu_emissao.h"
 #include "registry/menu_cadastros.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "services/consulta_cnpj.h"
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
     registry::RegistraCadastros(menu);
     services::RegistraServicos(menu);
     sped::RegistraTelaSped(menu);
+    app::RegistraTelaCte(menu);
   });
 }

@@ -1,0 +1,507 @@
+#include "issuing/cte/emissao/emissao.h"
+
+#include <QDateTime>
+#include <map>
+#include <random>
+
+#include "data/dm.h"
+#include "data/funcoes.h"
+#include "data/login_context.h"
+#include "dfe/util.h"
+#include "issuing/cte/icms.h"
+#include "platform/db/query.h"
+#include "platform/util/text.h"
+
+namespace app {
+
+using platform::db::TDataSet;
+using platform::db::TDataSetState;
+using platform::db::TQuery;
+
+namespace {
+
+constexpr size_t kObs = 2000;
+
+std::string T(const TDataSet& q, const char* campo) {
+  return platform::util::Trim(q.FieldByName(campo).AsString());
+}
+
+bool Editando(const TDataSet& q) {
+  return q.State() == TDataSetState::dsInsert || q.State() == TDataSetState::dsEdit;
+}
+
+// Cuts at a character boundary: OBS is UTF-8 text of at most 2000 characters.
+std::string Primeiros(const std::string& s, size_t n) {
+  const auto u = QString::fromStdString(s);
+  return u.size() <= static_cast<qsizetype>(n) ? s : u.left(static_cast<qsizetype>(n)).toStdString();
+}
+
+std::string SqlGrade(const std::string& tabela, const std::string& extra = {}) {
+  return "select * from " + tabela + " where COD_EMP = :cod_emp and COD_CTE = :cod_cte" + extra;
+}
+
+TGradeCte::TConfig Cfg(const std::string& tabela, const std::string& sql, bool maiuscula = false, int nfTipo = -1) {
+  return {tabela, sql, maiuscula ? "Erro ao buscar Sequencia" : "Erro ao buscar sequencia", nfTipo, false};
+}
+
+const char* const kTituloGrade = "Emissor de CT-e";
+
+}  // namespace
+
+const char* TextoEstadoCte(TEstadoCte e) {
+  switch (e) {
+    case TEstadoCte::Novo: return "Novo";
+    case TEstadoCte::Salvo: return "Salvo";
+    case TEstadoCte::Numerado: return "Numerado";
+    case TEstadoCte::Transmitido: return "Transmitido";
+    case TEstadoCte::Autorizado: return "Autorizado";
+    case TEstadoCte::Cancelado: return "Cancelado";
+    case TEstadoCte::Inutilizado: return "Inutilizado";
+  }
+  return "";
+}
+
+TEstadoCte EstadoCte(const TDataSet& q) {
+  if (!q.Active() || q.IsEmpty() || q.FieldByName("COD").IsNull()) return TEstadoCte::Novo;
+  if (T(q, "ENVIO_STATUS_CANCELADO") == "S") return TEstadoCte::Cancelado;
+  if (T(q, "JUSTIFICA_CANCEL") == "INUTILIZADA") return TEstadoCte::Inutilizado;
+  if (T(q, "ENVIO_STATUS_RECEBIDO") == "S" && !T(q, "PROTOCOLO").empty()) return TEstadoCte::Autorizado;
+  if (T(q, "ENVIO_STATUS_TRANSMITIDA") == "S") return TEstadoCte::Transmitido;
+  if (!q.FieldByName("NUMERO").IsNull()) return TEstadoCte::Numerado;
+  return TEstadoCte::Salvo;
+}
+
+std::vector<TIconeStatus> IconesStatus(const std::string& justificaCancel, const std::string& cancelado,
+                                       const std::string& transmitida, const std::string& email,
+                                       const std::string& protocolo, const std::string& chave) {
+  using platform::util::Trim;
+  if (Trim(justificaCancel) == "INUTILIZADA" && Trim(cancelado) == "S") return {{0, 41}};
+  if (Trim(transmitida) != "S") return {{3, 5}};
+  std::vector<TIconeStatus> r{{1, 5}};
+  if (Trim(cancelado) == "S") r.push_back({0, 41});
+  if (Trim(email) == "S") r.push_back({2, 23});
+  if (Trim(protocolo).empty() && !Trim(chave).empty()) r.push_back({5, 77});
+  return r;
+}
+
+std::string ObservacaoGravada(const std::string& obs, const std::string& observacaoEmpresa) {
+  if (observacaoEmpresa.empty()) return obs;
+  return Primeiros(Primeiros(obs, kObs) + observacaoEmpresa, kObs);
+}
+
+const std::vector<std::pair<int, std::string>>& TiposDocAnt() {
+  static const std::vector<std::pair<int, std::string>> t{{7, "ATRE"}, {8, "DTA"},  {9, "CAI"}, {10, "CCPI"},
+                                                          {11, "CA"},  {12, "TIF"}, {13, "BL"}};
+  return t;
+}
+
+// ---- detail grids ----
+
+TGradeCte::TGradeCte(data::TDM& dm, app::IAskInform& ai, TConfig c)
+    : dm_(dm), ai_(ai), c_(std::move(c)), q_(std::make_unique<TDataSet>(dm.TRPrinc(), c_.sql)) {
+  q_->SetUpdateTable(c_.tabela, {"COD_CTE", "COD_EMP", "ORDEM"});
+  q_->OnStateChange = [this](TDataSet& q) {
+    if (!q.Active()) botoes_ = false;
+    else if (q.State() == TDataSetState::dsBrowse) botoes_ = true;
+  };
+}
+
+TGradeCte::~TGradeCte() { q_->OnStateChange = nullptr; }
+
+void TGradeCte::Abrir(int codCte) {
+  codCte_ = codCte;
+  q_->Close();
+  if (codCte <= 0) return;
+  q_->ParamByName("cod_emp") = data::iEmp;
+  q_->ParamByName("cod_cte") = codCte;
+  if (c_.nfTipo >= 0) q_->ParamByName("nf_tipo") = c_.nfTipo;
+  q_->Open();
+}
+
+void TGradeCte::Fechar() { q_->Close(); }
+
+bool TGradeCte::Grava() {
+  if (AntesGravar && !AntesGravar(*q_)) return false;
+  if (Editando(*q_)) q_->Post();
+  if (DepoisMudar) DepoisMudar();
+  return true;
+}
+
+bool TGradeCte::Novo(const TDialogo& dialogo) {
+  if (!q_->Active() || codCte_ <= 0) return false;
+  q_->Append();
+  if (!dialogo(*q_)) {
+    q_->Cancel();
+    return false;
+  }
+  int ordem = 0;
+  try {
+    std::string tabela = c_.tabela;
+    for (auto& ch : tabela) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    ordem = dm_.BuscaUltimoCodigo(tabela, "ordem", "cod_cte", "cod_emp", std::to_string(codCte_),
+                                  std::to_string(data::iEmp));
+  } catch (const std::exception&) {
+    ordem = 0;
+  }
+  if (ordem <= 0) {
+    ai_.Inform(c_.erroSequencia, kTituloGrade, data::TDialogKind::Erro);
+    q_->Cancel();
+    return false;
+  }
+  q_->SetField("COD_CTE", codCte_);
+  q_->SetField("COD_EMP", data::iEmp);
+  q_->SetField("ORDEM", ordem);
+  if (c_.nfTipo >= 0) q_->SetField("NF_TIPO", c_.nfTipo);
+  try {
+    return Grava();
+  } catch (const std::exception& e) {
+    q_->Cancel();
+    ai_.Inform(e.what(), kTituloGrade, data::TDialogKind::Erro);
+    return false;
+  }
+}
+
+bool TGradeCte::Alterar(const TDialogo& dialogo) {
+  if (!q_->Active() || q_->IsEmpty() || q_->FieldByName("ORDEM").IsNull()) return false;
+  q_->Edit();
+  if (!dialogo(*q_)) {
+    q_->Cancel();
+    return false;
+  }
+  try {
+    return Grava();
+  } catch (const std::exception& e) {
+    if (Editando(*q_)) q_->Cancel();
+    ai_.Inform(e.what(), kTituloGrade, data::TDialogKind::Erro);
+    return false;
+  }
+}
+
+bool TGradeCte::Excluir() {
+  if (!q_->Active() || q_->IsEmpty() || q_->FieldByName("ORDEM").IsNull()) return false;
+  if (!c_.excluiSemPerguntar && !ai_.Ask("Tem Certeza Que Deseja Excluir este Registro?", kTituloGrade)) return false;
+  q_->Delete();
+  if (DepoisMudar) DepoisMudar();
+  return true;
+}
+
+bool TGradeCte::InsereCodigo(const std::string& campo, int codigo) {
+  return Novo([&](TDataSet& q) {
+    q.SetField(campo, codigo);
+    return true;
+  });
+}
+
+// ---- the window ----
+
+const char* const TEmissaoLogic::kSql =
+    "select C.*, cast('' as varchar(1)) as STATUS_GERAL, TOMADOR.NOME_CLI as NOME_TOMADOR, "
+    "EXPEDIDOR.NOME_CLI as NOME_EXPEDIRO, REMETENTE.NOME_CLI as NOME_REMETENTE, RECEBEDOR.NOME_CLI as NOME_RECEBEDOR, "
+    "DESTINATARIO.NOME_CLI as NOME_DESTINATARIO, ENTREGA.NOME_CLI as NOME_ENTREGA from CTE C "
+    "left outer join CLIENTE TOMADOR on TOMADOR.COD_CLI = C.COD_TOMADOR "
+    "left outer join CLIENTE EXPEDIDOR on EXPEDIDOR.COD_CLI = C.COD_EXPEDIDOR "
+    "left outer join CLIENTE REMETENTE on REMETENTE.COD_CLI = C.COD_REMETENTE "
+    "left outer join CLIENTE RECEBEDOR on RECEBEDOR.COD_CLI = C.COD_RECEBEDOR "
+    "left outer join CLIENTE DESTINATARIO on DESTINATARIO.COD_CLI = C.COD_DESTINATARIO "
+    "left outer join CLIENTE ENTREGA on ENTREGA.COD_CLI = C.COD_LOCAL_ENTREGA "
+    "where C.COD_EMP = :cod_emp";
+
+TEmissaoLogic::TEmissaoLogic(data::TDM& dm, app::IAskInform& ai)
+    : TDonoDataSet(registry::internal::NovoDataSet(dm.TRPrinc(), kSql, "CTE", {"COD", "COD_EMP"})),
+      TCadNovoLogic(dm, ai, *dono_,
+                    {{"STATUS_GERAL", " Status "},
+                     {"COD", "Código"},
+                     {"SERIE", " Série"},
+                     {"NUMERO", " Número"},
+                     {"DH_EMI", " Data"},
+                     {"VALOR_PRESTACAO", " Valor "},
+                     {"NOME_REMETENTE", " Remetente"},
+                     {"NOME_TOMADOR", " Tomador"},
+                     {"NOME_EXPEDIRO", " Expedidor"},
+                     {"NOME_RECEBEDOR", " Recebedor "},
+                     {"NOME_DESTINATARIO", " Destinatário"}},
+                    std::string(data::funcoes::CTe), kSql, " and "),
+      Notas(dm, ai, Cfg("CTE_NOTAS", SqlGrade("CTE_NOTAS", " and NF_TIPO = :nf_tipo"), false, 0)),
+      Servicos(dm, ai, {"CTE_SERVICOS", SqlGrade("CTE_SERVICOS"), "Erro ao buscar Sequencia", -1, true}),
+      Seguro(dm, ai, Cfg("CTE_SEGURO", SqlGrade("CTE_SEGURO", " order by ORDEM"))),
+      Carga(dm, ai, Cfg("CTE_CARGA", SqlGrade("CTE_CARGA"))),
+      Perigosos(dm, ai, Cfg("CTE_PERIGOSOS", SqlGrade("CTE_PERIGOSOS"))),
+      VeiculosNovos(dm, ai, Cfg("CTE_VEICULOS_NOVOS", SqlGrade("CTE_VEICULOS_NOVOS"))),
+      ObsFisco(dm, ai, Cfg("CTE_OBS_FISCO", SqlGrade("CTE_OBS_FISCO"))),
+      ObsContribuinte(dm, ai, Cfg("CTE_OBS_CONT", SqlGrade("CTE_OBS_CONT"))),
+      Veiculos(dm, ai, Cfg("CTE_VEICULOS", "select CV.*, V.RENAVAM, V.PLACA from CTE_VEICULOS CV left outer join "
+                                           "VEICULOS V on V.COD = CV.COD_VEICULO and V.COD_EMP = CV.COD_EMP "
+                                           "where CV.COD_EMP = :cod_emp and CV.COD_CTE = :cod_cte")),
+      Motoristas(dm, ai, Cfg("CTE_MOTORISTAS", "select CM.*, F.NOME_FUN, F.CPF_FUN from CTE_MOTORISTAS CM left outer "
+                                               "join FUNCIONARIO F on F.COD_FUN = CM.COD_FUNCIONARIO "
+                                               "where CM.COD_EMP = :cod_emp and CM.COD_CTE = :cod_cte")),
+      ValePedagio(dm, ai, Cfg("CTE_VALE_PEDAGIO", SqlGrade("CTE_VALE_PEDAGIO"))),
+      Balsas(dm, ai, Cfg("CTE_BALSAS", SqlGrade("CTE_BALSAS"), true)),
+      Anteriores(dm, ai, Cfg("CTE_DOC_ANT", SqlGrade("CTE_DOC_ANT", " order by ORDEM"))) {
+  // Services: a row without description or value goes instead of being kept;
+  // the total and the ICMS follow every change.
+  Servicos.AntesGravar = [this](TDataSet& q) {
+    if (!platform::util::Trim(q.FieldByName("DESCRICAO").AsString()).empty() && !q.FieldByName("VALOR").IsNull() &&
+        q.FieldByName("VALOR").AsFloat() != 0)
+      return true;
+    if (q.State() == TDataSetState::dsInsert) {
+      q.Cancel();
+    } else {
+      q.Cancel();
+      q.Delete();
+    }
+    return true;
+  };
+  Servicos.DepoisMudar = [this] {
+    if (QCTe().Active() && !QCTe().IsEmpty()) PegaTotalServicos(QCTe(), DM().TRAux());
+  };
+  // NF-e: a valid key, once per CT-e.
+  Notas.AntesGravar = [this, &ai](TDataSet& q) {
+    if (q.FieldByName("NF_TIPO").AsInteger(-1) != 1) return true;
+    const auto chave = platform::util::Trim(q.FieldByName("NFE_CHAVE").AsString());
+    if (!dfe::ValidarChave(chave)) {
+      ai.Informa("A chave da NF-e Informada não é válida!", "Emissor de CT-e");
+      q.Cancel();
+      return false;
+    }
+    TQuery d(DM().TRAux(),
+             "select count(*) from CTE_NOTAS where COD_EMP = :e and COD_CTE = :c and NF_TIPO = 1 and NFE_CHAVE = :k "
+             "and ORDEM <> :o");
+    d.ParamByName("e") = data::iEmp;
+    d.ParamByName("c") = CodCte();
+    d.ParamByName("k") = chave;
+    d.ParamByName("o") = q.FieldByName("ORDEM").AsInteger();
+    d.Open();
+    const bool existe = !d.Eof() && d.Field(0).AsInteger() > 0;
+    d.Close();
+    if (existe) {
+      ai.Inform("Chave da NF-e já existente!", "Emissor de CT-e", data::TDialogKind::Erro);
+      q.Cancel();
+      return false;
+    }
+    return true;
+  };
+  registry::LigaClientesCTe(destinos_, QCTe());
+  QCTe().SetSQL(MontaSql({}));
+  QCTe().ParamByName("cod_emp") = data::iEmp;
+  QCTe().Open();
+}
+
+TEmissaoLogic::~TEmissaoLogic() {
+  for (auto* g : Grades()) g->Fechar();
+  QCTe().Close();
+}
+
+std::vector<TGradeCte*> TEmissaoLogic::Grades() {
+  return {&Notas,    &Servicos,        &Seguro,    &Carga,      &Perigosos,   &VeiculosNovos, &ObsFisco,
+          &ObsContribuinte, &Veiculos, &Motoristas, &ValePedagio, &Balsas,  &Anteriores};
+}
+
+std::string TEmissaoLogic::MontaSql(const std::string& condicao) const { return sqlBase_ + condicao + " order by NUMERO"; }
+
+int TEmissaoLogic::CodCte() const {
+  auto& q = *dono_;
+  if (!q.Active() || q.IsEmpty()) return 0;
+  return q.FieldByName("COD").AsInteger();
+}
+
+void TEmissaoLogic::DepoisInserir() {
+  auto& q = QCTe();
+  const auto agora = QDateTime::currentDateTime();
+  static std::random_device rd;
+  q.SetField("COD_EMP", data::iEmp);
+  q.SetField("CT", static_cast<int>(std::uniform_int_distribution<int>(0, 99999998)(rd)));
+  q.SetField("COD_USU", data::iCodUsu);
+  q.SetField("DH_EMI", agora);
+  for (const char* c : {"DATA_PREV_ENTREGA", "DATA_PREVISTA_ENTREGA", "PERIODO_INI", "PERIODO_FIM"})
+    q.SetField(c, agora.date());
+  q.SetField("CST", "99");
+  q.SetField("P_ICMS", 12.0);
+  if (!data::RNTRC.empty()) q.SetField("RNTRC", data::RNTRC);
+  for (const char* c : {"PREVISAO_ENTREGA", "PREV_HORA_ENTREGA", "FORMA_PAG", "MODO", "TIPO_SERVICO", "MODELO",
+                        "REMETENTE", "COM_TOMADOR"})
+    q.SetField(c, 0);
+  for (const char* c : {"COM_EXPEDIDOR", "COM_RECEBEDOR", "LOCAL_ENTREGA_DIFERENTE"}) q.SetField(c, "0");
+  q.SetField("COM_DESTINATARIO", "S");
+}
+
+bool TEmissaoLogic::AntesGravar() {
+  auto& q = QCTe();
+  if (q.State() != TDataSetState::dsInsert) return true;
+  const int cod = ProximoCodigo("cte", "cod", "cod_emp", std::to_string(data::iEmp),
+                                "Erro interno ao buscar ultimo código para o CTe");
+  if (cod <= 0) return false;
+  const auto observacao =
+      DM().RetornaStringTabela("OBSERVACAO", "PARAMETROS_CTE", "COD_EMP", {}, std::to_string(data::iEmp), {});
+  const auto usuario =
+      DM().RetornaStringTabela("NOME_USU", "USUARIO", "COD_USU", {}, std::to_string(data::iCodUsu), {});
+  q.SetField("INF_EMITENTE", usuario);
+  q.SetField("COD_EMP", data::iEmp);
+  q.SetField("COD", cod);
+  if (!observacao.empty()) q.SetField("OBS", ObservacaoGravada(q.FieldByName("OBS").AsString(), observacao));
+  return true;
+}
+
+void TEmissaoLogic::alterarClick() {
+  auto& q = QCTe();
+  if (!q.Active() || q.IsEmpty()) return;
+  if (T(q, "ENVIO_STATUS_TRANSMITIDA") == "S") {
+    AI().Inform("CT-e Já Transmitido", "Emissor de CTe", data::TDialogKind::Info);
+    return;
+  }
+  TCadNovoLogic::alterarClick();
+}
+
+void TEmissaoLogic::VisualizaConsultaDblClick() {
+  auto& q = QCTe();
+  if (!q.Active() || q.IsEmpty()) return;
+  const bool chave = !T(q, "ENVIO_CHAVE").empty();
+  // Any transmitted row is closed to change, as "Alterar" says; the authorised one keeps its own words.
+  if (T(q, "ENVIO_STATUS_TRANSMITIDA") == "S") {
+    if (chave && !T(q, "PROTOCOLO").empty())
+      AI().Inform("CTE já Autorizada! Não é possível alterar.", "Emissao de CTe", data::TDialogKind::Info);
+    else
+      AI().Inform("CT-e Já Transmitido", "Emissor de CTe", data::TDialogKind::Info);
+    return;
+  }
+  if (!chave && T(q, "JUSTIFICA_CANCEL") == "INUTILIZADA" && T(q, "PROTOCOLO").empty()) {
+    AI().Inform("Já Inutilizada! Não é possível alterar.", "Emissao de CTe", data::TDialogKind::Info);
+    return;
+  }
+  TCadNovoLogic::VisualizaConsultaDblClick();
+}
+
+void TEmissaoLogic::excluirClick() {
+  auto& q = QCTe();
+  if (q.Active() && !q.IsEmpty() && q.State() != TDataSetState::dsInsert && !q.FieldByName("NUMERO").IsNull()) {
+    AI().Inform("Já gerado numeraçao para este CTe o mesmo pode ser Inutilizado!", "Emissão de CTe",
+                data::TDialogKind::Info);
+    return;
+  }
+  TCadNovoLogic::excluirClick();
+}
+
+void TEmissaoLogic::btnFiltroClick(const std::string& filtro) {
+  if (Busca_campo == "STATUS_GERAL") return;
+  static const std::vector<std::pair<std::string, std::string>> nomes{
+      {"NOME_TOMADOR", "TOMADOR.nome_cli"},       {"NOME_EXPEDIRO", "EXPEDIDOR.nome_cli"},
+      {"NOME_REMETENTE", "REMETENTE.nome_cli"},   {"NOME_RECEBEDOR", "RECEBEDOR.nome_cli"},
+      {"NOME_DESTINATARIO", "DESTINATARIO.nome_cli"}};
+  std::string expr;
+  for (const auto& c : Colunas())
+    if (c.field == Busca_campo) expr = "C." + c.field;
+  if (expr.empty()) return;  // only the list's own columns
+  for (const auto& [campo, e] : nomes)
+    if (campo == Busca_campo) expr = e;
+  try {
+    auto& q = QCTe();
+    q.Close();
+    if (filtro.empty()) {
+      q.SetSQL(MontaSql({}));
+    } else {
+      q.SetSQL(MontaSql(" and " + expr + " like :param"));
+      edtFiltro = StringSearch(filtro);
+      q.ParamByName("param") = edtFiltro;
+    }
+    q.ParamByName("cod_emp") = data::iEmp;
+    q.Open();
+  } catch (const std::exception& e) {
+    Falha(e);
+  }
+}
+
+bool TEmissaoLogic::EnviaLigado() const { return dono_->State() == TDataSetState::dsBrowse; }
+
+bool TEmissaoLogic::ParteDigitada(registry::TTagConsulta tag, const std::string& texto) {
+  const char* campo = registry::CampoDoTagCliente(tag);
+  auto& q = QCTe();
+  const auto t = platform::util::Trim(texto);
+  if (!campo || !Editando(q)) return false;
+  if (t.empty() || t == "0") {
+    q.SetField(campo, nullptr);
+    return true;
+  }
+  int cod = 0;
+  try {
+    cod = std::stoi(t);
+  } catch (const std::exception&) {
+    cod = -1;
+  }
+  bool existe = false;
+  if (cod > 0) {
+    TQuery c(DM().TRAux(), "select COD_CLI, NOME_CLI from CLIENTE where ATIVO_CLI = 'S' and COD_CLI = :CLIENTE");
+    c.ParamByName("CLIENTE") = cod;
+    c.Open();
+    existe = !c.Eof();
+    c.Close();
+  }
+  if (!existe) {
+    static const std::map<int, const char*> msg{{1, "Remetente não cadastrado"},    {2, "Destinatário não cadastrado"},
+                                                {3, "Expedidor não cadastrado"},    {4, "Recebedor não cadastrado"},
+                                                {5, "Tomador não cadastrado"},      {6, "Cliente não cadastrado"}};
+    AI().Informa(msg.at(static_cast<int>(tag)), "Emissão de Conhecimento de Frete");
+    q.SetField(campo, nullptr);
+    return false;
+  }
+  q.SetField(campo, cod);
+  return true;
+}
+
+void TEmissaoLogic::AntesConsultaParte() {
+  auto& q = QCTe();
+  if (q.State() == TDataSetState::dsBrowse && !q.IsEmpty()) Edita();
+}
+
+void TEmissaoLogic::SaiPrimeiraAba() {
+  if (QCTe().State() != TDataSetState::dsInsert) return;
+  ResetarPaginas = false;
+  gravarClick();
+  ResetarPaginas = true;
+}
+
+bool TEmissaoLogic::Rodoviario() const { return dono_->FieldByName("MODELO").AsInteger(0) == 0; }
+
+bool TEmissaoLogic::MostraSeguro() {
+  return platform::util::Trim(DM().RetornaStringTabela("UTILIZA_SEGURO", "PARAMETROS_CTE", "COD_EMP", {},
+                                                        std::to_string(data::iEmp), {})) == "S";
+}
+
+std::string TEmissaoLogic::DetalheRota() {
+  const auto rota = T(QCTe(), "FLUXO_ROTA");
+  if (rota.empty()) return {};
+  TQuery r(DM().TRAux(), "select SIGLA_ORIGEM, SIGLA_DESTINO from CTE_ROTAS where COD = :r and COD_EMP = :e");
+  r.ParamByName("r") = QCTe().FieldByName("FLUXO_ROTA").AsInteger();
+  r.ParamByName("e") = data::iEmp;
+  r.Open();
+  std::string s = r.Eof() ? std::string() : r.Field(0).AsString() + " / " + r.Field(1).AsString();
+  r.Close();
+  return s;
+}
+
+void TEmissaoLogic::InsereVeiculo(int codVeiculo) {
+  if (CodCte() <= 0) return;
+  AbrirGrade(Veiculos);
+  Veiculos.InsereCodigo("COD_VEICULO", codVeiculo);
+  AbrirGrade(Veiculos);
+}
+
+void TEmissaoLogic::InsereMotorista(int codMoto) {
+  if (CodCte() <= 0) return;
+  AbrirGrade(Motoristas);
+  Motoristas.InsereCodigo("COD_FUNCIONARIO", codMoto);
+  AbrirGrade(Motoristas);
+}
+
+void TEmissaoLogic::EnviarClick() {
+  if (!EnviaLigado() || CodCte() <= 0 || !Enviar) return;
+  const int cod = CodCte();
+  Enviar(cod);
+  QCTe().Refresh();
+}
+
+void TEmissaoLogic::VisualizarClick() {
+  if (CodCte() <= 0 || !Previsualizar) return;
+  Previsualizar(CodCte());
+}
+
+}  // namespace app

@@ -1,0 +1,149 @@
+#pragma once
+// The CT-e window's logic (TfrmEmissao): the company's CT-e rows on the base
+// registration screen, their lifecycle guards, the party codes, the list's
+// filter and status icons, and the detail grids tied to the current CT-e.
+// No widgets: the form binds to this.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "registry/cad_novo.h"
+#include "registry/consulta_tags.h"
+#include "registry/internal/dono.h"
+
+namespace app {
+
+// Where a CT-e row stands, shown beside the row at all times.
+enum class TEstadoCte { Novo, Salvo, Numerado, Transmitido, Autorizado, Cancelado, Inutilizado };
+TEstadoCte EstadoCte(const platform::db::TDataSet& q);
+const char* TextoEstadoCte(TEstadoCte e);
+
+// One picture of the status cell: image index of the window's list and its
+// distance from the cell's left edge.
+struct TIconeStatus {
+  int imagem, x;
+  bool operator==(const TIconeStatus&) const = default;
+};
+std::vector<TIconeStatus> IconesStatus(const std::string& justificaCancel, const std::string& cancelado,
+                                       const std::string& transmitida, const std::string& email,
+                                       const std::string& protocolo, const std::string& chave);
+
+// The stored observation: the first 2000 characters of what was typed and
+// then the company's text, the whole cut to the column's 2000.
+std::string ObservacaoGravada(const std::string& obs, const std::string& observacaoEmpresa);
+
+// One detail grid of the CT-e: a child table keyed by (COD_CTE, COD_EMP, ORDEM).
+class TGradeCte {
+public:
+  struct TConfig {
+    std::string tabela;          // child table
+    std::string sql;             // select with :cod_emp and :cod_cte
+    std::string erroSequencia;   // "Erro ao buscar sequencia" or its capitalised twin
+    int nfTipo = -1;             // CTE_NOTAS: 0, 1 or 2
+    bool excluiSemPerguntar = false;
+  };
+  TGradeCte(data::TDM& dm, app::IAskInform& ai, TConfig c);
+  ~TGradeCte();
+
+  platform::db::TDataSet& Q() { return *q_; }
+  const TConfig& Config() const { return c_; }
+  // The three document pages share CTE_NOTAS: 0 notas fiscais, 1 NF-es, 2 others.
+  void SetNfTipo(int tipo) { c_.nfTipo = tipo; }
+  // Buttons "Novo" / "Alterar" / "Excluir": off while closed, on while browsing.
+  bool BotoesLigados() const { return botoes_; }
+
+  // Tab shown: closed without a CT-e code, else reopened on it.
+  void Abrir(int codCte);
+  void Fechar();
+
+  // The dialog edits the pending row of Q(); true for "Salvar".
+  using TDialogo = std::function<bool(platform::db::TDataSet&)>;
+  bool Novo(const TDialogo& dialogo);
+  bool Alterar(const TDialogo& dialogo);
+  bool Excluir();
+  // Lookup-driven rows (vehicles, drivers): one row with `campo` := `codigo`.
+  bool InsereCodigo(const std::string& campo, int codigo);
+
+  // Run before a row is posted; false cancels it (message shown).
+  std::function<bool(platform::db::TDataSet&)> AntesGravar;
+  // Run after a row is posted or deleted.
+  std::function<void()> DepoisMudar;
+
+private:
+  bool Grava();
+  data::TDM& dm_;
+  app::IAskInform& ai_;
+  TConfig c_;
+  std::unique_ptr<platform::db::TDataSet> q_;
+  int codCte_ = 0;
+  bool botoes_ = false;
+};
+
+class TEmissaoLogic : private registry::internal::TDonoDataSet, public registry::TCadNovoLogic {
+public:
+  static const char* const kSql;
+  TEmissaoLogic(data::TDM& dm, app::IAskInform& ai);
+  ~TEmissaoLogic() override;
+  platform::db::TDataSet& QCTe() { return *dono_; }
+
+  // Guards of the lifecycle: a transmitted row is changed through neither
+  // "Alterar" nor the list's double click; a numbered row is never deleted.
+  void alterarClick();
+  void excluirClick();
+  void VisualizaConsultaDblClick();
+  void btnFiltroClick(const std::string& filtro) override;
+  std::string edtFiltro;  // the pattern bound last
+
+  TEstadoCte Estado() const { return EstadoCte(*dono_); }
+  // "Enviar" of the list (and btnEnvia2) on while browsing.
+  bool EnviaLigado() const;
+
+  // A typed party code left (tags 1 to 6): empty or "0" clears it; an
+  // unknown or inactive customer shows its message and clears it (false).
+  bool ParteDigitada(registry::TTagConsulta tag, const std::string& texto);
+  // The customer lookup's choice, by tag, goes into QCTe.
+  registry::TDestinos& Destinos() { return destinos_; }
+  // Puts QCTe into edit before a party lookup opens.
+  void AntesConsultaParte();
+
+  // Leaving "Dados Gerais" with a new row saves it, so the grids have a code.
+  void SaiPrimeiraAba();
+  bool ResetarPaginas = true;
+
+  // Model tabs: true for "Rodoviário", false for "Aquaviário".
+  bool Rodoviario() const;
+  // "Valor Seguro:" shown only when the company uses insurance.
+  bool MostraSeguro();
+  // The route label: origin " / " destination of the row's route.
+  std::string DetalheRota();
+
+  // The detail grids.
+  TGradeCte Notas, Servicos, Seguro, Carga, Perigosos, VeiculosNovos, ObsFisco, ObsContribuinte, Veiculos,
+      Motoristas, ValePedagio, Balsas, Anteriores;
+  std::vector<TGradeCte*> Grades();
+  // The CT-e's code, 0 while the row has none.
+  int CodCte() const;
+  void AbrirGrade(TGradeCte& g) { g.Abrir(CodCte()); }
+  void InsereVeiculo(int codVeiculo);
+  void InsereMotorista(int codMoto);
+
+  // "Visualizar" and "Enviar", bound by the program to the data module and
+  // TEnviarCte (tests bind their own).
+  std::function<void(int cod)> Enviar, Previsualizar;
+  void EnviarClick();
+  void VisualizarClick();
+
+protected:
+  void DepoisInserir() override;
+  bool AntesGravar() override;
+
+private:
+  std::string MontaSql(const std::string& condicao) const;
+  registry::TDestinos destinos_;
+};
+
+// The paper previous-document types of "Doc. Anteriores".
+const std::vector<std::pair<int, std::string>>& TiposDocAnt();
+
+}  // namespace app

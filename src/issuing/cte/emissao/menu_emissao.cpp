@@ -1,0 +1,60 @@
+#include "issuing/cte/emissao/menu_emissao.h"
+
+#include <QObject>
+#include <memory>
+
+#include "data/dm.h"
+#include "data/login_context.h"
+#include "issuing/cte/emissao/frm_emissao.h"
+#include "issuing/cte/enviar_cte.h"
+#include "issuing/cte/funcoes_cte.h"
+#include "shell/frm_dialog.h"
+#include "shell/frm_menu.h"
+
+namespace app {
+
+namespace {
+
+// The data module and "Enviar" live as long as the window.
+struct TEnvioDaJanela : QObject {
+  TEnvioDaJanela(data::TDM& dm, QObject* pai) : QObject(pai), funcoes(dm), enviar(dm, funcoes) {}
+  TdmFuncoesCte funcoes;
+  TEnviarCte enviar;
+};
+
+IAskInform& AI() {
+  if (data::DM)
+    if (auto* ai = dynamic_cast<IAskInform*>(&data::DM->UI())) return *ai;
+  static QtAskInform padrao;
+  return padrao;
+}
+
+}  // namespace
+
+void RegistraTelaCte(TfrmMenu& menu) {
+  TelaMenu t;
+  t.filha = []() -> QWidget* {
+    if (!data::DM) return nullptr;
+    auto* f = new TfrmEmissao(*data::DM, AI());
+    auto* envio = new TEnvioDaJanela(*data::DM, f);
+    auto& ai = AI();
+    f->Emissao().Enviar = [envio, &ai](int cod) {
+      try {
+        envio->enviar.btnValidarClick(cod);
+      } catch (const std::exception& e) {
+        ai.Inform(e.what(), "Emissor de CTe", data::TDialogKind::Erro);
+      }
+    };
+    f->Emissao().Previsualizar = [envio, &ai](int cod) {
+      try {
+        envio->funcoes.Previsualizar(cod);
+      } catch (const std::exception& e) {
+        ai.Inform(e.what(), "Emissor de CTe", data::TDialogKind::Erro);
+      }
+    };
+    return f;
+  };
+  menu.Registra(EntradaMenu::CTe, t);
+}
+
+}  // namespace app
