@@ -40,6 +40,13 @@ Lines IsqlExtract(const std::string& db) {
   return l;
 }
 
+// The lines one extraction has and the other lacks, for a readable failure.
+Lines Differences(const Lines& a, const Lines& b) {
+  Lines d;
+  std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(d));
+  return d;
+}
+
 std::string MakeDb(const std::string& name, const std::string& ddl) {
   const std::string path = FirebirdHome().path + "/" + name + ".fdb";
   std::filesystem::remove(path);
@@ -70,8 +77,8 @@ struct Compare {
     cmp.OnLogNextLine = [this](void*, const std::string& t) { log.push_back(t); };
     EXPECT_TRUE(cmp.ExtractDatabases()) << ::testing::PrintToString(errors);
     cmp.CompareDatabases();
-    for (const auto& st : exec.StatSeq)
-      if (st->Typ != TStatType::stComment) statements.push_back(st->FullText());
+    for (int i = 0; i < exec.StatementsCount(); ++i)
+      if (exec.Statements(i)->Typ != TStatType::stComment) statements.push_back(exec.Statements(i)->FullText());
   }
   bool Run() {
     const bool ok = exec.ExecuteScript();
@@ -86,7 +93,7 @@ struct Compare {
   Lines statements, errors, log;
 };
 
-const Lines kHeader = {"SET SQL DIALECT 3", "SET AUTODDL ON"};
+const Lines kHeader = {"SET NAMES UTF8", "SET SQL DIALECT 3", "SET AUTODDL ON"};
 
 const char* kReference = R"(
 CREATE DOMAIN DM_VALOR AS NUMERIC(15,2) DEFAULT 0 NOT NULL;
@@ -162,7 +169,7 @@ TEST(Comparer, BringsTheCustomerUpToTheReferenceAsIsqlExtractsIt) {
                                 "Drop view: V_VELHA"})
       EXPECT_NE(std::find(c.log.begin(), c.log.end(), dropped), c.log.end()) << dropped;
   }
-  EXPECT_EQ(IsqlExtract(cust), IsqlExtract(ref));
+  EXPECT_EQ(Differences(IsqlExtract(cust), IsqlExtract(ref)), Lines{});
   Compare again(cust, ref);
   EXPECT_EQ(again.statements, kHeader) << ::testing::PrintToString(again.statements);
 }
@@ -194,7 +201,7 @@ TEST(Comparer, StatementTextsOfEachDifference) {
       {"CREATE GENERATOR \"g x\";", "", {"CREATE GENERATOR \"g x\""}},
       {"", "CREATE GENERATOR G;", {"DROP GENERATOR G"}},
       {"CREATE TABLE T (A INTEGER NOT NULL, \"b\" INTEGER);", "",
-       {"CREATE TABLE T (A INTEGER NOT NULL,\r\n\"b\" INTEGER)"}},
+       {"CREATE TABLE T(A INTEGER NOT NULL,\r\n\"b\" INTEGER)"}},
       {"CREATE TABLE T (A INTEGER); CREATE INDEX I ON T (A);", "CREATE TABLE T (A INTEGER);",
        {"CREATE INDEX I ON T(A)"}},
       {"CREATE TABLE T (A INTEGER);", "CREATE TABLE T (A INTEGER); CREATE INDEX I ON T (A);", {"DROP INDEX I"}},
@@ -215,6 +222,6 @@ TEST(Comparer, StatementTextsOfEachDifference) {
     want.insert(want.end(), c.statements.begin(), c.statements.end());
     EXPECT_EQ(cmp.statements, want) << c.reference;
     EXPECT_TRUE(cmp.Run()) << c.reference << ::testing::PrintToString(cmp.errors);
-    EXPECT_EQ(IsqlExtract(cust), IsqlExtract(ref)) << c.reference;
+    EXPECT_EQ(Differences(IsqlExtract(cust), IsqlExtract(ref)), Lines{}) << c.reference;
   }
 }

@@ -399,7 +399,13 @@ void TDBComparer::CompareDatabases() {
     for (TCtrData* x : ctrs) {
       if (x->RefObj()) continue;
       Comment(c, "/* Create constraints... */");
-      Stmt(x->Def(), x->ObjType(), x->Caption(), O::odbCreate);
+      std::string text = x->Def();
+      // The check's source is read without the blank after CHECK; written
+      // back in the usual spaced form.
+      if (x->Type() == TConstraintType::ctCheck && !x->Body().empty() && x->Body()[0] == '(')
+        text = "ALTER TABLE " + q(x->TblName) + " ADD " +
+               (x->ObjName().empty() ? std::string() : "CONSTRAINT " + q(x->ObjName()) + " ") + "CHECK " + x->Body();
+      Stmt(text, x->ObjType(), x->Caption(), O::odbCreate);
     }
   }
   if (co.Contains(TCmpObjType::coTrigger)) {
@@ -450,6 +456,16 @@ void TDBComparer::CompareDatabases() {
       Comment(c, "/* Drop roles... */");
       DoLogNextLine("Drop role: " + x->ObjName());
       Stmt(x->DropDef(), D::dboRole, x->ObjName(), O::odbDrop);
+    }
+  }
+  // Domains the reference lacks go last, once no column uses them any more.
+  if (co.Contains(TCmpObjType::coDomain)) {
+    bool c = false;
+    for (TDmnData* d : Of<TDmnData>(t, K::Dmn)) {
+      if (d->RefObj()) continue;
+      Comment(c, "/* Drop domains... */");
+      DoLogNextLine("Drop domain: " + d->ObjName());
+      Stmt("DROP DOMAIN " + q(d->ObjName()), D::dboDomain, d->ObjName(), O::odbDrop);
     }
   }
   if (OnAfterCompare) OnAfterCompare();
