@@ -427,6 +427,27 @@ void TDBComparer::CompareDatabases() {
       Stmt(g->DropDef(), D::dboGenerator, g->ObjName(), O::odbDrop);
     }
   }
+  // Columns in the reference's order: the kept ones as the customer has
+  // them, the added ones at the end, then moved where the reference has them.
+  if (co.Contains(TCmpObjType::coTable)) {
+    bool c = false;
+    for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
+      auto* r = dynamic_cast<TTblData*>(tb->RefObj());
+      if (!r) continue;
+      std::vector<std::string> want, have;
+      for (auto& [k, f] : tb->Flds) want.push_back(f->ObjName());
+      for (auto& [k, f] : r->Flds)
+        if (f->RefObj()) have.push_back(f->ObjName());
+      for (auto& [k, f] : tb->Flds)
+        if (!f->RefObj()) have.push_back(f->ObjName());
+      if (have == want) continue;
+      for (size_t i = 0; i < want.size(); ++i) {
+        Comment(c, "/* Field positions... */");
+        Stmt("ALTER TABLE " + q(tb->ObjName()) + " ALTER COLUMN " + q(want[i]) + " POSITION " + std::to_string(i + 1),
+             D::dboField, want[i], O::odbAlter);
+      }
+    }
+  }
   if (co.Contains(TCmpObjType::coRole)) {
     bool c = false;
     for (TRolData* x : Of<TRolData>(m, K::Rol)) {
