@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -119,6 +120,41 @@ TEST(UpdaterRun, AutoRunBacksUpStampsAndCloses) {
                                   "SET LIST ON;\nSELECT FIRST 1 NUM_VERSAO, NUM_RELEASE FROM VERSAO ORDER BY IDVERSAO DESC;\n");
   EXPECT_NE(newest.find("4.0"), std::string::npos) << newest;
   EXPECT_NE(newest.find("12"), std::string::npos) << newest;
+}
+
+// isql-fb's extraction of a database, its lines ordered, without the file's name.
+std::vector<std::string> OrderedExtract(const std::string& db) {
+  const std::string cmd = "isql-fb -x -user SYSDBA '" + db + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while (p && (n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
+  std::vector<std::string> l;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty() && line.find(db) == std::string::npos) l.push_back(line);
+  std::sort(l.begin(), l.end());
+  return l;
+}
+
+TEST(UpdaterRun, AutoRunBringsAnOlderCustomerDatabaseUpToTheReference) {
+  ProgramFolder pf;
+  Isql(pf.reference,
+       "CREATE GENERATOR GEN_CIDADES;\n"
+       "CREATE TABLE CIDADES (COD INTEGER NOT NULL, NOME VARCHAR(60), CONSTRAINT PK_CIDADES PRIMARY KEY (COD));\n"
+       "ALTER TABLE CLIENTES ADD COD_CIDADE INTEGER;\n"
+       "ALTER TABLE CLIENTES ADD CONSTRAINT FK_CLIENTES_CIDADE FOREIGN KEY (COD_CIDADE) REFERENCES CIDADES (COD);\n"
+       "CREATE INDEX IX_CLIENTES_NOME ON CLIENTES (NOME);\nCOMMIT;\n");
+  ASSERT_NE(OrderedExtract(pf.customer), OrderedExtract(pf.reference));
+  QProcess p;
+  pf.Start(p, {"AUTO"});
+  ASSERT_TRUE(p.waitForFinished(60000)) << "the AUTO run did not close by itself";
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(pf.Backups().size(), 1u);
+  EXPECT_EQ(OrderedExtract(pf.customer), OrderedExtract(pf.reference));
+  EXPECT_NE(pf.Versions().find("4.0/12/2026-02-01/08:00:00"), std::string::npos);
 }
 
 TEST(UpdaterRun, FailedBackupKeepsTheWindowAndChangesNothing) {

@@ -172,6 +172,8 @@ void TStatusAtualizar::FormCreate() {
   };
   dbComparer.OnLogTarget = [this](void*, const std::string& text) { InsereTopo(cxBox2, Hora() + " -> " + text); };
   dbComparer.OnLogMaster = [this](void*, const std::string& text) { InsereTopo(cxBox, Hora() + " -> " + text); };
+  // The comparison names each object it drops.
+  dbComparer.OnLogNextLine = [this](void*, const std::string& text) { InsereTopo(cxBox2, Hora() + " -> " + text); };
 }
 
 void TStatusAtualizar::LerConfiguracao() {
@@ -264,6 +266,8 @@ void TStatusAtualizar::IniciaBackup(TPelmoraTSP* task) {
     }
     InsereProgresso(kPasso1, Hora() + " -> Fim...");
     passo = kPasso2;
+    // Only a run with a backup behind it may drop what the reference lacks.
+    dbComparer.AllowDrops = true;
     if (ExtrairBases()) AtualizaVersao();
   } catch (const std::exception& e) {
     Erro = true;

@@ -13,7 +13,7 @@
 
 #include "updater/core/connection.h"
 #include "updater/core/internal/sql_connection.h"
-#include "updater/core/internal/structure_check_comparer.h"
+#include "updater/core/db_comparer.h"
 #include "updater/core/sql_exec.h"
 #include "updater/core/tasks.h"
 
@@ -68,7 +68,7 @@ protected:
   internal::TSQLConnection BaseVelha, BaseNova;
   TDBCConnectionDBX DBCVelha, DBCNova;
   TIBSQLExec IBSQLExec1, IBSQLExecVersao;
-  internal::TStructureCheckComparer dbComparer;
+  TDBComparer dbComparer;
 
 private:
   void LerConfiguracao();
