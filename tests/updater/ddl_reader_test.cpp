@@ -193,7 +193,8 @@ TEST(DdlReaders, GrantsGeneratorValuesAndIndices) {
 // What a body uses, as the body parser records it.
 TEST(BodyParser, DependencyTable) {
   Parsed s("CREATE TABLE T (A INTEGER, B INTEGER, C COMPUTED BY (A + B));\nCREATE TABLE LOGT (X INTEGER);\n"
-           "CREATE GENERATOR G;\nCREATE EXCEPTION E 'x';\n"
+           "CREATE TABLE LOG (ID INTEGER, TXT VARCHAR(20));\nCREATE INDEX IX_T ON T (A);\n"
+           "CREATE GENERATOR G;\nCREATE GENERATOR G_LOG;\nCREATE EXCEPTION E 'x';\n"
            "DECLARE EXTERNAL FUNCTION F INTEGER RETURNS INTEGER BY VALUE ENTRY_POINT 'f' MODULE_NAME 'm';\n"
            "CREATE VIEW V (A) AS SELECT A FROM T;\nSET TERM ^ ;\n"
            "CREATE PROCEDURE Q (P INTEGER) RETURNS (R INTEGER) AS BEGIN SUSPEND; END^\nSET TERM ; ^");
@@ -202,19 +203,54 @@ TEST(BodyParser, DependencyTable) {
     const char* body;
     Lines uses;
   } cases[] = {
-      {"BEGIN INSERT INTO LOGT (X) VALUES (1); END", {"uses table LOGT"}},
-      {"BEGIN UPDATE T SET A = 1 WHERE B = 2; END", {"uses table T"}},
-      {"BEGIN DELETE FROM T; END", {"uses table T"}},
+      {"BEGIN INSERT INTO LOG (ID, TXT) VALUES (GEN_ID(G_LOG, 1), :MSG); END",
+       {"uses field LOG.ID", "uses field LOG.TXT", "uses generator G_LOG", "uses table LOG"}},
+      {"BEGIN UPDATE T SET A = 1 WHERE B = 2; END", {"uses field T.A", "uses field T.B", "uses table T"}},
+      {"BEGIN UPDATE T X SET X.A = 1 WHERE X.B = 2 RETURNING A INTO :I; END",
+       {"uses field T.A", "uses field T.B", "uses table T"}},
+      {"BEGIN DELETE FROM T WHERE A = 1; END", {"uses field T.A", "uses table T"}},
+      {"BEGIN UPDATE OR INSERT INTO LOGT (X) VALUES (1) MATCHING (X); END", {"uses field LOGT.X", "uses table LOGT"}},
+      {"BEGIN MERGE INTO LOGT L USING T ON L.X = T.A WHEN MATCHED THEN UPDATE SET X = T.B "
+       "WHEN NOT MATCHED THEN INSERT (X) VALUES (T.A); END",
+       {"uses field LOGT.X", "uses field T.A", "uses field T.B", "uses table LOGT", "uses table T"}},
       {"BEGIN EXECUTE PROCEDURE Q 1; END", {"uses procedure Q"}},
+      {"BEGIN EXECUTE PROCEDURE Q (1) RETURNING_VALUES :I; END", {"uses procedure Q"}},
       {"BEGIN EXCEPTION E; END", {"uses exception E"}},
+      {"BEGIN EXCEPTION E 'texto ' || :I; END", {"uses exception E"}},
+      {"BEGIN BEGIN EXIT; WHEN EXCEPTION E, SQLCODE -803 DO EXIT; END END", {"uses exception E"}},
       {"DECLARE VARIABLE I INTEGER; BEGIN I = GEN_ID(G, 1); END", {"uses generator G"}},
       {"DECLARE VARIABLE I INTEGER; BEGIN I = NEXT VALUE FOR G; END", {"uses generator G"}},
+      {"DECLARE VARIABLE I INTEGER; BEGIN I = G; END", {"uses generator G"}},
+      {"DECLARE VARIABLE G INTEGER; BEGIN G = G + 1; END", {}},
+      {"DECLARE VARIABLE I INTEGER = 0; BEGIN SET GENERATOR G TO 5; ALTER SEQUENCE G_LOG RESTART WITH 1; END",
+       {"uses generator G", "uses generator G_LOG"}},
       {"DECLARE VARIABLE I INTEGER; BEGIN FOR SELECT R FROM Q(1) INTO :I DO EXIT; END", {"uses procedure Q"}},
+      {"DECLARE VARIABLE X INTEGER; BEGIN FOR SELECT C.A FROM T C WHERE C.B = 1 INTO :X DO SUSPEND; END",
+       {"uses field T.A", "uses field T.B", "uses table T"}},
       {"DECLARE VARIABLE X INTEGER; BEGIN SELECT V.A FROM V JOIN T ON T.A = V.A INTO :X; END",
-       {"uses table T", "uses view V"}},
+       {"uses field T.A", "uses field V.A", "uses table T", "uses view V"}},
+      // An unqualified column is looked for in the innermost select first, then outward.
+      {"DECLARE VARIABLE X INTEGER; BEGIN SELECT A FROM T WHERE EXISTS (SELECT X FROM LOGT WHERE X = B) INTO :X; END",
+       {"uses field LOGT.X", "uses field T.A", "uses field T.B", "uses table LOGT", "uses table T"}},
       {"DECLARE VARIABLE T INTEGER; BEGIN SELECT 1 FROM RDB$DATABASE INTO :T; END", {}},
       {"DECLARE VARIABLE X INTEGER; BEGIN X = F(1); END", {"uses function F"}},
       {"BEGIN IF (EXISTS (SELECT 1 FROM LOGT)) THEN EXCEPTION E; END", {"uses exception E", "uses table LOGT"}},
+      {"DECLARE VARIABLE X INTEGER; BEGIN SELECT A FROM T PLAN (T INDEX (IX_T)) INTO :X; END",
+       {"uses field T.A", "uses index IX_T", "uses table T"}},
+      {"DECLARE VARIABLE X INTEGER; DECLARE C CURSOR FOR (SELECT B FROM T WHERE A > 0); "
+       "BEGIN OPEN C; WHILE (1 = 1) DO BEGIN FETCH C INTO :X; IF (ROW_COUNT = 0) THEN LEAVE; END CLOSE C; END",
+       {"uses field T.A", "uses field T.B", "uses table T"}},
+      {"DECLARE VARIABLE X INTEGER; BEGIN FOR EXECUTE STATEMENT 'SELECT 1 FROM T' WITH AUTONOMOUS TRANSACTION "
+       "INTO :X DO IN AUTONOMOUS TRANSACTION DO INSERT INTO LOGT (X) VALUES (:X); END",
+       {"uses field LOGT.X", "uses table LOGT"}},
+      {"DECLARE VARIABLE X VARCHAR(10); BEGIN SELECT CASE WHEN A IS NULL THEN 'N' ELSE CAST(B AS VARCHAR(10)) END, "
+       "IIF(A > 0, UPPER(SUBSTRING('abc' FROM 1 FOR 2)), EXTRACT(YEAR FROM CURRENT_DATE)) FROM T "
+       "WHERE A BETWEEN 1 AND 2 AND B NOT IN (1, 2) AND A IS NOT DISTINCT FROM B GROUP BY A, B HAVING COUNT(*) > 1 "
+       "ORDER BY 1 DESC NULLS LAST ROWS 1 INTO :X, :X; END",
+       {"uses field T.A", "uses field T.B", "uses table T"}},
+      {"DECLARE VARIABLE X INTEGER; BEGIN SELECT FIRST 1 SKIP (2) DISTINCT D.A FROM (SELECT A FROM T) D "
+       "UNION ALL SELECT X FROM LOGT INTO :X; POST_EVENT 'feito'; SUSPEND; END",
+       {"uses field LOGT.X", "uses field T.A", "uses table LOGT", "uses table T"}},
   };
   for (const Case& c : cases) {
     auto p = std::make_unique<TPrcData>(&s.objs);
@@ -226,6 +262,7 @@ TEST(BodyParser, DependencyTable) {
     Lines got;
     DumpUses(*prc, "", got);
     EXPECT_EQ(got, c.uses) << c.body;
+    EXPECT_FALSE(s.p.MsgManager().IsErr()) << c.body << "\n" << s.p.MsgManager().ErrSummary();
   }
   // A trigger's NEW./OLD. columns, a computed column, an index expression and a check.
   auto tr = std::make_unique<TTrgData>(&s.objs);
@@ -237,13 +274,117 @@ TEST(BodyParser, DependencyTable) {
   s.p.ParseObjBody(trg);
   Lines got;
   DumpUses(*trg, "", got);
-  EXPECT_EQ(got, (Lines{"uses field T.A", "uses field T.B"}));
+  EXPECT_EQ(got, (Lines{"uses field T.A", "uses field T.B", "uses table T"}));
   TFldData* c = s.Get<TTblData>(TObjList::Tbl, "T")->Flds[2].second.get();
   s.p.ParseObjBody(c);
   got.clear();
   DumpUses(*c, "", got);
   EXPECT_EQ(got, (Lines{"uses field T.A", "uses field T.B"}));
+  auto ck = std::make_unique<TCtrData>(&s.objs);
+  ck->SetObjName("CK_T");
+  ck->SetType(TConstraintType::ctCheck);
+  ck->TblName = "T";
+  ck->SetBody("(B > 0 AND F(A) < 10)");
+  TCtrData* check = ck.get();
+  s.objs.AddObj(std::move(ck));
+  s.p.ParseObjBody(check);
+  got.clear();
+  DumpUses(*check, "", got);
+  EXPECT_EQ(got, (Lines{"uses field T.A", "uses field T.B", "uses function F"}));
   EXPECT_FALSE(s.p.MsgManager().IsErr()) << s.p.MsgManager().ErrSummary();
   s.p.ParseObjBody(s.objs.Find(TObjList::Gnr, "G"));
   EXPECT_EQ(s.p.MsgManager().Messages().back()->Msg, "Body parsing for DB-Obj: (TGnrData) not implemented.");
+}
+
+// A malformed body is reported with the object it belongs to.
+TEST(BodyParser, MalformedBodiesAreReported) {
+  const std::string ddl = "CREATE TABLE T (A INTEGER, B INTEGER);";
+  struct Case {
+    const char* body;
+    const char* error;
+  } cases[] = {
+      {"BEGIN INSERT LOGT; END", "Missing: INTO (<Ident>: LOGT)"},
+      {"BEGIN IF (A = 1) EXIT; END", "Missing: THEN (EXIT)"},
+      {"BEGIN SUSPEND;", "Missing: END (<EOF>)"},
+      {"DECLARE VARIABLE X INTEGER BEGIN END", "Missing: <;> (BEGIN)"},
+      {"BEGIN X = ; END", "Invalid factor in expression (<;>)"},
+      {"BEGIN X 1; END", "Invalid statement (? assignment)"},
+      {"BEGIN NEW.A = 1; END", "NEW./OLD. context variable is not into trigger body."},
+      {"BEGIN FOR UPDATE T SET A = 1 DO EXIT; END", "Must be: SELECT / EXECUTE / WITH"},
+      {"BEGIN SET NAMES WIN1252; END", "Unknown SET-statement"},
+      {"BEGIN ALTER TABLE T ADD C INTEGER; END", "Unknown ALTER-statement"},
+      {"BEGIN IN TRANSACTION DO EXIT; END", "AUTONOMOUS expected, but TRANSACTION found."},
+      {"BEGIN IN AUTONOMOUS WORK DO EXIT; END", "TRANSACTION expected, but WORK found."},
+      {"DECLARE VARIABLE X INTEGER; BEGIN SELECT A FROM T ORDER BY A NULLS MIDDLE INTO :X; END",
+       "Must be: NULLS FIRST / NULLS LAST (order by clause)."},
+      {"DECLARE VARIABLE X INTEGER; BEGIN SELECT A FROM T WITH FOO INTO :X; END",
+       "Must be: WITH LOCK / WITH CHECK OPTION"},
+      {"DECLARE VARIABLE X INTEGER; BEGIN X = EXTRACT(CENTURY FROM CURRENT_DATE); END",
+       "Invalid <part> in EXTRACT(part FROM value) function."},
+      {"DECLARE VARIABLE X INTEGER; BEGIN SELECT A FROM T PLAN (T FOO BAR) INTO :X; END",
+       "Invalid symbol in PLAN-expression: <Ident>"},
+      {"BEGIN SELECT A FROM T WHERE (A = 1 INTO :X; END", "Missing: <)> (INTO)"},
+  };
+  for (const Case& c : cases) {
+    Parsed s(ddl);
+    auto p = std::make_unique<TPrcData>(&s.objs);
+    p->SetObjName("P_BAD");
+    p->SetBody(c.body);
+    TPrcData* prc = p.get();
+    s.objs.AddObj(std::move(p));
+    s.p.ParseObjBody(prc);
+    ASSERT_TRUE(s.p.MsgManager().IsErr()) << c.body;
+    EXPECT_EQ(s.p.MsgManager().Messages().front()->Msg, std::string("Procedure P_BAD: ") + c.error) << c.body;
+    ASSERT_FALSE(s.errors.empty());
+    EXPECT_EQ(s.errors.front().rfind(std::string("Procedure P_BAD: ") + c.error, 0), 0u) << s.errors.front();
+  }
+  // After the first error, a later select still links its relations but no longer its columns.
+  Parsed s(ddl);
+  auto bad = std::make_unique<TPrcData>(&s.objs);
+  bad->SetObjName("P_BAD");
+  bad->SetBody("BEGIN X = ; END");
+  s.p.ParseObjBody(bad.get());
+  auto v = std::make_unique<TViwData>(&s.objs);
+  v->SetObjName("V");
+  v->SetBody("SELECT A, B FROM T");
+  TViwData* view = v.get();
+  s.objs.AddObj(std::move(v));
+  s.p.ParseObjBody(view);
+  Lines got;
+  DumpUses(*view, "", got);
+  EXPECT_EQ(got, Lines{"uses table T"});
+  // A trigger and a computed column name their object in the prefix.
+  Parsed t("CREATE TABLE CLIENTES (LIMITE INTEGER, SALDO COMPUTED BY (LIMITE -));");
+  ASSERT_FALSE(t.errors.empty());
+  EXPECT_EQ(t.errors.front().rfind("Field CLIENTES/SALDO: Invalid factor in expression (<)>)", 0), 0u) << t.errors.front();
+}
+
+// Objects read from a script are linked by their bodies as the database's are.
+TEST(BodyParser, ScriptObjectsAreLinkedByTheirBodies) {
+  Parsed s("CREATE TABLE T (A INTEGER, B INTEGER);\nCREATE GENERATOR G;\nSET TERM ^ ;\n"
+           "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN NEW.A = GEN_ID(G, 1); END^\n"
+           "CREATE PROCEDURE P AS BEGIN UPDATE T SET B = 0; END^\nSET TERM ; ^\n"
+           "CREATE VIEW V AS SELECT B FROM T;\n"
+           "CREATE PROCEDURE P2 AS BEGIN EXECUTE PROCEDURE P; END;\n"
+           "CREATE TRIGGER T_BU FOR T BEFORE UPDATE AS BEGIN IF (NEW.B < 0) THEN NEW.B = 0; END;\n"
+           "CREATE INDEX IX_T ON T (A);\nGRANT EXECUTE ON PROCEDURE P TO PROCEDURE P2;");
+  ASSERT_TRUE(s.errors.empty()) << ::testing::PrintToString(s.errors);
+  s.p.Link_Depend();
+  const auto uses = [&](TObjList l, const std::string& key) {
+    Lines got;
+    DumpUses(*s.objs.Find(l, key), "", got);
+    return got;
+  };
+  EXPECT_EQ(uses(TObjList::Trg, "T_BI"), (Lines{"uses field T.A", "uses generator G", "uses table T"}));
+  EXPECT_EQ(uses(TObjList::Prc, "P"), (Lines{"uses field T.B", "uses table T"}));
+  EXPECT_EQ(uses(TObjList::Viw, "V"), (Lines{"uses field T.B", "uses table T"}));
+  EXPECT_EQ(uses(TObjList::Prc, "P2"), (Lines{"uses procedure P"}));
+  EXPECT_EQ(uses(TObjList::Trg, "T_BU"), (Lines{"uses field T.B", "uses table T"}));
+  EXPECT_EQ(uses(TObjList::Idx, "IX_T"), (Lines{"uses field T.A", "uses table T"}));
+  // Bodies end where the grammar ends them, also with ";" as terminator.
+  EXPECT_EQ(s.objs.Find(TObjList::Prc, "P2")->Body(), "BEGIN EXECUTE PROCEDURE P; END");
+  EXPECT_EQ(s.objs.Find(TObjList::Viw, "V")->Body(), "SELECT B FROM T");
+  ASSERT_EQ(s.objs.List(TObjList::Gnt).size(), 1u);
+  EXPECT_EQ(uses(TObjList::Gnt, s.objs.List(TObjList::Gnt).begin()->first),
+            (Lines{"uses procedure P", "uses procedure P2"}));
 }

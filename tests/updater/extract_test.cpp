@@ -157,7 +157,6 @@ TEST(Extractor, ScriptParserReadsTheSameStructureFromTheScript) {
   p.Link_Depend();
   EXPECT_TRUE(perrors.empty()) << ::testing::PrintToString(perrors);
   DumpKinds k;
-  k.uses = false;
   const std::string fromScript = StructureDump(parsed.TypedObjs(), k), fromDatabase = StructureDump(e.str.TypedObjs(), k);
   if (const char* dir = std::getenv("UPDATER_DUMP_DIR")) {
     std::ofstream(std::string(dir) + "/from_script.dump", std::ios::binary) << fromScript;

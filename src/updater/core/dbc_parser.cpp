@@ -6,6 +6,8 @@
 #include "platform/util/text.h"
 #include "updater/core/bases.h"
 #include "updater/core/db_object.h"
+#include "updater/core/fields.h"
+#include "updater/core/kinds.h"
 #include "updater/core/object_lists.h"
 
 namespace updater {
@@ -409,13 +411,36 @@ void TCustomParser::AddStatement(TStatType aTyp, const std::string& aObjName, TD
                    Statement);
 }
 
+void UnlinkDepends(TDbObj& obj) {
+  // Drops the records that other objects keep of this one, and its own.
+  const auto drop = [&](TDependList& l) {
+    l.erase(std::remove_if(l.begin(), l.end(), [&](const auto& e) { return e.second->Obj == &obj; }), l.end());
+  };
+  for (auto& [n, d] : obj.UseOf())
+    if (d->Obj) drop(d->Obj->UseIn());
+  for (auto& [n, d] : obj.UseIn())
+    if (d->Obj) drop(d->Obj->UseOf());
+  obj.UseOf().clear();
+  obj.UseIn().clear();
+  for (TDbObj* p : obj.Params())
+    if (p) UnlinkDepends(*p);
+  for (TDbObj* p : obj.Returns())
+    if (p) UnlinkDepends(*p);
+  if (auto* t = dynamic_cast<TTblData*>(&obj))
+    for (auto& [k, f] : t->Flds) UnlinkDepends(*f);
+}
+
 void TCustomParser::AddObj(std::unique_ptr<TDbObj> aObj) {
-  // An object that cannot be filed is freed here.
+  // An object that cannot be filed is freed here, after the objects it was
+  // linked with have forgotten it.
   if (!aObj) return;
-  if (fExtractor)
+  if (fExtractor) {
     fExtractor->AddObj(std::move(aObj));
-  else if (Objs)
-    Objs->AddObj(std::move(aObj), true);
+  } else if (Objs) {
+    std::unique_ptr<TDbObj> rejected;
+    Objs->AddObj(std::move(aObj), false, &rejected);
+    if (rejected) UnlinkDepends(*rejected);
+  }
 }
 
 std::string TCustomParser::GetScriptInfo() const {
@@ -495,9 +520,15 @@ std::string TCustomSQLParser::TextFrom(int pos) const { return Trim(Slice(pos, S
 
 void TCustomSQLParser::LinkObj(TDbObj* obj, TDbObj* dependObj, const std::string& fieldName) {
   if (!obj || !dependObj || !Objs) return;
+  bool known = false;
   for (const auto& [n, d] : obj->UseOf())
-    if (d->Obj == dependObj && d->ObjField == fieldName) return;
-  Objs->LinkDepend(obj, dependObj, fieldName, PosX(), PosY());
+    if (d->Obj == dependObj && d->ObjField == fieldName) known = true;
+  if (!known) Objs->LinkDepend(obj, dependObj, fieldName, PosX(), PosY());
+  // A view that reads a table's column also rests on the domains of that table's fields.
+  if (obj->ObjType() == TDbObject::dboView && dependObj->ObjType() == TDbObject::dboTable && !fieldName.empty())
+    for (TDbObj* f : dependObj->FieldList())
+      if (auto* fld = dynamic_cast<TFldData*>(f); fld && !fld->DomainName.empty())
+        LinkObj(obj, Objs->Find(TObjList::Dmn, fld->DomainName));
 }
 
 void TCustomSQLParser::LinkByName(TDbObj* obj, const std::string& name, TEnumSet<TDbObject> kinds) {
@@ -558,8 +589,9 @@ void TCustomSQLParser::LinkColumn(TDbObj* obj, const std::string& qualifier, con
       for (const std::string& t : SelectCtx[c]->SelectTables) {
         TDbObj* rel = FindRelation(t);
         if (!rel) continue;
+        const std::vector<TDbObj*> params = rel->Params();  // a copy: both ends of one list
         const bool has = rel->ObjType() == TDbObject::dboProcedure
-                             ? std::any_of(rel->Params().begin(), rel->Params().end(),
+                             ? std::any_of(params.begin(), params.end(),
                                            [&](TDbObj* p) { return p && p->ObjName() == column; })
                              : rel->FindField(column) != nullptr;
         if (has) {
@@ -578,7 +610,59 @@ void TCustomSQLParser::LinkColumn(TDbObj* obj, const std::string& qualifier, con
 }
 
 void TCustomSQLParser::Link_Depend() {
-  // Indices, constraints, grants and users are linked by the kinds that model them.
+  if (!Objs) return;
+  SortGrants(*Objs);
+  const auto table = [&](const std::string& name) { return Objs->Find(TObjList::Tbl, name); };
+  for (auto& [k, o] : Objs->List(TObjList::Idx)) {
+    auto* x = dynamic_cast<TIdxData*>(o.get());
+    TDbObj* t = x ? table(x->TblName) : nullptr;
+    if (!t) continue;
+    LinkObj(x, t);
+    for (auto& [n, f] : x->Flds) LinkObj(x, t->FindField(n));
+  }
+  std::vector<TCtrData*> keys, foreign;
+  for (auto& [k, o] : Objs->List(TObjList::Ctr)) {
+    auto* c = dynamic_cast<TCtrData*>(o.get());
+    if (!c) continue;
+    if (TDbObj* t = table(c->TblName)) {
+      LinkObj(c, t);
+      for (const std::string& n : c->Flds) LinkObj(c, t->FindField(n));
+    }
+    const bool fk = c->ctType == TConstraintType::ctFKey || c->ctType == TConstraintType::ctRef;
+    if (fk) {
+      foreign.push_back(c);
+      if (TDbObj* r = table(c->RefTblName)) {
+        LinkObj(c, r);
+        for (const std::string& n : c->RefFlds) LinkObj(c, r->FindField(n));
+      }
+    } else if (c->ctType == TConstraintType::ctPKey || c->ctType == TConstraintType::ctUnique) {
+      keys.push_back(c);
+    }
+  }
+  for (TCtrData* f : foreign)
+    for (TCtrData* key : keys)
+      if (key->TblName == f->RefTblName && key->Flds == f->RefFlds) LinkObj(f, key);
+  // Grants: the granted object and the grantee, where the list holds them.
+  const auto find = [&](TDbObject kind, const std::string& name) -> TDbObj* {
+    switch (kind) {
+      case TDbObject::dboTable: {
+        // Firebird files privileges on a view as on a relation, the same code as a table's.
+        TDbObj* t = Objs->Find(TObjList::Tbl, name);
+        return t ? t : Objs->Find(TObjList::Viw, name);
+      }
+      case TDbObject::dboView: return Objs->Find(TObjList::Viw, name);
+      case TDbObject::dboProcedure: return Objs->Find(TObjList::Prc, name);
+      case TDbObject::dboTrigger: return Objs->Find(TObjList::Trg, name);
+      case TDbObject::dboRole: return Objs->Find(TObjList::Rol, "Role: " + name);
+      default: return nullptr;
+    }
+  };
+  for (auto& [k, o] : Objs->List(TObjList::Gnt)) {
+    auto* g = dynamic_cast<TGntData*>(o.get());
+    if (!g) continue;
+    LinkObj(g, find(g->GntObjType, g->GntObjName));
+    LinkObj(g, find(g->GntUserType, g->User));
+  }
 }
 
 void TCustomSQLParser::SaveContext(TSelectContext& ctx) const {

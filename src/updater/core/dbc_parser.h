@@ -54,6 +54,9 @@ using TAddStatementEvent =
                        TDbObject aObjType, TDbOperation aOperation, const std::string& aOwnName,
                        TStatement*& Statement)>;
 
+// Makes the objects an object was linked with forget it, before it is freed unfiled.
+void UnlinkDepends(TDbObj& obj);
+
 class TCustomParser {
 public:
   explicit TCustomParser(TCustomExtract* aExtractor = nullptr);

@@ -656,6 +656,11 @@ void TIbParser::ParseAlter() {
 }
 
 void TIbParser::ReadBody(TDbObj* obj, int startPos) {
+  if (obj && (obj->ObjType() == TDbObject::dboField || obj->ObjType() == TDbObject::dboIndex) &&
+      Sy == sy::LParen) {
+    obj->SetBody(ReadParenText());
+    return;
+  }
   const int from = startPos < 0 ? SyBegPos : startPos;
   SkipTo({sy::Eof, sy::Term});
   if (obj) obj->SetBody(TextFrom(from));

@@ -106,6 +106,67 @@ public:
   void ErrMsg(const std::string& Msg) override;
 
   TDbObj* ParsedObj = nullptr;  // not owned
+
+protected:
+  // The procedural grammar. Each reader starts at its first symbol and stops
+  // at the first symbol after what it read; obj is the object that uses what
+  // the text names.
+  void ParseDeclarations(TDbObj* obj);
+  void ParseBlock(TDbObj* obj);
+  void ParsePsqlStatement(TDbObj* obj);
+  void ParseAssignment(TDbObj* obj);
+  void ParseFor(TDbObj* obj);
+  void ParseInsert(TDbObj* obj, bool orUpdate);
+  void ParseUpdate(TDbObj* obj);
+  void ParseDelete(TDbObj* obj);
+  void ParseMerge(TDbObj* obj);
+  void ParseExecute(TDbObj* obj);
+  void ParseExecuteStatementOptions(TDbObj* obj);
+  void ParseWhen(TDbObj* obj);
+  void ParseReturning(TDbObj* obj);
+  void ParseIntoList(TDbObj* obj);
+  // A select from SELECT or WITH; stops before INTO, ")" and the terminator.
+  void ParseSelect(TDbObj* obj);
+  void ParseWith(TDbObj* obj);
+  void ParseSelectExpr(TDbObj* obj);
+  void ParseSelectList(TDbObj* obj, bool orderBy);
+  void ParseFromList(TDbObj* obj);
+  void ParseFromItem(TDbObj* obj);
+  void ParseAlias(std::string* alias);
+  void ParsePlan(TDbObj* obj);
+  void ParsePlanExpr(TDbObj* obj);
+  void ParseCondition(TDbObj* obj);
+  void ParsePredicate(TDbObj* obj);
+  void ParseOperand(TDbObj* obj);
+  void ParseExpression(TDbObj* obj);
+  void ParseTerm(TDbObj* obj);
+  void ParseFactor(TDbObj* obj);
+  void ParseIdentFactor(TDbObj* obj);
+  void ParseContextColumn(TDbObj* obj, bool isNew);
+  void ParseExprList(TDbObj* obj);
+  void ParseSubscripts(TDbObj* obj);
+  void ParseCast(TDbObj* obj);
+  void ParseDateTimePart(const char* function, bool diff);
+  // A relation in a DML statement: linked, and put in a resolved context with its alias.
+  TSelectContext* OpenRelation(TDbObj* obj, bool allowAs);
+  // Whether the current symbol can stand for a name here: an identifier, or
+  // a keyword that the grammar does not use for its own structure.
+  bool IsName() const;
+  bool IsStructuralWord() const;
+  bool Stop() const { return Sy == sy::Eof || Sy == sy::Term; }
+  std::string TakeName();  // the current name's text, then the next symbol
+  // The reader's state beyond what a select context keeps.
+  struct TSymbolExtra {
+    bool IdentQuoted;
+    int IntVal;
+    std::string StrVal;
+    char StrQuoteCh;
+  };
+  TFldData* fDeclaring = nullptr;  // the local variable whose type is being read
+  void Expect(uint8_t s);
+  void ExpectWord(const char* word);
+  TDbObj* OwnerTable(TDbObj* obj) const;
+  bool InTrigger() const;
 };
 
 }  // namespace updater

@@ -1,5 +1,4 @@
-// The data-definition readers of the script parser and the body reading of
-// the parser the updater creates.
+// The data-definition readers of the script parser.
 #include <algorithm>
 
 #include "platform/util/text.h"
@@ -321,6 +320,7 @@ void TIbParser::ReadConstraint(const std::string& named, TFldData* column, const
         WrnMsg("");
         DoLogNextLine("Primary key: " + c->Def());
         if (raise) Raise(TStatType::stStatement, named, D::dboPKey, TDbOperation::odbCreate);
+        UnlinkDepends(*c);
         return;
       }
     }
@@ -331,8 +331,10 @@ void TIbParser::ReadConstraint(const std::string& named, TFldData* column, const
     return;
   }
   if (Objs && Objs->IBServerOptions().IBCompareOptions().IgnoreIBEObjects &&
-      (c->ObjName().rfind("IBE$", 0) == 0 || c->TblName.rfind("IBE$", 0) == 0))
+      (c->ObjName().rfind("IBE$", 0) == 0 || c->TblName.rfind("IBE$", 0) == 0)) {
+    UnlinkDepends(*c);
     return;
+  }
   AddObj(std::move(c));
 }
 
@@ -400,6 +402,7 @@ void TIbParser::ParseCreateTable(bool globalTemporary) {
   SkipTo({sy::Eof, sy::Term});
   Raise(TStatType::stStatement, t, D::dboTable, TDbOperation::odbCreate);
   if (Sy == sy::Term) NextSym();
+  if (unfiled) UnlinkDepends(*unfiled);
 }
 
 void TIbParser::ParseCreateIndex(bool unique, bool desc) {
@@ -414,7 +417,7 @@ void TIbParser::ParseCreateIndex(bool unique, bool desc) {
   if (W("COMPUTED")) {
     NextSym();
     if (W("BY")) NextSym();
-    x->SetBody(ReadParenText());
+    ReadBody(x.get(), SyBegPos);
   } else {
     std::vector<std::string> cols;
     ReadColumnList(cols);
@@ -755,202 +758,13 @@ void TIbParser::Link_Depend() {
         LinkObj(f.get(), d.get());
         for (auto& [vk, v] : Objs->List(TObjList::Viw))
           for (auto& [un, u] : v->UseOf())
-            if (u->Obj == t.get() && u->ObjField == fn) {
+            if ((u->Obj == t.get() && u->ObjField == fn) || u->Obj == f.get()) {
               LinkObj(v.get(), d.get(), fn);
               break;
             }
       }
     }
   }
-}
-
-// ---- the parser the updater creates ----
-
-TIbExParser::TIbExParser(TCustomExtract* aExtractor) : TIbParser(aExtractor) { UpdateProgress = true; }
-
-void TIbExParser::ReadBody(TDbObj* obj, int startPos) {
-  // Bodies of columns and checks are one bracket. A routine's declarations and
-  // block end with the END that closes its BEGIN (CASE ... END nests as well);
-  // with ";" as terminator any other body ends at the first ";".
-  const bool bracket = obj && (obj->ObjType() == D::dboField || obj->ObjType() == D::dboCheck);
-  if (bracket) {
-    if (startPos < 0) NextSym();
-    if (obj) obj->SetBody(ReadParenText());
-    return;
-  }
-  int from = startPos < 0 ? ix - 1 : startPos;
-  if (startPos < 0) NextSym();
-  if (startPos < 0) from = SyBegPos;
-  else if (W("AS")) NextSym();
-  const std::string saved = fTermStr;
-  const bool semicolon = saved == ";";
-  if (semicolon) SetTerm("^");
-  const bool routine = W("DECLARE") || W("BEGIN");
-  bool sawBegin = false;
-  int depth = 0;
-  int end = -1;
-  while (Sy != sy::Eof && Sy != sy::Term) {
-    if (W("BEGIN") || W("CASE")) {
-      sawBegin = sawBegin || W("BEGIN");
-      ++depth;
-    } else if (W("END")) {
-      if (--depth <= 0 && sawBegin && semicolon) {
-        end = SymbolEnd();
-        NextSym();
-        break;
-      }
-    } else if (semicolon && !routine && depth <= 0 && Sy == sy::Semicolon) {
-      break;
-    }
-    NextSym();
-  }
-  if (semicolon) {
-    SetTerm(saved);
-    if (Sy == sy::Semicolon) Sy = sy::Term;
-  }
-  if (obj) obj->SetBody(end > 0 ? Trim(Slice(from, end)) : TextFrom(from));
-}
-
-void TIbExParser::ReadDefault(TDbObj* obj, std::string& text) {
-  if (Sy == sy::LParen) {
-    text = ReadParenText();
-    return;
-  }
-  TIbParser::ReadDefault(obj, text);
-}
-
-void TIbExParser::ErrMsg(const std::string& Msg) {
-  if (!ParsedObj) return TIbParser::ErrMsg(Msg);
-  std::string prefix;
-  switch (ParsedObj->ObjType()) {
-    case D::dboProcedure: prefix = "Procedure "; break;
-    case D::dboTrigger: prefix = "Trigger "; break;
-    case D::dboView: prefix = "View "; break;
-    case D::dboIndex: prefix = "Index "; break;
-    case D::dboCheck: prefix = "Check-constraint "; break;
-    case D::dboField: prefix = "Field " + ParsedObj->GetOwnName() + "/"; break;
-    default: break;
-  }
-  prefix += ParsedObj->ObjName() + ": ";
-  if (!fMsgMngr.IsErr()) DoErrorMessage(prefix + Msg + GetScriptInfo());
-  if (!fScriptFileName.empty())
-    fMsgMngr.AddScriptMsg(prefix + Msg, fScriptFileName, PosX(), PosY(), TMsgType::mt_Err);
-  else
-    fMsgMngr.AddObjMsg(prefix + Msg, ParsedObj, PosX(), PosY(), TMsgType::mt_Err);
-}
-
-void TIbExParser::ParseObjBody(TDbObj* aObj) {
-  if (!aObj) return ErrMsg("Expression / body parsing not implemented.");
-  std::string text;
-  auto* dmn = dynamic_cast<TDmnData*>(aObj);
-  auto* ctr = dynamic_cast<TCtrData*>(aObj);
-  if (dmn) {
-    text = dmn->Data().CheckDef;
-  } else if ((ctr && ctr->ctType == TConstraintType::ctCheck) || dynamic_cast<TPrcData*>(aObj) ||
-             dynamic_cast<TTrgData*>(aObj) || dynamic_cast<TIdxData*>(aObj) || dynamic_cast<TFldData*>(aObj) ||
-             dynamic_cast<TViwData*>(aObj)) {
-    text = aObj->Body();
-  } else {
-    return ErrMsg("Body parsing for DB-Obj: (" + aObj->ClassName() + ") not implemented.");
-  }
-  SetTerm("^");
-  if (!text.empty()) {
-    SetText(text);
-    NextSym();
-    ParseObjTxt(aObj);
-  }
-  if (dmn && !dmn->Data().DefValue().empty()) {
-    SetText(dmn->Data().DefValue());
-    NextSym();
-    ParseObjTxt(aObj);
-  }
-}
-
-void TIbExParser::ParseObjTxt(TDbObj* aObj) {
-  // Reads the text symbol by symbol and records every name that denotes an
-  // object: relations after FROM, JOIN, INTO, UPDATE; called procedures,
-  // raised exceptions, generators, external functions; the columns of the
-  // owner table that a trigger (NEW./OLD.), a computed column, an expression
-  // index or a check names.
-  LocalVariables.clear();
-  ParsedObj = aObj;
-  const D kind = aObj->ObjType();
-  const bool routine = kind == D::dboProcedure || kind == D::dboTrigger;
-  TDbObj* owner = nullptr;
-  if (kind == D::dboTrigger || kind == D::dboField) owner = aObj->OwnObj();
-  else if (kind == D::dboIndex || kind == D::dboCheck) owner = FindObject(D::dboTable, aObj->GetOwnName());
-  const TEnumSet<D> relations{D::dboTable, D::dboView, D::dboProcedure};
-  std::string prevWord, lastIdent;
-  bool lastWasIdent = false, afterDot = false, afterColon = false;
-  int depth = 0;
-  bool unbalanced = false;
-  while (Sy != sy::Eof && Sy != sy::Term) {
-    const std::string word = Sy >= kFirstKeywordSy || (Sy == sy::Ident && !IdentQuoted) ? UpperCase(Ident) : "";
-    if (Sy == sy::LParen) {
-      ++depth;
-      if (lastWasIdent && !afterDot) LinkByName(aObj, lastIdent, {D::dboFunction});
-    } else if (Sy == sy::RParen) {
-      if (--depth < 0 && !unbalanced) {
-        unbalanced = true;
-        ErrMsg("Unbalanced brackets: " + SymbolName(Sy));
-      }
-    }
-    const bool identHere = Sy == sy::Ident;
-    if (routine && word == "DECLARE") {
-      NextSym();
-      if (W("VARIABLE")) NextSym();
-      if (Sy == sy::Ident) LocalVariables.push_back(Ident);
-      prevWord = "DECLARE";
-      lastWasIdent = false;
-      NextSym();
-      continue;
-    }
-    if (identHere && !afterDot && !afterColon && !IsLocalVariable(Ident)) {
-      if (prevWord == "FROM" || prevWord == "JOIN" || (prevWord == "INTO" && lastIdent.empty()) ||
-          prevWord == "UPDATE" || prevWord == "MERGE_INTO") {
-        LinkByName(aObj, Ident, relations);
-      } else if (prevWord == "PROCEDURE") {
-        LinkByName(aObj, Ident, {D::dboProcedure});
-      } else if (prevWord == "EXCEPTION") {
-        LinkByName(aObj, Ident, {D::dboException});
-      } else if (prevWord == "GEN_ID(" || prevWord == "FOR_NEXT" || prevWord == "GENERATOR" ||
-                 prevWord == "SEQUENCE") {
-        LinkByName(aObj, Ident, {D::dboGenerator});
-      } else if (owner && kind != D::dboTrigger && owner->FindField(Ident)) {
-        LinkObj(aObj, owner, Ident);
-      }
-    }
-    if (afterDot && identHere && kind != D::dboView && (prevWord == "NEW" || prevWord == "OLD")) {
-      if (owner && (kind == D::dboTrigger || kind == D::dboCheck)) LinkObj(aObj, owner, Ident);
-      else if (!owner && kind != D::dboTrigger && kind != D::dboCheck)
-        ErrMsg("NEW./OLD. context variable is not into trigger body.");
-    }
-    // What the next symbol is read against.
-    if (Sy == sy::Dot) {
-      afterDot = true;
-    } else {
-      afterDot = false;
-      if (!word.empty() || Sy == sy::LParen) {
-        if (word == "INTO" && prevWord == "INSERT") prevWord = "INTO", lastIdent.clear();
-        else if (word == "INTO" && prevWord == "MERGE") prevWord = "MERGE_INTO";
-        else if (word == "FOR" && prevWord == "VALUE") prevWord = "FOR_NEXT";
-        else if (Sy == sy::LParen && prevWord == "GEN_ID") prevWord = "GEN_ID(";
-        else if (word == "INTO") prevWord = "SELECT_INTO";
-        else if (Sy != sy::LParen) prevWord = identHere && word != "NEW" && word != "OLD" ? std::string("<ident>") : word;
-        else prevWord.clear();
-        if (word == "GEN_ID") prevWord = "GEN_ID";
-      } else {
-        prevWord.clear();
-      }
-    }
-    afterColon = Sy == sy::Colon;
-    lastWasIdent = identHere;
-    if (identHere) lastIdent = Ident;
-    NextSym();
-  }
-  if (depth > 0 && !unbalanced) ErrMsg("Missing: )");
-  ParsedObj = nullptr;
-  LocalVariables.clear();
 }
 
 }  // namespace updater
