@@ -388,3 +388,58 @@ TEST(BodyParser, ScriptObjectsAreLinkedByTheirBodies) {
   EXPECT_EQ(uses(TObjList::Gnt, s.objs.List(TObjList::Gnt).begin()->first),
             (Lines{"uses procedure P", "uses procedure P2"}));
 }
+
+// Bodies written in the procedural language of Firebird 2.5 and 3 read without findings.
+TEST(BodyParser, FirebirdConstructsReadWithoutFindings) {
+  const std::string ddl =
+      "CREATE DOMAIN D_COD AS INTEGER;\nCREATE TABLE T (A INTEGER, B VARCHAR(20), C D_COD, D TIMESTAMP);\n"
+      "CREATE GENERATOR G;\nCREATE EXCEPTION E 'x';";
+  const char* bodies[] = {
+      "DECLARE X TYPE OF D_COD; DECLARE Y TYPE OF COLUMN T.B; DECLARE Z INTEGER = 1; DECLARE W VARCHAR(10) DEFAULT 'a';"
+      " BEGIN X = :Z + 1; Y = 'b'; END",
+      "DECLARE X INTEGER; BEGIN SELECT COUNT(DISTINCT A), SUM(A), LIST(B, ',') FROM T WHERE A = ANY (SELECT A FROM T) "
+      "AND B STARTING WITH 'A' AND B LIKE 'a%' ESCAPE '\\' AND B CONTAINING 'x' AND B SIMILAR TO '[a-z]*' "
+      "AND C IS NOT NULL AND NOT (A = 1) AND A NOT BETWEEN 1 AND 2 INTO :X, :X, :X; END",
+      "DECLARE X VARCHAR(40); BEGIN X = SUBSTRING(:X FROM 1) || TRIM(BOTH ' ' FROM :X) || TRIM(:X) || LEFT(:X, 2) "
+      "|| POSITION('a' IN :X) || CHAR_LENGTH(:X) || COALESCE(:X, '') || NULLIF(:X, '') || CAST(:X AS TYPE OF COLUMN T.B) "
+      "|| CASE :X WHEN 'a' THEN 1 ELSE 2 END || EXTRACT(WEEKDAY FROM CURRENT_DATE) || 'x' COLLATE PT_BR; END",
+      "DECLARE D TIMESTAMP; DECLARE I INTEGER; BEGIN D = DATEADD(1 DAY TO CURRENT_DATE); D = DATEADD(DAY, 1, :D); "
+      "I = DATEDIFF(DAY FROM :D TO CURRENT_TIMESTAMP); I = DATEDIFF(MINUTE, :D, CAST('NOW' AS TIMESTAMP)); "
+      "D = DATE '2020-01-01'; D = CURRENT_TIMESTAMP(3); END",
+      "DECLARE I INTEGER; BEGIN L1: WHILE (1 = 1) DO BEGIN I = I + 1; IF (I > 10) THEN LEAVE L1; ELSE CONTINUE; END "
+      "BEGIN EXCEPTION E 'falhou ' || :I; WHEN ANY DO BEGIN END END "
+      "BEGIN EXIT; WHEN GDSCODE lock_conflict, SQLSTATE '23000' DO EXCEPTION; END END",
+      "DECLARE I INTEGER; BEGIN EXECUTE STATEMENT ('UPDATE T SET A = :P') (P := 1) WITH AUTONOMOUS TRANSACTION; "
+      "EXECUTE STATEMENT 'SELECT 1 FROM RDB$DATABASE' ON EXTERNAL DATA SOURCE 'x' AS USER 'u' PASSWORD 'p' "
+      "ROLE 'r' INTO :I; END",
+      "DECLARE I INTEGER; BEGIN INSERT INTO T DEFAULT VALUES; INSERT INTO T (A) SELECT A FROM T WHERE A > 0; "
+      "INSERT INTO T AS X (A, B) VALUES (1, 'a') RETURNING A INTO :I; DELETE FROM T WHERE A = 1 RETURNING A INTO :I; "
+      "UPDATE T SET A = A + 1 ROWS 1; END",
+      "DECLARE I INTEGER; BEGIN FOR SELECT A FROM T ORDER BY A ROWS 1 TO 2 FOR UPDATE WITH LOCK INTO :I AS CURSOR C "
+      "DO UPDATE T SET B = 'x' WHERE CURRENT OF C; END",
+      "DECLARE I INTEGER; BEGIN FOR WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
+      "SELECT N + 1 FROM R WHERE N < 5) SELECT N FROM R INTO :I DO SUSPEND; END",
+      "DECLARE I INTEGER; BEGIN SELECT FIRST 1 T.* FROM T LEFT OUTER JOIN T X ON X.A = T.A INNER JOIN T Y ON Y.A = X.A "
+      "CROSS JOIN T Z WHERE T.D < CURRENT_TIMESTAMP GROUP BY 1 HAVING MAX(T.A) > 0 ORDER BY T.A DESC NULLS FIRST "
+      "INTO :I; SELECT * FROM T INTO :I; END",
+      "DECLARE I INTEGER; BEGIN I = GEN_ID(G, 0); I = NEXT VALUE FOR G; I = ROW_COUNT; "
+      "SELECT SUM(A) OVER (PARTITION BY B) FROM T INTO :I; IF (TRUE IS NOT FALSE) THEN RETURN; END",
+  };
+  for (const char* body : bodies) {
+    Parsed s(ddl);
+    s.p.IBServerOptions().SQLServerVersion = TIBSQLServerVersionType::st_Firebird_30;
+    auto p = std::make_unique<TPrcData>(&s.objs);
+    p->SetObjName("P");
+    p->SetBody(body);
+    TPrcData* prc = p.get();
+    s.objs.AddObj(std::move(p));
+    s.p.ParseObjBody(prc);
+    EXPECT_FALSE(s.p.MsgManager().IsErr()) << body << "\n" << ::testing::PrintToString(s.errors);
+  }
+  // Trigger forms.
+  Parsed s(ddl + "\nSET TERM ^ ;\nCREATE TRIGGER T_BIU FOR T ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS\n"
+                 "BEGIN\n  IF (INSERTING OR UPDATING) THEN NEW.B = UPPER(NEW.B);\n"
+                 "  IF (NEW.A IS DISTINCT FROM OLD.A) THEN NEW.D = 'NOW';\n"
+                 "  IF (NEW.A IS NULL) THEN NEW.A = GEN_ID(G, 1);\nEND^\nSET TERM ; ^");
+  EXPECT_TRUE(s.errors.empty()) << ::testing::PrintToString(s.errors);
+}

@@ -23,7 +23,7 @@ namespace {
 // Words the grammar gives a meaning of its own: they end a list, a relation
 // or an expression, so they are never taken for an alias or a column.
 constexpr const char* kStructural[] = {
-    "ALL",      "AND",     "AS",        "ASC",       "ASCENDING", "BEGIN",   "BETWEEN",   "BY",       "COLLATE",
+    "ALL",      "AND",     "AS",        "ASC",       "DEFAULT",       "ASCENDING", "BEGIN",   "BETWEEN",   "BY",       "COLLATE",
     "CONTAINING", "CROSS", "DESC",      "DESCENDING", "DISTINCT", "DO",      "ELSE",      "END",      "ESCAPE",
     "FETCH",    "FOR",     "FROM",      "FULL",      "GROUP",     "HAVING",  "IN",        "INNER",    "INTO",
     "IS",       "JOIN",    "LEFT",      "LIKE",      "MATCHING",  "NATURAL", "NOT",       "NULLS",    "OFFSET",
@@ -74,6 +74,14 @@ void TIbExParser::ExpectWord(const char* word) {
     return;
   }
   ErrMsg(std::string("Missing: ") + word + " (" + (Sy == sy::Ident ? "<Ident>: " + Ident : SymbolName(Sy)) + ")");
+}
+
+char TIbExParser::NextVisibleChar() const {
+  // The reader stands on the character after the current symbol.
+  for (size_t i = ix >= 2 ? static_cast<size_t>(ix - 2) : 0; i < fStringBuffer.size(); ++i)
+    if (fStringBuffer[i] != ' ' && fStringBuffer[i] != '\t' && fStringBuffer[i] != '\r' && fStringBuffer[i] != '\n')
+      return fStringBuffer[i];
+  return '\0';
 }
 
 bool TIbExParser::InTrigger() const { return ParsedObj && ParsedObj->ObjType() == D::dboTrigger; }
@@ -1283,7 +1291,7 @@ void TIbExParser::ParseIdentFactor(TDbObj* obj) {
       const std::string part = UpperCase(Ident);
       if (OneOf(part, {"MILLISECOND", "SECOND", "MINUTE", "HOUR", "DAY", "WEEK", "MONTH", "YEAR", "WEEKDAY",
                        "YEARDAY"}) &&
-          Sy != sy::Ident) {
+          NextVisibleChar() == ',') {
         NextSym();
         Expect(sy::Comma);
         ParseExpression(obj);

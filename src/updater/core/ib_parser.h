@@ -167,6 +167,7 @@ protected:
   void ExpectWord(const char* word);
   TDbObj* OwnerTable(TDbObj* obj) const;
   bool InTrigger() const;
+  char NextVisibleChar() const;  // the first character after the current symbol that is not blank
 };
 
 }  // namespace updater
