@@ -194,6 +194,7 @@ TEST(DdlReaders, GrantsGeneratorValuesAndIndices) {
 TEST(BodyParser, DependencyTable) {
   Parsed s("CREATE TABLE T (A INTEGER, B INTEGER, C COMPUTED BY (A + B));\nCREATE TABLE LOGT (X INTEGER);\n"
            "CREATE TABLE LOG (ID INTEGER, TXT VARCHAR(20));\nCREATE INDEX IX_T ON T (A);\n"
+           "CREATE TABLE K (\"POSITION\" INTEGER, \"VALUE\" INTEGER, \"COUNT\" INTEGER);\n"
            "CREATE GENERATOR G;\nCREATE GENERATOR G_LOG;\nCREATE EXCEPTION E 'x';\n"
            "DECLARE EXTERNAL FUNCTION F INTEGER RETURNS INTEGER BY VALUE ENTRY_POINT 'f' MODULE_NAME 'm';\n"
            "CREATE VIEW V (A) AS SELECT A FROM T;\nSET TERM ^ ;\n"
@@ -213,6 +214,9 @@ TEST(BodyParser, DependencyTable) {
       {"BEGIN MERGE INTO LOGT L USING T ON L.X = T.A WHEN MATCHED THEN UPDATE SET X = T.B "
        "WHEN NOT MATCHED THEN INSERT (X) VALUES (T.A); END",
        {"uses field LOGT.X", "uses field T.A", "uses field T.B", "uses table LOGT", "uses table T"}},
+      // Words that name functions elsewhere are columns where no bracket follows.
+      {"DECLARE VARIABLE X INTEGER; BEGIN SELECT POSITION, VALUE, COUNT FROM K INTO :X, :X, :X; END",
+       {"uses field K.COUNT", "uses field K.POSITION", "uses field K.VALUE", "uses table K"}},
       {"BEGIN EXECUTE PROCEDURE Q 1; END", {"uses procedure Q"}},
       {"BEGIN EXECUTE PROCEDURE Q (1) RETURNING_VALUES :I; END", {"uses procedure Q"}},
       {"BEGIN EXCEPTION E; END", {"uses exception E"}},

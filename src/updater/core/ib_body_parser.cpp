@@ -1155,9 +1155,9 @@ void TIbExParser::ParseFactor(TDbObj* obj) {
     if (W("SELECT") || W("WITH")) ParseSelect(obj);
     else ParseCondition(obj);
     Expect(sy::RParen);
-  } else if (W("VALUE")) {
+  } else if (W("VALUE") && ParsedObj && ParsedObj->ObjType() == D::dboDomain) {
     NextSym();
-  } else if (W("CAST")) {
+  } else if (W("CAST") && NextVisibleChar() == '(') {
     ParseCast(obj);
   } else if (W("GEN_ID")) {
     NextSym();
@@ -1165,7 +1165,7 @@ void TIbExParser::ParseFactor(TDbObj* obj) {
     LinkByName(obj, TakeName(), {D::dboGenerator});
     if (Sy == sy::Comma) NextSym(), ParseExpression(obj);
     Expect(sy::RParen);
-  } else if (W("UPPER") || W("AVG") || W("COUNT") || W("MAX") || W("MIN") || W("SUM")) {
+  } else if ((W("UPPER") || W("AVG") || W("COUNT") || W("MAX") || W("MIN") || W("SUM")) && NextVisibleChar() == '(') {
     NextSym();
     Expect(sy::LParen);
     if (W("DISTINCT") || W("ALL")) NextSym();
@@ -1185,7 +1185,7 @@ void TIbExParser::ParseFactor(TDbObj* obj) {
     Expect(sy::Comma);
     ParseExpression(obj);
     Expect(sy::RParen);
-  } else if (W("POSITION")) {
+  } else if (W("POSITION") && NextVisibleChar() == '(') {
     NextSym();
     Expect(sy::LParen);
     ParseExpression(obj);
@@ -1208,7 +1208,7 @@ void TIbExParser::ParseFactor(TDbObj* obj) {
   } else if (W("DATE") || W("TIME") || W("TIMESTAMP")) {
     NextSym();
     if (Sy == sy::String) NextSym();
-  } else if (W("EXTRACT")) {
+  } else if (W("EXTRACT") && NextVisibleChar() == '(') {
     NextSym();
     Expect(sy::LParen);
     ParseDateTimePart("EXTRACT", false);
