@@ -2,6 +2,8 @@
 // and the body parser's dependency table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "structure_dump.h"
 #include "updater/core/ib_parser.h"
 #include "updater/core/statements.h"
@@ -371,7 +373,9 @@ TEST(BodyParser, ScriptObjectsAreLinkedByTheirBodies) {
            "CREATE VIEW V AS SELECT B FROM T;\n"
            "CREATE PROCEDURE P2 AS BEGIN EXECUTE PROCEDURE P; END;\n"
            "CREATE TRIGGER T_BU FOR T BEFORE UPDATE AS BEGIN IF (NEW.B < 0) THEN NEW.B = 0; END;\n"
-           "CREATE INDEX IX_T ON T (A);\nGRANT EXECUTE ON PROCEDURE P TO PROCEDURE P2;");
+           "CREATE INDEX IX_T ON T (A);\nGRANT EXECUTE ON PROCEDURE P TO PROCEDURE P2;\n"
+           "CREATE DOMAIN DV AS INTEGER DEFAULT 0 CHECK (VALUE > 0);\n"
+           "EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN SELECT A FROM T INTO :I; END;\nCREATE GENERATOR G2;");
   ASSERT_TRUE(s.errors.empty()) << ::testing::PrintToString(s.errors);
   s.p.Link_Depend();
   const auto uses = [&](TObjList l, const std::string& key) {
@@ -391,6 +395,13 @@ TEST(BodyParser, ScriptObjectsAreLinkedByTheirBodies) {
   ASSERT_EQ(s.objs.List(TObjList::Gnt).size(), 1u);
   EXPECT_EQ(uses(TObjList::Gnt, s.objs.List(TObjList::Gnt).begin()->first),
             (Lines{"uses procedure P", "uses procedure P2"}));
+  // A domain's check and default read without findings and use nothing; a block
+  // of the script is read through and the statement after it is read.
+  s.p.ParseObjBody(s.objs.Find(TObjList::Dmn, "DV"));
+  EXPECT_FALSE(s.p.MsgManager().IsErr()) << s.p.MsgManager().ErrSummary();
+  EXPECT_EQ(uses(TObjList::Dmn, "DV"), Lines{});
+  EXPECT_NE(s.objs.Find(TObjList::Gnr, "G2"), nullptr);
+  EXPECT_EQ(std::count(s.events.begin(), s.events.end(), ";other;0;"), 1);
 }
 
 // Bodies written in the procedural language of Firebird 2.5 and 3 read without findings.
