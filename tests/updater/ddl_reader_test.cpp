@@ -458,3 +458,22 @@ TEST(BodyParser, FirebirdConstructsReadWithoutFindings) {
                  "  IF (NEW.A IS NULL) THEN NEW.A = GEN_ID(G, 1);\nEND^\nSET TERM ; ^");
   EXPECT_TRUE(s.errors.empty()) << ::testing::PrintToString(s.errors);
 }
+
+// A body cut off anywhere ends its parse with a finding, never a hang or a crash.
+TEST(BodyParser, CutBodiesEndWithAFinding) {
+  const std::string body =
+      "DECLARE VARIABLE X INTEGER; DECLARE C CURSOR FOR (SELECT A FROM T); BEGIN "
+      "FOR SELECT T.A, (SELECT MAX(B) FROM T Y WHERE Y.A = T.A) FROM T LEFT JOIN T Z ON Z.A = T.A "
+      "WHERE T.B IN (1, 2) ORDER BY 1 INTO :X DO BEGIN IF (X > 0) THEN UPDATE T SET B = CASE WHEN A > 1 THEN 2 END; "
+      "ELSE EXECUTE PROCEDURE P (:X) RETURNING_VALUES :X; WHEN ANY DO EXIT; END END";
+  for (size_t cut = 1; cut < body.size(); ++cut) {
+    Parsed s("CREATE TABLE T (A INTEGER, B INTEGER);");
+    auto p = std::make_unique<TPrcData>(&s.objs);
+    p->SetObjName("P");
+    p->SetBody(body.substr(0, cut));
+    TPrcData* prc = p.get();
+    s.objs.AddObj(std::move(p));
+    s.p.ParseObjBody(prc);
+    EXPECT_TRUE(s.p.MsgManager().IsErr()) << body.substr(0, cut);
+  }
+}
