@@ -466,7 +466,7 @@ TEST(BodyParser, CutBodiesEndWithAFinding) {
       "FOR SELECT T.A, (SELECT MAX(B) FROM T Y WHERE Y.A = T.A) FROM T LEFT JOIN T Z ON Z.A = T.A "
       "WHERE T.B IN (1, 2) ORDER BY 1 INTO :X DO BEGIN IF (X > 0) THEN UPDATE T SET B = CASE WHEN A > 1 THEN 2 END; "
       "ELSE EXECUTE PROCEDURE P (:X) RETURNING_VALUES :X; WHEN ANY DO EXIT; END END";
-  for (size_t cut = 1; cut < body.size(); ++cut) {
+  for (size_t cut = 1; cut <= body.size(); ++cut) {
     Parsed s("CREATE TABLE T (A INTEGER, B INTEGER);");
     auto p = std::make_unique<TPrcData>(&s.objs);
     p->SetObjName("P");
@@ -474,6 +474,6 @@ TEST(BodyParser, CutBodiesEndWithAFinding) {
     TPrcData* prc = p.get();
     s.objs.AddObj(std::move(p));
     s.p.ParseObjBody(prc);
-    EXPECT_TRUE(s.p.MsgManager().IsErr()) << body.substr(0, cut);
+    EXPECT_EQ(s.p.MsgManager().IsErr(), cut < body.size()) << body.substr(0, cut);
   }
 }
