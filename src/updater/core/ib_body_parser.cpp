@@ -23,13 +23,11 @@ namespace {
 // Words the grammar gives a meaning of its own: they end a list, a relation
 // or an expression, so they are never taken for an alias or a column.
 constexpr const char* kStructural[] = {
-    "ALL",      "AND",     "AS",        "ASC",       "DEFAULT",       "ASCENDING", "BEGIN",   "BETWEEN",   "BY",       "COLLATE",
-    "CONTAINING", "CROSS", "DESC",      "DESCENDING", "DISTINCT", "DO",      "ELSE",      "END",      "ESCAPE",
-    "FETCH",    "FOR",     "FROM",      "FULL",      "GROUP",     "HAVING",  "IN",        "INNER",    "INTO",
-    "IS",       "JOIN",    "LEFT",      "LIKE",      "MATCHING",  "NATURAL", "NOT",       "NULLS",    "OFFSET",
-    "ON",       "OR",      "ORDER",     "OUTER",     "PLAN",      "RETURNING", "RETURNING_VALUES", "RIGHT",
-    "ROWS",     "SELECT",  "SET",       "SIMILAR",   "STARTING",  "THEN",    "UNION",     "USING",    "VALUES",
-    "WHEN",     "WHERE",   "WITH"};
+    "ALL", "AND", "AS", "ASC", "ASCENDING", "BEGIN", "BETWEEN", "BY", "COLLATE", "CONTAINING", "CROSS",
+    "DEFAULT", "DESC", "DESCENDING", "DISTINCT", "DO", "ELSE", "END", "ESCAPE", "FETCH", "FOR", "FROM", "FULL",
+    "GROUP", "HAVING", "IN", "INNER", "INTO", "IS", "JOIN", "LEFT", "LIKE", "MATCHING", "NATURAL", "NOT",
+    "NULLS", "OFFSET", "ON", "OR", "ORDER", "OUTER", "PLAN", "RETURNING", "RETURNING_VALUES", "RIGHT", "ROWS",
+    "SELECT", "SET", "SIMILAR", "STARTING", "THEN", "UNION", "USING", "VALUES", "WHEN", "WHERE", "WITH"};
 
 bool OneOf(const std::string& word, std::initializer_list<const char*> words) {
   return std::any_of(words.begin(), words.end(), [&](const char* w) { return word == w; });
