@@ -224,10 +224,17 @@ void TDBComparer::Release(TDbObj* o) {
       case D::dboView: DropView(u); break;
       case D::dboProcedure:
       case D::dboTrigger: EmptyRoutine(u); break;
-      case D::dboField: Release(u); break;  // a column typed by a domain: what uses the column
+      case D::dboField: ReleaseColumn(u); break;  // a column typed by a domain: what uses the column
       default: break;
     }
   }
+}
+
+void TDBComparer::ReleaseColumn(TDbObj* f) {
+  Release(f);
+  // A body may name the column without the reader tying it to the column:
+  // whatever uses the table goes too, and comes back the same way.
+  if (TDbObj* tb = f->OwnObj(); tb && tb->ObjType() == D::dboTable) Release(tb);
 }
 
 void TDBComparer::DropView(TDbObj* v) {
@@ -270,7 +277,7 @@ void TDBComparer::AlterFieldType(const std::string& table, TFldData& F, TFldData
   } else if (BoundsDiffer(F, C)) {
     Note("Array conversion not supported:" + crlf_ + A, warning + where);
   } else {
-    Release(&C);
+    ReleaseColumn(&C);
     Stmt(A, D::dboField, F.ObjName(), O::odbAlter);
     WrnScript.push_back(warning + F.FieldTypeDef() + where);
   }
@@ -299,7 +306,7 @@ void TDBComparer::AlterField(const std::string& table, TFldData& F, TFldData& C)
   } else if (F.Computed() != C.Computed() || F.Body() != C.Body()) {
     SQLExec()->AddComment("/* Alter Field (Computed)... */");
     fieldsChanged_ = true;
-    Release(&C);
+    ReleaseColumn(&C);
     Stmt(C.DropDef(), D::dboField, C.ObjName(), O::odbDrop);
     Stmt("ALTER TABLE " + QuoteIdent(table) + " ADD " + F.Def(), D::dboField, F.ObjName(), O::odbCreate);
     return;
@@ -322,7 +329,7 @@ void TDBComparer::AlterField(const std::string& table, TFldData& F, TFldData& C)
     WrnScript.push_back("DataType conversion: Nullable difference" + where);
   }
   if (F.DefValue() != C.DefValue()) {
-    Release(&C);
+    ReleaseColumn(&C);
     Stmt(col + (F.DefValue().empty() ? " DROP DEFAULT" : " SET DEFAULT " + F.DefValue()), D::dboField, F.ObjName(),
          O::odbAlter);
   }
@@ -373,7 +380,8 @@ void TDBComparer::AlterDomain(TDbObj& master, TDbObj& target) {
   if (d.CheckDef != e.CheckDef) {
     SQLExec()->AddComment("/* Alter Domain: " + n + " - Check(...) */");
     if (!e.CheckDef.empty()) stmt(alter + " DROP CONSTRAINT");
-    if (!d.CheckDef.empty()) stmt(alter + " ADD CHECK" + d.CheckDef);
+    // The source is read without the blank after CHECK: written back in the usual spaced form.
+    if (!d.CheckDef.empty()) stmt(alter + " ADD CHECK " + d.CheckDef);
   }
   if (d.DefValue() != e.DefValue()) stmt(alter + (d.DefValue().empty() ? " DROP DEFAULT" : " SET DEFAULT " + d.DefValue()));
   if (d.Nullable != e.Nullable) {
@@ -543,7 +551,7 @@ void TDBComparer::CompareDatabases() {
           continue;
         }
         Comment(d, "/* Drop fields and tables... */");
-        Release(f.get());
+        ReleaseColumn(f.get());
         DoLogNextLine("Drop column: " + tb->ObjName() + "." + f->ObjName());
         Stmt("ALTER TABLE " + q(tb->ObjName()) + " DROP " + q(f->ObjName()), D::dboField, f->ObjName(), O::odbDrop);
       }
@@ -718,6 +726,9 @@ void TDBComparer::CompareDatabases() {
     bool c = false;
     for (TGntData* x : Of<TGntData>(t, K::Gnt)) {
       if (!takesPart(*x) || lost(*x)) continue;
+      // The system tables file views as relations, like tables; a view's
+      // privileges are revoked by their names.
+      if (x->GntObjType == D::dboTable && t.GetView(x->GntObjName)) x->GntObjType = D::dboView;
       if (auto* r = x->RefObj(); r && r->Def() == x->Def()) continue;
       Comment(c, "/* Revoke... */");
       ex->AddComment("/* DROP: -- " + x->Def() + " */");

@@ -49,6 +49,7 @@ private:
   // that use `o`, so that `o` can be dropped or changed; views come back in
   // the view steps and routines get the reference's bodies in theirs.
   void Release(TDbObj* o);
+  void ReleaseColumn(TDbObj* f);
   void DropView(TDbObj* v);
   void EmptyRoutine(TDbObj* r);
   void Gone(TDbObj* o);
