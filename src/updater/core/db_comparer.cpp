@@ -453,6 +453,16 @@ void TDBComparer::CompareDatabases() {
     }
   }
 
+  // External functions the customer lacks are declared before anything that calls them.
+  if (co.Contains(TCmpObjType::coFunction)) {
+    bool c = false;
+    for (TUdfData* x : Of<TUdfData>(m, K::Udf)) {
+      if (x->RefObj()) continue;
+      Comment(c, "/* Declare external functions... */");
+      Stmt(x->Def(), D::dboFunction, x->ObjName(), O::odbCreate);
+    }
+  }
+
   if (co.Contains(TCmpObjType::coTrigger)) {
     bool c = false;
     for (TTrgData* x : Of<TTrgData>(t, K::Trg)) {
@@ -509,6 +519,22 @@ void TDBComparer::CompareDatabases() {
       Release(x);
       DoLogNextLine("Drop exception: " + x->ObjName());
       Stmt("DROP EXCEPTION " + q(x->ObjName()), D::dboException, x->ObjName(), O::odbDrop);
+      Gone(x);
+    }
+  }
+
+  // Changed external functions are dropped and declared again, vanished ones
+  // dropped; what calls them is emptied first and gets its body back later.
+  if (co.Contains(TCmpObjType::coFunction)) {
+    bool c = false;
+    for (TUdfData* x : Of<TUdfData>(t, K::Udf)) {
+      auto* r = x->RefObj();
+      if (r && r->Def() == x->Def()) continue;
+      Comment(c, r ? "/* Alter external functions... */" : "/* Drop external functions... */");
+      Release(x);
+      DoLogNextLine("Drop external function: " + x->ObjName());
+      Stmt("DROP EXTERNAL FUNCTION " + q(x->ObjName()), D::dboFunction, x->ObjName(), O::odbDrop);
+      if (r) Stmt(r->Def(), D::dboFunction, r->ObjName(), O::odbCreate);
       Gone(x);
     }
   }
