@@ -407,3 +407,13 @@ TEST(Comparer, DescriptionsAsCommentOn) {
   ASSERT_TRUE(c.Run()) << ::testing::PrintToString(c.errors);
   EXPECT_EQ(Differences(IsqlExtract(cust), IsqlExtract(ref)), Lines{});
 }
+
+// A view that differs only in the spelling of its check option is not altered.
+TEST(Comparer, CheckOptionSpellingAloneIsNoDifference) {
+  const std::string ref = MakeDb("chk_ref", "CREATE TABLE T (A INTEGER);\n"
+                                            "CREATE VIEW V (A) AS SELECT A FROM T WHERE A > 0 with check option;");
+  const std::string cust = MakeDb("chk_cust", "CREATE TABLE T (A INTEGER);\n"
+                                              "CREATE VIEW V (A) AS SELECT A FROM T WHERE A > 0 WITH CHECK OPTION;");
+  Compare c(cust, ref);
+  EXPECT_EQ(c.statements, kHeader);
+}

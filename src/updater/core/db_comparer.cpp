@@ -1,8 +1,10 @@
 #include "updater/core/db_comparer.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
+#include "platform/util/text.h"
 #include "updater/core/fields.h"
 #include "updater/core/kinds.h"
 #include "updater/core/statements.h"
@@ -145,6 +147,19 @@ void TDBComparer::Link() {
       }
     }
   }
+  // Views that differ only in how the check option is spelled are equal.
+  const std::string clause = "WITH CHECK OPTION";
+  const auto endsWithClause = [&](const std::string& b) {
+    const std::string t = platform::util::TrimRight(b);
+    return t.size() >= clause.size() && platform::util::SameText(t.substr(t.size() - clause.size()), clause);
+  };
+  for (auto& [key, v] : m.List(K::Viw)) {
+    TDbObj* r = v->RefObj();
+    if (!r || !endsWithClause(v->Body()) || !endsWithClause(r->Body())) continue;
+    const std::string a = platform::util::TrimRight(v->Body()), b = platform::util::TrimRight(r->Body());
+    if (a.substr(a.size() - clause.size()) != b.substr(b.size() - clause.size()))
+      r->SetBody(b.substr(0, b.size() - clause.size()) + a.substr(a.size() - clause.size()));
+  }
 }
 
 bool TDBComparer::ExtractDatabases() {
@@ -191,6 +206,7 @@ void TDBComparer::Comment(bool& written, const std::string& text) {
 void TDBComparer::AddScriptHeader() {
   TCustomObjs& t = Target();
   const TIBServerOptions& so = t.IBServerOptions();
+  if (const std::string info = so.DBInfoDef(); !platform::util::Trim(info).empty()) SQLExec()->AddComment(info + std::string(CRLF));
   const std::string charset = so.DBCharSetDef();
   if (!charset.empty()) SQLExec()->Add(charset, TStatType::stSetNames, so.DBCharSet());
   if (so.SQLDialect == 3) SQLExec()->Add("SET SQL DIALECT 3", TStatType::stSqlDialect, "3");
