@@ -676,6 +676,15 @@ void TDBComparer::CompareDatabases() {
       Stmt(x->Def(), D::dboIndex, x->ObjName(), O::odbCreate);
       if (!x->Active) Stmt("ALTER INDEX " + q(x->ObjName()) + " INACTIVE", D::dboIndex, x->ObjName(), O::odbAlter);
     }
+    // Indices equal but for their activity are only switched.
+    bool a = false;
+    for (TIdxData* x : Of<TIdxData>(m, K::Idx)) {
+      auto* r = dynamic_cast<TIdxData*>(x->RefObj());
+      if (!r || r->Active == x->Active) continue;
+      Comment(a, "/* Alter indices... */");
+      Stmt("ALTER INDEX " + q(x->ObjName()) + (x->Active ? " ACTIVE" : " INACTIVE"), D::dboIndex, x->ObjName(),
+           O::odbAlter);
+    }
   }
   {
     bool c = false;
