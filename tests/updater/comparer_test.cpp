@@ -421,3 +421,29 @@ TEST(Comparer, CheckOptionSpellingAloneIsNoDifference) {
   Compare c(cust, ref);
   EXPECT_EQ(c.statements, kHeader);
 }
+
+// With the character-set comparison on, the customer's database takes the
+// reference's default character set.
+TEST(Comparer, DatabaseCharacterSetCorrection) {
+  const std::string ref = FirebirdHome().path + "/cs_ref.fdb";
+  std::filesystem::remove(ref);
+  platform::db::TConnectionParams p;
+  p.database = ref;
+  platform::db::TCreateOptions o;
+  o.forcedWrites = false;
+  o.charset = "WIN1252";
+  platform::db::CreateDatabase(p, o);
+  const std::string cust = MakeDb("cs_cust", "");
+  Compare c(cust, ref);
+  EXPECT_EQ(c.statements, kHeader);  // off by default
+  c.cmp.IBServerOptions().IBCompareOptions().DbCharsetCompare = true;
+  c.cmp.CompareDatabases();
+  Lines got;
+  for (int k = 0; k < c.exec.StatementsCount(); ++k)
+    if (c.exec.Statements(k)->Typ != TStatType::stComment) got.push_back(c.exec.Statements(k)->FullText());
+  Lines want = kHeader;
+  want.insert(want.end(), {"ALTER DATABASE SET DEFAULT CHARACTER SET WIN1252", "SET NAMES WIN1252", "RECONNECT"});
+  EXPECT_EQ(got, want);
+  ASSERT_TRUE(c.Run()) << ::testing::PrintToString(c.errors);
+  EXPECT_NE(Isql(cust, "SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE;\n").find("WIN1252"), std::string::npos);
+}

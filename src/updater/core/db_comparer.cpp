@@ -434,6 +434,15 @@ void TDBComparer::CompareDatabases() {
   t.CompareObjects = CompareObjects;
   AddScriptHeader();
   const TCmpObjSetType& co = CompareObjects;
+  // The database's character set, by the Firebird 3 statement (its system
+  // tables are read-only); the rest of the script runs on a new attachment.
+  if (IBServerOptions().IBCompareOptions().DbCharsetCompare &&
+      m.IBServerOptions().DBCharSet() != t.IBServerOptions().DBCharSet()) {
+    const std::string names = m.IBServerOptions().DBCharSet().empty() ? "NONE" : m.IBServerOptions().DBCharSet();
+    Stmt("ALTER DATABASE SET DEFAULT CHARACTER SET " + names, D::dboUnknown, names, O::odbAlter);
+    Stmt("SET NAMES " + names, D::dboUnknown, names, O::odbAlter, TStatType::stCharSet);
+    Stmt("RECONNECT", D::dboUnknown, {}, O::odbUnknown, TStatType::stReconnect);
+  }
   const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
   const std::string crlf(CRLF);
 
