@@ -447,3 +447,14 @@ TEST(Comparer, DatabaseCharacterSetCorrection) {
   ASSERT_TRUE(c.Run()) << ::testing::PrintToString(c.errors);
   EXPECT_NE(Isql(cust, "SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE;\n").find("WIN1252"), std::string::npos);
 }
+
+// The product's reference database against a copy of itself: only the header.
+TEST(Comparer, TheReferenceDatabaseAgainstItselfGivesOnlyTheHeader) {
+  const std::string a = FirebirdHome().path + "/prod_a.fdb", b = FirebirdHome().path + "/prod_b.fdb";
+  for (const std::string& f : {a, b})
+    std::filesystem::copy_file(std::string(UPDATER_BIN_DIR) + "/BaseNova/BANCO.GDB", f,
+                               std::filesystem::copy_options::overwrite_existing);
+  Compare c(a, b);
+  EXPECT_EQ(c.statements, kHeader);
+  EXPECT_TRUE(c.errors.empty()) << ::testing::PrintToString(c.errors);
+}
