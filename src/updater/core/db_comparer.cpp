@@ -576,6 +576,31 @@ void TDBComparer::CompareDatabases() {
       Comment(c, "/* Create tables... */");
       Stmt(tb->Def(), D::dboTable, tb->ObjName(), O::odbCreate);
     }
+    // A table that is a global temporary table on one side only is made
+    // again from the reference; its rows go, so only after a backup.
+    for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
+      auto* r = dynamic_cast<TTblData*>(tb->RefObj());
+      if (!r || r->GlobalTemporary == tb->GlobalTemporary) continue;
+      if (!AllowDrops) {
+        DoLogNextLine("Table kept (no backup): " + r->ObjName());
+        continue;
+      }
+      ex->AddComment("/* Re-create table " + tb->ObjName() + "... */");
+      for (TCtrData* x : Of<TCtrData>(t, K::Ctr))
+        if (x->RefTblName == r->ObjName() && x->TblName != r->ObjName() && !gone_.count(x)) {
+          Stmt(x->DropDef(), x->ObjType(), x->Caption(), O::odbDrop);
+          Gone(x);
+        }
+      for (K k : {K::Trg, K::Idx, K::Ctr})
+        for (auto& [key, o] : t.List(k))
+          if (o->GetOwnName() == r->ObjName()) Gone(o.get());
+      Release(r);
+      for (auto& [k, f] : r->Flds) Release(f.get());
+      DoLogNextLine("Drop table: " + r->ObjName());
+      Stmt(r->DropDef(), D::dboTable, r->ObjName(), O::odbDrop);
+      Gone(r);
+      Stmt(tb->Def(), D::dboTable, tb->ObjName(), O::odbCreate);
+    }
     bool a = false;
     for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
       if (!tb->RefObj()) continue;
@@ -608,7 +633,7 @@ void TDBComparer::CompareDatabases() {
       }
     }
     for (TTblData* tb : Of<TTblData>(t, K::Tbl)) {
-      if (tb->RefObj()) continue;
+      if (tb->RefObj() || gone_.count(tb)) continue;
       if (!AllowDrops) {
         DoLogNextLine("Table kept (no backup): " + tb->ObjName());
         continue;
