@@ -30,9 +30,6 @@ std::vector<T*> Of(TCustomObjs& objs, K k) {
   return v;
 }
 
-// The data type as the comparison sees it: the domain name or the type, the
-// computed expression included.
-std::string TypeKey(const TFldData& f) { return f.FieldTypeDef(); }
 
 std::string CtrText(const TCtrData& c) { return c.Def(); }
 
