@@ -157,6 +157,45 @@ TEST(UpdaterRun, AutoRunBringsAnOlderCustomerDatabaseUpToTheReference) {
   EXPECT_NE(pf.Versions().find("4.0/12/2026-02-01/08:00:00"), std::string::npos);
 }
 
+// Every kind at once through the program: columns, a column type, an index, a
+// foreign key, domains, views, procedures, triggers, generators, exceptions and
+// grants; a second run then finds nothing to do.
+TEST(UpdaterRun, AutoRunBringsEveryKindUp) {
+  ProgramFolder pf;
+  Isql(pf.reference,
+       "CREATE DOMAIN DM_VALOR AS NUMERIC(15,2) DEFAULT 0 NOT NULL;\n"
+       "CREATE EXCEPTION E_RECUSA 'Recusado';\nCREATE GENERATOR GEN_PEDIDOS;\n"
+       "CREATE TABLE PEDIDOS (NUM INTEGER NOT NULL PRIMARY KEY, COD_CLI INTEGER, TOTAL DM_VALOR, OBS VARCHAR(200),\n"
+       "  CONSTRAINT FK_PEDIDOS_CLI FOREIGN KEY (COD_CLI) REFERENCES CLIENTES (COD));\n"
+       "ALTER TABLE CLIENTES ADD EMAIL VARCHAR(80);\nALTER TABLE CLIENTES ALTER COLUMN NOME TYPE VARCHAR(100);\n"
+       "CREATE INDEX IX_PEDIDOS_TOTAL ON PEDIDOS (TOTAL);\n"
+       "CREATE VIEW V_PEDIDOS (NUM, NOME) AS SELECT P.NUM, C.NOME FROM PEDIDOS P JOIN CLIENTES C ON C.COD = P.COD_CLI;\n"
+       "SET TERM ^ ;\n"
+       "CREATE PROCEDURE P_TOTAL (N INTEGER) RETURNS (T NUMERIC(15,2)) AS BEGIN\n"
+       "  SELECT TOTAL FROM PEDIDOS WHERE NUM = :N INTO :T; IF (T IS NULL) THEN EXCEPTION E_RECUSA; SUSPEND; END^\n"
+       "CREATE TRIGGER PEDIDOS_BI FOR PEDIDOS ACTIVE BEFORE INSERT POSITION 0 AS BEGIN\n"
+       "  IF (NEW.NUM IS NULL) THEN NEW.NUM = GEN_ID(GEN_PEDIDOS, 1); END^\n"
+       "SET TERM ; ^\n"
+       "CREATE ROLE R_CAIXA;\nGRANT SELECT ON V_PEDIDOS TO R_CAIXA;\nGRANT EXECUTE ON PROCEDURE P_TOTAL TO PUBLIC;\n"
+       "GRANT UPDATE (OBS) ON PEDIDOS TO R_CAIXA;\nCOMMIT;\n");
+  Isql(pf.customer,
+       "CREATE DOMAIN DM_VELHO AS INTEGER;\nCREATE GENERATOR GEN_VELHO;\n"
+       "CREATE TABLE PEDIDOS (NUM INTEGER NOT NULL PRIMARY KEY, COD_CLI DM_VELHO, TOTAL NUMERIC(15,2));\n"
+       "CREATE VIEW V_VELHA (NUM) AS SELECT NUM FROM PEDIDOS;\nGRANT SELECT ON PEDIDOS TO PUBLIC;\nCOMMIT;\n"
+       "INSERT INTO CLIENTES (COD, NOME) VALUES (1, 'ANA');\nINSERT INTO PEDIDOS (NUM, COD_CLI, TOTAL) VALUES (1, 1, 10);\n"
+       "COMMIT;\n");
+  for (int run = 0; run < 2; ++run) {
+    QProcess p;
+    pf.Start(p, {"AUTO"});
+    ASSERT_TRUE(p.waitForFinished(60000)) << "the AUTO run did not close by itself";
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(OrderedExtract(pf.customer), OrderedExtract(pf.reference));
+  }
+  const std::string rows = Isql(pf.customer, "SET LIST ON;\nSELECT C.NOME, P.TOTAL FROM PEDIDOS P JOIN CLIENTES C ON C.COD = P.COD_CLI;\n");
+  EXPECT_NE(rows.find("ANA"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("10.00"), std::string::npos) << rows;
+}
+
 TEST(UpdaterRun, FailedBackupKeepsTheWindowAndChangesNothing) {
   ProgramFolder pf("Dados/NAO_EXISTE.FDB");
   QProcess p;

@@ -1,8 +1,10 @@
 #include "updater/core/db_comparer.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
+#include "platform/util/text.h"
 #include "updater/core/fields.h"
 #include "updater/core/kinds.h"
 #include "updater/core/statements.h"
@@ -28,9 +30,6 @@ std::vector<T*> Of(TCustomObjs& objs, K k) {
   return v;
 }
 
-// The data type as the comparison sees it: the domain name or the type, the
-// computed expression included.
-std::string TypeKey(const TFldData& f) { return f.FieldTypeDef(); }
 
 std::string CtrText(const TCtrData& c) { return c.Def(); }
 
@@ -43,7 +42,72 @@ int CtrOrder(const TCtrData& c) {
   }
 }
 
+bool IsChar(TDBFieldType t) { return t == TDBFieldType::iftChar || t == TDBFieldType::iftVarchar; }
+bool IsString(TDBFieldType t) { return IsChar(t) || t == TDBFieldType::iftCstring; }
+bool IsFloat(TDBFieldType t) { return t == TDBFieldType::iftFloat || t == TDBFieldType::iftDoublePrecision; }
+
+// The data type a field stands for: its domain's when it is typed by one.
+const TFldData* DataOf(const TFldData& f) {
+  if (f.FieldType != TDBFieldType::iftDomain) return &f;
+  const TDmnData* d = f.DmnData();
+  return d ? &d->Data() : nullptr;
+}
+
+// A NUMERIC or DECIMAL counts as the integer or float kind it is stored in.
+TDBFieldType Storage(const TFldData& f) {
+  if ((f.FieldType == TDBFieldType::iftNumeric || f.FieldType == TDBFieldType::iftDecimal) &&
+      f.NumericFieldType != TDBFieldType::iftUnknown)
+    return f.NumericFieldType;
+  return f.FieldType;
+}
+
+bool BoundsDiffer(const TFldData& a, const TFldData& b) {
+  if (a.ArrayBounds.size() != b.ArrayBounds.size()) return true;
+  for (size_t i = 0; i < a.ArrayBounds.size(); ++i)
+    if (a.ArrayBounds[i].LowerBound != b.ArrayBounds[i].LowerBound ||
+        a.ArrayBounds[i].UpperBound != b.ArrayBounds[i].UpperBound)
+      return true;
+  return false;
+}
+
+bool IsBlob(const TFldData& f) {
+  const TFldData* d = DataOf(f);
+  return f.FieldType == TDBFieldType::iftBlob || (d && d->FieldType == TDBFieldType::iftBlob);
+}
+
+int StringLength(const TFldData& f) {
+  const TFldData* d = DataOf(f);
+  if (f.Computed() || !d || !IsString(d->FieldType)) return 0;
+  return d->CharLength;
+}
+
 }  // namespace
+
+int CompareFieldTypes(const TFldData& now, const TFldData& old) {
+  const TFldData* n = DataOf(now);
+  const TFldData* o = DataOf(old);
+  if (!n || !o) return 1;
+  int r;
+  if (n->FieldType == o->FieldType && n->NumericFieldType == o->NumericFieldType) {
+    r = IsChar(n->FieldType) ? (n->CharLength > o->CharLength ? 1 : n->CharLength < o->CharLength ? -1 : 0) : 0;
+  } else {
+    using T = TDBFieldType;
+    const T nk = Storage(*n), ok = Storage(*o);
+    const auto in = [nk](std::initializer_list<T> l) { return std::find(l.begin(), l.end(), nk) != l.end(); };
+    switch (ok) {
+      case T::iftInteger: r = in({T::iftFloat, T::iftDoublePrecision, T::iftSmallInt}) ? -1 : 1; break;
+      case T::iftBigInt: r = in({T::iftInteger, T::iftFloat, T::iftDoublePrecision, T::iftSmallInt}) ? -1 : 1; break;
+      case T::iftFloat: r = nk == T::iftDoublePrecision ? 1 : -1; break;
+      case T::iftDoublePrecision: r = -1; break;
+      case T::iftSmallInt: r = in({T::iftInteger, T::iftBigInt, T::iftFloat, T::iftDoublePrecision}) ? 1 : -1; break;
+      case T::iftChar:
+      case T::iftVarchar: r = IsChar(nk) ? 1 : -1; break;
+      case T::iftBlob: r = -1; break;
+      default: r = 1;
+    }
+  }
+  return BoundsDiffer(*n, *o) ? -1 : r;
+}
 
 TDBComparer::TDBComparer() {
   master_.Name = "StrNova";
@@ -57,6 +121,8 @@ TDBComparer::TDBComparer() {
 }
 
 TDBComparer::~TDBComparer() = default;
+
+const std::string TDBComparer::crlf_{CRLF};
 
 void TDBComparer::Link() {
   TCustomObjs& m = Master();
@@ -77,6 +143,19 @@ void TDBComparer::Link() {
         if (rf) rf->SetRefObj(f);
       }
     }
+  }
+  // Views that differ only in how the check option is spelled are equal.
+  const std::string clause = "WITH CHECK OPTION";
+  const auto endsWithClause = [&](const std::string& b) {
+    const std::string t = platform::util::TrimRight(b);
+    return t.size() >= clause.size() && platform::util::SameText(t.substr(t.size() - clause.size()), clause);
+  };
+  for (auto& [key, v] : m.List(K::Viw)) {
+    TDbObj* r = v->RefObj();
+    if (!r || !endsWithClause(v->Body()) || !endsWithClause(r->Body())) continue;
+    const std::string a = platform::util::TrimRight(v->Body()), b = platform::util::TrimRight(r->Body());
+    if (a.substr(a.size() - clause.size()) != b.substr(b.size() - clause.size()))
+      r->SetBody(b.substr(0, b.size() - clause.size()) + a.substr(a.size() - clause.size()));
   }
 }
 
@@ -124,10 +203,211 @@ void TDBComparer::Comment(bool& written, const std::string& text) {
 void TDBComparer::AddScriptHeader() {
   TCustomObjs& t = Target();
   const TIBServerOptions& so = t.IBServerOptions();
+  if (const std::string info = so.DBInfoDef(); !platform::util::Trim(info).empty()) SQLExec()->AddComment(info + std::string(CRLF));
   const std::string charset = so.DBCharSetDef();
   if (!charset.empty()) SQLExec()->Add(charset, TStatType::stSetNames, so.DBCharSet());
   if (so.SQLDialect == 3) SQLExec()->Add("SET SQL DIALECT 3", TStatType::stSqlDialect, "3");
   if (!IBServerOptions().IBCompareOptions().GenerateCOMMIT) SQLExec()->Add("SET AUTODDL ON", TStatType::stSet);
+}
+
+void TDBComparer::Note(const std::string& text, const std::string& warning) {
+  SQLExec()->AddComment("/* " + text + " */");
+  WrnScript.push_back(warning);
+  DoLogNextLine(warning);
+}
+
+void TDBComparer::Gone(TDbObj* o) {
+  gone_.insert(o);
+  goneNames_.insert(o->ObjName());
+  if (TDbObj* r = o->RefObj()) r->SetRefObj(nullptr);
+  o->SetRefObj(nullptr);
+}
+
+void TDBComparer::Release(TDbObj* o) {
+  if (!o) return;
+  std::vector<TDbObj*> users;
+  for (auto& [n, d] : o->UseIn())
+    if (d->Active && d->Obj && d->Obj != o) {
+      d->Active = false;
+      users.push_back(d->Obj);
+    }
+  for (TDbObj* u : users) {
+    if (gone_.count(u)) continue;
+    switch (u->ObjType()) {
+      case D::dboView: DropView(u); break;
+      case D::dboProcedure:
+      case D::dboTrigger: EmptyRoutine(u); break;
+      case D::dboField: ReleaseColumn(u); break;  // a column typed by a domain: what uses the column
+      default: break;
+    }
+  }
+}
+
+void TDBComparer::ReleaseColumn(TDbObj* f) {
+  Release(f);
+  // A body may name the column without the reader tying it to the column:
+  // whatever uses the table goes too, and comes back the same way.
+  if (TDbObj* tb = f->OwnObj(); tb && tb->ObjType() == D::dboTable) Release(tb);
+}
+
+void TDBComparer::DropView(TDbObj* v) {
+  if (gone_.count(v)) return;
+  gone_.insert(v);
+  Release(v);
+  for (TDbObj* f : v->FieldList()) Release(f);
+  SQLExec()->AddComment("/* Drop view " + v->ObjName() + " for re-creation */");
+  DoLogNextLine("Drop view: " + v->ObjName());
+  Stmt(v->DropDef(), D::dboView, v->ObjName(), O::odbDrop);
+  Gone(v);
+}
+
+void TDBComparer::EmptyRoutine(TDbObj* r) {
+  if (gone_.count(r) || current_.count(r)) return;
+  if (auto* p = dynamic_cast<TPrcData*>(r)) {
+    if (p->Body() == p->EmptyBody()) return;
+    SQLExec()->AddComment("/* Empty procedure " + p->ObjName() + " */");
+    Stmt(p->AlterEmptyDef(), D::dboProcedure, p->ObjName(), O::odbEmpty, TStatType::stProcedure);
+    p->SetBody(p->EmptyBody());
+  } else if (auto* t = dynamic_cast<TTrgData*>(r)) {
+    if (t->Body() == t->EmptyBody()) return;
+    t->SetBody(t->EmptyBody());
+    SQLExec()->AddComment("/* Empty trigger " + t->ObjName() + " */");
+    Stmt(t->AlterDef(), D::dboTrigger, t->ObjName(), O::odbEmpty, TStatType::stTrigger);
+  }
+}
+
+void TDBComparer::AlterFieldType(const std::string& table, TFldData& F, TFldData& C) {
+  if (F.FieldTypeDef() == C.FieldTypeDef()) return;
+  const std::string A = "ALTER TABLE " + QuoteIdent(table) + " ALTER COLUMN " + QuoteIdent(F.ObjName()) + " TYPE " +
+                        F.FieldTypeDef();
+  const std::string where = " /" + table + "(" + F.ObjName() + ")/";
+  const int nF = StringLength(F), nC = StringLength(C);
+  std::string warning = "DataType conversion: " + C.FieldTypeDef() + " -> ";
+  if (IsBlob(F) || IsBlob(C)) {
+    Note("BLOB-datatype conversion not supported:" + crlf_ + A, warning + where);
+  } else if (nF > 0 && nC > 0 && nF < nC) {
+    Note("String-length truncation not supported:" + crlf_ + A, warning + where);
+  } else if (BoundsDiffer(F, C)) {
+    Note("Array conversion not supported:" + crlf_ + A, warning + where);
+  } else {
+    ReleaseColumn(&C);
+    Stmt(A, D::dboField, F.ObjName(), O::odbAlter);
+    WrnScript.push_back(warning + F.FieldTypeDef() + where);
+  }
+}
+
+void TDBComparer::AlterField(const std::string& table, TFldData& F, TFldData& C) {
+  const std::string col = "ALTER TABLE " + QuoteIdent(table) + " ALTER COLUMN " + QuoteIdent(F.ObjName());
+  const std::string where = " /" + table + "(" + F.ObjName() + ")/";
+  const bool fDom = F.FieldType == TDBFieldType::iftDomain, cDom = C.FieldType == TDBFieldType::iftDomain;
+  const auto isTs = [](const TFldData& f) { return f.FieldType == TDBFieldType::iftTimeStamp; };
+  if (F.FieldTypeDef() != C.FieldTypeDef() && !F.Computed() && !C.Computed() && !fDom) {
+    if ((isTs(F) && IsFloat(C.FieldType)) || (IsFloat(F.FieldType) && isTs(C))) {
+      // Firebird 3 converts neither way and its system tables are read-only.
+      Note("Alter Field: " + QuoteIdent(table) + "." + QuoteIdent(F.ObjName()) + ": (" + C.TypeDef() + " -> " +
+               F.TypeDef() + ") has no Firebird 3 form: left out",
+           "DataType conversion left out:" + where);
+    } else if (CompareFieldTypes(F, C) < 0) {
+      Note("WARNING:" + crlf_ + "Cannot perform safe conversion of " + QuoteIdent(table) + "." +
+               QuoteIdent(F.ObjName()) + " datatype from " + C.FieldTypeDef() + " to " + F.FieldTypeDef(),
+           "DataType conversion refused: " + C.FieldTypeDef() + " -> " + F.FieldTypeDef() + where);
+    } else {
+      AlterFieldType(table, F, C);
+    }
+  } else if (fDom && cDom && F.DomainName != C.DomainName) {
+    AlterFieldType(table, F, C);
+  } else if (F.Computed() != C.Computed() || F.Body() != C.Body()) {
+    SQLExec()->AddComment("/* Alter Field (Computed)... */");
+    fieldsChanged_ = true;
+    ReleaseColumn(&C);
+    Stmt(C.DropDef(), D::dboField, C.ObjName(), O::odbDrop);
+    Stmt("ALTER TABLE " + QuoteIdent(table) + " ADD " + F.Def(), D::dboField, F.ObjName(), O::odbCreate);
+    return;
+  }
+  if (F.Computed()) return;
+  if (F.FieldType == TDBFieldType::iftBlob && C.FieldType == TDBFieldType::iftBlob) {
+    if (F.BlobSubType != C.BlobSubType)
+      Note("Blob SUB_TYPE " + std::to_string(C.BlobSubType) + " -> " + std::to_string(F.BlobSubType) + " of " +
+               QuoteIdent(table) + "." + QuoteIdent(F.ObjName()) + " has no Firebird 3 form: left out",
+           "DataType conversion: Blob SUB_TYPE left out" + where);
+    if (F.BlobSegSize != C.BlobSegSize && F.BlobSegSize != 0)
+      Note("Blob SEGMENT SIZE " + std::to_string(C.BlobSegSize) + " -> " + std::to_string(F.BlobSegSize) + " of " +
+               QuoteIdent(table) + "." + QuoteIdent(F.ObjName()) + " has no Firebird 3 form: left out",
+           "DataType conversion: Blob SEGMENT_SIZE left out" + where);
+  }
+  if (F.Nullable != C.Nullable) {
+    SQLExec()->AddComment("/* Alter Field (Null / Not Null)... */");
+    fieldsChanged_ = true;
+    Stmt(col + (F.Nullable ? " DROP NOT NULL" : " SET NOT NULL"), D::dboField, F.ObjName(), O::odbAlter);
+    WrnScript.push_back("DataType conversion: Nullable difference" + where);
+  }
+  if (F.DefValue() != C.DefValue()) {
+    ReleaseColumn(&C);
+    Stmt(col + (F.DefValue().empty() ? " DROP DEFAULT" : " SET DEFAULT " + F.DefValue()), D::dboField, F.ObjName(),
+         O::odbAlter);
+  }
+  if (fDom != cDom && fDom) {
+    const TFldData* d = DataOf(F);
+    if (d && CompareFieldTypes(*d, C) < 0)
+      Note("DataType conversion not supported: " + crlf_ + col + " TYPE " + F.FieldTypeDef(),
+           "DataType conversion refused: " + C.FieldTypeDef() + " -> " + F.FieldTypeDef() + where);
+    else
+      AlterFieldType(table, F, C);
+  }
+}
+
+void TDBComparer::AlterDomain(TDbObj& master, TDbObj& target) {
+  auto& D_ = static_cast<TDmnData&>(master);
+  auto& E = static_cast<TDmnData&>(target);
+  const TFldData &d = D_.Data(), &e = E.Data();
+  const std::string n = QuoteIdent(D_.ObjName());
+  const std::string alter = "ALTER DOMAIN " + n;
+  bool c = false;
+  const auto stmt = [&](const std::string& text) {
+    if (!c) SQLExec()->AddComment("/* Alter domain " + D_.ObjName() + "... */");
+    c = true;
+    Stmt(text, D::dboDomain, D_.ObjName(), O::odbAlter);
+  };
+  if (d.TypeDef() != e.TypeDef()) Release(&E);
+  const bool blobs = d.FieldType == TDBFieldType::iftBlob && e.FieldType == TDBFieldType::iftBlob;
+  if (!blobs && d.FieldTypeDef() != e.FieldTypeDef()) {
+    const std::string A = alter + " TYPE " + d.FieldTypeDef();
+    if (d.FieldType == TDBFieldType::iftBlob || e.FieldType == TDBFieldType::iftBlob)
+      Note("BLOB-datatype conversion not supported:" + crlf_ + A, "Domain " + n + ": DataType conversion left out");
+    else if (IsString(d.FieldType) && IsString(e.FieldType) && d.CharLength < e.CharLength)
+      Note("String-length truncation not supported:" + crlf_ + A, "Domain " + n + ": character length left out");
+    else if (CompareFieldTypes(d, e) < 0)
+      Note("WARNING:" + crlf_ + "Cannot perform safe conversion of domain " + n + " from " + e.FieldTypeDef() +
+               " to " + d.FieldTypeDef(),
+           "Domain " + n + ": DataType conversion refused");
+    else {
+      stmt(A);
+      WrnScript.push_back("Domain " + n + ": DataType conversion " + e.TypeDef() + " -> " + d.FieldTypeDef());
+    }
+  }
+  if (blobs && d.BlobSubType != e.BlobSubType)
+    Note("Domain " + n + ": Blob SUB_TYPE has no Firebird 3 form: left out", "Domain " + n + ": Blob SUB_TYPE difference");
+  if (blobs && d.BlobSegSize != e.BlobSegSize)
+    Note("Domain " + n + ": Blob SEGMENT SIZE has no Firebird 3 form: left out",
+         "Domain " + n + ": Blob SEGMENT SIZE difference");
+  if (d.CheckDef != e.CheckDef) {
+    SQLExec()->AddComment("/* Alter Domain: " + n + " - Check(...) */");
+    if (!e.CheckDef.empty()) stmt(alter + " DROP CONSTRAINT");
+    // The source is read without the blank after CHECK: written back in the usual spaced form.
+    if (!d.CheckDef.empty()) stmt(alter + " ADD CHECK " + d.CheckDef);
+  }
+  if (d.DefValue() != e.DefValue()) stmt(alter + (d.DefValue().empty() ? " DROP DEFAULT" : " SET DEFAULT " + d.DefValue()));
+  if (d.Nullable != e.Nullable) {
+    stmt(alter + (d.Nullable ? " DROP NOT NULL" : " SET NOT NULL"));
+    WrnScript.push_back("Domain " + n + ": Nullable difference");
+  }
+}
+
+void TDBComparer::Describe(TDbObj* master, const TDbObj* target, bool& written) {
+  const std::string now = target && !gone_.count(target) ? target->Description() : std::string();
+  if (master->Description() == now) return;
+  Comment(written, "/* Descriptions... */");
+  SQLExec()->AddDescription(master);
 }
 
 void TDBComparer::CompareDatabases() {
@@ -142,8 +422,24 @@ void TDBComparer::CompareDatabases() {
   m.SQLExec = ex;
   t.SQLExec = ex;
   DoLogNextLine("Comparing databases...");
+  WrnScript.clear();
+  gone_.clear();
+  goneNames_.clear();
+  current_.clear();
+  fieldsChanged_ = false;
+  m.CompareObjects = CompareObjects;
+  t.CompareObjects = CompareObjects;
   AddScriptHeader();
   const TCmpObjSetType& co = CompareObjects;
+  // The database's character set, by the Firebird 3 statement (its system
+  // tables are read-only); the rest of the script runs on a new attachment.
+  if (IBServerOptions().IBCompareOptions().DbCharsetCompare &&
+      m.IBServerOptions().DBCharSet() != t.IBServerOptions().DBCharSet()) {
+    const std::string names = m.IBServerOptions().DBCharSet().empty() ? "NONE" : m.IBServerOptions().DBCharSet();
+    Stmt("ALTER DATABASE SET DEFAULT CHARACTER SET " + names, D::dboUnknown, names, O::odbAlter);
+    Stmt("SET NAMES " + names, D::dboUnknown, names, O::odbAlter, TStatType::stCharSet);
+    Stmt("RECONNECT", D::dboUnknown, {}, O::odbUnknown, TStatType::stReconnect);
+  }
   const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
   const std::string crlf(CRLF);
 
@@ -179,6 +475,16 @@ void TDBComparer::CompareDatabases() {
     }
   }
 
+  // External functions the customer lacks are declared before anything that calls them.
+  if (co.Contains(TCmpObjType::coFunction)) {
+    bool c = false;
+    for (TUdfData* x : Of<TUdfData>(m, K::Udf)) {
+      if (x->RefObj()) continue;
+      Comment(c, "/* Declare external functions... */");
+      Stmt(x->Def(), D::dboFunction, x->ObjName(), O::odbCreate);
+    }
+  }
+
   if (co.Contains(TCmpObjType::coTrigger)) {
     bool c = false;
     for (TTrgData* x : Of<TTrgData>(t, K::Trg)) {
@@ -186,6 +492,7 @@ void TDBComparer::CompareDatabases() {
       Comment(c, "/* Drop triggers... */");
       DoLogNextLine("Drop trigger: " + x->ObjName());
       Stmt(x->DropDef(), D::dboTrigger, x->ObjName(), O::odbDrop);
+      Gone(x);
     }
   }
   if (co.Contains(TCmpObjType::coView)) {
@@ -193,19 +500,26 @@ void TDBComparer::CompareDatabases() {
     for (TViwData* x : Of<TViwData>(t, K::Viw)) {
       auto* r = x->RefObj();
       if (r && r->Def() == x->Def()) continue;
+      if (gone_.count(x)) continue;
       Comment(c, "/* Drop views... */");
-      DoLogNextLine("Drop view: " + x->ObjName());
-      Stmt(x->DropDef(), D::dboView, x->ObjName(), O::odbDrop);
-      if (r) r->SetRefObj(nullptr), x->SetRefObj(nullptr);
+      DropView(x);
     }
   }
   if (co.Contains(TCmpObjType::coProcedure)) {
     bool c = false;
-    for (TPrcData* x : Of<TPrcData>(t, K::Prc)) {
-      if (x->RefObj()) continue;
+    std::vector<TPrcData*> drop;
+    for (TPrcData* x : Of<TPrcData>(t, K::Prc))
+      if (!x->RefObj()) drop.push_back(x);
+    // Emptied first, so that none still calls another when it goes.
+    for (TPrcData* x : drop) {
       Comment(c, "/* Drop procedures... */");
+      EmptyRoutine(x);
+    }
+    for (TPrcData* x : drop) Release(x);
+    for (TPrcData* x : drop) {
       DoLogNextLine("Drop procedure: " + x->ObjName());
       Stmt(x->DropDef(), D::dboProcedure, x->ObjName(), O::odbDrop);
+      Gone(x);
     }
   }
   if (co.Contains(TCmpObjType::coIndex)) {
@@ -224,46 +538,64 @@ void TDBComparer::CompareDatabases() {
     for (TExcData* x : Of<TExcData>(t, K::Exc)) {
       if (x->RefObj()) continue;
       Comment(c, "/* Drop exceptions... */");
+      Release(x);
+      DoLogNextLine("Drop exception: " + x->ObjName());
       Stmt("DROP EXCEPTION " + q(x->ObjName()), D::dboException, x->ObjName(), O::odbDrop);
+      Gone(x);
+    }
+  }
+
+  // Changed external functions are dropped and declared again, vanished ones
+  // dropped; what calls them is emptied first and gets its body back later.
+  if (co.Contains(TCmpObjType::coFunction)) {
+    bool c = false;
+    for (TUdfData* x : Of<TUdfData>(t, K::Udf)) {
+      auto* r = x->RefObj();
+      if (r && r->Def() == x->Def()) continue;
+      Comment(c, r ? "/* Alter external functions... */" : "/* Drop external functions... */");
+      Release(x);
+      DoLogNextLine("Drop external function: " + x->ObjName());
+      Stmt("DROP EXTERNAL FUNCTION " + q(x->ObjName()), D::dboFunction, x->ObjName(), O::odbDrop);
+      if (r) Stmt(r->Def(), D::dboFunction, r->ObjName(), O::odbCreate);
+      Gone(x);
     }
   }
 
   // Domains present on both sides: the Firebird 3 forms of each difference.
-  if (co.Contains(TCmpObjType::coDomain)) {
-    bool c = false;
-    for (TDmnData* d : Of<TDmnData>(m, K::Dmn)) {
-      auto* r = dynamic_cast<TDmnData*>(d->RefObj());
-      if (!r) continue;
-      const TFldData &a = d->Data(), &b = r->Data();
-      const std::string n = q(d->ObjName());
-      if (TypeKey(a) != TypeKey(b)) {
-        Comment(c, "/* Alter domains... */");
-        Stmt("ALTER DOMAIN " + n + " TYPE " + TypeKey(a), D::dboDomain, d->ObjName(), O::odbAlter);
-      }
-      if (a.DefValue() != b.DefValue()) {
-        Comment(c, "/* Alter domains... */");
-        Stmt("ALTER DOMAIN " + n + (a.DefValue().empty() ? " DROP DEFAULT" : " SET DEFAULT " + a.DefValue()),
-             D::dboDomain, d->ObjName(), O::odbAlter);
-      }
-      if (a.CheckDef != b.CheckDef) {
-        Comment(c, "/* Alter domains... */");
-        if (!b.CheckDef.empty()) Stmt("ALTER DOMAIN " + n + " DROP CONSTRAINT", D::dboDomain, d->ObjName(), O::odbAlter);
-        if (!a.CheckDef.empty())
-          Stmt("ALTER DOMAIN " + n + " ADD CHECK" + a.CheckDef, D::dboDomain, d->ObjName(), O::odbAlter);
-      }
-      if (a.Nullable != b.Nullable) {
-        Comment(c, "/* Alter domains... */");
-        Stmt("ALTER DOMAIN " + n + (a.Nullable ? " DROP NOT NULL" : " SET NOT NULL"), D::dboDomain, d->ObjName(),
-             O::odbAlter);
-      }
-    }
-  }
+  if (co.Contains(TCmpObjType::coDomain))
+    for (TDmnData* d : Of<TDmnData>(m, K::Dmn))
+      if (TDbObj* r = d->RefObj()) AlterDomain(*d, *r);
 
   if (co.Contains(TCmpObjType::coTable)) {
     bool c = false;
     for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
       if (tb->RefObj()) continue;
       Comment(c, "/* Create tables... */");
+      Stmt(tb->Def(), D::dboTable, tb->ObjName(), O::odbCreate);
+    }
+    // A table that is a global temporary table on one side only is made
+    // again from the reference; its rows go, so only after a backup.
+    for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
+      auto* r = dynamic_cast<TTblData*>(tb->RefObj());
+      if (!r || r->GlobalTemporary == tb->GlobalTemporary) continue;
+      if (!AllowDrops) {
+        DoLogNextLine("Table kept (no backup): " + r->ObjName());
+        continue;
+      }
+      ex->AddComment("/* Re-create table " + tb->ObjName() + "... */");
+      for (TCtrData* x : Of<TCtrData>(t, K::Ctr))
+        if (x->RefTblName == r->ObjName() && x->TblName != r->ObjName() && !gone_.count(x)) {
+          Stmt(x->DropDef(), x->ObjType(), x->Caption(), O::odbDrop);
+          Gone(x);
+        }
+      for (K k : {K::Trg, K::Idx, K::Ctr})
+        for (auto& [key, o] : t.List(k))
+          if (o->GetOwnName() == r->ObjName()) Gone(o.get());
+      Release(r);
+      for (auto& [k, f] : r->Flds) Release(f.get());
+      DoLogNextLine("Drop table: " + r->ObjName());
+      Stmt(r->DropDef(), D::dboTable, r->ObjName(), O::odbDrop);
+      Gone(r);
       Stmt(tb->Def(), D::dboTable, tb->ObjName(), O::odbCreate);
     }
     bool a = false;
@@ -277,34 +609,10 @@ void TDBComparer::CompareDatabases() {
           Stmt("ALTER TABLE " + tn + " ADD " + f->Def(), D::dboField, f->ObjName(), O::odbCreate);
           continue;
         }
-        const std::string cn = tn + " ALTER COLUMN " + q(f->ObjName());
-        if (f->Computed() != r->Computed() || (f->Computed() && f->Body() != r->Body())) {
-          Comment(a, "/* Alter tables... */");
-          if (f->Computed() && r->Computed()) {
-            Stmt("ALTER TABLE " + cn + " COMPUTED BY " + f->Body(), D::dboField, f->ObjName(), O::odbAlter);
-          } else {
-            Stmt("ALTER TABLE " + tn + " DROP " + q(f->ObjName()), D::dboField, f->ObjName(), O::odbDrop);
-            Stmt("ALTER TABLE " + tn + " ADD " + f->Def(), D::dboField, f->ObjName(), O::odbCreate);
-          }
-          continue;
-        }
-        if (f->Computed()) continue;
-        if (TypeKey(*f) != TypeKey(*r)) {
-          Comment(a, "/* Alter tables... */");
-          Stmt("ALTER TABLE " + cn + " TYPE " + TypeKey(*f), D::dboField, f->ObjName(), O::odbAlter);
-        }
-        if (f->DefValue() != r->DefValue()) {
-          Comment(a, "/* Alter tables... */");
-          Stmt("ALTER TABLE " + cn + (f->DefValue().empty() ? " DROP DEFAULT" : " SET DEFAULT " + f->DefValue()),
-               D::dboField, f->ObjName(), O::odbAlter);
-        }
-        if (f->Nullable != r->Nullable) {
-          Comment(a, "/* Alter tables... */");
-          Stmt("ALTER TABLE " + cn + (f->Nullable ? " DROP NOT NULL" : " SET NOT NULL"), D::dboField, f->ObjName(),
-               O::odbAlter);
-        }
+        if (f->Def() != r->Def()) AlterField(tb->ObjName(), *f, *r);
       }
     }
+    if (fieldsChanged_) ex->AddComment(crlf);
     // What the reference lacks, only when the run's backup succeeded; each
     // dropped object is named in the log.
     bool d = false;
@@ -316,19 +624,26 @@ void TDBComparer::CompareDatabases() {
           continue;
         }
         Comment(d, "/* Drop fields and tables... */");
+        ReleaseColumn(f.get());
         DoLogNextLine("Drop column: " + tb->ObjName() + "." + f->ObjName());
         Stmt("ALTER TABLE " + q(tb->ObjName()) + " DROP " + q(f->ObjName()), D::dboField, f->ObjName(), O::odbDrop);
       }
     }
     for (TTblData* tb : Of<TTblData>(t, K::Tbl)) {
-      if (tb->RefObj()) continue;
+      if (tb->RefObj() || gone_.count(tb)) continue;
       if (!AllowDrops) {
         DoLogNextLine("Table kept (no backup): " + tb->ObjName());
         continue;
       }
       Comment(d, "/* Drop fields and tables... */");
+      // Its triggers go with it; whatever else uses it is emptied or dropped first.
+      for (TTrgData* x : Of<TTrgData>(t, K::Trg))
+        if (x->GetOwnName() == tb->ObjName()) gone_.insert(x);
+      Release(tb);
+      for (auto& [k, f] : tb->Flds) Release(f.get());
       DoLogNextLine("Drop table: " + tb->ObjName());
       Stmt(tb->DropDef(), D::dboTable, tb->ObjName(), O::odbDrop);
+      Gone(tb);
     }
   }
 
@@ -380,6 +695,7 @@ void TDBComparer::CompareDatabases() {
     for (TPrcData* p : prcs) {
       Comment(c, "/* Alter procedures... */");
       Stmt(p->AlterDef(), D::dboProcedure, p->ObjName(), O::odbAlter, TStatType::stProcedure);
+      if (p->RefObj()) current_.insert(p->RefObj());
     }
   }
 
@@ -390,6 +706,15 @@ void TDBComparer::CompareDatabases() {
       Comment(c, "/* Create indices... */");
       Stmt(x->Def(), D::dboIndex, x->ObjName(), O::odbCreate);
       if (!x->Active) Stmt("ALTER INDEX " + q(x->ObjName()) + " INACTIVE", D::dboIndex, x->ObjName(), O::odbAlter);
+    }
+    // Indices equal but for their activity are only switched.
+    bool a = false;
+    for (TIdxData* x : Of<TIdxData>(m, K::Idx)) {
+      auto* r = dynamic_cast<TIdxData*>(x->RefObj());
+      if (!r || r->Active == x->Active) continue;
+      Comment(a, "/* Alter indices... */");
+      Stmt("ALTER INDEX " + q(x->ObjName()) + (x->Active ? " ACTIVE" : " INACTIVE"), D::dboIndex, x->ObjName(),
+           O::odbAlter);
     }
   }
   {
@@ -416,6 +741,7 @@ void TDBComparer::CompareDatabases() {
       Comment(c, "/* Create triggers... */");
       Stmt(r ? x->AlterDef() : x->Def(), D::dboTrigger, x->ObjName(), r ? O::odbAlter : O::odbCreate,
            TStatType::stTrigger);
+      if (r) current_.insert(r);
     }
   }
   if (co.Contains(TCmpObjType::coGenerator)) {
@@ -456,16 +782,45 @@ void TDBComparer::CompareDatabases() {
       Stmt(x->Def(), D::dboRole, x->ObjName(), O::odbCreate);
     }
   }
-  if (co.Contains(TCmpObjType::coGrant)) {
+  // Descriptions (COMMENT ON) of what the reference describes otherwise.
+  if (co.Contains(TCmpObjType::coDescription)) {
+    bool c = false;
+    for (K k : {K::Dmn, K::Tbl, K::Viw, K::Prc, K::Trg, K::Exc, K::Gnr, K::Idx, K::Rol})
+      for (auto& [key, o] : m.List(k)) {
+        TDbObj* r = o->RefObj();
+        Describe(o.get(), r, c);
+        if (k == K::Tbl)
+          for (TDbObj* f : o->FieldList()) Describe(f, r && !gone_.count(r) ? f->RefObj() : nullptr, c);
+      }
+  }
+  // Grants: a grant kind left out of the comparison is neither revoked nor
+  // granted; a grant on an object the script dropped went with it.
+  if (co.Contains(TCmpObjType::coGrant) || co.Contains(TCmpObjType::coRoleGrant) ||
+      co.Contains(TCmpObjType::coUserGrant)) {
+    const auto takesPart = [&](const TGntData& g) {
+      return (g.CmpGrantType != TCmpObjType::coRoleGrant && g.CmpGrantType != TCmpObjType::coUserGrant &&
+              g.CmpGrantType != TCmpObjType::coObjGrant) ||
+             co.Contains(g.CmpGrantType);
+    };
+    const auto lost = [&](const TGntData& g) { return IsGone(g.GntObjName) || (g.GntUserType != D::dboUser &&
+                                                                               g.GntUserType != D::dboRole &&
+                                                                               IsGone(g.User)); };
     bool c = false;
     for (TGntData* x : Of<TGntData>(t, K::Gnt)) {
-      if (x->RefObj()) continue;
+      if (!takesPart(*x) || lost(*x)) continue;
+      // The system tables file views as relations, like tables; a view's
+      // privileges are revoked by their names.
+      if (x->GntObjType == D::dboTable && t.GetView(x->GntObjName)) x->GntObjType = D::dboView;
+      if (auto* r = x->RefObj(); r && r->Def() == x->Def()) continue;
       Comment(c, "/* Revoke... */");
+      ex->AddComment("/* DROP: -- " + x->Def() + " */");
       Stmt(x->DropDef(), D::dboGrant, x->ObjName(), O::odbDrop);
     }
     bool g = false;
     for (TGntData* x : Of<TGntData>(m, K::Gnt)) {
-      if (x->RefObj()) continue;
+      if (!takesPart(*x)) continue;
+      auto* r = dynamic_cast<TGntData*>(x->RefObj());
+      if (r && r->Def() == x->Def() && !lost(*r)) continue;
       Comment(g, "/* Grant... */");
       Stmt(x->Def(), D::dboGrant, x->ObjName(), O::odbCreate);
     }

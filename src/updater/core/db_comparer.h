@@ -4,6 +4,7 @@
 // the statements that turn the target into the master, kind by kind in an
 // order that lets each statement find what it needs.
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 #include "updater/core/msg_manager.h"
 
 namespace updater {
+
+class TFldData;
+
+// Whether a change of data type from `old` to `now` keeps every stored value:
+// above 0 safe, 0 the same type, below 0 unsafe.
+int CompareFieldTypes(const TFldData& now, const TFldData& old);
 
 class TDBComparer : public TCustomDBComparer {
 public:
@@ -38,10 +45,31 @@ public:
 
 private:
   void Link();
+  // Empties (procedures, triggers) or drops (views) the customer's objects
+  // that use `o`, so that `o` can be dropped or changed; views come back in
+  // the view steps and routines get the reference's bodies in theirs.
+  void Release(TDbObj* o);
+  void ReleaseColumn(TDbObj* f);
+  void DropView(TDbObj* v);
+  void EmptyRoutine(TDbObj* r);
+  void Gone(TDbObj* o);
+  bool IsGone(const std::string& name) const { return goneNames_.count(name) > 0; }
+  void AlterField(const std::string& table, TFldData& F, TFldData& C);
+  void AlterFieldType(const std::string& table, TFldData& F, TFldData& C);
+  void AlterDomain(TDbObj& master, TDbObj& target);
+  // A change the script leaves out: a comment in the script, a warning line and a log line.
+  void Note(const std::string& text, const std::string& warning);
+  void Describe(TDbObj* master, const TDbObj* target, bool& written);
   void Stmt(const std::string& text, TDbObject kind, const std::string& name, TDbOperation op,
             TStatType typ = TStatType::stStatement);
   // Writes the step's comment before its first statement only.
   void Comment(bool& written, const std::string& text);
+
+  std::set<const TDbObj*> gone_;       // customer objects the script dropped or emptied
+  std::set<std::string> goneNames_;    // names of the customer objects the script dropped
+  std::set<const TDbObj*> current_;    // customer routines already given the reference's body
+  bool fieldsChanged_ = false;
+  static const std::string crlf_;
 
   TOwnedObjsStructure master_, target_;
   TIBDBExtract extMaster_, extTarget_;

@@ -23,4 +23,15 @@ std::string CustomerDatabaseAddress(const std::string& folder, const std::string
   return servidor + "/3050:" + caminho;
 }
 
+std::string ReferenceDatabaseAddress(const std::string& servidor, const std::string& arquivo) {
+  if (servidor.empty()) return arquivo;
+  // The reference is read through the server of this machine: the customer's
+  // own port when its server is this machine, 3050 otherwise.
+  const size_t barra = servidor.find('/');
+  const std::string host = servidor.substr(0, barra);
+  if (barra != std::string::npos && (host == "127.0.0.1" || host == "localhost"))
+    return "127.0.0.1" + servidor.substr(barra) + ":" + arquivo;
+  return "127.0.0.1/3050:" + arquivo;
+}
+
 }  // namespace updater

@@ -15,5 +15,7 @@ std::string LeIni(const std::string& folder, const std::string& Arq, const std::
 // a server name without a port gets "/3050".
 std::string CustomerDatabaseAddress(const std::string& folder, const std::string& servidor,
                                     const std::string& caminho);
+// The address the reference database beside the program is opened by.
+std::string ReferenceDatabaseAddress(const std::string& servidor, const std::string& arquivo);
 
 }  // namespace updater

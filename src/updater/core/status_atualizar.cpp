@@ -282,7 +282,7 @@ bool TStatusAtualizar::ExtrairBases() {
   BaseVelha.Close();
   BaseNova.Close();
   BaseVelha.Database = DadosVelhos;
-  BaseNova.Database = servidor_.empty() ? DadosNovo : "127.0.0.1/3050:" + DadosNovo;
+  BaseNova.Database = ReferenceDatabaseAddress(servidor_, DadosNovo);
   BaseVelha.Password = password_;
   BaseNova.Password = password_;
   lastConnectionError_.clear();
