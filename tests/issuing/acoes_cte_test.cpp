@@ -34,7 +34,9 @@ TEST_F(Acoes, ConsultaPelaTabelaDeEstados) {
     acoes->btnConsultarClick(1);
     EXPECT_EQ(Ultima(), caso.mensagem);
     EXPECT_EQ(Linha(), caso.linha);
-    if (caso.cStat == 100) EXPECT_EQ(Texto("PROTOCOLO"), "135260000012345");
+    if (caso.cStat == 100) {
+      EXPECT_EQ(Texto("PROTOCOLO"), "135260000012345");
+    }
   }
   // No answer at all: the failure reaches the error box and the row stays.
   Responder(kConsulta, "");

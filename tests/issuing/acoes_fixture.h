@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "cte/conhecimentos.h"
+#include "dfe/ssl/facade.h"
 #include "cte/support/ws_servicos_test_support.h"
 #include "issuing/cte/acoes_cte.h"
 #include "issuing/cte/enviar_cte.h"

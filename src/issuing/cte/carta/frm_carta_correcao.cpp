@@ -18,6 +18,7 @@
 #include "data/login_context.h"
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
+#include "registry/frm_cad_novo.h"
 #include "shell/ask_inform.h"
 
 namespace app {
@@ -44,11 +45,7 @@ platform::ui::DataGrid* Grade(QWidget* pai, TDataSet& ds, std::vector<platform::
   return g;
 }
 
-bool EnterAvanca(QWidget* w, QKeyEvent* e) {
-  if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
-  w->focusNextChild();
-  return true;
-}
+using registry::EnterAvanca;
 
 // The search box: upper-case input.
 QLineEdit* Busca(QWidget* pai) {
