@@ -163,7 +163,10 @@ TEST_F(Acoes, InutilizacaoRecusadaNoLayout400) {
 
 TEST_F(Acoes, StatusDoServico) {
   Iniciar();
-  Responder(kStatus, Ler(TFakeAuthority::DefaultAnswersFolder() + "/CTeStatusServicoV4_cteStatusServicoCT.xml"));
+  Responder(kStatus, Envelope("cteStatusServicoCTResult",
+                              "<retConsStatServCTe versao=\"4.00\" xmlns=\"" + Ns() + "\"><tpAmb>2</tpAmb><verAplic>"
+                              "FAKE-4.00</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>43</cUF>"
+                              "<dhRecbto>2026-12-16T10:00:00-03:00</dhRecbto><tMed>1</tMed></retConsStatServCTe>"));
   acoes->btnStatusClick();
   ASSERT_EQ(ai.registros.size(), 1u);
   const auto& r = ai.registros[0];

@@ -58,7 +58,8 @@ protected:
     pki = test_support::TTestPki::Make(folder + "/pki", "server-only");
     respostas = folder + "/answers";
     fs::create_directories(respostas);
-    for (const char* k : {kSinc, kConsulta, kEvento}) Responder(k, "-");
+    // The authority reads its answers folder when it starts: every file is there from the beginning.
+    for (const char* k : {kSinc, kConsulta, kEvento, kStatus}) Responder(k, "-");
     test_support::TFakeAuthorityOptions o;
     o.WorkFolder = folder + "/fake";
     fs::create_directories(o.WorkFolder);

@@ -133,7 +133,7 @@ TEST_F(CartaForm, CartaPadraoSemeiaDigitaELookups) {
   app::TfrmCamposCartaCorrecao ativar(*dm, &f);
   ativar.show();
   auto* b = ativar.findChild<QLineEdit*>("edtBusca");
-  QTest::keyClicks(b, "OBSERVA");
+  QTest::keyClicks(b, "GERAIS");
   auto* grade = ativar.findChild<platform::ui::DataGrid*>("dbgCampos");
   ASSERT_NE(grade, nullptr);
   ASSERT_EQ(ativar.Logic().Q().RecordCount(), 1);

@@ -375,8 +375,21 @@ void TAcoesCte::btnDownloadClick(int32_t Cod) {
   }
   Q.Close();
   if (!Funcoes_.PreencheDadosCte(Cod)) return;
-  lista.GerarCTe();
-  lista.Assinar();
+  {
+    // Signing would save the rebuild under the authorised name before it is
+    // known to be the same document: only processed documents are saved here.
+    auto& arq = comp.Configuracoes().Arquivos();
+    const bool apenas = arq.SalvarApenasCTeProcessados;
+    arq.SalvarApenasCTeProcessados = true;
+    try {
+      lista.GerarCTe();
+      lista.Assinar();
+    } catch (...) {
+      arq.SalvarApenasCTeProcessados = apenas;
+      throw;
+    }
+    arq.SalvarApenasCTeProcessados = apenas;
+  }
   auto& c = lista.Items(0);
   const std::string digest = c.CTe().signature.DigestValue;
   if (digValAutorizado.empty() || digest != digValAutorizado) {

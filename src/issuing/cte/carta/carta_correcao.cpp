@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 
 #include "cte/component.h"
 #include "cte/conhecimentos.h"
@@ -35,10 +36,8 @@ constexpr const char* kTitulo = "Carta de Correção";
 
 std::string T(const TDataSet& q, const char* campo) { return pu::Trim(q.FieldByName(campo).AsString()); }
 
-std::string Maiusculas(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+// As the database's UPPER does it, accented letters too.
+std::string Maiusculas(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
 
 bool Vazio(const std::string& s) {
   const std::string t = pu::Trim(s);
@@ -183,6 +182,8 @@ bool TCartaCorrecaoLogic::btnGravarClick() {
     return false;
   }
   carta_->Post();
+  // Read again so the list keeps its order, newest first, on the row saved.
+  carta_->Refresh();
   Botoes('G');
   return true;
 }
@@ -333,6 +334,8 @@ void TCartaCorrecaoLogic::btnEnviarClick(bool perguntar) {
   ev.dhEvento = Agora();
   ev.tpEvento = dfe::TpcnTpEvento::teCCe;
   ev.nSeqEvento = seq;
+  // The fixed conditions of use every letter carries.
+  ev.detEvento.SetxCondUso("");
   // Every row of the CT-e goes in the letter, sent ones too: a later letter
   // replaces the earlier ones at the authority.
   TQuery linhas(dm_.TRAux(),
@@ -369,8 +372,8 @@ void TCartaCorrecaoLogic::btnEnviarClick(bool perguntar) {
 
 std::string TCartaCorrecaoLogic::ArquivoEvento() {
   const auto& Q = *carta_;
-  TDataSet& C = funcoes_.QCTe();
-  const std::string chave = C.Active() && !C.IsEmpty() ? T(C, "ENVIO_CHAVE") : std::string();
+  const std::string chave = LerCte().chave;
+  funcoes_.QCTe().Close();
   const pu::TDateTime data = Q.FieldByName("DH_ENV").IsNull() ? pu::TDateTime() : Q.FieldByName("DH_ENV").AsTDateTime();
   const std::string pasta = dm_.CTe().Configuracoes().Arquivos().GetPathEvento(
       dfe::TpcnTpEvento::teCCe, pu::OnlyNumber(data::sCNPJEmpresa), "", data);
@@ -381,8 +384,8 @@ void TCartaCorrecaoLogic::btnImprimirClick() {
   auto& Q = *carta_;
   if (!Q.Active() || Q.IsEmpty() || Q.FieldByName("STATUS").AsInteger() != 1)
     return ai_.Inform("Carta ainda não enviada", "Sem carta de correção", TDialogKind::Info);
-  const TCte cte = LerCte();
   const std::string arquivo = ArquivoEvento();
+  const TCte cte = LerCte();
   if (!CarregaCte(cte)) return;
   if (!pu::FileExists(arquivo))
     return ai_.Inform("XML do CCe não encontrado", "Arquivo não encontrado", TDialogKind::Erro, arquivo);

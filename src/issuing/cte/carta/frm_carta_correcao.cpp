@@ -222,7 +222,11 @@ TfrmCartaCorrecao::TfrmCartaCorrecao(data::TDM& dm, IAskInform& ai, TdmFuncoesCt
   resize(760, 480);
 }
 
-TfrmCartaCorrecao::~TfrmCartaCorrecao() { logic_->QCarta().AfterScroll = {}; }
+// The grid goes before the logic whose rows it shows.
+TfrmCartaCorrecao::~TfrmCartaCorrecao() {
+  logic_->QCarta().AfterScroll = {};
+  delete grade_;
+}
 
 void TfrmCartaCorrecao::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -320,7 +324,7 @@ TFrmConsCorrecao::TFrmConsCorrecao(data::TDM& dm, bool campo, TCartaCorrecaoLogi
   resize(560, 420);
 }
 
-TFrmConsCorrecao::~TFrmConsCorrecao() = default;
+TFrmConsCorrecao::~TFrmConsCorrecao() { delete grade_; }
 
 void TFrmConsCorrecao::Pesquisar() {
   logic_.Pesquisar(criterio_->checkedId() == 0 ? TConsCorrecaoLogic::TCriterio::Codigo
@@ -370,7 +374,7 @@ TfrmCamposCartaCorrecao::TfrmCamposCartaCorrecao(data::TDM& dm, QWidget* parent)
   resize(640, 480);
 }
 
-TfrmCamposCartaCorrecao::~TfrmCamposCartaCorrecao() = default;
+TfrmCamposCartaCorrecao::~TfrmCamposCartaCorrecao() { delete grade_; }
 
 void TfrmCamposCartaCorrecao::Pesquisar() {
   const int id = criterio_->checkedId();
@@ -466,7 +470,10 @@ TfrmCartaCorrecaoCte::TfrmCartaCorrecaoCte(data::TDM& dm, IAskInform& ai, TdmFun
   resize(760, 440);
 }
 
-TfrmCartaCorrecaoCte::~TfrmCartaCorrecaoCte() { logic_->QCarta().AfterScroll = {}; }
+TfrmCartaCorrecaoCte::~TfrmCartaCorrecaoCte() {
+  logic_->QCarta().AfterScroll = {};
+  delete grade_;
+}
 
 void TfrmCartaCorrecaoCte::Atualiza() {
   carregando_ = true;
