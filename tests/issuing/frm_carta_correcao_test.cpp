@@ -84,7 +84,8 @@ TEST_F(CartaForm, CartaPadraoSemeiaDigitaELookups) {
   std::vector<bool> abertas;
   f.AbreConsulta = [&](bool campo) { abertas.push_back(campo); };
   f.show();
-  QApplication::processEvents();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
   EXPECT_EQ(f.windowTitle(), "Carta de Correção");
   EXPECT_GT(Valor("select count(*) from CORRECAO_CAMPO").AsInteger(), 0);
   auto* novo = f.findChild<QPushButton*>("btnNovo");
