@@ -15,6 +15,7 @@
 #include "issuing/cte/emissao/acoes_lista.h"
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "issuing_fixture.h"
+#include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
 #include "shell/ask_inform.h"
 
@@ -138,7 +139,11 @@ TEST_F(CartaForm, CartaPadraoSemeiaDigitaELookups) {
   auto* grade = ativar.findChild<platform::ui::DataGrid*>("dbgCampos");
   ASSERT_NE(grade, nullptr);
   ASSERT_EQ(ativar.Logic().Q().RecordCount(), 1);
-  const int coluna = grade->ModelColumn("DESCRICAO");
+  auto* modelo = dynamic_cast<platform::db::TDataSetGridModel*>(grade->model());
+  ASSERT_NE(modelo, nullptr);
+  int coluna = -1;
+  for (int c = 0; c < modelo->columnCount(); ++c)
+    if (modelo->FieldOf(c) == "DESCRICAO") coluna = c;
   ASSERT_GE(coluna, 0);
   const QRect r = grade->visualRect(grade->model()->index(0, coluna));
   QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, r.center());

@@ -31,11 +31,10 @@ using platform::db::TDataSetGridModel;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A grid over a dataset whose current row follows the grid's.
-platform::ui::DataGrid* Grade(QWidget* pai, TDataSet& ds, std::vector<platform::ui::GridColumn> colunas,
+platform::ui::DataGrid* Grade(QWidget* pai, TDataSet& ds, std::vector<platform::db::TGridColumn> colunas,
                               bool* carregando = nullptr) {
   auto* g = new platform::ui::DataGrid(pai);
-  g->setModel(new TDataSetGridModel(ds, {}, g));
-  g->SetColumns(std::move(colunas));
+  g->setModel(new TDataSetGridModel(ds, std::move(colunas), g));
   QObject::connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, g,
                    [&ds, carregando](const QModelIndex& i) {
                      if ((carregando && *carregando) || !i.isValid()) return;
@@ -305,10 +304,10 @@ TFrmConsCorrecao::TFrmConsCorrecao(data::TDM& dm, bool campo, TCartaCorrecaoLogi
   l->addWidget(busca_);
   l->addWidget(pesquisar);
   raiz->addWidget(caixa);
-  std::vector<platform::ui::GridColumn> colunas;
+  std::vector<platform::db::TGridColumn> colunas;
   if (campo) colunas = {{"GRUPO", "Grupo"}, {"CAMPO", "Campo"}, {"DESCRICAO", "Descrição"}, {"ATIVO", "Ativo"}};
   else colunas = {{"GRUPO", "Grupo"}, {"DESCRICAO", "Descrição"}};
-  grade_ = Grade(this, logic_.Q(), {});
+  grade_ = Grade(this, logic_.Q(), colunas);
   grade_->setObjectName("dbgConsulta");
   raiz->addWidget(grade_, 1);
   connect(criterio_, &QButtonGroup::idClicked, this, [this, caixa](int) {
@@ -319,7 +318,6 @@ TFrmConsCorrecao::TFrmConsCorrecao(data::TDM& dm, bool campo, TCartaCorrecaoLogi
   connect(busca_, &QLineEdit::returnPressed, this, &TFrmConsCorrecao::Pesquisar);
   connect(grade_, &platform::ui::DataGrid::RowChosen, this, &TFrmConsCorrecao::Escolhe);
   Pesquisar();
-  grade_->SetColumns(colunas);
   busca_->setFocus();
   resize(560, 420);
 }
@@ -359,7 +357,8 @@ TfrmCamposCartaCorrecao::TfrmCamposCartaCorrecao(data::TDM& dm, QWidget* parent)
   criterio_ = Criterios(this, raiz, {"Grupo", "Campo", "Descrição"}, 2);
   busca_ = Busca(this);
   raiz->addWidget(busca_);
-  grade_ = Grade(this, logic_.Q(), {});
+  grade_ = Grade(this, logic_.Q(),
+                 {{"ATIVO", "Ativo"}, {"GRUPO", "Grupo"}, {"CAMPO", "Campo"}, {"DESCRICAO", "Descrição"}});
   grade_->setObjectName("dbgCampos");
   raiz->addWidget(grade_, 1);
   connect(busca_, &QLineEdit::textChanged, this, &TfrmCamposCartaCorrecao::Pesquisar);
@@ -370,7 +369,6 @@ TfrmCamposCartaCorrecao::TfrmCamposCartaCorrecao(data::TDM& dm, QWidget* parent)
     grade_->viewport()->update();
   });
   Pesquisar();
-  grade_->SetColumns({{"ATIVO", "Ativo"}, {"GRUPO", "Grupo"}, {"CAMPO", "Campo"}, {"DESCRICAO", "Descrição"}});
   resize(640, 480);
 }
 
