@@ -1,6 +1,11 @@
 #include "issuing/cte/carta/frm_carta_correcao.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -71,6 +76,25 @@ QButtonGroup* Criterios(QWidget* pai, QBoxLayout* lay, const QStringList& nomes,
   lay->addWidget(caixa);
   return grupo;
 }
+
+// The "Ativo" cell drawn as a check box, ticked for "S".
+class TCaixaAtivo : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem fundo = option;
+    initStyleOption(&fundo, index);
+    fundo.text.clear();
+    QStyle* estilo = option.widget ? option.widget->style() : QApplication::style();
+    estilo->drawControl(QStyle::CE_ItemViewItem, &fundo, p, option.widget);
+    QStyleOptionButton caixa;
+    caixa.state = QStyle::State_Enabled |
+                  (index.data().toString().trimmed() == "S" ? QStyle::State_On : QStyle::State_Off);
+    const QRect r = estilo->subElementRect(QStyle::SE_CheckBoxIndicator, &caixa, option.widget);
+    caixa.rect = QRect(option.rect.center() - QPoint(r.width() / 2, r.height() / 2), r.size());
+    estilo->drawPrimitive(QStyle::PE_IndicatorCheckBox, &caixa, p, option.widget);
+  }
+};
 
 }  // namespace
 
@@ -360,6 +384,7 @@ TfrmCamposCartaCorrecao::TfrmCamposCartaCorrecao(data::TDM& dm, QWidget* parent)
   grade_ = Grade(this, logic_.Q(),
                  {{"ATIVO", "Ativo"}, {"GRUPO", "Grupo"}, {"CAMPO", "Campo"}, {"DESCRICAO", "Descrição"}});
   grade_->setObjectName("dbgCampos");
+  grade_->setItemDelegateForColumn(0, new TCaixaAtivo(grade_));
   raiz->addWidget(grade_, 1);
   connect(busca_, &QLineEdit::textChanged, this, &TfrmCamposCartaCorrecao::Pesquisar);
   // A click on any cell of a row toggles the row's field.
