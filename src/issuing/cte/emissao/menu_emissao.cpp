@@ -5,6 +5,7 @@
 
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "issuing/cte/emissao/acoes_lista.h"
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "issuing/cte/enviar_cte.h"
 #include "issuing/cte/funcoes_cte.h"
@@ -52,6 +53,7 @@ void RegistraTelaCte(TfrmMenu& menu) {
         ai.Inform(e.what(), "Emissor de CTe", data::TDialogKind::Erro);
       }
     };
+    AdicionaAcoesLista(*f, *data::DM, ai);
     return f;
   };
   menu.Registra(EntradaMenu::CTe, t);
