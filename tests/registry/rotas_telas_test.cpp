@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,7 +82,28 @@ protected:
   std::unique_ptr<test_support::TLoopbackMapas> srv_;
 };
 
+// A tile of the loopback tile server: plain land with a grid, enough to see the route lie on it.
+std::string MosaicoPng() {
+  QImage img(256, 256, QImage::Format_RGB32);
+  img.fill(QColor(0xE8, 0xE4, 0xD8));
+  QPainter p(&img);
+  p.setPen(QColor(0xC8, 0xC4, 0xB8));
+  for (int i = 0; i < 256; i += 64) {
+    p.drawLine(i, 0, i, 255);
+    p.drawLine(0, i, 255, i);
+  }
+  p.end();
+  QByteArray bytes;
+  QBuffer b(&bytes);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "PNG");
+  return bytes.toStdString();
+}
+
 TEST_F(TelasRota, RouteWindowDrawsAndSavesARouteWithThreeStops) {
+  srv_->Mosaico(MosaicoPng());
+  dm_->GravaIni("zerivuzozav.ini", "Mapas", "Mosaicos", srv_->Endereco() + "/mosaicos/{z}/{x}/{y}.png");
+  dm_->GravaIni("zerivuzozav.ini", "Mapas", "Atribuicao", "Mosaicos de teste");
   auto* janela = new TfrmCriaRota(*dm_, ai_);
   janela->setAttribute(Qt::WA_DeleteOnClose, false);
   janela->show();
@@ -109,6 +134,10 @@ TEST_F(TelasRota, RouteWindowDrawsAndSavesARouteWithThreeStops) {
   EXPECT_TRUE(Filho<QToolButton>(*janela, "excluir")->isEnabled());
   EXPECT_EQ(Valor("SELECT LIST(ORDEM || SIGLA, ',') FROM (SELECT ORDEM, SIGLA FROM CTE_ROTAS_PARADAS ORDER BY ORDEM)"),
             "1JDI,2ITU,3SOR");
+  // The tiles under the drawing arrive in the background.
+  janela->grab();
+  QTRY_VERIFY_WITH_TIMEOUT(!srv_->MosaicosPedidos().empty(), 10000);
+  QTest::qWait(300);
   const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
   if (!pasta.isEmpty()) {
     QApplication::processEvents();
