@@ -2,7 +2,10 @@
 // parse of the same text.
 #include <libxml/parser.h>
 #include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#define DUNEL_CALLGRIND 1
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,10 +55,15 @@ int Contar(const char* arquivo, const char* modo, int vezes) {
   const bool ler = std::strcmp(modo, "ler") == 0;
   auto uma = [&] { ler ? Ler(xml) : Parse(xml); };
   uma();  // first-use costs out of the count
+#ifdef DUNEL_CALLGRIND
   CALLGRIND_TOGGLE_COLLECT;
   for (int i = 0; i < vezes; ++i) uma();
   CALLGRIND_TOGGLE_COLLECT;
   return 0;
+#else
+  (void)vezes;
+  return 1;  // no count without callgrind's requests
+#endif
 }
 
 // Instructions per run of one kind, counted by callgrind in a child of this
@@ -115,7 +123,11 @@ int main(int argc, char** argv) {
   xmlInitParser();
   // The goal is judged on instructions (callgrind) when valgrind is at hand,
   // on time otherwise.
+#ifdef DUNEL_CALLGRIND
   const bool valgrind = std::system("valgrind --version >/dev/null 2>&1") == 0;
+#else
+  const bool valgrind = false;
+#endif
   if (!valgrind) std::printf("(valgrind not found: the goal is judged on time)\n");
   for (const char* f : {"cte_rodo_v400.xml", "cte_rodo_proc_v400.xml", "cteos_rodo_v400.xml"}) {
     const std::string arquivo = bench::FonteDir() + "/tests/fixtures/cte/" + f;
