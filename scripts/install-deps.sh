@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-ibase
   libqrencode-dev libzint-dev
   fonts-liberation
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind
   xmlsec1 poppler-utils zbar-tools unzip
   xvfb xauth
   python3 python3-aiosmtpd tzdata locales

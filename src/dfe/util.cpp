@@ -1,7 +1,7 @@
 #include "dfe/util.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -341,8 +341,10 @@ pu::TDateTime DataHoraTimeZoneModoDeteccao(const pu::TTimeZoneConf& ATimeZoneCon
 }
 
 namespace {
-std::map<std::string, int> ContarElementos(std::string_view xml, std::string_view grupo) {
-  std::map<std::string, int> n;
+// The names (without prefix) of the elements holding content inside the
+// group, sorted: views into `xml`, no copy per element.
+std::vector<std::string_view> NomesDosElementos(std::string_view xml, std::string_view grupo) {
+  std::vector<std::string_view> n;
   const size_t ini = xml.find("<" + std::string(grupo));
   const size_t fim = xml.rfind("</" + std::string(grupo) + ">");
   if (ini == std::string_view::npos || fim == std::string_view::npos || fim < ini) return n;
@@ -353,10 +355,11 @@ std::map<std::string, int> ContarElementos(std::string_view xml, std::string_vie
     const size_t gt = e == std::string_view::npos ? e : xml.find('>', e);
     if (gt == std::string_view::npos) break;
     if (xml[gt - 1] == '/' || xml.substr(gt + 1, 2) == "</") continue;
-    std::string nome(xml.substr(q, e - q));
-    if (auto dp = nome.find(':'); dp != std::string::npos) nome = nome.substr(dp + 1);
-    ++n[nome];
+    std::string_view nome = xml.substr(q, e - q);
+    if (auto dp = nome.find(':'); dp != std::string_view::npos) nome = nome.substr(dp + 1);
+    n.push_back(nome);
   }
+  std::sort(n.begin(), n.end());
   return n;
 }
 }  // namespace
@@ -364,14 +367,23 @@ std::map<std::string, int> ContarElementos(std::string_view xml, std::string_vie
 std::vector<std::string> ConteudoNaoMantido(std::string_view ALido, std::string_view AEscrito, std::string_view Grupo,
                                             const std::vector<std::string>& AIgnorar) {
   std::vector<std::string> r;
-  const auto escritos = ContarElementos(AEscrito, Grupo);
-  for (const auto& [nome, n] : ContarElementos(ALido, Grupo)) {
+  const auto escritos = NomesDosElementos(AEscrito, Grupo);
+  const auto lidos = NomesDosElementos(ALido, Grupo);
+  // Both sorted: one walk through each, in name order.
+  auto e = escritos.begin();
+  for (auto l = lidos.begin(); l != lidos.end();) {
+    const std::string_view nome = *l;
+    auto fimLido = std::upper_bound(l, lidos.end(), nome);
+    const int n = static_cast<int>(fimLido - l);
+    l = fimLido;
+    e = std::lower_bound(e, escritos.end(), nome);
+    auto fimEscrito = std::upper_bound(e, escritos.end(), nome);
+    const int mantidos = static_cast<int>(fimEscrito - e);
+    e = fimEscrito;
     if (std::find(AIgnorar.begin(), AIgnorar.end(), nome) != AIgnorar.end()) continue;
-    auto e = escritos.find(nome);
-    const int mantidos = e == escritos.end() ? 0 : e->second;
     if (mantidos < n)
       r.push_back("Conteúdo não lido: " + std::to_string(n - mantidos) + " de " + std::to_string(n) +
-                  " ocorrência(s) de <" + nome + "> sem lugar no documento");
+                  " ocorrência(s) de <" + std::string(nome) + "> sem lugar no documento");
   }
   return r;
 }

@@ -51,4 +51,16 @@ inline bool Linha(const std::string& o_que, double valor, const std::string& ref
   return meta <= 0 || razao <= meta;
 }
 
+// The same for counts of executed instructions (callgrind's Ir).
+inline bool LinhaInstrucoes(const std::string& o_que, double valor, const std::string& ref_nome, double ref,
+                            double meta = 0) {
+  const double razao = ref > 0 ? valor / ref : 0.0;
+  char veredito[48] = "";
+  if (meta > 0) std::snprintf(veredito, sizeof veredito, "%s (goal <= %.1fx)", razao <= meta ? "ok" : "FAIL", meta);
+  std::printf("%-44s %10.0f Ir   %-26s %10.0f Ir  %6.2fx  %s\n", o_que.c_str(), valor, ref_nome.c_str(), ref, razao,
+              veredito);
+  std::fflush(stdout);
+  return meta <= 0 || razao <= meta;
+}
+
 }  // namespace bench

@@ -1,9 +1,18 @@
 // Reading CT-e documents against writing them and against a plain libxml2
 // parse of the same text.
 #include <libxml/parser.h>
+#include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define DUNEL_CALLGRIND 1
+#endif
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "bench/medir.h"
@@ -33,10 +42,60 @@ void DocumentoComChaves(cte::TCTe& c, int chaves) {
   for (int i = 1; i <= chaves; ++i) lista.New().chave = cte_test::Chave(55, i);
 }
 
+void Parse(const std::string& xml) {
+  xmlDocPtr d = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+  xmlFreeDoc(d);
+}
+
+constexpr int kVezes = 20;
+
+// Under callgrind: `vezes` runs of one kind, the only code counted.
+int Contar(const char* arquivo, const char* modo, int vezes) {
+  const std::string xml = cte_test::LerArquivo(arquivo);
+  const bool ler = std::strcmp(modo, "ler") == 0;
+  auto uma = [&] { ler ? Ler(xml) : Parse(xml); };
+  uma();  // first-use costs out of the count
+#ifdef DUNEL_CALLGRIND
+  CALLGRIND_TOGGLE_COLLECT;
+  for (int i = 0; i < vezes; ++i) uma();
+  CALLGRIND_TOGGLE_COLLECT;
+  return 0;
+#else
+  (void)vezes;
+  return 1;  // no count without callgrind's requests
+#endif
+}
+
+// Instructions per run of one kind, counted by callgrind in a child of this
+// program: unlike time, the count does not move with the machine's load.
+std::optional<double> Instrucoes(const std::string& arquivo, const char* modo) {
+  const auto saida = std::filesystem::temp_directory_path() / ("dunel_reader_bench_" + std::to_string(::getpid()) + ".cg");
+  // Inside the shell /proc/self/exe is the shell: name this program itself.
+  const std::string proprio = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file='" + saida.string() +
+                          "' '" + proprio + "' --instrucoes '" + arquivo + "' " + modo + " " + std::to_string(kVezes) +
+                          " >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return std::nullopt;
+  std::ifstream in(saida);
+  std::string linha;
+  std::optional<double> ir;
+  while (std::getline(in, linha))
+    if (linha.rfind("summary:", 0) == 0 || linha.rfind("totals:", 0) == 0) ir = std::strtod(linha.c_str() + linha.find(':') + 1, nullptr);
+  std::error_code ec;
+  std::filesystem::remove(saida, ec);
+  if (!ir) return std::nullopt;
+  return *ir / kVezes;
+}
+
 }  // namespace
 
 // Usage: reader_bench [largest-list]  (a smaller bound spares a slow reader the long lists)
+//        reader_bench --instrucoes <file> ler|libxml <runs>   (the child run under callgrind)
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--instrucoes") == 0) {
+    xmlInitParser();
+    return Contar(argv[2], argv[3], std::atoi(argv[4]));
+  }
   const int maior = argc > 1 ? std::atoi(argv[1]) : 10000;
   bool ok = true;
   std::printf("== DFe reader: CT-e with N NF-e keys, read beside written\n");
@@ -62,17 +121,29 @@ int main(int argc, char** argv) {
 
   std::printf("== DFe reader: base cost per document beside a plain libxml2 parse\n");
   xmlInitParser();
+  // The goal is judged on instructions (callgrind) when valgrind is at hand,
+  // on time otherwise.
+#ifdef DUNEL_CALLGRIND
+  const bool valgrind = std::system("valgrind --version >/dev/null 2>&1") == 0;
+#else
+  const bool valgrind = false;
+#endif
+  if (!valgrind) std::printf("(valgrind not found: the goal is judged on time)\n");
   for (const char* f : {"cte_rodo_v400.xml", "cte_rodo_proc_v400.xml", "cteos_rodo_v400.xml"}) {
-    const std::string xml = cte_test::LerArquivo(bench::FonteDir() + "/tests/fixtures/cte/" + f);
+    const std::string arquivo = bench::FonteDir() + "/tests/fixtures/cte/" + f;
+    const std::string xml = cte_test::LerArquivo(arquivo);
     const double leitura = bench::Mediana([&] { Ler(xml); }, 200, 0.3);
-    const double libxml = bench::Mediana(
-        [&] {
-          xmlDocPtr d = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
-          xmlFreeDoc(d);
-        },
-        200, 0.3);
-    ok &= bench::Linha(std::string("read ") + f + " (" + std::to_string(xml.size()) + " B)", leitura,
-                       "libxml2 parse", libxml, 3.0);
+    const double libxml = bench::Mediana([&] { Parse(xml); }, 200, 0.3);
+    const std::string nome = std::string("read ") + f + " (" + std::to_string(xml.size()) + " B)";
+    ok &= bench::Linha(nome, leitura, "libxml2 parse", libxml, valgrind ? 0 : 3.0);
+    if (!valgrind) continue;
+    const auto irLer = Instrucoes(arquivo, "ler"), irLibxml = Instrucoes(arquivo, "libxml");
+    if (!irLer || !irLibxml) {
+      std::printf("%-44s callgrind gave no count\n", nome.c_str());
+      ok = false;
+      continue;
+    }
+    ok &= bench::LinhaInstrucoes(nome, *irLer, "libxml2 parse", *irLibxml, 3.0);
   }
   std::printf("%s\n", ok ? "reader goals: all met" : "reader goals: NOT all met");
   return ok ? 0 : 1;

@@ -36,6 +36,7 @@ protected:
     r_->edtTituloPointEnter();
     r_->chkParar = parar;
     ASSERT_TRUE(r_->ConfirmaPonto()) << sigla;
+    r_->Aguarda();
   }
   // "ORDEM:SIGLA:PARADA" of a route's stops in order.
   std::string Paradas(int cod) {
@@ -48,6 +49,7 @@ protected:
     r_->edtSiglaPara = "SAO";
     r_->edtSiglaParaExit();
     r_->btnVerClick();
+    r_->Aguarda();
     Ponto("JDI", true);
     Ponto("ITU", false);
     Ponto("SOR", true);
@@ -103,6 +105,7 @@ TEST_F(Rotas, ASavedRouteLoadsBackMovesAndIsDeleted) {
   dm_->QRotas().ParamByName("COD") = 1;
   dm_->QRotas().Open();
   r_->CarregaRotaEscolhida();
+  r_->Aguarda();
   EXPECT_FALSE(dm_->QRotas().Active());
   EXPECT_EQ(r_->Cod_Rota, 1);
   EXPECT_EQ(r_->edtDe, "Campinas - SP");
@@ -112,17 +115,22 @@ TEST_F(Rotas, ASavedRouteLoadsBackMovesAndIsDeleted) {
 
   r_->paradaSelecionada = 0;
   r_->SobePonto();  // the first does not move up
+  r_->Aguarda();
   r_->paradaSelecionada = 2;
   r_->DescePonto();  // nor the last down
+  r_->Aguarda();
   r_->SobePonto();   // SOR before ITU
+  r_->Aguarda();
   EXPECT_EQ(r_->paradaSelecionada, 1);
   r_->paradaSelecionada = 0;
   r_->DescePonto();  // JDI after SOR
+  r_->Aguarda();
   r_->gravarClick();
   EXPECT_EQ(Paradas(1), "1:SOR:S,2:JDI:S,3:ITU:N");
 
   r_->paradaSelecionada = 1;
   r_->ApagaPonto();
+  r_->Aguarda();
   r_->gravarClick();
   EXPECT_EQ(Paradas(1), "1:SOR:S,2:ITU:N");
 
@@ -134,6 +142,7 @@ TEST_F(Rotas, ASavedRouteLoadsBackMovesAndIsDeleted) {
   r_->edtDe = "Campinas - SP";
   r_->edtPara = "Itu - SP";
   r_->btnVerClick();
+  r_->Aguarda();
   r_->gravarClick();
   EXPECT_EQ(r_->Cod_Rota, 1);
   EXPECT_EQ(Paradas(1), "");
@@ -143,6 +152,7 @@ TEST_F(Rotas, AStopNeedsAnAbbreviationAPassThroughPointDoesNot) {
   r_->edtDe = "Campinas - SP";
   r_->edtPara = "São Paulo - SP";
   r_->btnVerClick();
+  r_->Aguarda();
   r_->AbrePainelPonto();
   r_->edtEndPoint = "Itu - SP";
   r_->chkParar = true;
@@ -152,6 +162,7 @@ TEST_F(Rotas, AStopNeedsAnAbbreviationAPassThroughPointDoesNot) {
   EXPECT_TRUE(r_->tvParadas.empty());
   r_->chkParar = false;
   EXPECT_TRUE(r_->ConfirmaPonto());
+  r_->Aguarda();
   EXPECT_FALSE(r_->pnlPointsVisivel);
   EXPECT_EQ(r_->tvParadas.size(), 1u);
 }
@@ -162,6 +173,7 @@ TEST_F(Rotas, AFailedRequestLeavesNothingStaleToSave) {
   srv_->Falha(true);
   r_->paradaSelecionada = 0;
   r_->ApagaPonto();
+  r_->Aguarda();
   EXPECT_FALSE(r_->cdsRota);
   EXPECT_TRUE(r_->cdsRotaSteps.empty() && r_->tvRotas.empty() && r_->tvParadas.empty() && r_->tvSteps.empty());
   EXPECT_TRUE(r_->Mark.empty() && r_->Linha.empty());
@@ -176,7 +188,64 @@ TEST_F(Rotas, AFailedRequestLeavesNothingStaleToSave) {
   r_->edtSiglaDExit();
   EXPECT_EQ(r_->edtDe, "");
   r_->btnVerClick();
+  r_->Aguarda();
   EXPECT_FALSE(r_->cdsRota);
+}
+
+TEST_F(Rotas, WhileARequestRunsWhatWouldStartAnotherSaveOrLoadIsIgnored) {
+  NovaRotaComTresPontos();
+  r_->gravarClick();
+  const size_t mensagens = ai_.registros.size();
+  int avisos = 0;
+  r_->OnChange = [&] { ++avisos; };
+  srv_->Demora(200);
+  const int antes = srv_->Pedidos();
+  r_->paradaSelecionada = 1;
+  r_->ApagaPonto();
+  ASSERT_TRUE(r_->Calculando());
+  r_->paradaSelecionada = 0;
+  r_->ApagaPonto();
+  r_->DescePonto();
+  r_->btnVerClick();
+  r_->AbrePainelPonto();
+  r_->edtEndPoint = "Itu - SP";
+  EXPECT_FALSE(r_->ConfirmaPonto());
+  r_->gravarClick();
+  r_->excluirClick();
+  r_->novoClick();
+  EXPECT_EQ(r_->Cod_Rota, 1);
+  EXPECT_EQ(ai_.registros.size(), mensagens);
+  EXPECT_EQ(r_->Direcoes.Pontos().size(), 2u);
+  r_->Aguarda();
+  EXPECT_FALSE(r_->Calculando());
+  EXPECT_EQ(avisos, 1);
+  EXPECT_EQ(srv_->Pedidos() - antes, 5);  // four addresses and one route: only the first request went out
+  ASSERT_EQ(r_->tvParadas.size(), 2u);
+  EXPECT_EQ(r_->tvParadas[1].texto, "Sorocaba - SP ( SOR )");
+  // Closing the window while a request runs ends it.
+  r_->btnVerClick();
+  EXPECT_TRUE(r_->Calculando());
+  r_.reset();
+}
+
+TEST_F(Rotas, TheAlternativesAreListedAndTheChosenOnesDistanceIsSaved) {
+  r_->edtSiglaD = "CPS";
+  r_->edtSiglaDExit();
+  r_->edtSiglaPara = "SAO";
+  r_->edtSiglaParaExit();
+  r_->btnVerClick();
+  r_->Aguarda();
+  EXPECT_EQ(r_->tvRotas, (std::vector<std::string>{"Rota 1 (108 km)", "Rota 2 (125 km)"}));
+  EXPECT_EQ(r_->lblDistancia, "Distância : 108 km");
+  ASSERT_FALSE(r_->Mark.empty());
+  EXPECT_EQ(r_->Mark[0].titulo, "Inicio do Transporte");
+  r_->SelecionaRota(1);
+  EXPECT_EQ(r_->lblDistancia, "Distância : 125 km");
+  EXPECT_EQ(r_->Mark[0].titulo, "Inicio");
+  EXPECT_EQ(r_->Mark[1].titulo, "Fim");
+  EXPECT_EQ(r_->Linha.size(), 3u);  // through the detour
+  r_->gravarClick();
+  EXPECT_EQ(Valor("SELECT CAST(DISTANCIA_TOTAL AS INTEGER) FROM CTE_ROTAS"), "125");
 }
 
 TEST_F(Rotas, AFailedSaveOfAnExistingRouteLeavesItAsItWas) {
@@ -187,6 +256,7 @@ TEST_F(Rotas, AFailedSaveOfAnExistingRouteLeavesItAsItWas) {
   r_->edtTituloPoint = std::string(300, 'X');  // longer than the stop's title column
   r_->chkParar = false;
   ASSERT_TRUE(r_->ConfirmaPonto());
+  r_->Aguarda();
   r_->gravarClick();
   EXPECT_EQ(ai_.registros.back().tipo + "|" + ai_.registros.back().texto, "ERRO|Erro ao salvar a rota!");
   EXPECT_EQ(Paradas(1), "1:JDI:S,2:ITU:N,3:SOR:S");
@@ -201,6 +271,7 @@ TEST_F(Rotas, TheRouteLookupSearchesTheAbbreviationsAddressesAndLeavesTheChoiceI
   r_->edtSiglaPara = "SOR";
   r_->edtSiglaParaExit();
   r_->btnVerClick();
+  r_->Aguarda();
   r_->gravarClick();
   Exec("INSERT INTO CTE_ROTAS (COD, COD_EMP, SIGLA_ORIGEM) VALUES (1, 2, 'ITU')");  // another company's
   struct Caso {

@@ -3,8 +3,12 @@
 // in the Nominatim search format from a table of known addresses (others:
 // "[]"); GET /route/v1/driving/<lng,lat;...> answers in the OSRM route format,
 // one leg per pair of positions, each with a "depart" and an "arrive" step and
-// a distance of 1000 m per 0.01 degree of latitude and longitude. Falha()
-// makes every route answer HTTP 500. Stops with the object.
+// a distance of 1000 m per 0.01 degree of latitude and longitude; asked for
+// alternatives between two positions (as the engine does only then), it adds
+// a second, longer route through a point off the straight line. GET
+// /mosaicos/<z>/<x>/<y>.png answers the picture given to Mosaico() (404
+// without one) and records the tiles asked for. Falha() makes every route
+// answer HTTP 500; Demora() delays every answer. Stops with the object.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -46,7 +50,16 @@ public:
   }
   std::string Endereco() const { return "http://127.0.0.1:" + std::to_string(porta_); }
   void Falha(bool f) { falha_ = f; }
+  void Demora(int ms) { demoraMs_ = ms; }
   int Pedidos() const { return pedidos_; }
+  void Mosaico(std::string png) {
+    std::lock_guard<std::mutex> g(lock_);
+    png_ = std::move(png);
+  }
+  std::vector<std::string> MosaicosPedidos() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return mosaicos_;
+  }
 
 private:
   static std::string Decodifica(const std::string& s) {
@@ -62,6 +75,12 @@ private:
     return r;
   }
   std::pair<int, std::string> Responde(const std::string& alvo) {
+    if (alvo.rfind("/mosaicos/", 0) == 0) {
+      std::lock_guard<std::mutex> g(lock_);
+      mosaicos_.push_back(alvo.substr(10));
+      if (png_.empty()) return {404, ""};
+      return {200, png_};
+    }
     if (alvo.rfind("/search?", 0) == 0) {
       auto q = alvo.find("q=");
       std::string texto = q == std::string::npos ? "" : Decodifica(alvo.substr(q + 2, alvo.find('&', q) - q - 2));
@@ -87,28 +106,42 @@ private:
       std::snprintf(b, sizeof b, "[%.6f,%.6f]", c.first, c.second);
       return std::string(b);
     };
-    std::string legs, linha;
-    double total = 0;
-    for (size_t i = 0; i + 1 < p.size(); ++i) {
-      double d = (std::fabs(p[i + 1].first - p[i].first) + std::fabs(p[i + 1].second - p[i].second)) * 100000;
-      total += d;
-      char b[1024];
-      std::snprintf(b, sizeof b,
-                    "%s{\"distance\":%.1f,\"steps\":[{\"distance\":%.1f,\"name\":\"Rodovia %zu\",\"maneuver\":{\"type\":"
-                    "\"depart\",\"location\":%s},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[%s,%s]}},"
-                    "{\"distance\":0,\"name\":\"\",\"maneuver\":{\"type\":\"arrive\",\"location\":%s},\"geometry\":"
-                    "{\"type\":\"LineString\",\"coordinates\":[%s,%s]}}]}",
-                    legs.empty() ? "" : ",", d, d, i + 1, coord(p[i]).c_str(), coord(p[i]).c_str(),
-                    coord(p[i + 1]).c_str(), coord(p[i + 1]).c_str(), coord(p[i + 1]).c_str(),
-                    coord(p[i + 1]).c_str());
-      legs += b;
-    }
-    for (const auto& c : p) linha += (linha.empty() ? "" : ",") + coord(c);
-    char t[64];
-    std::snprintf(t, sizeof t, "%.1f", total);
-    return {200, "{\"code\":\"Ok\",\"routes\":[{\"distance\":" + std::string(t) +
-                     ",\"geometry\":{\"type\":\"LineString\",\"coordinates\":[" + linha + "]},\"legs\":[" + legs +
-                     "]}],\"waypoints\":[]}"};
+    // One route through `p`; `desvio` (lng, lat) bends every leg through a point beside it.
+    auto rota = [&](const std::pair<double, double>* desvio) {
+      std::string legs, linha;
+      double total = 0;
+      for (size_t i = 0; i + 1 < p.size(); ++i) {
+        std::vector<std::pair<double, double>> g{p[i]};
+        if (desvio) g.push_back({(p[i].first + p[i + 1].first) / 2 + desvio->first,
+                                 (p[i].second + p[i + 1].second) / 2 + desvio->second});
+        g.push_back(p[i + 1]);
+        double d = 0;
+        std::string gs;
+        for (size_t k = 0; k < g.size(); ++k) {
+          if (k > 0) d += (std::fabs(g[k].first - g[k - 1].first) + std::fabs(g[k].second - g[k - 1].second)) * 100000;
+          gs += (k ? "," : "") + coord(g[k]);
+          if (i == 0 || k > 0) linha += (linha.empty() ? "" : ",") + coord(g[k]);
+        }
+        total += d;
+        char b[2048];
+        std::snprintf(b, sizeof b,
+                      "%s{\"distance\":%.1f,\"steps\":[{\"distance\":%.1f,\"name\":\"Rodovia %zu\",\"maneuver\":{\"type\":"
+                      "\"depart\",\"location\":%s},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[%s]}},"
+                      "{\"distance\":0,\"name\":\"\",\"maneuver\":{\"type\":\"arrive\",\"location\":%s},\"geometry\":"
+                      "{\"type\":\"LineString\",\"coordinates\":[%s,%s]}}]}",
+                      legs.empty() ? "" : ",", d, d, i + 1 + (desvio ? 100 : 0), coord(p[i]).c_str(), gs.c_str(),
+                      coord(p[i + 1]).c_str(), coord(p[i + 1]).c_str(), coord(p[i + 1]).c_str());
+        legs += b;
+      }
+      char t[64];
+      std::snprintf(t, sizeof t, "%.1f", total);
+      return "{\"distance\":" + std::string(t) + ",\"geometry\":{\"type\":\"LineString\",\"coordinates\":[" + linha +
+             "]},\"legs\":[" + legs + "]}";
+    };
+    std::string rotas = rota(nullptr);
+    const std::pair<double, double> lado{0.3, 0.2};
+    if (p.size() == 2 && alvo.find("alternatives=true") != std::string::npos) rotas += "," + rota(&lado);
+    return {200, "{\"code\":\"Ok\",\"routes\":[" + rotas + "],\"waypoints\":[]}"};
   }
   void Laco() {
     while (!parar_) {
@@ -126,11 +159,13 @@ private:
         req.append(buf, static_cast<size_t>(n));
       }
       ++pedidos_;
+      for (int ms = demoraMs_; ms > 0 && !parar_; ms -= 10) ::usleep(10000);
       auto sp1 = req.find(' '), sp2 = req.find(' ', sp1 + 1);
       auto [status, corpo] = sp2 == std::string::npos ? std::pair<int, std::string>{400, ""}
                                                       : Responde(req.substr(sp1 + 1, sp2 - sp1 - 1));
       std::string resp = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Erro") +
-                         "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                         "\r\nContent-Type: " + (req.find("GET /mosaicos/") == 0 ? "image/png" : "application/json") +
+                         "\r\nConnection: close\r\nContent-Length: " +
                          std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
       ::send(c, resp.data(), resp.size(), MSG_NOSIGNAL);
       ::close(c);
@@ -141,7 +176,10 @@ private:
   int fd_ = -1;
   int porta_ = 0;
   std::atomic<bool> parar_{false}, falha_{false};
-  std::atomic<int> pedidos_{0};
+  std::atomic<int> pedidos_{0}, demoraMs_{0};
+  mutable std::mutex lock_;
+  std::string png_;
+  std::vector<std::string> mosaicos_;
   std::thread th_;
 };
 

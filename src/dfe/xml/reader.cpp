@@ -82,7 +82,7 @@ size_t AcharAbertura(std::string_view s, std::string_view tag) {
   return espaco != npos ? espaco : doisPontos;
 }
 
-char Maiuscula(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Maiuscula(char c) { return static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0)); }
 
 std::string EmMaiusculas(std::string_view s) {
   std::string r(s);

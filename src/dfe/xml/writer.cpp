@@ -39,11 +39,15 @@ const std::string kTrema = "\xC2\xA8";  // "¨", the end of a field marker of th
 
 bool TGerador::Corresponde(std::string_view lista, std::string_view texto) {
   // Items sit between bars; a group text matches when it starts with one of them.
-  if (lista.empty()) return false;
-  std::string alvo = "|" + std::string(texto);
-  for (const auto& item : pu::Split(lista, '|')) {
+  // Every group written asks twice: no copies. An item matches where it
+  // starts the text or follows a bar in it.
+  while (!lista.empty()) {
+    const size_t barra = lista.find('|');
+    const std::string_view item = lista.substr(0, barra);
+    lista = barra == std::string_view::npos ? std::string_view() : lista.substr(barra + 1);
     if (item.empty()) continue;
-    if (alvo.find("|" + item) != std::string::npos) return true;
+    for (size_t p = texto.find(item); p != std::string_view::npos; p = texto.find(item, p + 1))
+      if (p == 0 || texto[p - 1] == '|') return true;
   }
   return false;
 }

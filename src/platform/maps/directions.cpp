@@ -1,10 +1,12 @@
 #include "platform/maps/directions.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QMetaObject>
 #include <QUrl>
 
 #include "platform/http/http_client.h"
@@ -114,44 +116,55 @@ bool TDirecoes::DescePonto(size_t i) {
   return true;
 }
 
-std::optional<TLatLng> TDirecoes::Geocodifica(const std::string& endereco) {
+namespace {
+
+struct TCtx {
+  const TMapasConfig& config;
+  http::THttpClient& cli;
+  const std::atomic<bool>& cancelado;
+  std::string& erro;
+};
+
+http::THttpResponse Pede(TCtx& c, std::string url) {
+  http::THttpRequest req;
+  req.URL = std::move(url);
+  req.UserAgent = c.config.UserAgent;
+  req.Timeouts = {c.config.TempoLimiteMs, c.config.TempoLimiteMs, c.config.TempoLimiteMs};
+  return c.cli.Execute(req);
+}
+
+std::optional<TLatLng> Geocodifica(TCtx& c, const std::string& endereco) {
   if (endereco.empty()) {
-    erro_ = "Endereço vazio.";
+    c.erro = "Endereço vazio.";
     return std::nullopt;
   }
-  http::THttpRequest req;
-  req.URL = config_.Geocodificador + "/search?format=json&limit=1&q=" +
-            QUrl::toPercentEncoding(QString::fromStdString(endereco)).toStdString();
-  req.UserAgent = config_.UserAgent;
-  req.Timeouts = {config_.TempoLimiteMs, config_.TempoLimiteMs, config_.TempoLimiteMs};
-  http::THttpClient cli;
-  const http::THttpResponse resp = cli.Execute(req);
+  const http::THttpResponse resp =
+      Pede(c, c.config.Geocodificador + "/search?format=json&limit=1&q=" +
+                  QUrl::toPercentEncoding(QString::fromStdString(endereco)).toStdString());
   if (!resp.Ok() || resp.StatusCode != 200) {
-    erro_ = "Falha ao consultar o endereço \"" + endereco + "\": " +
-            (resp.Ok() ? "HTTP " + std::to_string(resp.StatusCode) : resp.ErrorDetail);
+    c.erro = "Falha ao consultar o endereço \"" + endereco + "\": " +
+             (resp.Ok() ? "HTTP " + std::to_string(resp.StatusCode) : resp.ErrorDetail);
     return std::nullopt;
   }
   auto p = LeNominatim(resp.Body);
-  if (!p) erro_ = "Endereço não encontrado: " + endereco;
+  if (!p) c.erro = "Endereço não encontrado: " + endereco;
   return p;
 }
 
-bool TDirecoes::Executa() {
-  erro_.clear();
-  if (config_.Geocodificador.empty() || config_.Roteador.empty()) {
-    erro_ = "Servidores de mapas não configurados.";
+// One whole request: every address geocoded, then the route. Runs on any thread.
+bool Calcula(TCtx& c, TResultado& res) {
+  if (c.config.Geocodificador.empty() || c.config.Roteador.empty()) {
+    c.erro = "Servidores de mapas não configurados.";
     return false;
   }
-  TResultado res;
-  res.origem = Origem;
-  res.destino = Destino;
-  res.pontos = pontos_;
+  const auto& pontos = res.pontos;
   std::vector<TLatLng> pos;
-  std::vector<std::string> enderecos{Origem};
-  for (const auto& p : pontos_) enderecos.push_back(p.endereco);
-  enderecos.push_back(Destino);
+  std::vector<std::string> enderecos{res.origem};
+  for (const auto& p : pontos) enderecos.push_back(p.endereco);
+  enderecos.push_back(res.destino);
   for (const auto& e : enderecos) {
-    auto p = Geocodifica(e);
+    if (c.cancelado) return false;
+    auto p = Geocodifica(c, e);
     if (!p) return false;
     pos.push_back(*p);
   }
@@ -163,25 +176,21 @@ bool TDirecoes::Executa() {
     std::snprintf(buf, sizeof buf, "%s%.6f,%.6f", coords.empty() ? "" : ";", p.lng, p.lat);
     coords += buf;
   }
-  http::THttpRequest req;
-  req.URL = config_.Roteador + "/route/v1/" + config_.Perfil + "/" + coords +
-            "?alternatives=false&steps=true&overview=full&geometries=geojson";
-  req.UserAgent = config_.UserAgent;
-  req.Timeouts = {config_.TempoLimiteMs, config_.TempoLimiteMs, config_.TempoLimiteMs};
-  http::THttpClient cli;
-  const http::THttpResponse resp = cli.Execute(req);
+  if (c.cancelado) return false;
+  const http::THttpResponse resp = Pede(c, c.config.Roteador + "/route/v1/" + c.config.Perfil + "/" + coords +
+                                               "?alternatives=true&steps=true&overview=full&geometries=geojson");
   if (!resp.Ok() || resp.StatusCode != 200) {
-    erro_ = "Falha ao calcular a rota: " + (resp.Ok() ? "HTTP " + std::to_string(resp.StatusCode) : resp.ErrorDetail);
+    c.erro = "Falha ao calcular a rota: " + (resp.Ok() ? "HTTP " + std::to_string(resp.StatusCode) : resp.ErrorDetail);
     return false;
   }
   auto rotas = LeOSRM(resp.Body);
   if (!rotas) {
-    erro_ = "Nenhuma rota encontrada.";
+    c.erro = "Nenhuma rota encontrada.";
     return false;
   }
   for (auto& r : *rotas) {
     if (r.trechos.size() != pos.size() - 1) {
-      erro_ = "Resposta de rota incompleta.";
+      c.erro = "Resposta de rota incompleta.";
       return false;
     }
     // Leg i ends at position i + 1; a pass-through point joins its two legs.
@@ -189,7 +198,7 @@ bool TDirecoes::Executa() {
     for (size_t i = 0; i < r.trechos.size(); ++i) {
       TTrecho t = std::move(r.trechos[i]);
       t.enderecoFim = enderecos[i + 1];
-      if (i > 0 && !pontos_[i - 1].parada) {
+      if (i > 0 && !pontos[i - 1].parada) {
         TTrecho& ant = juntos.back();
         ant.via.push_back(pos[i]);
         ant.distancia += t.distancia;
@@ -204,8 +213,99 @@ bool TDirecoes::Executa() {
     r.trechos = std::move(juntos);
   }
   res.rotas = std::move(*rotas);
+  return true;
+}
+
+}  // namespace
+
+TDirecoes::~TDirecoes() {
+  Cancela();
+  Junta();
+  vivo_.reset();  // a delivery left queued finds nobody
+}
+
+bool TDirecoes::Executa() {
+  if (ocupado_) {
+    erro_ = "Já há uma busca de rota em andamento.";
+    return false;
+  }
+  erro_.clear();
+  TResultado res{Origem, Destino, pontos_, {}, {}};
+  http::THttpClient cli;
+  const std::atomic<bool> nunca{false};
+  TCtx c{config_, cli, nunca, erro_};
+  if (!Calcula(c, res)) return false;
   resultados_.push_back(std::move(res));
   return true;
+}
+
+bool TDirecoes::Inicia(std::function<void(bool ok)> pronto) {
+  if (ocupado_) return false;
+  Junta();
+  ocupado_ = true;
+  cancelado_ = false;
+  pronto_ = std::move(pronto);
+  saida_.reset();
+  TResultado pedido{Origem, Destino, pontos_, {}, {}};
+  worker_ = std::thread([this, config = config_, pedido = std::move(pedido), vivo = std::weak_ptr<bool>(vivo_)]() mutable {
+    http::THttpClient cli;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      cliente_ = &cli;
+    }
+    if (cancelado_) cli.Abort();
+    TSaida s;
+    s.res = std::move(pedido);
+    TCtx c{config, cli, cancelado_, s.erro};
+    s.ok = Calcula(c, s.res);
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      cliente_ = nullptr;
+      saida_ = std::move(s);
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          app,
+          [this, vivo] {
+            if (vivo.lock()) Entrega();
+          },
+          Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void TDirecoes::Junta() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void TDirecoes::Entrega() {
+  std::optional<TSaida> s;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    s.swap(saida_);
+  }
+  if (!s || !ocupado_) return;
+  Junta();  // the worker has only its return left
+  ocupado_ = false;
+  if (cancelado_) return;
+  erro_ = s->erro;
+  if (s->ok) resultados_.push_back(std::move(s->res));
+  auto pronto = std::move(pronto_);
+  pronto_ = nullptr;
+  if (pronto) pronto(s->ok);
+}
+
+void TDirecoes::Aguarda() {
+  if (!ocupado_) return;
+  Junta();
+  Entrega();
+}
+
+void TDirecoes::Cancela() {
+  if (!ocupado_) return;
+  cancelado_ = true;
+  std::lock_guard<std::mutex> g(lock_);
+  if (cliente_) cliente_->Abort();
 }
 
 }  // namespace platform::maps

@@ -1,8 +1,11 @@
 #pragma once
 // The route drawn in a Qt view: the polyline as a blue line of weight 2 and
-// the markers with their titles, fitted to the widget. Without a tile server
-// this plain drawing is the map.
+// the markers with their titles, fitted to the widget. With a tile server
+// set (TMapasConfig::Mosaicos) the drawing lies on the map's tiles, in the
+// tiles' Web Mercator projection at the closest zoom that holds the route;
+// without one this plain drawing is the map.
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,13 +13,20 @@
 
 namespace platform::maps {
 
+class TMosaicos;
+
 class TMapView : public QWidget {
 public:
   explicit TMapView(QWidget* parent = nullptr);
+  ~TMapView() override;
+  // The tile server and its credit line; an empty address gives the plain drawing.
+  void SetConfig(const TMapasConfig& c);
   void MostraRota(std::vector<TLatLng> linha, std::vector<TMarca> marcas);
   void Limpa();
   const std::vector<TMarca>& Marcas() const { return marcas_; }
   const std::vector<TLatLng>& Linha() const { return linha_; }
+  // The zoom of the tiles in the last drawing; -1 for the plain drawing.
+  int Zoom() const { return zoom_; }
 
 protected:
   void paintEvent(QPaintEvent*) override;
@@ -24,6 +34,9 @@ protected:
 private:
   std::vector<TLatLng> linha_;
   std::vector<TMarca> marcas_;
+  std::unique_ptr<TMosaicos> mosaicos_;
+  std::string atribuicao_;
+  int zoom_ = -1;
 };
 
 }  // namespace platform::maps

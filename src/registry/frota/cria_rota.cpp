@@ -39,6 +39,7 @@ platform::maps::TMapasConfig LeConfigMapas(data::TDM& dm) {
   c.Geocodificador = le("Geocodificador");
   c.Roteador = le("Roteador");
   c.Mosaicos = le("Mosaicos");
+  c.Atribuicao = le("Atribuicao");
   for (std::string* s : {&c.Geocodificador, &c.Roteador})
     while (!s->empty() && s->back() == '/') s->pop_back();
   return c;
@@ -54,6 +55,10 @@ TCriaRotaLogic::TCriaRotaLogic(data::TDM& dm, app::IAskInform& ai) : dm_(dm), ai
 
 std::string TCriaRotaLogic::displayRota() const {
   return Cod_Rota > 0 ? "Editando Rota " + std::to_string(Cod_Rota) : "Criando Rota";
+}
+
+void TCriaRotaLogic::novoClick() {
+  if (!Calculando()) Reseta();
 }
 
 void TCriaRotaLogic::Reseta() {
@@ -77,6 +82,7 @@ void TCriaRotaLogic::LimpaResultados() {
   Mark.clear();
   Linha.clear();
   lblDistancia = "Distância : ";
+  kmRotas_.clear();
 }
 
 std::string TCriaRotaLogic::EnderecoSigla(const std::string& sigla) {
@@ -92,6 +98,7 @@ std::string TCriaRotaLogic::EnderecoSigla(const std::string& sigla) {
 }
 
 void TCriaRotaLogic::btnVerClick() {
+  if (Calculando()) return;
   Direcoes.LimpaPontos();
   Direcoes.Origem = edtDe;
   Direcoes.Destino = edtPara;
@@ -110,6 +117,7 @@ void TCriaRotaLogic::AbrePainelPonto() {
 }
 
 bool TCriaRotaLogic::ConfirmaPonto() {
+  if (Calculando()) return false;
   if (chkParar && platform::util::Trim(edtTituloPoint).empty()) {
     ai_.Inform("Sigla obrigatória para pontos de parada!", kTitulo, data::TDialogKind::Info);
     return false;
@@ -121,53 +129,66 @@ bool TCriaRotaLogic::ConfirmaPonto() {
 }
 
 void TCriaRotaLogic::ApagaPonto() {
-  if (paradaSelecionada < 0 || !Direcoes.ApagaPonto(static_cast<size_t>(paradaSelecionada))) return;
+  if (Calculando() || paradaSelecionada < 0 || !Direcoes.ApagaPonto(static_cast<size_t>(paradaSelecionada))) return;
   paradaSelecionada = -1;
   Calcula();
 }
 
 void TCriaRotaLogic::SobePonto() {
-  if (paradaSelecionada < 0 || !Direcoes.SobePonto(static_cast<size_t>(paradaSelecionada))) return;
-  const int sel = paradaSelecionada - 1;
+  if (Calculando() || paradaSelecionada < 0 || !Direcoes.SobePonto(static_cast<size_t>(paradaSelecionada))) return;
+  paradaAposCalculo_ = paradaSelecionada - 1;
   Calcula();
-  if (sel < static_cast<int>(tvParadas.size())) paradaSelecionada = sel;
 }
 
 void TCriaRotaLogic::DescePonto() {
-  if (paradaSelecionada < 0 || !Direcoes.DescePonto(static_cast<size_t>(paradaSelecionada))) return;
-  const int sel = paradaSelecionada + 1;
+  if (Calculando() || paradaSelecionada < 0 || !Direcoes.DescePonto(static_cast<size_t>(paradaSelecionada))) return;
+  paradaAposCalculo_ = paradaSelecionada + 1;
   Calcula();
-  if (sel < static_cast<int>(tvParadas.size())) paradaSelecionada = sel;
 }
 
 void TCriaRotaLogic::SelecionaRota(int i) {
-  if (i < 0 || i >= static_cast<int>(tvRotas.size())) return;
+  if (Calculando() || i < 0 || i >= static_cast<int>(tvRotas.size())) return;
   rotaSelecionada = i;
+  if (static_cast<size_t>(i) < kmRotas_.size()) {
+    lblDistancia = "Distância : " + FormataKm(kmRotas_[static_cast<size_t>(i)]);
+    if (cdsRota) cdsRota->Distancia = kmRotas_[static_cast<size_t>(i)];
+  }
   PegaSteps();
 }
 
 void TCriaRotaLogic::Calcula() {
+  if (Calculando()) return;
   erroDirecoes.clear();
-  if (Direcoes.Executa()) {
+  Direcoes.Inicia([this](bool ok) { Terminou(ok); });
+}
+
+void TCriaRotaLogic::Terminou(bool ok) {
+  if (ok) {
     PegaResultados();
     PegaSteps();
+    if (paradaAposCalculo_ >= 0 && paradaAposCalculo_ < static_cast<int>(tvParadas.size()))
+      paradaSelecionada = paradaAposCalculo_;
   } else {
     // Nothing from an earlier request stays: "Salvar" must not store another
     // route's distance and abbreviations.
     LimpaResultados();
     erroDirecoes = Direcoes.Erro();
   }
+  paradaAposCalculo_ = -1;
+  if (OnChange) OnChange();
 }
 
 void TCriaRotaLogic::PegaResultados() {
   if (Direcoes.Resultados().empty()) return;
   const auto& res = Direcoes.Resultados().back();
   LimpaResultados();
-  double km = 0;
   for (size_t i = 0; i < res.rotas.size(); ++i) {
-    km = res.rotas[i].DistanciaKm();
-    tvRotas.push_back("Rota " + std::to_string(i + 1) + " (" + FormataKm(km) + ")");
+    kmRotas_.push_back(res.rotas[i].DistanciaKm());
+    tvRotas.push_back("Rota " + std::to_string(i + 1) + " (" + FormataKm(kmRotas_.back()) + ")");
   }
+  // The route drawn (the first until another is clicked) is the one whose
+  // distance is shown and saved.
+  const double km = kmRotas_.empty() ? 0 : kmRotas_.front();
   lblDistancia = "Distância : " + FormataKm(km);
   cdsRota = TCdsRota{res.origem, res.destino, km, edtSiglaD, edtSiglaPara};
   int cod = 0;
@@ -224,6 +245,7 @@ void TCriaRotaLogic::GravaParadas(int cod) {
 }
 
 void TCriaRotaLogic::gravarClick() {
+  if (Calculando()) return;
   try {
     Grava();
   } catch (const platform::db::EDatabaseError& e) {
@@ -290,7 +312,7 @@ void TCriaRotaLogic::Grava() {
 }
 
 void TCriaRotaLogic::excluirClick() {
-  if (Cod_Rota <= 0) return;
+  if (Calculando() || Cod_Rota <= 0) return;
   dm_.TRPrinc().Run([&] {
     for (const char* sql : {"DELETE FROM CTE_ROTAS_PARADAS WHERE COD_EMP = :E AND COD_ROTA = :C",
                             "DELETE FROM CTE_ROTAS WHERE COD_EMP = :E AND COD = :C"}) {
@@ -306,7 +328,7 @@ void TCriaRotaLogic::excluirClick() {
 
 void TCriaRotaLogic::CarregaRotaEscolhida() {
   auto& qr = dm_.QRotas();
-  if (!qr.Active() || qr.IsEmpty()) return;
+  if (Calculando() || !qr.Active() || qr.IsEmpty()) return;
   Direcoes.LimpaPontos();
   Cod_Rota = qr.FieldByName("COD").AsInteger();
   auto& qp = dm_.QRotas_Paradas();

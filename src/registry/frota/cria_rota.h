@@ -5,8 +5,14 @@
 // current company. No widgets: the form shows these members.
 //
 // The map servers are settings of the installation, [Mapas] of
-// zerivuzozav.ini: Geocodificador, Roteador, Mosaicos, OrigemPadrao,
+// zerivuzozav.ini: Geocodificador, Roteador, Mosaicos (tile address with
+// {z}, {x}, {y}), Atribuicao (the tile server's credit line), OrigemPadrao,
 // DestinoPadrao and PastaSkins.
+//
+// A computation runs on a worker thread (the window keeps answering): while
+// it runs Calculando() is true and every action that would start another
+// one, save, delete or load is ignored; its outcome arrives through OnChange.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +73,12 @@ public:
   std::vector<platform::maps::TLatLng> Linha;
   std::string erroDirecoes;  // why the last computation found nothing
 
+  bool Calculando() const { return Direcoes.Ocupado(); }
+  // Blocks until a running computation has ended and shows its outcome.
+  void Aguarda() { Direcoes.Aguarda(); }
+  // Called after a computation's outcome is in the members above.
+  std::function<void()> OnChange;
+
   // Toolbar and caption by state.
   bool NovoHabilitado() const { return Cod_Rota > 0; }
   bool ExcluirHabilitado() const { return Cod_Rota > 0; }
@@ -82,8 +94,9 @@ public:
   void ApagaPonto();
   void SobePonto();
   void DescePonto();
+  // Shows alternative i; its distance is the one shown and saved.
   void SelecionaRota(int i);
-  void novoClick() { Reseta(); }
+  void novoClick();
   void gravarClick();  // a database failure is shown and changes nothing
   void excluirClick();
   // After the route lookup: loads the chosen route of TDM.QRotas when it has a row.
@@ -91,10 +104,11 @@ public:
   // The address of an abbreviation of the current company; empty when none.
   std::string EnderecoSigla(const std::string& sigla);
 
-  // Runs the request and rebuilds the results; a failure clears them.
+  // Starts the request; its outcome rebuilds the results, a failure clears them.
   void Calcula();
 
 private:
+  void Terminou(bool ok);
   void PegaResultados();
   void PegaSteps();
   void LimpaResultados();
@@ -104,6 +118,8 @@ private:
   data::TDM& dm_;
   app::IAskInform& ai_;
   std::string pastaSkins_, origemPadrao_, destinoPadrao_;
+  std::vector<double> kmRotas_;
+  int paradaAposCalculo_ = -1;  // the moved way point stays selected
 };
 
 // "0.## km".

@@ -1,6 +1,5 @@
 #include "registry/frota/frm_cria_rota.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -21,9 +21,8 @@
 #include "registry/frm_consulta.h"
 #include "registry/frota/cad_siglas.h"
 #include "registry/frota/cons_rota.h"
+#include "registry/frota/frm_cons_rota.h"
 
-#include <QDialog>
-#include <QKeyEvent>
 
 namespace registry {
 namespace {
@@ -149,6 +148,11 @@ TfrmCriaRota::TfrmCriaRota(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   tvSteps_->setObjectName("tvSteps");
   tvSteps_->setHeaderHidden(true);
   col->addWidget(tvSteps_, 1);
+  pnlCalculando_ = new QLabel("Buscando a rota, aguarde...", principal_);
+  pnlCalculando_->setObjectName("pnlCalculando");
+  pnlCalculando_->setStyleSheet("font-weight: bold");
+  pnlCalculando_->hide();
+  col->addWidget(pnlCalculando_);
   lblErro_ = new QLabel(principal_);
   lblErro_->setObjectName("lblErro");
   lblErro_->setStyleSheet("color: #b00000");
@@ -171,6 +175,10 @@ TfrmCriaRota::TfrmCriaRota(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   setTabOrder(edtEndPoint_, chkParar_);
   setTabOrder(chkParar_, confirma);
   resize(1100, 700);
+
+  mapa_->SetConfig(logica_->Direcoes.Config());
+  // The request's outcome arrives after the click that started it.
+  logica_->OnChange = [this] { Atualiza(); };
 
   connect(edtSiglaD_, &QLineEdit::editingFinished, this, [this] {
     LeCampos();
@@ -226,7 +234,10 @@ TfrmCriaRota::TfrmCriaRota(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   Atualiza();
 }
 
-TfrmCriaRota::~TfrmCriaRota() = default;
+TfrmCriaRota::~TfrmCriaRota() {
+  // A request still running ends with the logic; nothing may call back into the widgets.
+  logica_->OnChange = nullptr;
+}
 
 void TfrmCriaRota::LeCampos() {
   auto& l = *logica_;
@@ -243,16 +254,25 @@ void TfrmCriaRota::LeCampos() {
 
 void TfrmCriaRota::Calcula(const std::function<void()>& acao) {
   LeCampos();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  foco_ = focusWidget();
   acao();
-  QApplication::restoreOverrideCursor();
   Atualiza();
 }
 
 void TfrmCriaRota::Atualiza() {
   auto& l = *logica_;
-  novo_->setEnabled(l.NovoHabilitado());
-  excluir_->setEnabled(l.ExcluirHabilitado());
+  // While the route is being fetched the window paints and can be closed;
+  // what would start another request, save or load waits.
+  const bool ocupado = l.Calculando();
+  novo_->setEnabled(l.NovoHabilitado() && !ocupado);
+  excluir_->setEnabled(l.ExcluirHabilitado() && !ocupado);
+  gravar_->setEnabled(!ocupado);
+  carrega_->setEnabled(!ocupado);
+  pnlCalculando_->setVisible(ocupado);
+  if (ocupado)
+    setCursor(Qt::BusyCursor);
+  else
+    unsetCursor();
   displayRota_->setText(Q(l.displayRota()));
   edtDe_->setText(Q(l.edtDe));
   edtSiglaD_->setText(Q(l.edtSiglaD));
@@ -262,7 +282,12 @@ void TfrmCriaRota::Atualiza() {
   edtTituloPoint_->setText(Q(l.edtTituloPoint));
   chkParar_->setChecked(l.chkParar);
   pnlPoints_->setVisible(l.pnlPointsVisivel);
-  principal_->setEnabled(!l.pnlPointsVisivel);
+  pnlPoints_->setEnabled(!ocupado);
+  principal_->setEnabled(!l.pnlPointsVisivel && !ocupado);
+  if (!ocupado && foco_ && foco_->isVisible() && foco_->isEnabled()) {
+    foco_->setFocus();
+    foco_ = nullptr;
+  }
   tvParadas_->clear();
   for (const auto& p : l.tvParadas) {
     auto* it = new QTreeWidgetItem(tvParadas_, {Q(p.texto)});
@@ -270,8 +295,19 @@ void TfrmCriaRota::Atualiza() {
   }
   if (l.paradaSelecionada >= 0 && l.paradaSelecionada < tvParadas_->topLevelItemCount())
     tvParadas_->setCurrentItem(tvParadas_->topLevelItem(l.paradaSelecionada));
-  tvRotas_->clear();
-  for (const auto& r : l.tvRotas) new QTreeWidgetItem(tvRotas_, {Q(r)});
+  // Rebuilt only when it changed: a click on an alternative comes from one of its items.
+  QStringList rotas;
+  for (const auto& r : l.tvRotas) rotas << Q(r);
+  QStringList atuais;
+  for (int i = 0; i < tvRotas_->topLevelItemCount(); ++i) atuais << tvRotas_->topLevelItem(i)->text(0);
+  if (rotas != atuais) {
+    tvRotas_->clear();
+    for (const auto& r : rotas) new QTreeWidgetItem(tvRotas_, {r});
+  }
+  if (l.rotaSelecionada >= 0 && l.rotaSelecionada < tvRotas_->topLevelItemCount())
+    tvRotas_->setCurrentItem(tvRotas_->topLevelItem(l.rotaSelecionada));
+  else
+    tvRotas_->setCurrentItem(nullptr);
   tvSteps_->clear();
   for (const auto& t : l.tvSteps) {
     auto* no = new QTreeWidgetItem(tvSteps_, {Q(t.texto)});
@@ -302,65 +338,6 @@ void TfrmCriaRota::AbreConsultaSigla(TTagConsulta tag) {
   Atualiza();
 }
 
-namespace {
-
-// TfrmConsRota: the filter, the routes, "Localizar".
-class TfrmConsRota : public QDialog {
-public:
-  TfrmConsRota(TConsRotaLogic& l, data::TDM& dm, QWidget* parent) : QDialog(parent), l_(l), dm_(dm) {
-    setObjectName("frmConsRota");
-    setWindowTitle("Consulta de Rotas");
-    auto* v = new QVBoxLayout(this);
-    filtro_ = new QLineEdit(this);
-    filtro_->setObjectName("edtFiltro");
-    v->addWidget(filtro_);
-    grade_ = new QTreeWidget(this);
-    grade_->setObjectName("VisualizaConsulta");
-    grade_->setRootIsDecorated(false);
-    QStringList cab;
-    for (const auto& c : TConsRotaLogic::Colunas()) cab << Q(c.caption);
-    grade_->setHeaderLabels(cab);
-    v->addWidget(grade_);
-    auto* loc = new QPushButton("Localizar", this);
-    loc->setObjectName("Button1");
-    v->addWidget(loc);
-    connect(filtro_, &QLineEdit::returnPressed, this, [this] {
-      l_.Filtra(filtro_->text().toStdString());
-      filtro_->setText(Q(l_.edtFiltro));
-      Lista();
-    });
-    connect(grade_->header(), &QHeaderView::sectionClicked, this,
-            [this](int c) { l_.VisualizaConsultaTitleClick(c); });
-    auto escolhe = [this] {
-      auto* it = grade_->currentItem();
-      if (it && l_.Localizar(grade_->indexOfTopLevelItem(it))) accept();
-    };
-    connect(loc, &QPushButton::clicked, this, escolhe);
-    connect(grade_, &QTreeWidget::itemDoubleClicked, this, escolhe);
-    resize(800, 400);
-    l_.FormShow();
-    Lista();
-  }
-
-private:
-  void Lista() {
-    grade_->clear();
-    auto& q = dm_.QRotas();
-    for (q.First(); !q.Eof(); q.Next()) {
-      QStringList linha;
-      for (const auto& c : TConsRotaLogic::Colunas()) linha << Q(q.FieldByName(c.field).AsString());
-      new QTreeWidgetItem(grade_, linha);
-    }
-    if (grade_->topLevelItemCount() > 0) grade_->setCurrentItem(grade_->topLevelItem(0));
-  }
-  TConsRotaLogic& l_;
-  data::TDM& dm_;
-  QLineEdit* filtro_;
-  QTreeWidget* grade_;
-};
-
-}  // namespace
-
 void TfrmCriaRota::CarregaRota() {
   // The route lookup leaves its choice in TDM.QRotas.
   {
@@ -370,9 +347,7 @@ void TfrmCriaRota::CarregaRota() {
     cons.FormClose();
   }
   LeCampos();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   logica_->CarregaRotaEscolhida();
-  QApplication::restoreOverrideCursor();
   Atualiza();
 }
 

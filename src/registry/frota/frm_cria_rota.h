@@ -1,7 +1,9 @@
 #pragma once
 // TfrmCriaRota, the route window: origin and destination by abbreviation or
 // address, the way points, the alternatives and the steps beside the drawn route.
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "registry/consulta_tags.h"
@@ -38,13 +40,14 @@ private:
   app::IAskInform& ai_;
   std::unique_ptr<TCriaRotaLogic> logica_;
   QToolButton *novo_, *gravar_, *excluir_, *carrega_, *sair_;
-  QLabel *displayRota_, *lblDistancia_, *lblErro_;
+  QLabel *displayRota_, *lblDistancia_, *lblErro_, *pnlCalculando_;
   QLineEdit *edtDe_, *edtSiglaD_, *edtPara_, *edtSiglaPara_, *edtEndPoint_, *edtTituloPoint_;
   QCheckBox* chkParar_;
   QGroupBox* pnlPoints_;
   QWidget* principal_;
   QTreeWidget *tvParadas_, *tvRotas_, *tvSteps_;
   platform::maps::TMapView* mapa_;
+  QPointer<QWidget> foco_;  // given back when a request ends
 };
 
 }  // namespace registry

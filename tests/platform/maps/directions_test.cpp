@@ -73,6 +73,40 @@ TEST_F(Mapas, AFailedRequestAddsNoResultAndSaysWhy) {
   EXPECT_EQ(semConfig.Erro(), "Servidores de mapas não configurados.");
 }
 
+TEST_F(Mapas, ARequestRunsOnAWorkerOneAtATimeAndAsksForAlternatives) {
+  dir_.Origem = "Campinas";
+  dir_.Destino = "São Paulo";
+  srv_.Demora(100);
+  std::vector<bool> prontos;
+  ASSERT_TRUE(dir_.Inicia([&](bool ok) { prontos.push_back(ok); }));
+  EXPECT_TRUE(dir_.Ocupado());
+  EXPECT_FALSE(dir_.Inicia([&](bool ok) { prontos.push_back(ok); }));
+  EXPECT_FALSE(dir_.Executa());
+  dir_.Aguarda();
+  EXPECT_FALSE(dir_.Ocupado());
+  EXPECT_EQ(prontos, std::vector<bool>{true});
+  ASSERT_EQ(dir_.Resultados().size(), 1u);
+  // Between two positions the router gives its alternative too.
+  ASSERT_EQ(dir_.Resultados()[0].rotas.size(), 2u);
+  EXPECT_NEAR(dir_.Resultados()[0].rotas[0].DistanciaKm(), 108, 0.01);
+  EXPECT_NEAR(dir_.Resultados()[0].rotas[1].DistanciaKm(), 125, 0.01);
+  // A failure on the worker is delivered the same way and adds nothing.
+  srv_.Falha(true);
+  ASSERT_TRUE(dir_.Inicia([&](bool ok) { prontos.push_back(ok); }));
+  dir_.Aguarda();
+  EXPECT_EQ(prontos, (std::vector<bool>{true, false}));
+  EXPECT_EQ(dir_.Erro(), "Falha ao calcular a rota: HTTP 500");
+  EXPECT_EQ(dir_.Resultados().size(), 1u);
+  // Cancelled: nothing is delivered.
+  srv_.Falha(false);
+  ASSERT_TRUE(dir_.Inicia([&](bool ok) { prontos.push_back(ok); }));
+  dir_.Cancela();
+  dir_.Aguarda();
+  EXPECT_FALSE(dir_.Ocupado());
+  EXPECT_EQ(prontos.size(), 2u);
+  EXPECT_EQ(dir_.Resultados().size(), 1u);
+}
+
 TEST_F(Mapas, WayPointsMoveWithinTheirEnds) {
   for (const char* t : {"A", "B", "C"}) dir_.AdicionaPonto({t, t, true});
   EXPECT_FALSE(dir_.SobePonto(0));
