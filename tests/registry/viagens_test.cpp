@@ -325,8 +325,8 @@ TEST_F(Viagens, EntryChecksAndPositions) {
   EXPECT_EQ(t.Item.conta, "302001");
   t.Item.valor = 12;
   ASSERT_TRUE(t.btnSalvarClick());
-  EXPECT_EQ(Valor("SELECT VALOR || '|' || IIF(DATA_MOVIMENTO = CURRENT_DATE, 'hoje', 'antes') FROM ITENS_VIAGEM "
-                  "WHERE ORDEM = 4"),
+  EXPECT_EQ(Valor("SELECT CAST(VALOR AS INTEGER) || '|' || IIF(DATA_MOVIMENTO = CURRENT_DATE, 'hoje', 'ontem') "
+                  "FROM ITENS_VIAGEM WHERE ORDEM = 4"),
             "12|hoje");
 }
 

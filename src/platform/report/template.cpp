@@ -270,7 +270,8 @@ std::string FormatTemplateValue(const QVariant& v, std::string_view format, int 
     const double escala = std::pow(10.0, casas);
     const long long inteiro = std::llround(std::fabs(x) * escala);
     const long long parteInt = inteiro / static_cast<long long>(escala);
-    std::string s = Milhares(parteInt);
+    // Codes and document numbers print plain; amounts with "." between thousands.
+    std::string s = casas > 0 ? Milhares(parteInt) : std::to_string(parteInt);
     if (casas > 0) {
       std::string frac = std::to_string(inteiro % static_cast<long long>(escala));
       frac.insert(0, static_cast<size_t>(casas) - frac.size(), '0');

@@ -182,7 +182,7 @@ TEST(Template, FormatsNumbersAndDatesTheBrazilianWay) {
     const char* esperado;
   } casos[] = {{1234567.891, "number", 2, "1.234.567,89"}, {-0.5, "number", 2, "-0,50"}, {0.0, "", 2, "0,00"},
                {42, "", 2, "42"},        {QDate(2026, 1, 9), "", 2, "09/01/2026"},   {QVariant(), "number", 2, ""},
-               {7.5, "integer", 2, "8"}, {"ABC", "", 2, "ABC"},                       {2.25, "number", 4, "2,2500"}};
+               {7.5, "integer", 2, "8"}, {123456, "integer", 0, "123456"}, {"ABC", "", 2, "ABC"},                       {2.25, "number", 4, "2,2500"}};
   for (const auto& c : casos) EXPECT_EQ(FormatTemplateValue(c.v, c.formato, c.casas), c.esperado) << c.esperado;
 }
 
