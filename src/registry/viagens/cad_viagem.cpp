@@ -126,6 +126,7 @@ void TCadViagemLogic::novoClick() {
   itemModo_ = 0;
   q.SetField("DATA_SAIDA", QDate::currentDate());
   Foco = "cbOrigem";
+  Mudou();
 }
 
 void TCadViagemLogic::DepoisInserir() {
@@ -343,6 +344,7 @@ void TCadViagemLogic::gravarClick() {
   if (!q.Active() || q.IsEmpty()) return;
   pnItens_ = true;
   btnIncluiItemClick();
+  Mudou();  // the form shows the entry panel and the new entry
 }
 
 void TCadViagemLogic::excluirClick() {
