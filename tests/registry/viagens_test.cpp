@@ -247,10 +247,13 @@ TEST_F(Viagens, VehicleStillOnTheRoadRefusesANewTrip) {
   EXPECT_EQ(ai_.registros.back().texto,
             "Existe uma viagem em transito para este veículo nesta data. \rVerifique se a viagem está encerrada.");
   EXPECT_EQ(t.Foco, "edtVeiculo");
-  t.cancelarClick();
+  t.PaginaSelecionada(0);  // back to the list: the refused trip is dropped
+  EXPECT_EQ(t.QViagem().State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(t.QViagem().RecordCount(), 1);
   // Returning on the 10th frees the vehicle for a trip that leaves on the 10th.
   t.QViagem().First();
-  ASSERT_TRUE(t.Edita());
+  t.PaginaSelecionada(1);
+  ASSERT_EQ(t.QViagem().State(), TDataSetState::dsEdit);
   t.QViagem().SetField("DATA_RETORNO", QDate(2026, 3, 10));
   t.gravarClick();
   EXPECT_TRUE(NovaViagem(t, 1, QDate(2026, 3, 10))) << Ultima();

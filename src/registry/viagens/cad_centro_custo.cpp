@@ -153,11 +153,7 @@ void TCadSimplesLogic::btnAlterarClick() {
   foco_ = FocoAlterar();
 }
 
-void TCadSimplesLogic::btnCancelarClick() {
-  const auto cod = codigo_;
-  Acao('C');
-  (void)cod;
-}
+void TCadSimplesLogic::btnCancelarClick() { Acao('C'); }
 
 void TCadSimplesLogic::btnExcluirClick() {
   if (!codigo_) return;

@@ -626,6 +626,14 @@ void TCadViagemLogic::btnExcluiItensClick() {
   LeItens();
 }
 
-void TCadViagemLogic::FimItem() { itemModo_ = 0; }
+void TCadViagemLogic::PaginaSelecionada(int pagina) {
+  if (pagina == 0) {
+    if (Editando()) cancelarClick();
+    btnCancItemClick();
+    if (QViagem().Active()) AtualizarClick();
+  } else if (!Editando()) {
+    Edita();
+  }
+}
 
 }  // namespace registry

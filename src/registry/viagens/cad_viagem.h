@@ -26,6 +26,10 @@ public:
   void excluirClick() override;
   void btnFiltroClick(const std::string& filtro) override;
 
+  // The list page (0) drops pending edits and refreshes the list; the edit
+  // page (1) starts editing the current trip.
+  void PaginaSelecionada(int pagina);
+
   // The box the window focuses after the last check or action (empty: none).
   std::string Foco;
   bool Editando() const;
@@ -85,7 +89,6 @@ protected:
 private:
   void LeItens();
   void LeNomes();
-  void FimItem();
   int ProximaOrdem(platform::db::TTransaction& tr);
   std::string LeConta(const std::string& conta);
   std::string LeProduto(int codigo);

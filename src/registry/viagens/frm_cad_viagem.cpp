@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "data/dm.h"
@@ -283,6 +284,10 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
     logica_->AlteraItem();
     ItemParaTela();
     Foca();
+  });
+  connect(Paginas(), &QTabWidget::currentChanged, this, [this](int p) {
+    logica_->PaginaSelecionada(p);
+    Atualiza();
   });
   ItemParaTela();
 }
