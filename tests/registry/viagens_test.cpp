@@ -328,9 +328,9 @@ TEST_F(Viagens, EntryChecksAndPositions) {
   EXPECT_EQ(t.Item.conta, "302001");
   t.Item.valor = 12;
   ASSERT_TRUE(t.btnSalvarClick());
-  EXPECT_EQ(Valor("SELECT CAST(VALOR AS INTEGER) || '|' || IIF(DATA_MOVIMENTO = CURRENT_DATE, 'hoje', 'ontem') "
+  EXPECT_EQ(Valor("SELECT CAST(VALOR AS INTEGER) || '|' || IIF(DATA_MOVIMENTO = CURRENT_DATE, 'S', 'N') "
                   "FROM ITENS_VIAGEM WHERE ORDEM = 4"),
-            "12|hoje");
+            "12|S");
 }
 
 TEST_F(Viagens, TwoWindowsOnOneTripNeverTakeOnePosition) {
