@@ -9,10 +9,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 cmake -S "$here" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "${DUNEL_JOBS:-$(nproc)}" --target reader_bench ssl_pair_bench print_bench
+cmake --build "$build" -j "${DUNEL_JOBS:-$(nproc)}" --target reader_bench ssl_pair_bench print_bench viagem_relatorio_bench
 export DUNEL_SOURCE_DIR="$here" QT_QPA_PLATFORM=offscreen
 status=0
-for b in reader_bench ssl_pair_bench print_bench; do
+for b in reader_bench ssl_pair_bench print_bench viagem_relatorio_bench; do
   "$build/bench/$b" || status=1
 done
 exit $status

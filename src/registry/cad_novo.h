@@ -70,7 +70,7 @@ public:
   virtual void gravarClick();
   void cancelarClick();
   void alterarClick();
-  void excluirClick();
+  virtual void excluirClick();
   void AtualizarClick();
   void VisualizaConsultaDblClick();
   // The clicked list column becomes the search column; false for a column

@@ -9,6 +9,8 @@
 #include "registry/frota/frm_cria_rota.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "registry/pessoas/frm_cad_funcionario.h"
+#include "registry/viagens/frm_cad_viagem.h"
+#include "registry/viagens/frm_rel_viagem.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_menu.h"
 
@@ -45,6 +47,12 @@ void RegistraCadastros(app::TfrmMenu& menu) {
   menu.Registra(app::EntradaMenu::CriaRota, Tela<TfrmCriaRota>());
   menu.Registra(app::EntradaMenu::CFOP, Tela<TfrmCadCFOP>());
   menu.Registra(app::EntradaMenu::CadastroUsuario, Tela<TfrmCadUsuario>());
+  menu.Registra(app::EntradaMenu::Viagem, Tela<TfrmCadViagem>());
+  app::TelaMenu relViagem;
+  relViagem.modal = [](QWidget* pai) {
+    if (data::DM) TfrmRelViagem::Mostra(*data::DM, AI(), pai);
+  };
+  menu.Registra(app::EntradaMenu::RelViagem, relViagem);
 }
 
 }  // namespace registry

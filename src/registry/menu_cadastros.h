@@ -7,7 +7,7 @@ class TfrmMenu;
 
 namespace registry {
 
-// Customers, employees, vehicles, CFOP and users, over the data module of
+// Customers, employees, vehicles, CFOP, users, trips and the trip report, over the data module of
 // the running program and its ask/inform service.
 void RegistraCadastros(app::TfrmMenu& menu);
 

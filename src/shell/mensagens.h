@@ -48,6 +48,31 @@ enum class Mensagem {
   CarregarConfiguracaoPadrao,
   EmailRetornoInvalido,
   CodigoNaoCadastrado,      // %s what was looked for
+  // Trips, their cost centres, products and units, and the trip reports.
+  ViagemOrigemVazia,
+  ViagemDestinoVazio,
+  ViagemDataSaidaVazia,
+  ViagemVeiculoVazio,
+  ViagemFuncionarioNaoCadastrado,
+  ViagemMotoristaNaoCadastrado,
+  ViagemVeiculoNaoCadastrado,
+  VeiculoEmViagem,          // details "Veículo em viagem"
+  ErroUltimoCodigoViagem,   // details: what failed
+  ErroUltimoCodigoLancamento,
+  NivelContaInvalido,
+  CentroCustoNaoCadastrado,
+  CentroCustoNaoCadastradoLookup,
+  ProdutoNaoCadastrado,
+  InformeCentroCusto,
+  QuantidadeCombustivel,
+  ConfirmaExclusaoLancamento,
+  DigiteNomeConta,
+  DigiteNomeProduto,
+  DigiteUnidadeMedida,
+  UnidadeNaoCadastrada,
+  UnidadeInvalida,
+  ErroPlanoContas,          // %s the database message
+  ModeloNaoEncontrado,      // %s the template's file name
 };
 
 struct TextoMensagem {

@@ -1,0 +1,346 @@
+#include "registry/viagens/frm_cad_viagem.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "data/dm.h"
+#include "data/login_context.h"
+#include "platform/db/grid_model.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_grid.h"
+#include "registry/frm_consulta.h"
+#include "registry/frota/cad_veiculos.h"
+#include "registry/pessoas/cad_funcionario.h"
+#include "registry/viagens/cad_centro_custo.h"
+#include "registry/viagens/frm_cad_centro_custo.h"
+
+namespace registry {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::vector<TOpcao> Municipios(data::TDM& dm) {
+  std::vector<TOpcao> r;
+  platform::db::TQuery q(dm.TRAux(), "SELECT CODIGO_MUNICIPIO, DESCRICAO, UF FROM MUNICIPIOS ORDER BY DESCRICAO");
+  dm.TRAux().Run([&] {
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      r.push_back({q.Field(1).AsString() + " / " + q.Field(2).AsString() + " - " + q.Field(0).AsString(),
+                   q.Field(0).AsString()});
+  });
+  return r;
+}
+
+QLineEdit* Codigo(QWidget* pai, const char* nome) {
+  auto* e = new QLineEdit(pai);
+  e->setObjectName(nome);
+  e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), e));
+  return e;
+}
+
+// F2 in a code box opens the lookup beside it.
+class TeclaF2 : public QObject {
+public:
+  TeclaF2(QObject* pai, std::function<void()> f) : QObject(pai), f_(std::move(f)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F2) {
+      f_();
+      return true;
+    }
+    return false;
+  }
+
+private:
+  std::function<void()> f_;
+};
+}  // namespace
+
+TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
+    : TDonoLogica(std::make_unique<TCadViagemLogic>(dm, ai)), TfrmCadNovo(*logica_, "Cadastro de Viagem", parent),
+      dm_(dm), ai_(ai) {
+  setObjectName("frmCadViagem");
+  auto& v = *logica_;
+  Grupo("Viagem");
+  CampoTexto("COD_VIAGEM", "Código")->setReadOnly(true);
+  const auto municipios = Municipios(dm);
+  auto* origem = CampoLista("ORIGEM", "Origem", municipios);
+  origem->setObjectName("cbOrigem");
+  auto* destino = CampoLista("DESTINO", "Destino", municipios);
+  destino->setObjectName("cbDestino");
+  CampoTexto("DATA_SAIDA", "Data Saída")->setObjectName("edtDataSaida");
+  CampoTexto("DATA_RETORNO", "Data Retorno");
+
+  auto linhaCodigo = [&](QLineEdit*& box, QLabel*& nome, const char* objeto, const QString& caption,
+                         std::function<void()> consulta) {
+    auto* w = new QWidget(this);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    box = Codigo(w, objeto);
+    box->setMaximumWidth(90);
+    h->addWidget(box);
+    auto* b = new QPushButton("Consultar", w);
+    b->setAutoDefault(false);
+    h->addWidget(b);
+    nome = new QLabel(w);
+    h->addWidget(nome, 1);
+    Linha(caption, w);
+    connect(b, &QPushButton::clicked, this, consulta);
+    box->installEventFilter(new TeclaF2(box, consulta));
+  };
+  linhaCodigo(edtVeiculo_, placa_, "edtVeiculo", "Veículo", [this] {
+    if (!logica_->Editando()) return;
+    TConsNovosLogic c(dm_.TRPrinc(), ConfigConsVeiculos(data::iEmp));
+    c.Tag = static_cast<int>(TTagConsulta::VeiculoViagem);
+    c.Destinos.Liga(TTagConsulta::VeiculoViagem,
+                    [this](const platform::db::TDataSet& r) { logica_->InsereVeiculo(r.FieldByName("COD").AsInteger()); });
+    TfrmConsNovos::Executa(c, this);
+    Atualiza();
+  });
+  linhaCodigo(edtMotorista_, motorista_, "edtMotorista", "Motorista", [this] {
+    if (!logica_->Editando()) return;
+    TConsNovosLogic c(dm_.TRPrinc(), ConfigConsFuncionario());
+    c.Tag = static_cast<int>(TTagConsulta::FuncionarioViagem);
+    c.Destinos.Liga(TTagConsulta::FuncionarioViagem, [this](const platform::db::TDataSet& r) {
+      logica_->InsereMotorista(r.FieldByName("COD_FUN").AsInteger());
+    });
+    TfrmConsNovos::Executa(c, this);
+    Atualiza();
+  });
+  connect(edtVeiculo_, &QLineEdit::editingFinished, this, [this] {
+    if (ligando_ || !logica_->Editando()) return;
+    logica_->edtVeiculoExit(edtVeiculo_->text().toStdString());
+    Atualiza();
+    Foca();
+  });
+  connect(edtMotorista_, &QLineEdit::editingFinished, this, [this] {
+    if (ligando_ || !logica_->Editando()) return;
+    logica_->edtFuncionarioExit(edtMotorista_->text().toStdString());
+    Atualiza();
+    Foca();
+  });
+  CampoTexto("KM_INICIAL", "KM Inicial", 0, {}, true);
+  CampoTexto("KM_FINAL", "KM Final", 0, {}, true);
+  auto* obs = CampoTexto("OBS", "Observação", 200);
+  // Leaving the observation saves the trip.
+  connect(obs, &QLineEdit::editingFinished, this, [this] {
+    if (!logica_->Editando()) return;
+    logica_->gravarClick();
+    Atualiza();
+    Foca();
+  });
+
+  // The entry panel.
+  pnItens_ = Grupo("Lançamentos");
+  pnItens_->setObjectName("pnItens");
+  auto* itens = new QWidget(pnItens_);
+  auto* il = new QVBoxLayout(itens);
+  auto* f = new QFormLayout;
+  auto linhaItem = [&](QLineEdit*& box, QLabel*& nome, const char* objeto, const QString& caption,
+                       std::function<void()> consulta, std::function<void()> inclui) {
+    auto* w = new QWidget(itens);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    box = Codigo(w, objeto);
+    box->setMaximumWidth(90);
+    h->addWidget(box);
+    auto* c = new QPushButton("Consultar", w);
+    c->setAutoDefault(false);
+    auto* i = new QPushButton("Incluir", w);
+    i->setAutoDefault(false);
+    h->addWidget(c);
+    h->addWidget(i);
+    nome = new QLabel(w);
+    h->addWidget(nome, 1);
+    f->addRow(caption, w);
+    connect(c, &QPushButton::clicked, this, consulta);
+    connect(i, &QPushButton::clicked, this, inclui);
+    box->installEventFilter(new TeclaF2(box, consulta));
+  };
+  linhaItem(
+      edtConta_, descConta_, "edtConta", "Centro Custo",
+      [this] {
+        if (!logica_->ItemEditando()) return;
+        TConsNovoLogic c(dm_, ConfigConsCentroCusto());
+        c.Tag = static_cast<int>(TTagConsulta::CentroCustoViagem);
+        c.Destinos.Liga(TTagConsulta::CentroCustoViagem, [this](const platform::db::TDataSet& r) {
+          logica_->InsereCentroCusto(r.FieldByName("CONTA").AsString());
+        });
+        TFrmConsNovo::Executa(c, this);
+        ItemParaTela();
+      },
+      [this] {
+        if (!logica_->ItemEditando()) return;
+        TfrmCadCentroCusto::Mostra(dm_, ai_, 0, this);
+      });
+  linhaItem(
+      edtProduto_, nomeProduto_, "edtProduto", "Produto",
+      [this] {
+        if (!logica_->ItemEditando()) return;
+        TConsNovoLogic c(dm_, ConfigConsProdViagem());
+        c.Tag = static_cast<int>(TTagConsulta::ProdutoViagem);
+        c.Destinos.Liga(TTagConsulta::ProdutoViagem, [this](const platform::db::TDataSet& r) {
+          logica_->InsereProduto(r.FieldByName("COD_PRO").AsInteger());
+        });
+        TFrmConsNovo::Executa(c, this);
+        ItemParaTela();
+      },
+      [this] {
+        if (!logica_->ItemEditando()) return;
+        TfrmCadProdViagem::Mostra(dm_, ai_, 0, this);
+      });
+  dc_ = new QComboBox(itens);
+  dc_->setObjectName("rgDebCred");
+  dc_->addItems({"DEBITO", "CREDITO"});
+  f->addRow("Debito/Credito", dc_);
+  especie_ = new QComboBox(itens);
+  especie_->setObjectName("cbEspecie");
+  for (const auto& e : TCadViagemLogic::Especies()) especie_->addItem(Q(e));
+  f->addRow("Espécie", especie_);
+  quantidade_ = new QDoubleSpinBox(itens);
+  quantidade_->setObjectName("edtQuantidade");
+  quantidade_->setRange(0, 1e9);
+  quantidade_->setDecimals(3);
+  f->addRow("Quantidade", quantidade_);
+  valor_ = new QDoubleSpinBox(itens);
+  valor_->setObjectName("edtValor");
+  valor_->setRange(0, 1e12);
+  valor_->setDecimals(2);
+  f->addRow("Valor", valor_);
+  il->addLayout(f);
+  auto* botoes = new QHBoxLayout;
+  auto botao = [&](QPushButton*& b, const char* nome, const char* texto) {
+    b = new QPushButton(texto, itens);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    botoes->addWidget(b);
+  };
+  botao(btnIncluiItem_, "btnIncluiItem", "Novo");
+  botao(btnSalvar_, "btnSalvar", "Salvar");
+  botao(btnCancItem_, "btnCancItem", "Cancelar");
+  botao(btnExcluiItens_, "btnExcluiItens", "Excluir");
+  botoes->addStretch(1);
+  il->addLayout(botoes);
+  gradeItens_ = new platform::ui::DataGrid(itens);
+  gradeItens_->setObjectName("gradeItens");
+  gradeItens_->setModel(new platform::db::TDataSetGridModel(v.QItens(),
+                                                            {{"DESC_CONTA", "Centro Custo"},
+                                                             {"NOME_PRO", "Produto"},
+                                                             {"DATA_MOVIMENTO", "Data"},
+                                                             {"HORA_MOVIMENTO", "Hora"},
+                                                             {"DEB_CRED", "Debito/Credito"},
+                                                             {"ESPECIE", "Espécie"},
+                                                             {"QUANTIDADE", "Quantidade"},
+                                                             {"VALOR", "Valor"}},
+                                                            gradeItens_));
+  il->addWidget(gradeItens_);
+  Linha({}, itens);
+
+  connect(edtConta_, &QLineEdit::editingFinished, this, [this] {
+    if (ligando_ || !logica_->ItemEditando()) return;
+    logica_->edtContaExit(edtConta_->text().toStdString());
+    ItemParaTela();
+    Foca();
+  });
+  connect(edtProduto_, &QLineEdit::editingFinished, this, [this] {
+    if (ligando_ || !logica_->ItemEditando()) return;
+    logica_->edtProdutoExit(edtProduto_->text().toStdString());
+    ItemParaTela();
+    Foca();
+  });
+  connect(btnIncluiItem_, &QPushButton::clicked, this, [this] {
+    logica_->btnIncluiItemClick();
+    ItemParaTela();
+    Foca();
+  });
+  connect(btnSalvar_, &QPushButton::clicked, this, [this] {
+    TelaParaItem();
+    logica_->btnSalvarClick();
+    ItemParaTela();
+    Foca();
+  });
+  connect(btnCancItem_, &QPushButton::clicked, this, [this] {
+    logica_->btnCancItemClick();
+    ItemParaTela();
+  });
+  connect(btnExcluiItens_, &QPushButton::clicked, this, [this] {
+    logica_->btnExcluiItensClick();
+    ItemParaTela();
+  });
+  connect(gradeItens_, &QAbstractItemView::clicked, this, [this] {
+    logica_->GradeItensClick();
+    ItemParaTela();
+  });
+  connect(gradeItens_, &QAbstractItemView::doubleClicked, this, [this] {
+    logica_->AlteraItem();
+    ItemParaTela();
+    Foca();
+  });
+  connect(Paginas(), &QTabWidget::currentChanged, this, [this](int p) {
+    logica_->PaginaSelecionada(p);
+    Atualiza();
+  });
+  ItemParaTela();
+}
+
+void TfrmCadViagem::Foca() {
+  auto& foco = logica_->Foco;
+  if (foco.empty()) return;
+  if (auto* w = findChild<QWidget*>(Q(foco))) w->setFocus();
+  foco.clear();
+}
+
+void TfrmCadViagem::Atualizado() {
+  ligando_ = true;
+  auto& q = logica_->QViagem();
+  const bool tem = q.Active() && !q.IsEmpty();
+  edtVeiculo_->setText(tem ? Q(q.FieldByName("COD_VEICULO").AsString()) : QString());
+  edtMotorista_->setText(tem ? Q(q.FieldByName("COD_FUN").AsString()) : QString());
+  edtVeiculo_->setReadOnly(!logica_->Editando());
+  edtMotorista_->setReadOnly(!logica_->Editando());
+  placa_->setText(Q(logica_->PlacaVeiculo()));
+  motorista_->setText(Q(logica_->NomeMotorista()));
+  pnItens_->setEnabled(logica_->pnItens());
+  ligando_ = false;
+  ItemParaTela();
+}
+
+void TfrmCadViagem::ItemParaTela() {
+  ligando_ = true;
+  const auto& i = logica_->Item;
+  const bool ed = logica_->ItemEditando();
+  edtConta_->setText(ed ? Q(MascaraConta(i.conta)) : QString());
+  descConta_->setText(ed ? Q(i.descConta) : QString());
+  edtProduto_->setText(ed ? Q(i.produto) : QString());
+  nomeProduto_->setText(ed ? Q(i.nomeProduto) : QString());
+  dc_->setCurrentIndex(i.dc == "C" ? 1 : 0);
+  especie_->setCurrentText(Q(i.especie));
+  quantidade_->setValue(i.quantidade.value_or(0));
+  valor_->setValue(i.valor);
+  for (QWidget* w : std::initializer_list<QWidget*>{edtConta_, edtProduto_, dc_, especie_, quantidade_, valor_})
+    w->setEnabled(ed);
+  btnSalvar_->setEnabled(ed);
+  btnCancItem_->setEnabled(ed);
+  gradeItens_->setEnabled(logica_->GradeItensHabilitada());
+  ligando_ = false;
+}
+
+void TfrmCadViagem::TelaParaItem() {
+  auto& i = logica_->Item;
+  i.dc = dc_->currentIndex() == 1 ? "C" : "D";
+  i.especie = especie_->currentText().toStdString();
+  i.quantidade = quantidade_->value();
+  i.valor = valor_->value();
+  logica_->EspecieExit();
+}
+
+}  // namespace registry
