@@ -361,6 +361,14 @@ private:
 
 }  // namespace
 
+bool ConsultaRota(data::TDM& dm, QWidget* parent) {
+  TConsRotaLogic cons(dm);
+  TfrmConsRota dlg(cons, dm, parent);
+  const bool escolhida = dlg.exec() == QDialog::Accepted;
+  cons.FormClose();
+  return escolhida;
+}
+
 void TfrmCriaRota::CarregaRota() {
   // The route lookup leaves its choice in TDM.QRotas.
   {

@@ -20,6 +20,10 @@ class TMapView;
 
 namespace registry {
 
+// The route lookup (TfrmConsRota), shown modally; a choice stays the current
+// row of TDM.QRotas (true), otherwise the query is closed.
+bool ConsultaRota(data::TDM& dm, QWidget* parent);
+
 class TfrmCriaRota : public QWidget {
 public:
   TfrmCriaRota(data::TDM& dm, app::IAskInform& ai, QWidget* parent = nullptr);
