@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -218,13 +220,15 @@ TEST_F(EmissaoForm, TaxesDialogsAndStatusPictures) {
   ASSERT_NE(gradeSeguro, nullptr);
   EXPECT_EQ(gradeSeguro->model()->index(0, 0).data().toString(), "Emitente");
   // "Doc. Anteriores": typed in the grid.
-  normal->setCurrentIndex(6);
+  normal->setCurrentIndex(5);
+  ASSERT_EQ(normal->tabText(5), "Doc. Anteriores");
   auto* ant = f.findChild<QTableView*>("gridAnterioresEletronicos");
   ASSERT_NE(ant, nullptr);
   ASSERT_EQ(ant->model()->rowCount(), 1);  // the row to type in
   ant->model()->setData(ant->model()->index(0, 2), QString::fromStdString(cte_test::Chave(57, 7)));
   EXPECT_EQ(ant->model()->rowCount(), 2);
   EXPECT_EQ(ant->model()->index(0, 0).data().toString(), "1");
+  if (auto* rolagem = f.findChild<QScrollArea*>("sTabSheet2")) rolagem->verticalScrollBar()->setValue(0);
   Foto(f, "doc_anteriores");
   // The list: the transmitted row shows its pictures.
   f.findChild<QTabWidget*>("Paginas")->setCurrentIndex(0);

@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QCompleter>
+#include <QAbstractItemView>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -610,7 +611,7 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   connect(anteriores_, &QTabWidget::currentChanged, this, [this](int i) { logica_->AbrirAnteriores(i == 0); });
   connect(normal, &QTabWidget::currentChanged, this, [this](int i) {
     if (i == 1) docs_->setCurrentIndex(0);
-    if (i == 6) logica_->AbrirAnteriores(anteriores_->currentIndex() == 0);
+    if (i == 5) logica_->AbrirAnteriores(anteriores_->currentIndex() == 0);
   });
   // "Serviços e Impostos"
   auto* servicos = Pagina(paginas2_, "Serviços e Impostos");
@@ -660,11 +661,15 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
     e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.,]*"), e));
     h->addWidget(e, 1);
     Linha({}, seguro_);
-    connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
-      if (Editando()) logica_->ValorDigitado("VALOR_SEGURO", t.toStdString());
+    connect(e, &QLineEdit::textEdited, this, [this, e](const QString& t) {
+      if (!Editando()) return;
+      digitando_ = e;
+      logica_->ValorDigitado("VALOR_SEGURO", t.toStdString());
+      digitando_ = nullptr;
     });
+    connect(e, &QLineEdit::editingFinished, this, [this] { Atualiza(); });
     carrega_.push_back([this, e] {
-      if (!e->hasFocus()) e->setText(TextoNumero(logica_->QCTe().Active() ? logica_->QCTe().FieldByName("VALOR_SEGURO")
+      if (e != digitando_) e->setText(TextoNumero(logica_->QCTe().Active() ? logica_->QCTe().FieldByName("VALOR_SEGURO")
                                                                            : platform::db::TValue()));
       e->setEnabled(Editando());
     });
@@ -874,6 +879,10 @@ QComboBox* TfrmEmissao::ListaCodigo(const std::string& campo, const QString& cap
   c->setEditable(true);
   c->setInsertPolicy(QComboBox::NoInsert);
   c->setMaxVisibleItems(20);
+  // Long names must not widen the page: the list shows them whole.
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(40);
+  c->view()->setMinimumWidth(500);
   // Typed text finds any part of the shown text: a name or a code.
   c->completer()->setFilterMode(Qt::MatchContains);
   c->completer()->setCompletionMode(QCompleter::PopupCompletion);
@@ -934,15 +943,18 @@ QLineEdit* TfrmEmissao::CampoNumero(const std::string& campo, const QString& cap
   e->setAlignment(Qt::AlignRight);
   e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.,]*"), e));
   Linha(caption, e);
-  connect(e, &QLineEdit::textEdited, this, [this, campo](const QString& t) {
+  connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString& t) {
     if (!Editando()) return;
     // The taxes follow as the values are typed; the box being typed keeps its text.
+    // Every change of the row reloads the window: not this box.
+    digitando_ = e;
     if (logica_->ValorDigitado(campo, t.toStdString())) Atualiza();
+    digitando_ = nullptr;
   });
   connect(e, &QLineEdit::editingFinished, this, [this] { Atualiza(); });
   carrega_.push_back([this, e, campo, somenteLeitura] {
     auto& q = logica_->QCTe();
-    if (!e->hasFocus() || !Editando()) e->setText(TextoNumero(q.Active() ? q.FieldByName(campo) : platform::db::TValue()));
+    if (e != digitando_) e->setText(TextoNumero(q.Active() ? q.FieldByName(campo) : platform::db::TValue()));
     e->setEnabled(somenteLeitura || Editando());
   });
   return e;

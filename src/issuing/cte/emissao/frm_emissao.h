@@ -77,6 +77,7 @@ private:
   // Controls bound here rather than by the base form: loaded after each reload.
   std::vector<std::function<void()>> carrega_;
   std::vector<std::pair<std::string, QWidget*>> impostos_;
+  QWidget* digitando_ = nullptr;  // the box whose typing caused the reload
 };
 
 }  // namespace app
