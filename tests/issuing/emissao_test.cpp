@@ -170,20 +170,24 @@ TEST_F(Emissao, GridsNumberTheirRowsPerCteAndCloseForAnUnsavedOne) {
   auto& q = t->QCTe();
   for (int cod : {1, 2}) {
     ASSERT_TRUE(q.Locate("COD", cod));
-    for (auto* g : {&t->Carga, &t->ObsFisco, &t->Balsas, &t->ValePedagio, &t->Perigosos}) {
+    for (auto* g : {&t->Carga, &t->ObsFisco, &t->Balsas, &t->ValePedagio, &t->Perigosos, &t->Seguro,
+                    &t->VeiculosNovos, &t->ObsContribuinte, &t->Notas}) {
       t->AbrirGrade(*g);
       EXPECT_TRUE(g->BotoesLigados());
       const int antes = g->Q().RecordCount();
+      // The position counts over the CT-e's rows of the table (the notes' three pages share it).
+      const auto ultima = [&] {
+        return Valor("select max(ORDEM) from " + g->Config().tabela + " where COD_EMP = 1 and COD_CTE = " +
+                     std::to_string(cod))
+            .AsInteger();
+      };
+      const int ordem = ultima();
       ASSERT_TRUE(g->Novo(Aceita)) << g->Config().tabela << " " << Ultima();
       ASSERT_TRUE(g->Novo(Aceita));
       EXPECT_FALSE(g->Novo([](TDataSet&) { return false; }));  // "Cancelar"
       t->AbrirGrade(*g);
       EXPECT_EQ(g->Q().RecordCount(), antes + 2);
-      EXPECT_EQ(Valor("select max(ORDEM) from " + g->Config().tabela + " where COD_EMP = 1 and COD_CTE = " +
-                      std::to_string(cod))
-                    .AsInteger(),
-                antes + 2)
-          << g->Config().tabela;
+      EXPECT_EQ(ultima(), ordem + 2) << g->Config().tabela;
     }
   }
   t->InsereVeiculo(5);

@@ -230,6 +230,34 @@ TEST_F(EmissaoForm, TaxesDialogsAndStatusPictures) {
   EXPECT_EQ(ant->model()->index(0, 0).data().toString(), "1");
   if (auto* rolagem = f.findChild<QScrollArea*>("sTabSheet2")) rolagem->verticalScrollBar()->setValue(0);
   Foto(f, "doc_anteriores");
+  // "Rodoviário": vehicles and drivers come from their lookups.
+  Exec("insert into VEICULOS (COD, COD_EMP, PLACA, RENAVAM) values (5, 1, 'ABC1D23', '12345678901')");
+  Exec("insert into FUNCIONARIO (COD_FUN, NOME_FUN, CPF_FUN) values (8, 'JOAO MOTORISTA', '11144477735')");
+  abas->setCurrentIndex(5);
+  auto* rodo = f.findChild<QTabWidget*>("pagRodoviario");
+  struct Busca {
+    int pagina;
+    const char* tabela;
+    const char* coluna;
+    int codigo;
+  } buscas[] = {{1, "CTE_VEICULOS", "COD_VEICULO", 5}, {2, "CTE_MOTORISTAS", "COD_FUNCIONARIO", 8}};
+  for (const auto& b : buscas) {
+    rodo->setCurrentIndex(b.pagina);
+    NoDialogo([](QDialog& d) {
+      auto* filtro = d.findChild<QLineEdit*>("edtFiltro");
+      ASSERT_NE(filtro, nullptr);
+      QTest::keyClick(filtro, Qt::Key_Return);  // every row
+      d.findChild<QPushButton*>("Button1")->click();
+    });
+    auto* novo = Botao(rodo->widget(b.pagina), "Novo");
+    ASSERT_NE(novo, nullptr);
+    ASSERT_TRUE(novo->isEnabled()) << b.tabela;
+    novo->click();
+    EXPECT_EQ(Valor(std::string("select ") + b.coluna + " from " + b.tabela + " where COD_CTE = 1 and ORDEM = 1")
+                  .AsInteger(),
+              b.codigo);
+  }
+  Foto(f, "motoristas");
   // The list: the transmitted row shows its pictures.
   f.findChild<QTabWidget*>("Paginas")->setCurrentIndex(0);
   QApplication::processEvents();
