@@ -63,6 +63,7 @@ TEST_F(EmissaoForm, GuardedToolbarTabsAndPictures) {
   QTest::keyClicks(remetente, "1");
   QTest::keyClick(remetente, Qt::Key_Return);  // Enter moves on and the code is checked
   EXPECT_EQ(q.FieldByName("COD_REMETENTE").AsInteger(), 1);
+  EXPECT_EQ(f.findChild<QLabel*>("lblNome_COD_REMETENTE")->text(), "REMETENTE EXEMPLO SA");
   EXPECT_NE(QApplication::focusWidget(), remetente);
   auto* abas = f.Paginas2();
   ASSERT_EQ(abas->count(), 7);
@@ -71,6 +72,7 @@ TEST_F(EmissaoForm, GuardedToolbarTabsAndPictures) {
   EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
   EXPECT_EQ(q.FieldByName("COD").AsInteger(), 91);
   EXPECT_EQ(f.Estado()->text(), "Salvo");
+  EXPECT_EQ(abas->currentIndex(), 1);  // that save leaves the pages where they are
   const char* nomes[] = {"dados_gerais", "partes", "cte_normal", "servicos", "obs", "rodoviario", "aquaviario"};
   for (int i = 1; i < abas->count(); ++i) {
     if (!abas->isTabVisible(i)) continue;
@@ -160,6 +162,7 @@ TEST_F(EmissaoForm, TaxesDialogsAndStatusPictures) {
   f.Dialogo = nullptr;
   f.findChild<QToolButton*>("gravar")->click();
   ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  EXPECT_EQ(abas->currentIndex(), 0);  // a save sends the pages back to the first
   EXPECT_EQ(Texto("CST"), "90");
   EXPECT_NEAR(Valor("select V_CRED from CTE where COD = 1").AsFloat(), 8.64, 1e-9);
 

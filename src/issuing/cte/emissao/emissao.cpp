@@ -331,6 +331,7 @@ TEmissaoLogic::TEmissaoLogic(data::TDM& dm, app::IAskInform& ai)
     }
     return true;
   };
+  QCTe().AfterCancel = [this](TDataSet&) { Reseta(); };
   registry::LigaClientesCTe(destinos_, QCTe());
   QCTe().SetSQL(MontaSql({}));
   QCTe().ParamByName("cod_emp") = data::iEmp;
@@ -340,6 +341,8 @@ TEmissaoLogic::TEmissaoLogic(data::TDM& dm, app::IAskInform& ai)
 TEmissaoLogic::~TEmissaoLogic() {
   Anteriores.Q().AfterInsert = nullptr;
   Anteriores.Q().BeforePost = nullptr;
+  QCTe().AfterCancel = nullptr;
+  PaginasReset = nullptr;
   for (auto* g : Grades()) g->Fechar();
   qcfop_->Close();
   qmunicipios_->Close();
@@ -504,6 +507,21 @@ bool TEmissaoLogic::ParteDigitada(registry::TTagConsulta tag, const std::string&
 void TEmissaoLogic::AntesConsultaParte() {
   auto& q = QCTe();
   if (q.State() == TDataSetState::dsBrowse && !q.IsEmpty()) Edita();
+}
+
+void TEmissaoLogic::Reseta() {
+  if (PaginasReset) PaginasReset();
+}
+
+void TEmissaoLogic::gravarClick() {
+  gravando_ = true;
+  TCadNovoLogic::gravarClick();
+  gravando_ = false;
+  if (QCTe().State() == TDataSetState::dsBrowse && ResetarPaginas) Reseta();
+}
+
+void TEmissaoLogic::DepoisRolar() {
+  if (!gravando_ && QCTe().State() == TDataSetState::dsBrowse) Reseta();
 }
 
 void TEmissaoLogic::SaiPrimeiraAba() {

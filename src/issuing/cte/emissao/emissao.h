@@ -124,6 +124,10 @@ public:
   // Leaving "Dados Gerais" with a new row saves it, so the grids have a code.
   void SaiPrimeiraAba();
   bool ResetarPaginas = true;
+  void gravarClick() override;
+  // Sends every page control of the edit page back to its first page: after
+  // a save (unless ResetarPaginas is off), a cancel, or moving to another row.
+  std::function<void()> PaginasReset;
 
   // Model tabs: true for "Rodoviário", false for "Aquaviário".
   bool Rodoviario() const;
@@ -188,6 +192,7 @@ public:
 protected:
   void DepoisInserir() override;
   bool AntesGravar() override;
+  void DepoisRolar() override;
 
 private:
   std::string MontaSql(const std::string& condicao) const;
@@ -195,6 +200,8 @@ private:
   std::unique_ptr<platform::db::TDataSet> qcfop_, qmunicipios_;
   TCamposIcms campos_{};
   bool eletronicoAnt_ = true;
+  bool gravando_ = false;
+  void Reseta();
 };
 
 // The paper previous-document types of "Doc. Anteriores".

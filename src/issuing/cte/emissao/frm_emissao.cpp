@@ -731,6 +731,9 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
     if (i != 0) logica_->SaiPrimeiraAba();
     AbreAbas();
   });
+  l.PaginasReset = [this] {
+    for (auto* abas : PaginaEdicao()->findChildren<QTabWidget*>()) abas->setCurrentIndex(0);
+  };
   Atualizado();
 }
 
@@ -740,6 +743,8 @@ void TfrmEmissao::AbreAbas() {
   for (auto* g : l.Grades()) g->Fechar();
   const auto t = paginas2_->tabText(paginas2_->currentIndex());
   if (t == "CT-e Normal") {
+    // Its first page, the cargo, comes first.
+    if (auto* normal = paginas2_->findChild<QTabWidget*>("pagCteNormal")) normal->setCurrentIndex(0);
     for (auto* g : {&l.Carga, &l.Seguro, &l.Perigosos, &l.VeiculosNovos}) l.AbrirGrade(*g);
     l.Notas.SetNfTipo(std::max(0, docs_->currentIndex()));
     l.AbrirGrade(l.Notas);
@@ -777,11 +782,30 @@ void TfrmEmissao::Parte(TTagConsulta tag, const std::string& campo, const QStrin
       e->setFocus();
     }
   });
-  auto* b = new QPushButton("Consultar " + caption, this);
+  auto* w = new QWidget(this);
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(0, 0, 0, 0);
+  auto* b = new QPushButton("Consultar " + caption, w);
   b->setObjectName(Q("btnCons_" + campo));
   b->setFocusPolicy(Qt::NoFocus);  // F2 reaches it from the code edit
-  Linha({}, b);
+  // The party's name beside its code, so a mistyped code shows at once.
+  auto* nome = new QLabel(w);
+  nome->setObjectName(Q("lblNome_" + campo));
+  h->addWidget(b);
+  h->addWidget(nome, 1);
+  Linha({}, w);
   connect(b, &QPushButton::clicked, this, [this, tag] { ConsultaParte(tag); });
+  carrega_.push_back([this, nome, campo] {
+    auto& q = logica_->QCTe();
+    const auto cod = q.Active() ? q.FieldByName(campo).AsString() : std::string();
+    if (cod.empty()) {
+      nome->clear();
+      return;
+    }
+    auto& n = nomes_[cod];
+    if (n.empty()) n = logica_->NomeCliente(cod);
+    nome->setText(Q(n));
+  });
 }
 
 void TfrmEmissao::ConsultaParte(TTagConsulta tag) {

@@ -3,6 +3,7 @@
 // page with its tabs and detail grids, over TEmissaoLogic.
 #include <QDialog>
 #include <QPixmap>
+#include <map>
 
 #include "issuing/cte/emissao/emissao.h"
 #include "registry/frm_cad_novo.h"
@@ -77,7 +78,8 @@ private:
   // Controls bound here rather than by the base form: loaded after each reload.
   std::vector<std::function<void()>> carrega_;
   std::vector<std::pair<std::string, QWidget*>> impostos_;
-  QWidget* digitando_ = nullptr;  // the box whose typing caused the reload
+  QWidget* digitando_ = nullptr;
+  std::map<std::string, std::string> nomes_;  // customer names by code, as shown beside the parties  // the box whose typing caused the reload
 };
 
 }  // namespace app
