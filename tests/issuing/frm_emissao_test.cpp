@@ -81,6 +81,7 @@ TEST_F(EmissaoForm, GuardedToolbarTabsAndPictures) {
   }
   // The services grid of the saved CT-e is open, its buttons on.
   abas->setCurrentIndex(3);
+  EXPECT_FALSE(f.findChild<QWidget*>("pnlSeguro")->isVisible());  // the company takes no insurance
   EXPECT_TRUE(f.Emissao().Servicos.Q().Active());
   EXPECT_TRUE(f.Emissao().Servicos.BotoesLigados());
   f.Dialogo = [](const QString&, platform::db::TDataSet& r) {
@@ -267,6 +268,16 @@ TEST_F(EmissaoForm, TaxesDialogsAndStatusPictures) {
   auto* lista = f.findChild<QTableView*>("VisualizaConsulta");
   ASSERT_NE(lista, nullptr);
   EXPECT_NE(lista->itemDelegateForColumn(0), nullptr);
+  // Row 90 was transmitted with a key and no protocol: the tick at 5, the warning at 77.
+  ASSERT_TRUE(q.Locate("COD", 90));
+  const QRect celula = lista->visualRect(lista->model()->index(q.RecNo(), 0));
+  const QImage foto = lista->viewport()->grab().toImage();
+  const QColor tique = foto.pixelColor(celula.left() + 5 + 3, celula.top() + 1 + 4);
+  const QColor aviso = foto.pixelColor(celula.left() + 77 + 4, celula.top() + 1 + 12);
+  EXPECT_GT(tique.green(), tique.red() + 50) << tique.name().toStdString();
+  EXPECT_GT(aviso.red(), 200) << aviso.name().toStdString();
+  EXPECT_GT(aviso.green(), 150);
+  EXPECT_LT(aviso.blue(), 100);
   Foto(f, "lista_estados");
 }
 
