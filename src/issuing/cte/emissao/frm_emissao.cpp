@@ -103,7 +103,7 @@ bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector
           if (!valor.IsNull()) e->setText(valor.AsDate().toString("dd/MM/yyyy"));
           break;
       }
-      grava.push_back([&q, &d, e, c] {
+      grava.push_back([&q, e, c] {
         const auto t = e->text().trimmed();
         QVariant v;
         if (c.tipo == TTipo::Numero) {
@@ -122,7 +122,6 @@ bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector
           v = c.tipo == TTipo::Inteiro ? QVariant(t.toInt()) : QVariant(t);
         }
         q.SetFieldValue(c.campo, v);
-        (void)d;
         return true;
       });
     } else {
