@@ -3,6 +3,9 @@
 // detail grids tied to their CT-e.
 #include "issuing/cte/emissao/emissao.h"
 #include "cte/support/writer_fixture.h"
+#include "registry/frota/cons_rota.h"
+
+#include <set>
 #include "issuing_fixture.h"
 #include "shell/ask_inform.h"
 
@@ -167,20 +170,24 @@ TEST_F(Emissao, GridsNumberTheirRowsPerCteAndCloseForAnUnsavedOne) {
   auto& q = t->QCTe();
   for (int cod : {1, 2}) {
     ASSERT_TRUE(q.Locate("COD", cod));
-    for (auto* g : {&t->Carga, &t->ObsFisco, &t->Balsas, &t->ValePedagio, &t->Perigosos}) {
+    for (auto* g : {&t->Carga, &t->ObsFisco, &t->Balsas, &t->ValePedagio, &t->Perigosos, &t->Seguro,
+                    &t->VeiculosNovos, &t->ObsContribuinte, &t->Notas}) {
       t->AbrirGrade(*g);
       EXPECT_TRUE(g->BotoesLigados());
       const int antes = g->Q().RecordCount();
+      // The position counts over the CT-e's rows of the table (the notes' three pages share it).
+      const auto ultima = [&] {
+        return Valor("select max(ORDEM) from " + g->Config().tabela + " where COD_EMP = 1 and COD_CTE = " +
+                     std::to_string(cod))
+            .AsInteger();
+      };
+      const int ordem = ultima();
       ASSERT_TRUE(g->Novo(Aceita)) << g->Config().tabela << " " << Ultima();
       ASSERT_TRUE(g->Novo(Aceita));
       EXPECT_FALSE(g->Novo([](TDataSet&) { return false; }));  // "Cancelar"
       t->AbrirGrade(*g);
       EXPECT_EQ(g->Q().RecordCount(), antes + 2);
-      EXPECT_EQ(Valor("select max(ORDEM) from " + g->Config().tabela + " where COD_EMP = 1 and COD_CTE = " +
-                      std::to_string(cod))
-                    .AsInteger(),
-                antes + 2)
-          << g->Config().tabela;
+      EXPECT_EQ(ultima(), ordem + 2) << g->Config().tabela;
     }
   }
   t->InsereVeiculo(5);
@@ -264,6 +271,148 @@ TEST_F(Emissao, ServicesWithoutValueGoAndOutrosIsLeftOutOfTheTotal) {
   EXPECT_TRUE(s.Excluir());
   EXPECT_TRUE(ai.registros.empty()) << Ultima();
   EXPECT_EQ(Valor("select count(*) from CTE_SERVICOS where COD_CTE = 1").AsInteger(), 1);
+}
+
+TEST_F(Emissao, TaxEditsFollowTheCstAndTheTaxesWhatIsTyped) {
+  auto t = Tela();
+  ASSERT_TRUE(t->QCTe().Locate("COD", 1));
+  EXPECT_FALSE(t->CamposImpostos().BaseAliquotaImposto);  // only browsed
+  EXPECT_FALSE(t->CalculaIcmsClick());
+  t->alterarClick();
+  auto& q = t->QCTe();
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+  struct Caso {
+    const char* cst;
+    bool reducao, base, credito;
+  } casos[] = {{"00", false, true, false}, {"20", true, true, false}, {"40", false, false, false},
+               {"60", false, true, true},  {"90", true, true, true},  {"10", true, true, true}};  // 10 keeps the 90's
+  for (const auto& c : casos) {
+    t->CstEscolhido(c.cst);
+    const auto e = t->CamposImpostos();
+    EXPECT_EQ(e.Reducao, c.reducao) << c.cst;
+    EXPECT_EQ(e.BaseAliquotaImposto, c.base) << c.cst;
+    EXPECT_EQ(e.Credito, c.credito) << c.cst;
+  }
+  t->CstEscolhido("90");
+  ASSERT_TRUE(t->ValorDigitado("VALOR_PRESTACAO", "1.000,00"));
+  ASSERT_TRUE(t->ValorDigitado("PC_RED_BC", "10"));
+  ASSERT_TRUE(t->ValorDigitado("P_ICMS", "12,0"));
+  EXPECT_NEAR(q.FieldByName("V_ICMS").AsFloat(), 108, 1e-9);
+  EXPECT_NEAR(q.FieldByName("V_CRED").AsFloat(), 86.4, 1e-9);
+  EXPECT_NEAR(q.FieldByName("VALOR_RECEBER").AsFloat(), 813.6, 1e-9);
+  EXPECT_FALSE(t->ValorDigitado("P_ICMS", "12x"));
+  EXPECT_DOUBLE_EQ(q.FieldByName("P_ICMS").AsFloat(), 12);
+  t->CstEscolhido("40");
+  EXPECT_DOUBLE_EQ(q.FieldByName("P_ICMS").AsFloat(), 0);
+  EXPECT_DOUBLE_EQ(q.FieldByName("BC").AsFloat(), 1000);
+  t->gravarClick();
+  EXPECT_EQ(Texto("CST"), "40");
+}
+
+TEST_F(Emissao, NumbersAsClerksTypeThem) {
+  struct Caso {
+    const char* texto;
+    bool ok;
+    std::optional<double> v;
+  } casos[] = {{"", true, std::nullopt}, {"12", true, 12},         {"12,5", true, 12.5},  {"12.5", true, 12.5},
+               {"1.234,56", true, 1234.56}, {"1,2,3", false, {}}, {"abc", false, {}}};
+  for (const auto& c : casos) {
+    std::optional<double> v;
+    EXPECT_EQ(app::NumeroDigitado(c.texto, v), c.ok) << c.texto;
+    if (c.ok) EXPECT_EQ(v, c.v) << c.texto;
+  }
+}
+
+TEST_F(Emissao, InsuranceResponsibleRouteAndNames) {
+  using platform::db::TValue;
+  struct Caso {
+    QVariant v;
+    const char* res;
+  } casos[] = {{0, "Remetente"}, {3, "Destinatário"}, {5, "Tomador"}, {6, ""}, {QVariant(), ""}};
+  for (const auto& c : casos) EXPECT_EQ(app::ResSeguro(TValue(c.v)), c.res);
+  Exec("insert into CTE_ROTAS (COD, COD_EMP, SIGLA_ORIGEM, SIGLA_DESTINO) values (3, 1, 'SPO', 'RIO')");
+  auto t = Tela();
+  auto& q = t->QCTe();
+  ASSERT_TRUE(q.Locate("COD", 1));
+  EXPECT_EQ(t->DetalheRota(), "");
+  EXPECT_FALSE(t->RotaEscolhida());  // the lookup chose nothing
+  registry::TConsRotaLogic rotas(*dm);
+  rotas.FormShow();
+  ASSERT_TRUE(rotas.Localizar(0));
+  ASSERT_TRUE(t->RotaEscolhida());
+  EXPECT_EQ(q.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(q.FieldByName("FLUXO_ROTA").AsInteger(), 3);
+  EXPECT_EQ(t->DetalheRota(), "SPO / RIO");
+  t->gravarClick();
+  EXPECT_EQ(Texto("FLUXO_ROTA"), "3");
+  EXPECT_FALSE(t->MostraSeguro());
+  Exec("update PARAMETROS_CTE set UTILIZA_SEGURO = 'S' where COD_EMP = 1");
+  EXPECT_TRUE(t->MostraSeguro());
+  EXPECT_EQ(t->NomeCliente("2"), "DESTINATARIO EXEMPLO LTDA");
+  EXPECT_EQ(t->NomeCliente("7"), "INATIVO");  // the label names any customer
+  EXPECT_EQ(t->NomeCliente(""), "");
+  EXPECT_EQ(t->NomeCliente("x"), "");
+}
+
+TEST_F(Emissao, CfopAndMunicipalityListsAndCodes) {
+  auto t = Tela();
+  ASSERT_TRUE(t->QCFOP().Active());
+  ASSERT_TRUE(t->QCFOP().Locate("COD_CFO", 5353));
+  EXPECT_EQ(t->QCFOP().FieldByName("DESC_MOST").AsString().rfind("5353 - ", 0), 0u);
+  ASSERT_TRUE(t->QMunicipios().Locate("CODIGO_MUNICIPIO", 3550308));
+  EXPECT_EQ(t->QMunicipios().FieldByName("DESC_MOST").AsString(), "São Paulo / SP - 3550308");
+  ASSERT_TRUE(t->QCTe().Locate("COD", 1));
+  t->CodigoEscolhido("CFOP", 6353);  // browsing: nothing
+  EXPECT_EQ(t->QCTe().FieldByName("CFOP").AsInteger(), 5353);
+  t->alterarClick();
+  t->CodigoEscolhido("CFOP", 6353);
+  t->CodigoEscolhido("FIM_IBGE", 0);
+  t->CodigoEscolhido("COD_EMP", 9);  // not one of the combos
+  t->gravarClick();
+  EXPECT_EQ(Texto("CFOP"), "6353");
+  EXPECT_EQ(Texto("FIM_IBGE"), "");
+  EXPECT_EQ(Texto("COD_EMP"), "1");
+  std::set<int> codigos;
+  for (const auto& [c, n] : t->ClientesAtivos()) codigos.insert(c);
+  EXPECT_TRUE(codigos.count(6));
+  EXPECT_FALSE(codigos.count(7));  // the inactive one is left out
+}
+
+TEST_F(Emissao, PreviousDocumentsTypedInTheGrid) {
+  auto t = Tela();
+  ASSERT_TRUE(t->QCTe().Locate("COD", 1));
+  auto& q = t->Anteriores.Q();
+  t->AbrirAnteriores(true);
+  ASSERT_TRUE(q.Active());
+  EXPECT_EQ(q.RecordCount(), 0);
+  const auto k1 = cte_test::Chave(57, 5), k2 = cte_test::Chave(57, 6);
+  ASSERT_TRUE(t->AnteriorDigitado(0, "COD_CLI", 1));
+  ASSERT_TRUE(t->AnteriorDigitado(0, "CHAVE", QString::fromStdString(k1)));  // posts and starts the next
+  EXPECT_EQ(q.State(), TDataSetState::dsInsert);
+  ASSERT_TRUE(t->AnteriorDigitado(1, "CHAVE", QString::fromStdString(k2)));
+  EXPECT_TRUE(t->AnteriorSai());  // the untouched new row goes
+  EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(Valor("select count(*) from CTE_DOC_ANT where COD_CTE = 1 and ELETRONICO = 1").AsInteger(), 2);
+  EXPECT_EQ(Valor("select ORDEM from CTE_DOC_ANT where CHAVE = '" + k2 + "'").AsInteger(), 2);
+  EXPECT_EQ(Valor("select COD_CLI from CTE_DOC_ANT where CHAVE = '" + k1 + "'").AsInteger(), 1);
+  // The paper page lists its own rows; the date ends a row.
+  t->AbrirAnteriores(false);
+  EXPECT_EQ(q.RecordCount(), 0);
+  ASSERT_TRUE(t->AnteriorDigitado(0, "TP_DOC", 7));
+  ASSERT_TRUE(t->AnteriorDigitado(0, "SERIE", 1));
+  ASSERT_TRUE(t->AnteriorDigitado(0, "NUMERO", 321));
+  ASSERT_TRUE(t->AnteriorDigitado(0, "DH_EMI", QDate(2026, 12, 1)));
+  t->AnteriorSai();
+  EXPECT_EQ(Valor("select ORDEM from CTE_DOC_ANT where ELETRONICO = 0 and NUMERO = 321").AsInteger(), 3);
+  // A typed change of an existing row is kept when the row is left.
+  ASSERT_TRUE(t->AnteriorDigitado(0, "NUMERO", 322));
+  EXPECT_TRUE(t->AnteriorSai());
+  EXPECT_EQ(Valor("select count(*) from CTE_DOC_ANT where NUMERO = 322 and TP_DOC = 7").AsInteger(), 1);
+  EXPECT_FALSE(t->AnteriorDigitado(0, "ORDEM", 9));  // the position is not typed
+  // A CT-e not saved yet takes none.
+  t->novoClick();
+  t->AbrirAnteriores(true);
+  EXPECT_FALSE(t->AnteriorDigitado(0, "CHAVE", QString::fromStdString(k1)));
 }
 
 }  // namespace

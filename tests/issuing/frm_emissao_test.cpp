@@ -1,10 +1,16 @@
 // The CT-e window's binding: the guarded toolbar, the tabs and their grids,
 // and pictures of the list and of each tab for people to look at.
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -57,6 +63,7 @@ TEST_F(EmissaoForm, GuardedToolbarTabsAndPictures) {
   QTest::keyClicks(remetente, "1");
   QTest::keyClick(remetente, Qt::Key_Return);  // Enter moves on and the code is checked
   EXPECT_EQ(q.FieldByName("COD_REMETENTE").AsInteger(), 1);
+  EXPECT_EQ(f.findChild<QLabel*>("lblNome_COD_REMETENTE")->text(), "REMETENTE EXEMPLO SA");
   EXPECT_NE(QApplication::focusWidget(), remetente);
   auto* abas = f.Paginas2();
   ASSERT_EQ(abas->count(), 7);
@@ -65,6 +72,7 @@ TEST_F(EmissaoForm, GuardedToolbarTabsAndPictures) {
   EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
   EXPECT_EQ(q.FieldByName("COD").AsInteger(), 91);
   EXPECT_EQ(f.Estado()->text(), "Salvo");
+  EXPECT_EQ(abas->currentIndex(), 1);  // that save leaves the pages where they are
   const char* nomes[] = {"dados_gerais", "partes", "cte_normal", "servicos", "obs", "rodoviario", "aquaviario"};
   for (int i = 1; i < abas->count(); ++i) {
     if (!abas->isTabVisible(i)) continue;
@@ -73,6 +81,7 @@ TEST_F(EmissaoForm, GuardedToolbarTabsAndPictures) {
   }
   // The services grid of the saved CT-e is open, its buttons on.
   abas->setCurrentIndex(3);
+  EXPECT_FALSE(f.findChild<QWidget*>("pnlSeguro")->isVisible());  // the company takes no insurance
   EXPECT_TRUE(f.Emissao().Servicos.Q().Active());
   EXPECT_TRUE(f.Emissao().Servicos.BotoesLigados());
   f.Dialogo = [](const QString&, platform::db::TDataSet& r) {
@@ -88,6 +97,188 @@ TEST_F(EmissaoForm, GuardedToolbarTabsAndPictures) {
   novoServico->click();
   EXPECT_EQ(Valor("select DESCRICAO from CTE_SERVICOS where COD_CTE = 91").AsString(), "TRANSPORTE");
   EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_PRESTACAO").AsFloat(), 80);
+}
+
+// Runs `passo` on the modal dialog that the next action opens.
+void NoDialogo(std::function<void(QDialog&)> passo) {
+  QTimer::singleShot(0, [passo] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    passo(*d);
+  });
+}
+
+QPushButton* Botao(QWidget* pagina, const QString& texto) {
+  for (auto* b : pagina->findChildren<QPushButton*>())
+    if (b->text() == texto && b->isVisibleTo(pagina)) return b;
+  return nullptr;
+}
+
+TEST_F(EmissaoForm, TaxesDialogsAndStatusPictures) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  Exec("update PARAMETROS_CTE set UTILIZA_SEGURO = 'S' where COD_EMP = 1");
+  Exec("update CTE set ENVIO_STATUS_TRANSMITIDA = 'S', ENVIO_CHAVE = '" + cte_test::Chave(57, 1) + "' where COD = 90");
+  app::TfrmEmissao f(*dm, ai);
+  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.resize(1100, 760);
+  f.show();
+  QApplication::processEvents();
+  for (int i : {0, 1, 2, 3, 5}) EXPECT_FALSE(app::ImagemStatusCte(i).toImage().pixelColor(8, 8).alpha() == 0) << i;
+  auto& q = f.Emissao().QCTe();
+  ASSERT_TRUE(q.Locate("COD", 1));
+  f.findChild<QToolButton*>("alterar")->click();
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+  auto* abas = f.Paginas2();
+  abas->setCurrentIndex(3);  // "Serviços e Impostos"
+  EXPECT_TRUE(f.findChild<QWidget*>("pnlSeguro")->isVisible());
+  // The CST opens its edits; what is typed recalculates the taxes.
+  auto* cst = f.findChild<QComboBox*>("cbCST");
+  auto* red = f.findChild<QLineEdit*>("edtPC_RED_BC");
+  auto* aliq = f.findChild<QLineEdit*>("edtP_ICMS");
+  auto* cred = f.findChild<QLineEdit*>("edtV_CRED");
+  ASSERT_TRUE(cst && red && aliq && cred);
+  EXPECT_FALSE(red->isEnabled());  // "00"
+  EXPECT_FALSE(cred->isEnabled());
+  cst->setFocus();
+  cst->setCurrentIndex(cst->findData("90"));
+  Q_EMIT cst->activated(cst->currentIndex());
+  EXPECT_TRUE(red->isEnabled());
+  EXPECT_TRUE(cred->isEnabled());
+  red->setFocus();
+  red->selectAll();
+  QTest::keyClicks(red, "10");
+  aliq->setFocus();
+  aliq->selectAll();
+  QTest::keyClicks(aliq, "12");
+  EXPECT_EQ(f.findChild<QLineEdit*>("edtV_ICMS")->text(), "10,80");  // total 100 of the seeded service
+  EXPECT_EQ(cred->text(), "8,64");
+  EXPECT_EQ(f.findChild<QLineEdit*>("edtVALOR_RECEBER")->text(), "81,36");
+  Foto(f, "impostos");
+  // Editing a service keeps its description.
+  f.Dialogo = [](const QString&, platform::db::TDataSet& r) {
+    EXPECT_EQ(r.FieldByName("DESCRICAO").AsString(), "FRETE PESO");
+    return false;
+  };
+  Botao(abas->widget(3), "Alterar")->click();
+  f.Dialogo = nullptr;
+  f.findChild<QToolButton*>("gravar")->click();
+  ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  EXPECT_EQ(abas->currentIndex(), 0);  // a save sends the pages back to the first
+  EXPECT_EQ(Texto("CST"), "90");
+  EXPECT_NEAR(Valor("select V_CRED from CTE where COD = 1").AsFloat(), 8.64, 1e-9);
+
+  // The real dialogs, typed into.
+  abas->setCurrentIndex(2);  // "CT-e Normal"
+  auto* normal = f.findChild<QTabWidget*>("pagCteNormal");
+  auto* docs = f.findChild<QTabWidget*>("pagDocumentos");
+  normal->setCurrentIndex(1);
+  docs->setCurrentIndex(0);  // "Notas Fiscais"
+  NoDialogo([this](QDialog& d) {
+    auto* retira = d.findChild<QLineEdit*>("NF_RETIRA");
+    ASSERT_NE(retira, nullptr);
+    retira->setFocus();
+    QTest::keyClicks(retira, "2");
+    QTest::keyClick(retira, Qt::Key_Return);  // leaving the box names the customer
+    EXPECT_EQ(d.findChild<QLabel*>("lblNomeRetira")->text(), "DESTINATARIO EXEMPLO LTDA");
+    QTest::keyClicks(d.findChild<QLineEdit*>("NF_NUM_DOC"), "4455");
+    QTest::keyClicks(d.findChild<QLineEdit*>("NF_VALOR"), "1.250,50");
+    Foto(d, "dialogo_nota");
+    d.findChild<QPushButton*>("btnSalvar")->click();
+  });
+  Botao(docs->widget(0), "Novo")->click();
+  EXPECT_EQ(Valor("select NF_RETIRA from CTE_NOTAS where COD_CTE = 1 and NF_NUM_DOC = '4455'").AsInteger(), 2);
+  EXPECT_NEAR(Valor("select NF_VALOR from CTE_NOTAS where NF_NUM_DOC = '4455'").AsFloat(), 1250.5, 1e-9);
+  EXPECT_EQ(Texto("COD_DESTINATARIO"), "2");  // the CT-e's own recipient untouched
+  docs->setCurrentIndex(2);  // "Outros Documentos"
+  NoDialogo([](QDialog& d) {
+    auto* tipo = d.findChild<QComboBox*>("OUT_TIPO");
+    auto* desc = d.findChild<QLineEdit*>("OUT_DESCRICAO");
+    EXPECT_FALSE(desc->isEnabled());
+    tipo->setCurrentIndex(tipo->findData("99"));
+    EXPECT_TRUE(desc->isEnabled());
+    QTest::keyClicks(desc, "GUIA");
+    d.findChild<QPushButton*>("btnSalvar")->click();
+  });
+  Botao(docs->widget(2), "Novo")->click();
+  EXPECT_EQ(Valor("select OUT_TIPO from CTE_NOTAS where OUT_DESCRICAO = 'GUIA' and NF_TIPO = 2").AsInteger(), 99);
+  normal->setCurrentIndex(0);  // "Inf. Carga"
+  NoDialogo([](QDialog& d) {
+    auto* u = d.findChild<QComboBox*>("UNIDADE");
+    u->setCurrentIndex(u->findData("TON"));
+    Q_EMIT u->activated(u->currentIndex());
+    EXPECT_EQ(d.findChild<QLineEdit*>("DESCRICAO")->text(), "TON");
+    QTest::keyClicks(d.findChild<QLineEdit*>("QUANTIDADE"), "2,5");
+    d.findChild<QPushButton*>("btnSalvar")->click();
+  });
+  Botao(normal->widget(0), "Novo")->click();
+  EXPECT_EQ(Valor("select DESCRICAO from CTE_CARGA where COD_CTE = 1 and UNIDADE = 'TON'").AsString(), "TON");
+  normal->setCurrentIndex(2);  // "Inf. Seguro": the grid names who answers
+  f.Dialogo = [](const QString&, platform::db::TDataSet& r) {
+    r.SetField("RESPONSAVEL", 4);
+    r.SetField("NOME_SEGURADORA", "SEGURA");
+    return true;
+  };
+  Botao(normal->widget(2), "Novo")->click();
+  f.Dialogo = nullptr;
+  auto* gradeSeguro = normal->widget(2)->findChild<QTableView*>();
+  ASSERT_NE(gradeSeguro, nullptr);
+  EXPECT_EQ(gradeSeguro->model()->index(0, 0).data().toString(), "Emitente");
+  // "Doc. Anteriores": typed in the grid.
+  normal->setCurrentIndex(5);
+  ASSERT_EQ(normal->tabText(5), "Doc. Anteriores");
+  auto* ant = f.findChild<QTableView*>("gridAnterioresEletronicos");
+  ASSERT_NE(ant, nullptr);
+  ASSERT_EQ(ant->model()->rowCount(), 1);  // the row to type in
+  ant->model()->setData(ant->model()->index(0, 2), QString::fromStdString(cte_test::Chave(57, 7)));
+  EXPECT_EQ(ant->model()->rowCount(), 2);
+  EXPECT_EQ(ant->model()->index(0, 0).data().toString(), "1");
+  if (auto* rolagem = f.findChild<QScrollArea*>("sTabSheet2")) rolagem->verticalScrollBar()->setValue(0);
+  Foto(f, "doc_anteriores");
+  // "Rodoviário": vehicles and drivers come from their lookups.
+  Exec("insert into VEICULOS (COD, COD_EMP, PLACA, RENAVAM) values (5, 1, 'ABC1D23', '12345678901')");
+  Exec("insert into FUNCIONARIO (COD_FUN, NOME_FUN, CPF_FUN) values (8, 'JOAO MOTORISTA', '11144477735')");
+  abas->setCurrentIndex(5);
+  auto* rodo = f.findChild<QTabWidget*>("pagRodoviario");
+  struct Busca {
+    int pagina;
+    const char* tabela;
+    const char* coluna;
+    int codigo;
+  } buscas[] = {{1, "CTE_VEICULOS", "COD_VEICULO", 5}, {2, "CTE_MOTORISTAS", "COD_FUNCIONARIO", 8}};
+  for (const auto& b : buscas) {
+    rodo->setCurrentIndex(b.pagina);
+    NoDialogo([](QDialog& d) {
+      auto* filtro = d.findChild<QLineEdit*>("edtFiltro");
+      ASSERT_NE(filtro, nullptr);
+      QTest::keyClick(filtro, Qt::Key_Return);  // every row
+      d.findChild<QPushButton*>("Button1")->click();
+    });
+    auto* novo = Botao(rodo->widget(b.pagina), "Novo");
+    ASSERT_NE(novo, nullptr);
+    ASSERT_TRUE(novo->isEnabled()) << b.tabela;
+    novo->click();
+    EXPECT_EQ(Valor(std::string("select ") + b.coluna + " from " + b.tabela + " where COD_CTE = 1 and ORDEM = 1")
+                  .AsInteger(),
+              b.codigo);
+  }
+  Foto(f, "motoristas");
+  // The list: the transmitted row shows its pictures.
+  f.findChild<QTabWidget*>("Paginas")->setCurrentIndex(0);
+  QApplication::processEvents();
+  auto* lista = f.findChild<QTableView*>("VisualizaConsulta");
+  ASSERT_NE(lista, nullptr);
+  EXPECT_NE(lista->itemDelegateForColumn(0), nullptr);
+  // Row 90 was transmitted with a key and no protocol: the tick at 5, the warning at 77.
+  ASSERT_TRUE(q.Locate("COD", 90));
+  const QRect celula = lista->visualRect(lista->model()->index(q.RecNo(), 0));
+  const QImage foto = lista->viewport()->grab().toImage();
+  const QColor tique = foto.pixelColor(celula.left() + 5 + 3, celula.top() + 1 + 4);
+  const QColor aviso = foto.pixelColor(celula.left() + 77 + 4, celula.top() + 1 + 12);
+  EXPECT_GT(tique.green(), tique.red() + 50) << tique.name().toStdString();
+  EXPECT_GT(aviso.red(), 200) << aviso.name().toStdString();
+  EXPECT_GT(aviso.green(), 150);
+  EXPECT_LT(aviso.blue(), 100);
+  Foto(f, "lista_estados");
 }
 
 }  // namespace

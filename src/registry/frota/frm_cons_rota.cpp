@@ -69,4 +69,12 @@ void TfrmConsRota::Lista() {
   if (grade_->topLevelItemCount() > 0) grade_->setCurrentItem(grade_->topLevelItem(0));
 }
 
+bool ConsultaRota(data::TDM& dm, QWidget* parent) {
+  TConsRotaLogic cons(dm);
+  TfrmConsRota dlg(cons, dm, parent);
+  const bool escolhida = dlg.exec() == QDialog::Accepted;
+  cons.FormClose();
+  return escolhida;
+}
+
 }  // namespace registry

@@ -11,6 +11,10 @@ class QTreeWidget;
 
 namespace registry {
 
+// The route lookup shown modally; a choice stays the current row of
+// TDM.QRotas (true), otherwise the query is closed.
+bool ConsultaRota(data::TDM& dm, QWidget* parent);
+
 class TfrmConsRota : public QDialog {
 public:
   TfrmConsRota(TConsRotaLogic& l, data::TDM& dm, QWidget* parent = nullptr);

@@ -340,12 +340,7 @@ void TfrmCriaRota::AbreConsultaSigla(TTagConsulta tag) {
 
 void TfrmCriaRota::CarregaRota() {
   // The route lookup leaves its choice in TDM.QRotas.
-  {
-    TConsRotaLogic cons(dm_);
-    TfrmConsRota dlg(cons, dm_, this);
-    dlg.exec();
-    cons.FormClose();
-  }
+  ConsultaRota(dm_, this);
   LeCampos();
   logica_->CarregaRotaEscolhida();
   Atualiza();

@@ -1,6 +1,8 @@
 #include "issuing/cte/emissao/emissao.h"
 
 #include <QDateTime>
+#include <charconv>
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -89,6 +91,31 @@ std::string ObservacaoGravada(const std::string& obs, const std::string& observa
   return Primeiros(Primeiros(obs, kObs) + observacaoEmpresa, kObs);
 }
 
+std::string ResSeguro(const platform::db::TValue& responsavel) {
+  static const char* const nomes[] = {"Remetente", "Expedidor", "Recebedor", "Destinatário", "Emitente", "Tomador"};
+  if (responsavel.IsNull()) return {};
+  const int r = responsavel.AsInteger(-1);
+  return r >= 0 && r <= 5 ? nomes[r] : std::string();
+}
+
+bool NumeroDigitado(const std::string& texto, std::optional<double>& valor) {
+  std::string t = platform::util::Trim(texto);
+  valor.reset();
+  if (t.empty()) return true;
+  if (t.find(',') != std::string::npos) {
+    std::string s;
+    for (char c : t)
+      if (c != '.') s += c == ',' ? '.' : c;
+    t = s;
+  }
+  double v = 0;
+  const char* fim = t.data() + t.size();
+  const auto r = std::from_chars(t.data(), fim, v);
+  if (r.ec != std::errc() || r.ptr != fim) return false;
+  valor = v;
+  return true;
+}
+
 const std::vector<std::pair<int, std::string>>& TiposDocAnt() {
   static const std::vector<std::pair<int, std::string>> t{{7, "ATRE"}, {8, "DTA"},  {9, "CAI"}, {10, "CCPI"},
                                                           {11, "CA"},  {12, "TIF"}, {13, "BL"}};
@@ -115,6 +142,7 @@ void TGradeCte::Abrir(int codCte) {
   q_->ParamByName("cod_emp") = data::iEmp;
   q_->ParamByName("cod_cte") = codCte;
   if (c_.nfTipo >= 0) q_->ParamByName("nf_tipo") = c_.nfTipo;
+  if (c_.eletronico >= 0) q_->ParamByName("ELET") = c_.eletronico;
   q_->Open();
 }
 
@@ -237,7 +265,29 @@ TEmissaoLogic::TEmissaoLogic(data::TDM& dm, app::IAskInform& ai)
                                                "where CM.COD_EMP = :cod_emp and CM.COD_CTE = :cod_cte")),
       ValePedagio(dm, ai, Cfg("CTE_VALE_PEDAGIO", SqlGrade("CTE_VALE_PEDAGIO"))),
       Balsas(dm, ai, Cfg("CTE_BALSAS", SqlGrade("CTE_BALSAS"), true)),
-      Anteriores(dm, ai, Cfg("CTE_DOC_ANT", SqlGrade("CTE_DOC_ANT", " order by ORDEM"))) {
+      Anteriores(dm, ai, Cfg("CTE_DOC_ANT", SqlGrade("CTE_DOC_ANT", " and ELETRONICO = :ELET order by ORDEM"))),
+      qcfop_(std::make_unique<TDataSet>(
+          dm.TRPrinc(), "select C.*, cast(C.COD_CFO as varchar(10)) || ' - ' || C.NOME_CFO as DESC_MOST from CFOP C "
+                        "order by C.COD_CFO")),
+      qmunicipios_(std::make_unique<TDataSet>(
+          dm.TRPrinc(), "select M.*, M.DESCRICAO || ' / ' || M.UF || ' - ' || cast(M.CODIGO_MUNICIPIO as varchar(10)) "
+                        "as DESC_MOST from MUNICIPIOS M order by M.DESCRICAO")) {
+  Anteriores.SetEletronico(1);
+  ReabreListas();
+  // A row typed in the grid belongs to the CT-e and its page; its position
+  // is given when it is first posted.
+  Anteriores.Q().AfterInsert = [this](TDataSet& q) {
+    q.SetField("COD_CTE", CodCte());
+    q.SetField("COD_EMP", QCTe().FieldByName("COD_EMP").AsInteger(data::iEmp));
+    q.SetField("ELETRONICO", eletronicoAnt_ ? 1 : 0);
+  };
+  Anteriores.Q().BeforePost = [this](TDataSet& q) {
+    if (!q.FieldByName("ORDEM").IsNull()) return;
+    const int ordem = DM().BuscaUltimoCodigo("CTE_DOC_ANT", "ORDEM", "COD_EMP", "COD_CTE",
+                                             q.FieldByName("COD_EMP").AsString(), q.FieldByName("COD_CTE").AsString());
+    if (ordem <= 0) throw std::runtime_error("Erro ao buscar sequencia");
+    q.SetField("ORDEM", ordem);
+  };
   // Services: a row without description or value goes instead of being kept;
   // the total and the ICMS follow every change.
   Servicos.AntesGravar = [this](TDataSet& q) {
@@ -281,6 +331,7 @@ TEmissaoLogic::TEmissaoLogic(data::TDM& dm, app::IAskInform& ai)
     }
     return true;
   };
+  QCTe().AfterCancel = [this](TDataSet&) { Reseta(); };
   registry::LigaClientesCTe(destinos_, QCTe());
   QCTe().SetSQL(MontaSql({}));
   QCTe().ParamByName("cod_emp") = data::iEmp;
@@ -288,7 +339,13 @@ TEmissaoLogic::TEmissaoLogic(data::TDM& dm, app::IAskInform& ai)
 }
 
 TEmissaoLogic::~TEmissaoLogic() {
+  Anteriores.Q().AfterInsert = nullptr;
+  Anteriores.Q().BeforePost = nullptr;
+  QCTe().AfterCancel = nullptr;
+  PaginasReset = nullptr;
   for (auto* g : Grades()) g->Fechar();
+  qcfop_->Close();
+  qmunicipios_->Close();
   QCTe().Close();
 }
 
@@ -452,6 +509,21 @@ void TEmissaoLogic::AntesConsultaParte() {
   if (q.State() == TDataSetState::dsBrowse && !q.IsEmpty()) Edita();
 }
 
+void TEmissaoLogic::Reseta() {
+  if (PaginasReset) PaginasReset();
+}
+
+void TEmissaoLogic::gravarClick() {
+  gravando_ = true;
+  TCadNovoLogic::gravarClick();
+  gravando_ = false;
+  if (QCTe().State() == TDataSetState::dsBrowse && ResetarPaginas) Reseta();
+}
+
+void TEmissaoLogic::DepoisRolar() {
+  if (!gravando_ && QCTe().State() == TDataSetState::dsBrowse) Reseta();
+}
+
 void TEmissaoLogic::SaiPrimeiraAba() {
   if (QCTe().State() != TDataSetState::dsInsert) return;
   ResetarPaginas = false;
@@ -490,6 +562,146 @@ void TEmissaoLogic::InsereMotorista(int codMoto) {
   AbrirGrade(Motoristas);
   Motoristas.InsereCodigo("COD_FUNCIONARIO", codMoto);
   AbrirGrade(Motoristas);
+}
+
+TCamposIcms TEmissaoLogic::CamposImpostos() {
+  if (!Editando(QCTe())) return {};
+  if (const auto c = CamposIcmsCte(T(QCTe(), "CST"))) campos_ = *c;
+  return campos_;
+}
+
+bool TEmissaoLogic::CalculaIcmsClick() { return CalculaIcms(QCTe()); }
+
+void TEmissaoLogic::CstEscolhido(const std::string& cst) {
+  if (!Editando(QCTe())) return;
+  QCTe().SetField("CST", cst);
+  CalculaIcms(QCTe());
+}
+
+bool TEmissaoLogic::ValorDigitado(const std::string& campo, const std::string& texto) {
+  auto& q = QCTe();
+  if (!Editando(q) || !q.HasField(campo)) return false;
+  std::optional<double> v;
+  if (!NumeroDigitado(texto, v)) return false;
+  if (v) q.SetField(campo, *v);
+  else q.SetField(campo, nullptr);
+  // The reduction and the rate feed the calculation; the other values are
+  // the clerk's own until one of those changes again.
+  if (campo == "PC_RED_BC" || campo == "P_ICMS") CalculaIcms(q);
+  return true;
+}
+
+bool TEmissaoLogic::RotaEscolhida() {
+  auto& r = DM().QRotas();
+  if (!r.Active() || r.IsEmpty() || r.FieldByName("COD").IsNull()) return false;
+  AntesConsultaParte();
+  if (!Editando(QCTe())) return false;
+  QCTe().SetField("FLUXO_ROTA", r.FieldByName("COD").AsInteger());
+  return true;
+}
+
+std::string TEmissaoLogic::NomeCliente(const std::string& codigo) {
+  const auto t = platform::util::Trim(codigo);
+  int cod = 0;
+  if (std::from_chars(t.data(), t.data() + t.size(), cod).ec != std::errc() || cod <= 0) return {};
+  TQuery c(DM().TRAux(), "select NOME_CLI from CLIENTE where COD_CLI = :CLIENTE");
+  c.ParamByName("CLIENTE") = cod;
+  c.Open();
+  std::string nome = c.Eof() ? std::string() : c.Field(0).AsString();
+  c.Close();
+  return nome;
+}
+
+void TEmissaoLogic::ReabreListas() {
+  for (auto* q : {qcfop_.get(), qmunicipios_.get()}) {
+    q->Close();
+    q->Open();
+    q->FetchAll();
+  }
+}
+
+void TEmissaoLogic::CodigoEscolhido(const std::string& campo, int codigo) {
+  if (campo != "CFOP" && campo != "INI_IBGE" && campo != "FIM_IBGE") return;
+  if (!Editando(QCTe())) return;
+  if (codigo > 0) QCTe().SetField(campo, codigo);
+  else QCTe().SetField(campo, nullptr);
+}
+
+std::vector<std::pair<int, std::string>> TEmissaoLogic::ClientesAtivos() {
+  std::vector<std::pair<int, std::string>> r;
+  TQuery c(DM().TRAux(), "select COD_CLI, NOME_CLI from CLIENTE where ATIVO_CLI = 'S' order by NOME_CLI");
+  c.Open();
+  for (; !c.Eof(); c.Next()) r.emplace_back(c.Field(0).AsInteger(), c.Field(1).AsString());
+  c.Close();
+  return r;
+}
+
+void TEmissaoLogic::AbrirAnteriores(bool eletronico) {
+  AnteriorSai();
+  eletronicoAnt_ = eletronico;
+  Anteriores.SetEletronico(eletronico ? 1 : 0);
+  AbrirGrade(Anteriores);
+}
+
+bool TEmissaoLogic::AnteriorSai() {
+  auto& q = Anteriores.Q();
+  if (q.State() == TDataSetState::dsEdit) {
+    if (!q.Modified()) {
+      q.Cancel();
+      return true;
+    }
+  } else if (q.State() == TDataSetState::dsInsert) {
+    bool digitado = false;
+    for (const char* c : {"COD_CLI", "TP_DOC", "SERIE", "NUMERO", "DH_EMI", "CHAVE"})
+      digitado = digitado || !q.FieldByName(c).IsNull();
+    if (!digitado) {
+      q.Cancel();
+      return true;
+    }
+  } else {
+    return true;
+  }
+  try {
+    q.Post();
+    return true;
+  } catch (const std::exception& e) {
+    q.Cancel();
+    AI().Inform(e.what(), kTituloGrade, data::TDialogKind::Erro);
+    return false;
+  }
+}
+
+bool TEmissaoLogic::AnteriorDigitado(int linha, const std::string& campo, const QVariant& valor) {
+  static const char* const campos[] = {"COD_CLI", "TP_DOC", "SERIE", "NUMERO", "DH_EMI", "CHAVE"};
+  auto& q = Anteriores.Q();
+  if (!q.Active() || CodCte() <= 0 || linha < 0 ||
+      std::find(std::begin(campos), std::end(campos), campo) == std::end(campos))
+    return false;
+  const bool linhaNova = linha >= q.RecordCount();
+  // Another row than the one being typed: that one is posted first.
+  if ((q.State() == TDataSetState::dsInsert && !linhaNova) ||
+      (q.State() == TDataSetState::dsEdit && q.RecNo() != linha)) {
+    if (!AnteriorSai()) return false;
+  }
+  if (q.State() == TDataSetState::dsBrowse) {
+    if (linhaNova) {
+      q.Append();
+    } else {
+      q.MoveTo(linha);
+      q.Edit();
+    }
+  }
+  try {
+    q.SetFieldValue(campo, valor);
+  } catch (const std::exception& e) {
+    AI().Inform(e.what(), kTituloGrade, data::TDialogKind::Erro);
+    return false;
+  }
+  if (campo == (eletronicoAnt_ ? "CHAVE" : "DH_EMI")) {
+    if (!AnteriorSai()) return false;
+    q.Append();
+  }
+  return true;
 }
 
 void TEmissaoLogic::EnviarClick() {

@@ -4,6 +4,7 @@
 // filter and status icons, and the detail grids tied to the current CT-e.
 // No widgets: the form binds to this.
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "registry/cad_novo.h"
 #include "registry/consulta_tags.h"
 #include "registry/internal/dono.h"
+#include "issuing/cte/icms.h"
 
 namespace app {
 
@@ -33,6 +35,15 @@ std::vector<TIconeStatus> IconesStatus(const std::string& justificaCancel, const
 // then the company's text, the whole cut to the column's 2000.
 std::string ObservacaoGravada(const std::string& obs, const std::string& observacaoEmpresa);
 
+// The insurance grid's calculated column RES: who answers for the insurance
+// (empty for a value outside 0 to 5).
+std::string ResSeguro(const platform::db::TValue& responsavel);
+
+// A number as a clerk types it: decimal comma or point, thousands points
+// allowed before a comma. An empty text gives no value; false when the text
+// is no number.
+bool NumeroDigitado(const std::string& texto, std::optional<double>& valor);
+
 // One detail grid of the CT-e: a child table keyed by (COD_CTE, COD_EMP, ORDEM).
 class TGradeCte {
 public:
@@ -42,6 +53,7 @@ public:
     std::string erroSequencia;   // "Erro ao buscar sequencia" or its capitalised twin
     int nfTipo = -1;             // CTE_NOTAS: 0, 1 or 2
     bool excluiSemPerguntar = false;
+    int eletronico = -1;         // CTE_DOC_ANT: bound as ELET
   };
   TGradeCte(data::TDM& dm, app::IAskInform& ai, TConfig c);
   ~TGradeCte();
@@ -50,6 +62,8 @@ public:
   const TConfig& Config() const { return c_; }
   // The three document pages share CTE_NOTAS: 0 notas fiscais, 1 NF-es, 2 others.
   void SetNfTipo(int tipo) { c_.nfTipo = tipo; }
+  // The previous documents: 1 the electronic page, 0 the paper one.
+  void SetEletronico(int eletronico) { c_.eletronico = eletronico; }
   // Buttons "Novo" / "Alterar" / "Excluir": off while closed, on while browsing.
   bool BotoesLigados() const { return botoes_; }
 
@@ -110,6 +124,10 @@ public:
   // Leaving "Dados Gerais" with a new row saves it, so the grids have a code.
   void SaiPrimeiraAba();
   bool ResetarPaginas = true;
+  void gravarClick() override;
+  // Sends every page control of the edit page back to its first page: after
+  // a save (unless ResetarPaginas is off), a cancel, or moving to another row.
+  std::function<void()> PaginasReset;
 
   // Model tabs: true for "Rodoviário", false for "Aquaviário".
   bool Rodoviario() const;
@@ -128,6 +146,43 @@ public:
   void InsereVeiculo(int codVeiculo);
   void InsereMotorista(int codMoto);
 
+  // Tax edits open for the row's CST; a CST outside the list leaves them as
+  // they were. Nothing is open while the row is only browsed.
+  TCamposIcms CamposImpostos();
+  // A number typed into a column of the row (decimal comma or point); the
+  // reduction and the rate run "Calcula ICMS" again, so the taxes and the
+  // amount to receive follow what is typed. False when the text is no number
+  // (the row keeps its value).
+  bool ValorDigitado(const std::string& campo, const std::string& texto);
+  void CstEscolhido(const std::string& cst);
+  // "Calcula ICMS": only while the row is being edited or inserted.
+  bool CalculaIcmsClick();
+
+  // "Consulta Rota": the route lookup leaves its choice current in
+  // TDM.QRotas; its COD goes into FLUXO_ROTA. False when there is none.
+  bool RotaEscolhida();
+  // The name of a customer by its typed code (the notes' pick-up customer).
+  std::string NomeCliente(const std::string& codigo);
+
+  // The lists of the CFOP and municipality combos, read again on drop-down.
+  platform::db::TDataSet& QCFOP() { return *qcfop_; }
+  platform::db::TDataSet& QMunicipios() { return *qmunicipios_; }
+  void ReabreListas();
+  // A code chosen in one of the combos (CFOP, INI_IBGE, FIM_IBGE).
+  void CodigoEscolhido(const std::string& campo, int codigo);
+  // Active customers (code, name) for the previous documents' customer column.
+  std::vector<std::pair<int, std::string>> ClientesAtivos();
+
+  // "Doc. Anteriores", typed in the grid: "Eletrônicos" (1) or "Papel" (0).
+  void AbrirAnteriores(bool eletronico);
+  bool AnterioresEletronico() const { return eletronicoAnt_; }
+  // A cell typed on row `linha` (the row after the last starts a new one).
+  // The key of an electronic row or the date of a paper one posts the row
+  // and starts the next at once.
+  bool AnteriorDigitado(int linha, const std::string& campo, const QVariant& valor);
+  // Leaving the row: posts what was typed, drops a row left untouched.
+  bool AnteriorSai();
+
   // "Visualizar" and "Enviar", bound by the program to the data module and
   // TEnviarCte (tests bind their own).
   std::function<void(int cod)> Enviar, Previsualizar;
@@ -137,10 +192,16 @@ public:
 protected:
   void DepoisInserir() override;
   bool AntesGravar() override;
+  void DepoisRolar() override;
 
 private:
   std::string MontaSql(const std::string& condicao) const;
   registry::TDestinos destinos_;
+  std::unique_ptr<platform::db::TDataSet> qcfop_, qmunicipios_;
+  TCamposIcms campos_{};
+  bool eletronicoAnt_ = true;
+  bool gravando_ = false;
+  void Reseta();
 };
 
 // The paper previous-document types of "Doc. Anteriores".

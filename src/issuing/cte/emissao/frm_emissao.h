@@ -2,25 +2,39 @@
 // TfrmEmissao, the CT-e window: the list of the company's CT-e and the edit
 // page with its tabs and detail grids, over TEmissaoLogic.
 #include <QDialog>
+#include <QPixmap>
+#include <map>
 
 #include "issuing/cte/emissao/emissao.h"
 #include "registry/frm_cad_novo.h"
 #include "registry/internal/dono.h"
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QWidget;
 
 namespace app {
 
 // A modal dialog of one detail grid: its edits write the pending row on "Salvar".
 struct TCampoDialogo {
+  enum class TTipo { Texto, Numero, Inteiro, Data };
   std::string campo;
   QString caption;
   std::vector<registry::TOpcao> opcoes;  // a choice box when not empty
+  TTipo tipo = TTipo::Texto;
 };
+// What a dialog does beyond its bound edits, set up once they exist (each
+// edit is named after its column).
+using TComportamentoDialogo = std::function<void(QDialog&)>;
 bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector<TCampoDialogo>& campos,
-                         platform::db::TDataSet& q);
+                         platform::db::TDataSet& q, const TComportamentoDialogo& comportamento = {});
+
+// The pictures of the list's status cell by image index: 0 cancelled,
+// 1 transmitted, 2 e-mailed, 3 not transmitted, 5 key without protocol.
+QPixmap ImagemStatusCte(int imagem);
 
 class TfrmEmissao : private registry::internal::TDonoLogica<TEmissaoLogic>, public registry::TfrmCadNovo {
 public:
@@ -38,16 +52,34 @@ protected:
 private:
   void Parte(registry::TTagConsulta tag, const std::string& campo, const QString& caption);
   void ConsultaParte(registry::TTagConsulta tag);
+  void ConsultaCFOP();
+  void ConsultaRota();
+  void ConsultaVeiculo();
+  void ConsultaMotorista();
+  QComboBox* ListaCodigo(const std::string& campo, const QString& caption, platform::db::TDataSet& lista,
+                         const std::string& chave, bool releDescendo, std::function<void()> f2);
+  QLineEdit* CampoNumero(const std::string& campo, const QString& caption, bool somenteLeitura = false);
+  QLineEdit* CampoData(const std::string& campo, const QString& caption, bool hora = false);
   QWidget* PaginaGrade(TGradeCte& g, const QString& caption, std::vector<TCampoDialogo> campos,
-                       std::vector<platform::db::TGridColumn> colunas = {});
+                       std::vector<platform::db::TGridColumn> colunas = {}, TComportamentoDialogo comportamento = {});
+  QWidget* PaginaConsulta(TGradeCte& g, std::vector<platform::db::TGridColumn> colunas, std::function<void()> consulta);
+  QWidget* PaginaAnteriores(bool eletronico);
   QWidget* Pagina(QTabWidget* abas, const QString& caption);
+  void ComportamentoNota(QDialog& d);
+  void AbreAbas();
 
-  QTabWidget* paginas2_ = nullptr;
-  QLabel* estado_ = nullptr;
+  QTabWidget *paginas2_ = nullptr, *docs_ = nullptr, *anteriores_ = nullptr, *gerais_ = nullptr;
+  QLabel *estado_ = nullptr, *rota_ = nullptr;
+  QWidget* seguro_ = nullptr;
   QPushButton *enviar_ = nullptr, *visualizar_ = nullptr;
   data::TDM& dm_;
   std::vector<std::pair<platform::db::TDataSet*, int>> ouvintes_;
   std::vector<std::function<void()>> botoesGrades_;
+  // Controls bound here rather than by the base form: loaded after each reload.
+  std::vector<std::function<void()>> carrega_;
+  std::vector<std::pair<std::string, QWidget*>> impostos_;
+  QWidget* digitando_ = nullptr;
+  std::map<std::string, std::string> nomes_;  // customer names by code, as shown beside the parties  // the box whose typing caused the reload
 };
 
 }  // namespace app
