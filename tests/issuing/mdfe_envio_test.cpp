@@ -173,6 +173,7 @@ bool VerificarAssinatura(const std::string& xml, std::string& saida) {
 
 TEST_F(MDFeBanco, EnviarNumeraAssinaGuardaEImprime) {
   Iniciar();
+  Exec("insert into MDFE_NEW (CODIGO, COD_EMP, SERIE, NUMERO, MODULO) values (50, 1, 1, 41, 1)");
   const std::string chave = Autorizar();
   ASSERT_EQ(chave.size(), 44u);
   EXPECT_EQ(MDFe("NUMERO"), "42");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cte/support/ws_test_support.h"
+#include "dfe/ssl/facade.h"
 #include "issuing/mdfe/acoes_mdfe.h"
 #include "issuing/mdfe/funcoes_mdfe.h"
 #include "issuing_fixture.h"
@@ -61,7 +62,7 @@ protected:
     Exec("update PARAMETROS_CTE set MDFE_SERIE = 1, MDFE_NUMERO = 41, MDFE_HAMBIENTE = 1, RNTRC = '1234567' "
          "where COD_EMP = 1");
     Exec("insert into VEICULOS (COD, COD_EMP, RENAVAM, PLACA, TARA_KG, CAPACIDADE_KG, CAPACIDADE_M3, "
-         "PROPRIEDADE_VEIC, TIPO_RODADO, TIPO_CARROCERIA, UF_LICENCIADO) values (1, 1, '123456789', 'ABC-1D23', "
+         "PROPRIEDADE_VEIC, TIPO_RODADO, TIPO_CARROCERIA, UF_LICENCIADO) values (1, 1, '123456789', 'ABC1D23', "
          "8500.4, 30000, 89.6, 'P', 2, 2, 'SP')");
     Exec("insert into VEICULOS (COD, COD_EMP, RENAVAM, PLACA, TARA_KG, CAPACIDADE_KG, CAPACIDADE_M3, "
          "PROPRIEDADE_VEIC, TIPO_RODADO, TIPO_CARROCERIA, UF_LICENCIADO, P_CNPJ, P_RNTRC, P_NOME, P_IE, P_UF, "

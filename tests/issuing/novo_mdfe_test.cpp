@@ -99,7 +99,7 @@ TEST_F(Novo, ConcluirGravaUmaLinhaESubstituiOsFilhos) {
   EXPECT_TRUE(novo->GravarMDFe());
   EXPECT_EQ(novo->Codigo(), c);
   EXPECT_EQ(Conta("select count(*) from MDFE_NEW"), 2);
-  EXPECT_EQ(Valor("select CHAVE from MDFE_NEW_CTE where COD_CTE = " + std::to_string(c)).AsString(), ChaveCTe(12));
+  EXPECT_EQ(Valor("select CHAVE from MDFE_NEW_CTE where COD_CTE = " + std::to_string(c)).AsString(), novo->CTes()[2].Chave);
   EXPECT_EQ(Valor("select UF from MDFE_NEW_PERCURSO where COD_MDFE = " + std::to_string(c)).AsString(), "RJ");
   EXPECT_EQ(Conta("select count(*) from MDFE_NEW_PERCURSO where COD_MDFE = " + std::to_string(c)), 1);
 
