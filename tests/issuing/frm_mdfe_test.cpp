@@ -88,7 +88,8 @@ TEST_F(MDFeForm, AssistentePassoAPasso) {
   };
   f.setAttribute(Qt::WA_DeleteOnClose, false);
   f.show();
-  QApplication::processEvents();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
   auto* passo = f.findChild<QLabel*>("lblPasso");
   EXPECT_EQ(passo->text(), "Passo 1/3 - Selecione os CTe para o estado Desejado");
   EXPECT_FALSE(f.findChild<QPushButton*>("btnVoltar")->isEnabled());

@@ -182,7 +182,7 @@ TEST_F(Acoes, StatusDoServicoEImpressao) {
   Preparar();
   acoes->StatusServico();
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].rfind("Dunel|Operação Concluida :\r", 0), 0u) << ui.shown[0];
+  EXPECT_EQ(ui.shown[0].rfind("Emissor de CT-e Halvorin Informática|Operação Concluida :\r", 0), 0u) << ui.shown[0];
   EXPECT_NE(ui.shown[0].find("\r\ncStat: 107\r\n"), std::string::npos) << ui.shown[0];
   bool cancelada = true, encerrado = true;
   acoes->ImprimirDAMDFE = [&](bool c, bool e) { cancelada = c; encerrado = e; };

@@ -11,6 +11,7 @@
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
+#include "shell/mensagens.h"
 
 namespace app {
 
@@ -268,9 +269,9 @@ void TAcoesMDFe::StatusServico() {
                        "\r\ntMed: " + std::to_string(s.TMed) + "\r\ndhRetorno: " + data(s.dhRetorno) +
                        "\r\nxObs: " + s.xObs;
   if (s.cStat != 0)
-    DM_.UI().Inform("Operação Concluida :\r" + s.xMotivo, "Dunel", TDialogKind::Info2, linhas);
+    DM_.UI().Inform("Operação Concluida :\r" + s.xMotivo, std::string(kTituloAplicacao), TDialogKind::Info2, linhas);
   else
-    DM_.UI().Inform(kAvisoConexao, "Dunel", TDialogKind::Info2, linhas);
+    DM_.UI().Inform(kAvisoConexao, std::string(kTituloAplicacao), TDialogKind::Info2, linhas);
 }
 
 void TAcoesMDFe::Imprimir(int32_t Codigo) {

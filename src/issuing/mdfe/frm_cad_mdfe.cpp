@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +27,25 @@ using platform::db::TDataSet;
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The list's Status cell: MSG_STATUS of the stored value, in its colour.
+class TStatusDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+    QStyledItemDelegate::initStyleOption(o, i);
+    const QVariant v = i.data(Qt::DisplayRole);
+    const int s = v.isNull() || v.toString().isEmpty() ? -1 : v.toInt();
+    o->text = QString::fromUtf8(MsgStatusMDFe(s));
+    const char* cor = CorStatusMDFe(s);
+    if (!*cor) return;
+    const QColor c = std::string(cor) == "gray" ? o->palette.color(QPalette::Disabled, QPalette::Text) : QColor(cor);
+    o->palette.setColor(QPalette::Text, c);
+    o->palette.setColor(QPalette::HighlightedText, c);
+  }
+};
 }  // namespace
 
 std::vector<std::string> EstadosMDFe(bool comEX) {
@@ -167,6 +187,10 @@ TfrmCadMDFe::TfrmCadMDFe(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
     : TDonoLogica(std::make_unique<TCadMDFeLogic>(dm, ai)), TfrmCadNovo(*logica_, "MDFe", parent) {
   setObjectName("frmCadMDFe");
   auto& l = *logica_;
+  if (auto* g = findChild<platform::ui::DataGrid*>()) {
+    const int c = g->ModelColumn("STATUS_GERAL");
+    if (c >= 0) g->setItemDelegateForColumn(c, new TStatusDelegate(g));
+  }
   if (auto* b = findChild<QToolButton*>("excluir")) {
     disconnect(b, &QToolButton::clicked, nullptr, nullptr);
     connect(b, &QToolButton::clicked, this, [this] {
