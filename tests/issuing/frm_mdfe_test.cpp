@@ -45,6 +45,7 @@ TEST_F(MDFeForm, JanelaMostraStatusTravaEAbas) {
   QApplication::processEvents();
   auto& q = f.CadMDFe().QMDFe();
   ASSERT_EQ(q.RecordCount(), 2);
+  EXPECT_EQ(f.findChild<QComboBox*>("cbChaveCTe")->count(), 2);  // the authorised CT-e to link
   ASSERT_TRUE(q.Locate("CODIGO", 2));
   QApplication::processEvents();
   auto* status = f.findChild<QLabel*>("lblStatus");

@@ -258,6 +258,18 @@ TEST_F(MDFeBanco, RespostasDoEnvio) {
   EXPECT_EQ(Mostradas(), "MDFe|110: Uso Denegado|\n");
 }
 
+TEST_F(MDFeBanco, ValidacaoRecusadaAbreOVisualizadorSemGuardarAChave) {
+  Iniciar();
+  Exec("update MDFE_NEW set UF_FIM = 'X' where CODIGO = 1");
+  protocolo = [] { return std::make_pair(100, std::string("Autorizado o uso do MDF-e")); };
+  EXPECT_FALSE(funcoesMDFe->EnviaMDFe(1));
+  ASSERT_EQ(viewer.size(), 1u) << Mostradas();
+  EXPECT_FALSE(viewer[0].completo.empty());
+  EXPECT_EQ(MDFe("NUMERO"), "42");
+  EXPECT_EQ(MDFe("coalesce(RET_CHAVE, '-')"), "-");
+  EXPECT_EQ(Pedidos("MDFeRecepcaoSinc"), 0u);
+}
+
 TEST_F(MDFeBanco, NumeracaoPerguntaOPuloEParaNoRepetido) {
   // Rows only up to 39 while the parameters say 41: the gap question.
   Exec("insert into MDFE_NEW (CODIGO, COD_EMP, SERIE, NUMERO, MODULO) values (50, 1, 1, 39, 1)");

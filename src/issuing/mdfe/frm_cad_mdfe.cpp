@@ -292,6 +292,9 @@ TfrmCadMDFe::TfrmCadMDFe(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   auto* chaveCTe = new QComboBox(this);
   chaveCTe->setObjectName("cbChaveCTe");
   chaveCTe->setMinimumContentsLength(44);
+  chaveCTe->setEditable(true);
+  // QTodosCTes: opened with the window.
+  for (const auto& k : l.TodosCTes()) chaveCTe->addItem(Q(k));
   PaginaGrade(docs, "CTE-s", l.CTes, {{"ORDEM", "Ordem"}, {"CHAVE", "Chave"}}, chaveCTe, [this, chaveCTe] {
     if (!chaveCTe->currentText().isEmpty())
       logica_->CTes.Adiciona({{"CHAVE", chaveCTe->currentText().toUpper()}});
