@@ -4,10 +4,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include "platform/ui/data_grid.h"
 
 #include "issuing/mdfe/frm_cad_mdfe.h"
 #include "issuing/mdfe/frm_novo_mdfe.h"
@@ -51,6 +54,14 @@ TEST_F(MDFeForm, JanelaMostraStatusTravaEAbas) {
   auto* status = f.findChild<QLabel*>("lblStatus");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text(), "Em Trânsito");
+  // The list's Status cell shows the text of the stored value.
+  {
+    auto* grade = f.findChild<platform::ui::DataGrid*>("VisualizaConsulta");
+    ASSERT_NE(grade, nullptr);
+    auto* d = qobject_cast<QStyledItemDelegate*>(grade->itemDelegateForColumn(11));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->displayText(grade->model()->index(q.RecNo(), 11).data(), QLocale()), "Em Trânsito");
+  }
   Foto(f, "lista");
   auto* alterar = f.findChild<QToolButton*>("alterar");
   ASSERT_NE(alterar, nullptr);

@@ -32,14 +32,15 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 class TStatusDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  QString displayText(const QVariant& v, const QLocale&) const override {
+    return QString::fromUtf8(MsgStatusMDFe(Valor(v)));
+  }
 
 protected:
+  static int Valor(const QVariant& v) { return v.isNull() || v.toString().isEmpty() ? -1 : v.toInt(); }
   void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
     QStyledItemDelegate::initStyleOption(o, i);
-    const QVariant v = i.data(Qt::DisplayRole);
-    const int s = v.isNull() || v.toString().isEmpty() ? -1 : v.toInt();
-    o->text = QString::fromUtf8(MsgStatusMDFe(s));
-    const char* cor = CorStatusMDFe(s);
+    const char* cor = CorStatusMDFe(Valor(i.data(Qt::DisplayRole)));
     if (!*cor) return;
     const QColor c = std::string(cor) == "gray" ? o->palette.color(QPalette::Disabled, QPalette::Text) : QColor(cor);
     o->palette.setColor(QPalette::Text, c);
@@ -188,8 +189,10 @@ TfrmCadMDFe::TfrmCadMDFe(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   setObjectName("frmCadMDFe");
   auto& l = *logica_;
   if (auto* g = findChild<platform::ui::DataGrid*>()) {
-    const int c = g->ModelColumn("STATUS_GERAL");
-    if (c >= 0) g->setItemDelegateForColumn(c, new TStatusDelegate(g));
+    // The list model shows the logic's columns in their order.
+    const auto& cols = l.Colunas();
+    for (int c = 0; c < static_cast<int>(cols.size()); ++c)
+      if (cols[static_cast<size_t>(c)].field == "STATUS_GERAL") g->setItemDelegateForColumn(c, new TStatusDelegate(g));
   }
   if (auto* b = findChild<QToolButton*>("excluir")) {
     disconnect(b, &QToolButton::clicked, nullptr, nullptr);
