@@ -199,7 +199,8 @@ bool TMDFeEnvEvento::TratarResposta() {
   xMotivo = ret.xMotivo;
   TpAmb = ret.tpAmb;
   FPMsg = xMotivo;
-  if (cStat != 135 && cStat != 136) return false;
+  // 134, 135 and 136 all mean the event was registered.
+  if (cStat != 134 && cStat != 135 && cStat != 136) return false;
 
   const std::string V = Componente().LerVersaoDeParams(TLayOutMDFe::LayMDFeEvento);
   for (int p = 0; p < FEvento.Evento.Count(); ++p) {

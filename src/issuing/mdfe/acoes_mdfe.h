@@ -1,0 +1,72 @@
+#pragma once
+// The later actions of the MDF-e window on a sent manifest: situation query
+// (which is how the row learns it was cancelled or closed), cancellation,
+// closing, closing a manifest another program issued, the service status,
+// the DAMDFE print and the mail attachments. All work from the XML saved at
+// sending (ArquivoMDFe) and change only MDFE_NEW.STATUS_GERAL.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace data {
+class TDM;
+}
+
+namespace app {
+
+// What "Encerramento Por Edição" hands back.
+struct TDadosEncerramento {
+  std::string Chave, Protocolo;
+  int32_t Municipio = 0;
+  std::string UF;
+};
+
+class TAcoesMDFe {
+public:
+  explicit TAcoesMDFe(data::TDM& DM);
+
+  std::function<bool(bool CTEOS)> CarregaParametros;
+  // The file picker of "Encerrar MDFe de outro Software(XML)"; none: stop.
+  std::function<std::optional<std::string>()> EscolheArquivo;
+  // TfrmEncerrarPorEdicao::EditarDadosMDFe; none: stop.
+  std::function<std::optional<TDadosEncerramento>()> EditarDadosMDFe;
+  // The print preview and PDF of the loaded manifest (cancelled, closed).
+  std::function<void(bool Cancelado, bool Encerrado)> ImprimirDAMDFE;
+  // The send-mail window with an empty recipient and these attachments.
+  std::function<void(const std::vector<std::string>&)> EnviarEmail;
+
+  void Consultar(int32_t Codigo, bool Reparo);
+  void Cancelar(int32_t Codigo);
+  void Encerrar(int32_t Codigo);
+  // Tag 0: from an XML file; tag 1: from typed data.
+  void EncerrarOutro(int Tag);
+  void StatusServico();
+  void Imprimir(int32_t Codigo);
+  void Email(int32_t Codigo);
+
+  // The status of an answered event that counts as registered.
+  static bool EventoRegistrado(int cStat) { return cStat == 134 || cStat == 135 || cStat == 136; }
+
+private:
+  struct TLinha {
+    bool achou = false;
+    int status = 0;
+    std::string chave, protocolo;
+    double dhSaida = 0;
+  };
+  TLinha Ler(int32_t Codigo);
+  std::string Arquivo(const TLinha& l);
+  bool Carrega();
+  // Sends the one queued event as lot 1: its status, or -1 when it raised
+  // (the message was shown).
+  int EnviaEvento(const char* tituloErroSemStatus);
+
+  data::TDM& DM_;
+};
+
+// The connection advice shown when the authority did not answer.
+extern const char* const kAvisoConexao;
+
+}  // namespace app

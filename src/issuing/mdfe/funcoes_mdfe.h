@@ -1,0 +1,57 @@
+#pragma once
+// TDMFuncoesMDFe: the MDF-e data module. Numbers one MDFE_NEW row, fills the
+// MDF-e component's manifest from it and its child rows, has the component
+// generate, sign, validate, save and send it, records the authority's answer
+// in the row and prints the DAMDFE. ArquivoMDFe is where a manifest's XML
+// lies, for whoever writes it and whoever reads it later.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/util/datetime.h"
+
+namespace data {
+class TDM;
+}
+namespace mdfe {
+class TVAZaMDFe;
+class TManifesto;
+}
+
+namespace app {
+
+// The XML of a manifest: the component's MDF-e folder of the month of
+// DH_SAIDA (the current company's CNPJ) and the key followed by "-mdfe.xml".
+std::string ArquivoMDFe(mdfe::TVAZaMDFe& comp, platform::util::TDateTime DhSaida, const std::string& Chave);
+
+class TDMFuncoesMDFe {
+public:
+  explicit TDMFuncoesMDFe(data::TDM& DM);
+
+  // Loads the company's parameters into the components; TDM::CarregaParametros
+  // unless replaced. False stops the send.
+  std::function<bool(bool CTEOS)> CarregaParametros;
+  // The validation error viewer: alerts, full validation text, message.
+  std::function<void(const std::string&, const std::string&, const std::string&)> MostraErrosValidacao;
+  // Saves the authorised DAMDFE as PDF and previews it; by default through
+  // the component's printer.
+  std::function<void(mdfe::TManifesto&)> ImprimirDAMDFE;
+
+  // Sends the MDFE_NEW row `Codigo` of the current company; true only when
+  // it was authorised in this call (100 or 150).
+  bool EnviaMDFe(int32_t Codigo);
+
+  // Gives the row its series and number, in one transaction that locks the
+  // company's parameter row. Parada: the user was told why not.
+  enum class TNumeracao { Numerada, Parada, Erro };
+  TNumeracao Numerar(int32_t Codigo);
+
+  // Fills the component's one manifest from the row (numbered already).
+  // False when the row is missing.
+  bool PreencheMDFe(int32_t Codigo);
+
+private:
+  data::TDM& DM_;
+};
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#include "issuing/mdfe/menu_mdfe.h"
+
+#include <QFileDialog>
+#include <QObject>
+#include <QPointer>
+
+#include "data/dm.h"
+#include "data/login_context.h"
+#include "issuing/cte/frm_erros_validacao.h"
+#include "issuing/mdfe/acoes_mdfe.h"
+#include "issuing/mdfe/frm_cad_mdfe.h"
+#include "issuing/mdfe/frm_novo_mdfe.h"
+#include "issuing/mdfe/funcoes_mdfe.h"
+#include "mdfe/manifestos.h"
+#include "services/frm_send_email.h"
+#include "shell/frm_dialog.h"
+#include "shell/frm_menu.h"
+
+namespace app {
+
+namespace {
+
+// The data module and the later actions live as long as the window.
+struct TAcoesDaJanela : QObject {
+  TAcoesDaJanela(data::TDM& dm, QObject* pai) : QObject(pai), funcoes(dm), acoes(dm) {}
+  TDMFuncoesMDFe funcoes;
+  TAcoesMDFe acoes;
+};
+
+IAskInform& AI() {
+  if (data::DM)
+    if (auto* ai = dynamic_cast<IAskInform*>(&data::DM->UI())) return *ai;
+  static QtAskInform padrao;
+  return padrao;
+}
+
+}  // namespace
+
+void RegistraTelaMDFe(TfrmMenu& menu) {
+  TelaMenu t;
+  t.filha = []() -> QWidget* {
+    if (!data::DM) return nullptr;
+    auto& dm = *data::DM;
+    auto* f = new TfrmCadMDFe(dm, AI());
+    auto* a = new TAcoesDaJanela(dm, f);
+    a->funcoes.MostraErrosValidacao = [f](const std::string& alertas, const std::string& erros,
+                                          const std::string& msg) {
+      (void)f;
+      TfrmErrosValidacao::ShowErros(alertas, erros, msg);
+    };
+    a->acoes.EscolheArquivo = [f]() -> std::optional<std::string> {
+      const QString s = QFileDialog::getOpenFileName(f, {}, {}, "Arquivos XML (*.xml)");
+      if (s.isEmpty()) return std::nullopt;
+      return s.toStdString();
+    };
+    a->acoes.EditarDadosMDFe = [f, &dm] { return TfrmEncerrarPorEdicao::EditarDadosMDFe(dm, f); };
+    a->acoes.EnviarEmail = [f, &dm](const std::vector<std::string>& anexos) {
+      services::TfrmSendEmail::EnviarEmail(dm, AI(), {}, anexos, f);
+    };
+    auto& l = f->CadMDFe();
+    l.EnviaMDFe = [a](int32_t c) { return a->funcoes.EnviaMDFe(c); };
+    l.Acoes = &a->acoes;
+    QPointer<TfrmCadMDFe> janela(f);
+    l.AbreAssistente = [a, janela, &dm] {
+      TfrmNovoMDFe::NovoMDFe(
+          dm, janela, [a](int32_t c) { return a->funcoes.EnviaMDFe(c); },
+          [janela] {
+            if (janela) janela->CadMDFe().AtualizarClick();
+          });
+    };
+    return f;
+  };
+  menu.Registra(EntradaMenu::MDFe, t);
+}
+
+}  // namespace app

@@ -1,0 +1,138 @@
+// The MDF-e window's and the wizard's binding, offscreen, and pictures of the
+// list, the edit tabs and each wizard page for people to look at.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "platform/ui/data_grid.h"
+
+#include "issuing/mdfe/frm_cad_mdfe.h"
+#include "issuing/mdfe/frm_novo_mdfe.h"
+#include "mdfe_fixture.h"
+#include "shell/ask_inform.h"
+
+namespace {
+
+using issuing_test::MDFeBanco;
+using platform::db::TDataSetState;
+
+class MDFeForm : public MDFeBanco {
+protected:
+  app::ScriptedAskInform ai;
+  void Foto(QWidget& w, const QString& nome) {
+    const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
+    if (pasta.isEmpty()) return;
+    QApplication::processEvents();
+    w.grab().save(QString::fromUtf8(pasta) + "/mdfe_" + nome + ".png");
+  }
+};
+
+TEST_F(MDFeForm, JanelaMostraStatusTravaEAbas) {
+  Exec("insert into MDFE_NEW (CODIGO, COD_EMP, SERIE, NUMERO, MODULO, STATUS_GERAL, UF_INI, UF_FIM, COD_VEIC, "
+       "COD_COND, CARGA_VALOR) values (2, 1, 1, 41, 1, 1, 'SP', 'PR', 1, 1, 2500)");
+  app::TfrmCadMDFe f(*dm, ai);
+  f.CadMDFe().SetAcesso([](std::string_view, std::string_view) { return true; });
+  int enviados = 0;
+  f.CadMDFe().EnviaMDFe = [&](int) {
+    ++enviados;
+    return false;
+  };
+  f.resize(1200, 720);
+  f.show();
+  QApplication::processEvents();
+  auto& q = f.CadMDFe().QMDFe();
+  ASSERT_EQ(q.RecordCount(), 2);
+  EXPECT_EQ(f.findChild<QComboBox*>("cbChaveCTe")->count(), 2);  // the authorised CT-e to link
+  ASSERT_TRUE(q.Locate("CODIGO", 2));
+  QApplication::processEvents();
+  auto* status = f.findChild<QLabel*>("lblStatus");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text(), "Em Trânsito");
+  // The list's Status cell shows the text of the stored value.
+  {
+    auto* grade = f.findChild<platform::ui::DataGrid*>("VisualizaConsulta");
+    ASSERT_NE(grade, nullptr);
+    auto* d = qobject_cast<QStyledItemDelegate*>(grade->itemDelegateForColumn(11));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->displayText(grade->model()->index(q.RecNo(), 11).data(), QLocale()), "Em Trânsito");
+  }
+  Foto(f, "lista");
+  auto* alterar = f.findChild<QToolButton*>("alterar");
+  ASSERT_NE(alterar, nullptr);
+  EXPECT_FALSE(alterar->isEnabled());
+  ASSERT_TRUE(q.Locate("CODIGO", 1));
+  QApplication::processEvents();
+  EXPECT_EQ(status->text(), "Não Enviada");
+  EXPECT_TRUE(alterar->isEnabled());
+  f.findChild<QPushButton*>("btnValidar")->click();
+  EXPECT_EQ(enviados, 1);
+  alterar->click();
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+  auto* abas = f.Detalhes();
+  ASSERT_NE(abas, nullptr);
+  for (int i = 0; i < abas->count(); ++i) {
+    abas->setCurrentIndex(i);
+    Foto(f, "aba_" + QString::number(i));
+  }
+  // The route grid's new-item button refuses the start state.
+  abas->setCurrentIndex(2);
+  auto* uf = f.findChild<QComboBox*>("cbPercurso");
+  ASSERT_NE(uf, nullptr);
+  uf->setCurrentText("SP");
+  f.findChild<QPushButton*>("btnNovo_MDFE_NEW_PERCURSO")->click();
+  ASSERT_FALSE(ai.registros.empty());
+  EXPECT_EQ(ai.registros.back().texto, "Os Estados de Origem e Destino não podem conter no percurso!");
+  q.Cancel();
+}
+
+TEST_F(MDFeForm, AssistentePassoAPasso) {
+  app::TfrmNovoMDFe f(*dm);
+  std::vector<int32_t> enviados;
+  f.Logica().EnviaMDFe = [&](int32_t c) {
+    enviados.push_back(c);
+    return false;
+  };
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  auto* passo = f.findChild<QLabel*>("lblPasso");
+  EXPECT_EQ(passo->text(), "Passo 1/3 - Selecione os CTe para o estado Desejado");
+  EXPECT_FALSE(f.findChild<QPushButton*>("btnVoltar")->isEnabled());
+  EXPECT_FALSE(f.findChild<QPushButton*>("btnConcluir")->isEnabled());
+  f.findChild<QComboBox*>("cbUFIni")->setCurrentText("SP");
+  f.findChild<QComboBox*>("cbUFFim")->setCurrentText("RJ");
+  auto* grade = f.findChild<QTableWidget*>("gradeCTe");
+  ASSERT_EQ(grade->rowCount(), 2);
+  Foto(f, "assistente_1");
+  QTest::keyClick(&f, Qt::Key_F6);  // nothing chosen: stays
+  EXPECT_EQ(f.Logica().Pagina(), 0);
+  grade->selectRow(0);
+  grade->selectRow(1);
+  QTest::keyClick(&f, Qt::Key_F6);
+  ASSERT_EQ(f.Logica().Pagina(), 1);
+  EXPECT_EQ(passo->text(), "Passo 2/3 - Selecione o Veículo e Condutor");
+  EXPECT_DOUBLE_EQ(f.Logica().Entrada().CARGA_VALOR, 300.30);
+  f.findChild<QComboBox*>("cbVeiculo")->setCurrentIndex(1);
+  Foto(f, "assistente_2");
+  f.findChild<QPushButton*>("btnAvancar")->click();
+  EXPECT_EQ(passo->text(), "Passo 3/3 - Percurso");
+  auto* uf = f.findChild<QComboBox*>("cbPercurso");
+  uf->setCurrentText("MG");
+  Q_EMIT uf->activated(uf->currentIndex());
+  EXPECT_EQ(f.Logica().Percurso(), std::vector<std::string>{"MG"});
+  Foto(f, "assistente_3");
+  f.findChild<QPushButton*>("btnConcluir")->click();
+  ASSERT_EQ(enviados.size(), 1u);
+  EXPECT_EQ(MDFe("UF_FIM", enviados[0]), "RJ");
+  QTest::keyClick(&f, Qt::Key_F5);
+  EXPECT_EQ(f.Logica().Pagina(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Two workstations on one private server: wizards saving at the same time
+// keep every manifest, and MDF-e numbering gives each number once, no gap.
+#include <sys/wait.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "issuing_fixture.h"
+#include "support/fake_authority/process.h"
+
+namespace {
+
+struct Resultado {
+  std::vector<int> valores;
+  std::string erros;
+};
+
+// Runs the two workstations at once and collects what they printed.
+Resultado DuasEstacoes(test_support::FirebirdServer& server, const platform::db::TConnectionParams& p,
+                       const std::string& modo, int count) {
+  Resultado r;
+  const std::string go = server.DataFolder() + "/go-" + modo;
+  pid_t pid[2];
+  std::string out[2];
+  for (int i = 0; i < 2; ++i) {
+    out[i] = server.DataFolder() + "/" + modo + std::to_string(i) + ".out";
+    const std::string lock = server.DataFolder() + "/lock-" + modo + std::to_string(i) + "/";
+    std::filesystem::create_directories(lock);
+    std::vector<std::string> e = {server.EnvUser(), server.EnvPassword(), "FIREBIRD_LOCK=" + lock};
+    pid[i] = test_support::StartProgram(
+        {ISSUING_MDFE_WORKER, p.Address(), modo, std::to_string((i + 1) * 100), std::to_string(count), go}, out[i], e);
+  }
+  std::ofstream(go) << "go";
+  for (int i = 0; i < 2; ++i) {
+    int status = 0;
+    waitpid(pid[i], &status, 0);
+    const std::string text = test_support::ReadFile(out[i]);
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) || text.find("error") != std::string::npos) r.erros += text;
+    std::istringstream in(text);
+    int n;
+    while (in >> n) r.valores.push_back(n);
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(MDFeNoServidor, AssistentesSimultaneosENumeracao) {
+  test_support::FirebirdProcess::Instance();
+  test_support::FirebirdServer server;
+  ASSERT_TRUE(server.Start()) << server.Why();
+  auto p = data_test::NewDatabaseFromReference(server.DataFolder());
+  p.server = server.Host();
+  auto semear = p;
+  semear.user = "SYSDBA";
+  semear.password = server.Password();
+  data_test::ScriptedUI ui;
+  data::TDM dm(server.DataFolder(), ui);
+  dm.Conectar(semear);
+  auto exec = [&](const std::string& sql) {
+    dm.TRPrinc().Run([&] { issuing_test::TQuery(dm.TRPrinc(), sql).ExecSQL(); });
+  };
+  auto valor = [&](const std::string& sql) {
+    issuing_test::TQuery q(dm.TRAux(), sql);
+    q.Open();
+    return q.Field(0).AsInteger();
+  };
+
+  const Resultado w = DuasEstacoes(server, p, "gravar", 10);
+  EXPECT_TRUE(w.erros.empty()) << w.erros;
+  EXPECT_EQ(w.valores.size(), 20u);
+  EXPECT_EQ(std::set<int>(w.valores.begin(), w.valores.end()).size(), 20u);
+  EXPECT_EQ(valor("select count(*) from MDFE_NEW"), 20);
+  EXPECT_EQ(valor("select count(*) from MDFE_NEW_PERCURSO"), 20);
+  EXPECT_EQ(valor("select count(distinct INFO_ADD) from MDFE_NEW"), 2);
+
+  exec("update PARAMETROS_CTE set MDFE_SERIE = 1, MDFE_NUMERO = 0 where COD_EMP = 1");
+  for (int w2 = 1; w2 <= 2; ++w2)
+    for (int i = 0; i < 10; ++i)
+      exec("insert into MDFE_NEW (CODIGO, COD_EMP, MODULO) values (" + std::to_string(w2 * 100 + i) + ", 1, 1)");
+  const Resultado n = DuasEstacoes(server, p, "numerar", 10);
+  EXPECT_TRUE(n.erros.empty()) << n.erros;
+  const std::set<int> numeros(n.valores.begin(), n.valores.end());
+  EXPECT_EQ(n.valores.size(), 20u);
+  EXPECT_EQ(numeros.size(), 20u);
+  ASSERT_FALSE(numeros.empty());
+  EXPECT_EQ(*numeros.begin(), 1);
+  EXPECT_EQ(*numeros.rbegin(), 20);
+  EXPECT_EQ(valor("select MDFE_NUMERO from PARAMETROS_CTE where COD_EMP = 1"), 20);
+}
