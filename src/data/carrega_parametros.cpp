@@ -143,6 +143,13 @@ void TDM::AplicaParametros(bool CTEOS) {
   ws.SetUF(uf);
   ws.Visualizar = false;
   cfg.Geral().SetFormatoAlerta(kFormatoAlerta);
+  // The roots of the authorities' chains, which the system store lacks: an
+  // installation setting, kept when a company is loaded.
+  const std::string ca = u::Trim(LeIni("zerivuzozav.ini", "ServicosExternos", "CABundle"));
+  if (!ca.empty()) {
+    cte_->SSL().CABundle = ca;
+    mdfe_->SSL().CABundle = ca;
+  }
 
   auto& dacte = *dacqr_;
   dacte.ExpandeLogoMarca = false;

@@ -493,8 +493,13 @@ void TEmissaoLogic::InsereMotorista(int codMoto) {
 }
 
 void TEmissaoLogic::EnviarClick() {
-  if (!EnviaLigado() || CodCte() <= 0 || !Enviar) return;
+  if (enviando_ || !EnviaLigado() || CodCte() <= 0 || !Enviar) return;
   const int cod = CodCte();
+  struct TFim {
+    bool& b;
+    ~TFim() { b = false; }
+  } fim{enviando_};
+  enviando_ = true;
   Enviar(cod);
   QCTe().Refresh();
 }

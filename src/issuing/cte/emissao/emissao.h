@@ -131,7 +131,9 @@ public:
   // "Visualizar" and "Enviar", bound by the program to the data module and
   // TEnviarCte (tests bind their own).
   std::function<void(int cod)> Enviar, Previsualizar;
+  // A click while a send runs (the window keeps answering) is ignored.
   void EnviarClick();
+  bool Enviando() const { return enviando_; }
   void VisualizarClick();
 
 protected:
@@ -141,6 +143,7 @@ protected:
 private:
   std::string MontaSql(const std::string& condicao) const;
   registry::TDestinos destinos_;
+  bool enviando_ = false;
 };
 
 // The paper previous-document types of "Doc. Anteriores".
