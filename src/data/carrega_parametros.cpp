@@ -6,6 +6,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "data/senhas.h"
+#include "dfe/ssl/facade.h"
 #include "platform/util/datetime.h"
 #include "platform/util/exceptions.h"
 #include "platform/util/files.h"

@@ -812,6 +812,10 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     Fechar();
     return;
   }
+  auto etapa = [this](const char* e) {
+    if (Etapa) Etapa(e);
+  };
+  etapa("preencher");
   TDataSet& Q = *qcte_;
   auto& comp = DM_.CTe();
   auto& lista = comp.Conhecimentos();
@@ -824,8 +828,10 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
   try {
     lista.GerarCTe();
     lista.Assinar();
+    etapa("assinar");
     try {
       lista.Validar();
+      etapa("validar");
     } catch (const std::exception& e) {
       resultado_ = TResultadoEnvio::ErroValidacao;
       if (MostraErrosValidacao) MostraErrosValidacao(c.Alertas(), c.ErroValidacaoCompleto(), e.what());
@@ -851,6 +857,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     }
     const std::string chave = c.CTe().infCTe.Id.size() > 3 ? c.CTe().infCTe.Id.substr(3) : std::string();
     posta([&] { Q.SetField("ENVIO_CHAVE", chave); });
+    etapa("gravar");
 
     auto& recepcao = comp.WebServices().Enviar();
     auto rejeitar = [&](int cStat, const std::string& motivo) {
@@ -872,6 +879,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
       auto envia = [&] { comp.Enviar(1, false, true); };
       if (Transmitir) Transmitir(envia);
       else envia();
+      etapa("transmitir");
     } catch (const std::exception& e) {
       const int cStat = c.cStat() != 0 ? c.cStat() : recepcao.cStat;
       if (cStat != 0) {
@@ -909,6 +917,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     comp.WebServices().Retorno().SetRecibo(recepcao.Recibo());
     const std::string arquivo = ArquivoXml(Q);
     c.GravarXML(pu::ExtractFileName(arquivo), pu::ExtractFilePath(arquivo));
+    etapa("registrar");
     try {
       if (ImprimirDACTE) ImprimirDACTE(c);
       else c.Imprimir();
@@ -920,6 +929,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     } catch (const std::exception& e) {
       DM_.UI().Inform("Erro ao gerar o PDF do DACTE", kTitulo, data::TDialogKind::Erro, e.what());
     }
+    etapa("imprimir");
     if (pu::FileExists(arquivo) && !pu::Trim(para).empty()) EnviarEmail(Cod, para);
   } catch (...) {
     Fechar();

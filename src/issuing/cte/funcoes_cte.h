@@ -58,6 +58,9 @@ public:
   // returns when it has ended, its exception carried back; inline unless the
   // window gives a worker thread that keeps it painting.
   std::function<void(const std::function<void()>&)> Transmitir;
+  // Told as each step of a send ends ("preencher", "assinar", "validar",
+  // "gravar", "transmitir", "registrar", "imprimir"), for the benchmark.
+  std::function<void(const char* etapa)> Etapa;
   // The download window for a missing outside sender (none: nothing is fetched).
   services::TAbreDownload AbreDownload;
   services::TEnvioExternoOpcoes OpcoesEnvioExterno;  // tests shorten the waits
