@@ -74,7 +74,7 @@ void RegistraTelaCte(TfrmMenu& menu) {
     };
     envio->funcoes.AbreDownload =
         services::TfrmProgressDownload::Abridor(data::DM->ProgramFolder(), ai,
-                                                services::TConfigServicos::Ler(data::DM->ProgramFolder()));
+                                                services::TConfigServicos::Ler(data::DM->ProgramFolder()), f);
     f->Emissao().Enviar = [envio, &ai](int cod) {
       try {
         envio->enviar.btnValidarClick(cod);
