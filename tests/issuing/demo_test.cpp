@@ -63,8 +63,11 @@ TEST(Demo, OProgramaDaDemonstracaoLevaOCteAteAutorizado) {
         log, {"XDG_DATA_HOME=" + usuario, "DUNEL_ADMIN_USUARIO=DEMO", "DUNEL_ADMIN_SENHA=uma senha gerada"});
     ASSERT_EQ(rc, 0) << Ler(log);
   }
-  EXPECT_NE(Ler(pasta + "VAZaCTeServicos.ini").find(fake.BaseURL()), std::string::npos);
-  EXPECT_EQ(Ler(pasta + "VAZaCTeServicos.ini").find("fazenda"), std::string::npos);
+  // Every service address at the fake authority (the QR-code pages are no services).
+  std::string servicos = Ler(pasta + "VAZaCTeServicos.ini");
+  EXPECT_NE(servicos.find(fake.BaseURL()), std::string::npos);
+  for (size_t i; (i = servicos.find(fake.BaseURL())) != std::string::npos;) servicos.erase(i, fake.BaseURL().size());
+  EXPECT_EQ(servicos.find("https://"), std::string::npos);
 
   // The program over that folder, as the login and the company choice leave it.
   cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, usuario + "/Dunel/certstore");

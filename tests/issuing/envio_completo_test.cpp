@@ -75,7 +75,9 @@ protected:
 
 TEST_F(EnvioCompleto, ParametrosDoBancoAutorizamGravamEEnviamOEmailPeloSmtp) {
   for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
-  // The installation: its key, a certificate store with the company's A1.
+  // The program folder's schemas; the installation: its key, a certificate
+  // store with the company's A1.
+  fs::create_directory_symlink(std::string(DATA_TEST_BIN_DIR) + "/SchemasCTe", folder + "/SchemasCTe");
   const std::string chave = platform::db::NewInstallationKey();
   ASSERT_TRUE(platform::db::SaveInstallationKey(folder, chave));
   cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, folder + "/certstore");
@@ -95,6 +97,7 @@ TEST_F(EnvioCompleto, ParametrosDoBancoAutorizamGravamEEnviamOEmailPeloSmtp) {
   o.ClientCA = dunel::test::PkiFile("ca.pem");
   o.Answers = folder + "/answers";
   fs::create_directories(o.Answers);
+  o.AuthoriseCte = true;  // its protocol names the document it received
   o.MaxSeconds = 90;
   fake = std::make_unique<test_support::TFakeAuthority>(o);
   // The documented override of the service addresses, and the authority's root.
@@ -117,23 +120,15 @@ TEST_F(EnvioCompleto, ParametrosDoBancoAutorizamGravamEEnviamOEmailPeloSmtp) {
   // The real loads, as the program makes them.
   funcoes->CarregaParametros = [this](bool os) { return dm->CarregaParametros(os); };
   app::TEnviarCte envio(*dm, *funcoes);
-  dm->CTe().OnStatusChange = [this](dfe::ZEVIrAZa&) {
-    if (dm->CTe().Status() != cte::TStatusVAZaCTe::stCTeRecepcao) return;
-    auto& c = dm->CTe().Conhecimentos().Items(0);
-    std::ofstream(folder + "/answers/CTeRecepcaoSincV4_cteRecepcao.xml", std::ios::binary | std::ios::trunc)
-        << Envelope("cteRecepcaoResult",
-                    RetSincrono("retCTe", 100, "Autorizado o uso do CT-e",
-                                ProtCTe("4.00", c.NumID(), 100, "Autorizado o uso do CT-e",
-                                        c.CTe().signature.DigestValue)));
-  };
   envio.btnValidarClick(1);
   std::string mostradas;
   for (const auto& m : ui.shown) mostradas += m + "\n";
+  for (const auto& v : viewer) mostradas += v.alertas + "\n" + v.completo + "\n";
   ASSERT_EQ(funcoes->UltimoResultado(), app::TResultadoEnvio::Autorizado) << mostradas;
   EXPECT_EQ(Valor("select NUMERO_INICIAL from PARAMETROS_CTE where COD_EMP = 1").AsInteger(), 11);
   const std::string key = Texto("ENVIO_CHAVE");
   ASSERT_EQ(key.size(), 44u);
-  EXPECT_EQ(Texto("PROTOCOLO"), "135260000012345");
+  EXPECT_EQ(Texto("PROTOCOLO"), "135200000000001");
   ASSERT_EQ(fake->Requests().size(), 1u);
   EXPECT_NE(fake->Requests()[0].Meta.find("12345678000195"), std::string::npos) << fake->Requests()[0].Meta;
 

@@ -68,22 +68,27 @@ TEST(NumeracaoNoServidor, DuasEstacoesEnviamVinteSemRepetirNemPular) {
   std::set<int> numeros;
   std::set<std::string> chaves;
   size_t total = 0;
+  std::string todas;
   for (int i = 0; i < 2; ++i) {
     int status = 0;
     waitpid(pid[i], &status, 0);
     std::string text = test_support::ReadFile(out[i]);
+    todas += text;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
     EXPECT_EQ(text.find("error"), std::string::npos) << text;
+    // "number key" lines among the engine's and the toolkit's notes.
     std::istringstream in(text);
-    int n;
-    std::string chave;
-    while (in >> n >> chave) {
+    for (std::string linha; std::getline(in, linha);) {
+      std::istringstream l(linha);
+      int n = 0;
+      std::string chave;
+      if (!(l >> n >> chave) || chave.size() != 44) continue;
       numeros.insert(n);
       chaves.insert(chave);
       ++total;
     }
   }
-  EXPECT_EQ(total, 20u);
+  EXPECT_EQ(total, 20u) << todas;
   EXPECT_EQ(numeros.size(), 20u);
   EXPECT_EQ(chaves.size(), 20u);
   ASSERT_FALSE(numeros.empty());

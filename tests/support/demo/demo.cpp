@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
       platform::db::TQuery existe(dm.TRAux(), "select count(*) from CTE where COD_EMP = 1");
       existe.Open();
       if (existe.Field(0).AsInteger() == 0) {
-        exec("update EMPRESA set CNPJ_EMP = '12.345.678/0001-95', INSC_EMP = '111.111.111.111', TIPO_EMP = 1 "
+        exec("update EMPRESA set CNPJ_EMP = '12345678000195', INSC_EMP = '111.111.111.111', TIPO_EMP = 1 "
              "where COD_EMP = 1");
         exec("update PARAMETROS_CTE set SERIE = 1, NUMERO_INICIAL = 1, AMBIENTE = 1, TIPO_EMISSAO = 0 "
              "where COD_EMP = 1");
