@@ -44,7 +44,7 @@ if [ ! -f "$pki/empresa.pfx" ]; then
   "$here/tests/support/pki/make_pki.sh" "$pki/icp" >/dev/null
   cp "$pki/icp/ca.pem" "$pki/ca.pem"
   # The company's certificate under the generated password of demo.ini.
-  (umask 077; valor SenhaCertificado > "$pki/senha.txt")
+  (umask 077; printf %s "$(valor SenhaCertificado)" > "$pki/senha.txt")
   openssl pkcs12 -export -inkey "$pki/icp/empresa.key" -in "$pki/icp/empresa.pem" -certfile "$pki/ca.pem" \
     -name empresa -passout "file:$pki/senha.txt" -out "$pki/empresa.pfx"
   # The authority's server certificate for 127.0.0.1, from the same CA.
