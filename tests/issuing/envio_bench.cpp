@@ -15,6 +15,7 @@
 
 #include "cte/conhecimentos.h"
 #include "cte/support/ws_servicos_test_support.h"
+#include "dfe/ssl/facade.h"
 #include "issuing/cte/enviar_cte.h"
 #include "issuing_fixture.h"
 #include "support/fake_authority/fake_authority.h"
