@@ -9,10 +9,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 cmake -S "$here" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "${DUNEL_JOBS:-$(nproc)}" --target reader_bench ssl_pair_bench print_bench viagem_relatorio_bench
+cmake --build "$build" -j "${DUNEL_JOBS:-$(nproc)}" --target reader_bench ssl_pair_bench print_bench \
+  viagem_relatorio_bench issuing_envio_bench
 export DUNEL_SOURCE_DIR="$here" QT_QPA_PLATFORM=offscreen
 status=0
 for b in reader_bench ssl_pair_bench print_bench viagem_relatorio_bench; do
   "$build/bench/$b" || status=1
 done
+# "Enviar" against the fake authority: our side per CT-e beside the authority's.
+"$build/tests/issuing_envio_bench" 100 || status=1
 exit $status

@@ -6,6 +6,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "data/senhas.h"
+#include "dfe/ssl/facade.h"
 #include "platform/util/datetime.h"
 #include "platform/util/exceptions.h"
 #include "platform/util/files.h"
@@ -143,6 +144,13 @@ void TDM::AplicaParametros(bool CTEOS) {
   ws.SetUF(uf);
   ws.Visualizar = false;
   cfg.Geral().SetFormatoAlerta(kFormatoAlerta);
+  // The roots of the authorities' chains, which the system store lacks: an
+  // installation setting, kept when a company is loaded.
+  const std::string ca = u::Trim(LeIni("zerivuzozav.ini", "ServicosExternos", "CABundle"));
+  if (!ca.empty()) {
+    cte_->SSL().CABundle = ca;
+    mdfe_->SSL().CABundle = ca;
+  }
 
   auto& dacte = *dacqr_;
   dacte.ExpandeLogoMarca = false;

@@ -88,20 +88,21 @@ std::string TextoScript(const TArquivosEnvio& a) {
   return "exec " + AspasShell(a.programa) + " " + AspasShell(a.job) + "\n";
 }
 
-void SendEmailExterno(const std::string& programFolder, app::IAskInform& ui, const std::string& pEmailDestino,
+bool SendEmailExterno(const std::string& programFolder, app::IAskInform& ui, const std::string& pEmailDestino,
                       const std::vector<std::string>& ArquivosEnv, bool Teste, const TEnvioExternoOpcoes& opcoes) {
   const std::string T = Teste ? "Teste de Email" : "Envio de Email";
   using K = data::TDialogKind;
   if (pEmailDestino.empty()) {
     ui.Inform("Obrigatório preenchimento do destinatário !", T, K::Info, "Erro ao enviar Email !");
-    return;
+    return false;
   }
   TArquivosEnvio a(programFolder);
   // Without the sender nobody will ever answer: say so now rather than after a minute.
   if (!platform::util::FileExists(a.programa)) {
     ui.Inform("Arquivo Halvorin_Send_Email.exe não encontrado.", T, K::Info);
-    return;
+    return false;
   }
+  bool enviado = false;
   try {
     fs::create_directories(a.pastaJob);
     // An answer left by an earlier hand-off must never be read as this one's.
@@ -121,6 +122,7 @@ void SendEmailExterno(const std::string& programFolder, app::IAskInform& ui, con
           ui.Inform(Teste ? "Email de teste enviado com Sucesso !" : "Email enviado com Sucesso !", T, K::Info,
                     "Enviado com Sucesso !");
           Remove(a.ok);
+          enviado = true;
           break;
         }
         if (platform::util::FileExists(a.erro)) {
@@ -140,6 +142,7 @@ void SendEmailExterno(const std::string& programFolder, app::IAskInform& ui, con
   } catch (const std::exception& e) {
     ui.Inform("Erro !", T, K::Erro, e.what());
   }
+  return enviado;
 }
 
 }  // namespace services

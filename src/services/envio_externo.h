@@ -38,7 +38,7 @@ std::string TextoJob(const std::string& destino, const std::vector<std::string>&
 // The launch script's text: the sender with the job file, each path quoted.
 std::string TextoScript(const TArquivosEnvio& a);
 
-void SendEmailExterno(const std::string& programFolder, app::IAskInform& ui, const std::string& pEmailDestino,
+bool SendEmailExterno(const std::string& programFolder, app::IAskInform& ui, const std::string& pEmailDestino,
                       const std::vector<std::string>& ArquivosEnv, bool Teste,
                       const TEnvioExternoOpcoes& opcoes = {});
 

@@ -416,3 +416,21 @@ TEST_F(Emissao, PreviousDocumentsTypedInTheGrid) {
 }
 
 }  // namespace
+
+TEST_F(Emissao, ASecondEnviarWhileOneRunsIsIgnored) {
+  auto t = Tela();
+  ASSERT_TRUE(t->QCTe().Locate("COD", 1));
+  int envios = 0;
+  // The window keeps answering while the send waits: a click then comes back in.
+  t->Enviar = [&](int cod) {
+    ++envios;
+    EXPECT_EQ(cod, 1);
+    EXPECT_TRUE(t->Enviando());
+    t->EnviarClick();
+  };
+  t->EnviarClick();
+  EXPECT_EQ(envios, 1);
+  EXPECT_FALSE(t->Enviando());
+  t->EnviarClick();
+  EXPECT_EQ(envios, 2);
+}

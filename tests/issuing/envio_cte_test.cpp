@@ -4,7 +4,9 @@
 // xmllint, xmlsec1 and pdftotext judge what was sent and kept.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "cte/conhecimentos.h"
 #include "dfe/ssl/facade.h"
@@ -332,4 +334,70 @@ TEST_F(Envio, CorrigePelaConsulta) {
     }
     EXPECT_EQ(Numero(), 11);
   }
+}
+
+// The company's account on the web-mail provider: the mail goes to the
+// outside sender (a fake program answering as told), and ENVIO_STATUS_EMAIL
+// follows its answer; without the program, the download window is offered.
+TEST_F(Envio, EmailPeloEnvioExternoMarcaSoQuandoSaiu) {
+  struct Caso {
+    const char* nome;
+    std::string modo;  // what the fake sender answers; "" = no sender at all
+    std::string email;
+    bool baixar;
+  } casos[] = {
+      {"enviado", "ok", "S", false},
+      {"erro", "erro", "-", false},
+      {"sem resposta", "nada", "-", false},
+      {"sem o programa", "", "-", true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TearDown();
+    SetUp();
+    Iniciar();
+    resposta = [](const std::string& k, const std::string& d) { return Autorizado(100, k, d); };
+    dm->GravaIni("zerivuzozav.ini", "ServicosExternos", "WebmailDominio", "@webmail.test");
+    dm->GravaIni("zerivuzozav.ini", "ServicosExternos", "WebmailHost", "smtp.webmail");
+    dm->GravaIni("zerivuzozav.ini", "ServicosExternos", "SendEmailURL", "https://127.0.0.1:9/sendemail/SendEmail.zip");
+    Exec("update PARAMETROS set SMTP_EMAIL = 'emissor@webmail.test', SMTP_HOST = 'smtp.webmail.test' "
+         "where COD_EMP = 1");
+    const std::string pasta = folder + "/SendEmail/";
+    if (!caso.modo.empty()) {
+      fs::create_directories(pasta);
+      std::ofstream(pasta + "Halvorin_Send_Email") << "#!/bin/sh\ncd \"$(dirname \"$0\")\"\ncp \"$1\" visto.mail\n"
+                                                      "case \"$(cat modo)\" in ok) : > \"${1}Ok\" ;; erro) : > "
+                                                      "\"${1}Erro\" ;; esac\n";
+      fs::permissions(pasta + "Halvorin_Send_Email", fs::perms::owner_all);
+      std::ofstream(pasta + "modo") << caso.modo;
+    }
+    std::vector<std::string> baixados;
+    funcoes->AbreDownload = [&](const std::string& link, const std::string& msg) { baixados.push_back(link + "|" + msg); };
+    funcoes->OpcoesEnvioExterno.verificacoes = 40;
+    funcoes->OpcoesEnvioExterno.espera = [] { std::this_thread::sleep_for(std::chrono::milliseconds(25)); };
+    envio->btnValidarClick(1);
+    ASSERT_EQ(funcoes->UltimoResultado(), app::TResultadoEnvio::Autorizado) << Mostradas();
+    EXPECT_TRUE(mail.enviadas.empty());  // never through SMTP
+    EXPECT_EQ(Texto("coalesce(ENVIO_STATUS_EMAIL, '-')"), caso.email) << Mostradas();
+    EXPECT_EQ(baixados, caso.baixar ? std::vector<std::string>{"https://127.0.0.1:9/sendemail/SendEmail.zip|Arquivo "
+                                                               "de envio de email não encontrado e sera baixado."}
+                                    : std::vector<std::string>{});
+    if (!caso.modo.empty()) {
+      const std::string job = Ler(pasta + "visto.mail");
+      const std::string chave = Texto("ENVIO_CHAVE");
+      EXPECT_NE(job.find("Destino=tomador@example.com.br\r\n"), std::string::npos) << job;
+      EXPECT_NE(job.find("Arquivo1=" + Arquivo() + "\r\n"), std::string::npos) << job;
+      EXPECT_NE(job.find(chave + "-cte.pdf\r\nTotal=2\r\n"), std::string::npos) << job;
+    }
+  }
+}
+
+TEST_F(Envio, EmailQueFalhaNaoMarca) {
+  Iniciar();
+  resposta = [](const std::string& k, const std::string& d) { return Autorizado(100, k, d); };
+  mail.falhar = true;
+  envio->btnValidarClick(1);
+  EXPECT_EQ(funcoes->UltimoResultado(), app::TResultadoEnvio::Autorizado);
+  EXPECT_EQ(Linha(), "SS-");
+  EXPECT_EQ(ui.shown.back(), "Envio de Cte|Erro ao enviar o e-mail do CT-e|SMTP indisponível");
 }

@@ -5,6 +5,7 @@
 // given address with the test certificate, and a mail component that keeps
 // what it was asked to send.
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -66,6 +67,39 @@ struct Respostas : data_test::ScriptedUI {
   }
 };
 
+using TExec = std::function<void(const std::string&)>;
+
+// The company that issues from São Paulo (series 1, next number 10) and two
+// customers: the sender, who takes the CT-e and has an e-mail, and the recipient.
+inline void SemearEmpresa(const TExec& Exec) {
+  Exec("update EMPRESA set CNPJ_EMP = '12345678000195', INSC_EMP = '111.111.111.111', "
+       "RAZAO_EMP = 'TRANSPORTES TESTE LTDA', TIPO_EMP = 1, TEL_EMP = '(11)3333-4444' where COD_EMP = 1");
+  Exec("update PARAMETROS_CTE set SERIE = 1, NUMERO_INICIAL = 10 where COD_EMP = 1");
+  Exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ENDRES_CLI, NUMRES_CLI, BAIRES_CLI, CIDRES_CLI, ESTRES_CLI, "
+       "CEPRES_CLI, CNPJ_CLI, DOC_CLI, CODIGO_IBGE, EMAIL_CLI) values (1, 'J', 'REMETENTE EXEMPLO SA', 'AV PAULISTA', "
+       "'1000', 'BELA VISTA', 'SAO PAULO', 'SP', '01310-100', '11.222.333/0001-81', '222222222222', 3550308, "
+       "'tomador@example.com.br')");
+  Exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ENDRES_CLI, NUMRES_CLI, BAIRES_CLI, CIDRES_CLI, ESTRES_CLI, "
+       "CEPRES_CLI, CNPJ_CLI, DOC_CLI, CODIGO_IBGE, COD_PAIS) values (2, 'J', 'DESTINATARIO EXEMPLO LTDA', "
+       "'RUA DO PORTO', '5', 'CENTRO', 'RIO DE JANEIRO', 'RJ', '20000-000', '11.444.777/0001-61', 'ISENTO', "
+       "3304557, 1058)");
+}
+
+// One road CT-e `cod` from São Paulo to Rio de Janeiro paid by the sender.
+inline void SemearCte(const TExec& Exec, int cod) {
+  const std::string c = std::to_string(cod);
+  Exec("insert into CTE (COD, COD_EMP, CFOP, MODO, TIPO_SERVICO, INI_IBGE, FIM_IBGE, RETIRA, CST, P_ICMS, BC, V_ICMS, "
+       "VALOR_PRESTACAO, VALOR_RECEBER, COD_REMETENTE, COD_DESTINATARIO, REMETENTE, COM_DESTINATARIO, COM_TOMADOR, "
+       "MODELO, CARGA_VALOR, CARGA_PRODUTO_PRED, RNTRC, OBS) values (" + c + ", 1, 5353, 0, 0, 3550308, 3304557, 'N', "
+       "'00', 12, 100, 12, 100, 100, 1, 2, 0, 'S', 0, 0, 1000, 'DIVERSOS', 1234567, 'ENTREGAR; NO DOCA 3')");
+  Exec("insert into CTE_SERVICOS (COD_CTE, COD_EMP, ORDEM, DESCRICAO, VALOR) values (" + c +
+       ", 1, 1, 'FRETE PESO', 100)");
+  Exec("insert into CTE_CARGA (COD_CTE, COD_EMP, ORDEM, UNIDADE, QUANTIDADE, DESCRICAO) values (" + c +
+       ", 1, 1, 'KG', 100, 'KG')");
+  Exec("insert into CTE_NOTAS (COD_CTE, COD_EMP, ORDEM, NF_TIPO, NFE_CHAVE) values (" + c + ", 1, 1, 1, '" +
+       cte_test::Chave(55, 1) + "')");
+}
+
 class Banco : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -100,30 +134,13 @@ protected:
     return Valor("select " + campo + " from CTE where COD_EMP = 1 and COD = " + std::to_string(cod)).AsString();
   }
 
-  // A company that issues from São Paulo, two customers and one road CT-e
-  // (COD 1) from São Paulo to Rio de Janeiro paid by the sender.
+  // A company that issues from São Paulo, two customers, a numbered CT-e 90
+  // (series 1, number 9) and one road CT-e (COD 1) ready to send.
   void Semear() {
-    Exec("update EMPRESA set CNPJ_EMP = '12345678000195', INSC_EMP = '111.111.111.111', "
-         "RAZAO_EMP = 'TRANSPORTES TESTE LTDA', TIPO_EMP = 1, TEL_EMP = '(11)3333-4444' where COD_EMP = 1");
-    Exec("update PARAMETROS_CTE set SERIE = 1, NUMERO_INICIAL = 10 where COD_EMP = 1");
-    Exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ENDRES_CLI, NUMRES_CLI, BAIRES_CLI, CIDRES_CLI, ESTRES_CLI, "
-         "CEPRES_CLI, CNPJ_CLI, DOC_CLI, CODIGO_IBGE, EMAIL_CLI) values (1, 'J', 'REMETENTE EXEMPLO SA', 'AV PAULISTA', "
-         "'1000', 'BELA VISTA', 'SAO PAULO', 'SP', '01310-100', '11.222.333/0001-81', '222222222222', 3550308, "
-         "'tomador@example.com.br')");
-    Exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ENDRES_CLI, NUMRES_CLI, BAIRES_CLI, CIDRES_CLI, ESTRES_CLI, "
-         "CEPRES_CLI, CNPJ_CLI, DOC_CLI, CODIGO_IBGE, COD_PAIS) values (2, 'J', 'DESTINATARIO EXEMPLO LTDA', "
-         "'RUA DO PORTO', '5', 'CENTRO', 'RIO DE JANEIRO', 'RJ', '20000-000', '11.444.777/0001-61', 'ISENTO', "
-         "3304557, 1058)");
+    auto exec = [this](const std::string& sql) { Exec(sql); };
+    SemearEmpresa(exec);
     Exec("insert into CTE (COD, COD_EMP, SERIE, NUMERO) values (90, 1, 1, 9)");
-    Exec("insert into CTE (COD, COD_EMP, CFOP, MODO, TIPO_SERVICO, INI_IBGE, FIM_IBGE, RETIRA, CST, P_ICMS, BC, V_ICMS, "
-         "VALOR_PRESTACAO, VALOR_RECEBER, COD_REMETENTE, COD_DESTINATARIO, REMETENTE, COM_DESTINATARIO, COM_TOMADOR, "
-         "MODELO, CARGA_VALOR, CARGA_PRODUTO_PRED, RNTRC, OBS) values (1, 1, 5353, 0, 0, 3550308, 3304557, 'N', '00', 12, "
-         "100, 12, 100, 100, 1, 2, 0, 'S', 0, 0, 1000, 'DIVERSOS', 1234567, 'ENTREGAR; NO DOCA 3')");
-    Exec("insert into CTE_SERVICOS (COD_CTE, COD_EMP, ORDEM, DESCRICAO, VALOR) values (1, 1, 1, 'FRETE PESO', 100)");
-    Exec("insert into CTE_CARGA (COD_CTE, COD_EMP, ORDEM, UNIDADE, QUANTIDADE, DESCRICAO) values (1, 1, 1, 'KG', 100, "
-         "'KG')");
-    Exec("insert into CTE_NOTAS (COD_CTE, COD_EMP, ORDEM, NF_TIPO, NFE_CHAVE) values (1, 1, 1, 1, '" +
-         cte_test::Chave(55, 1) + "')");
+    SemearCte(exec, 1);
   }
 
   // The CT-e component as the parameter load leaves it, for services at `base`.

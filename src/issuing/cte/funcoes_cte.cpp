@@ -19,6 +19,8 @@
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
+#include "services/servicos_config.h"
+#include "shell/ask_inform.h"
 #include "shell/func.h"
 
 namespace app {
@@ -810,6 +812,10 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     Fechar();
     return;
   }
+  auto etapa = [this](const char* e) {
+    if (Etapa) Etapa(e);
+  };
+  etapa("preencher");
   TDataSet& Q = *qcte_;
   auto& comp = DM_.CTe();
   auto& lista = comp.Conhecimentos();
@@ -822,8 +828,10 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
   try {
     lista.GerarCTe();
     lista.Assinar();
+    etapa("assinar");
     try {
       lista.Validar();
+      etapa("validar");
     } catch (const std::exception& e) {
       resultado_ = TResultadoEnvio::ErroValidacao;
       if (MostraErrosValidacao) MostraErrosValidacao(c.Alertas(), c.ErroValidacaoCompleto(), e.what());
@@ -849,6 +857,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     }
     const std::string chave = c.CTe().infCTe.Id.size() > 3 ? c.CTe().infCTe.Id.substr(3) : std::string();
     posta([&] { Q.SetField("ENVIO_CHAVE", chave); });
+    etapa("gravar");
 
     auto& recepcao = comp.WebServices().Enviar();
     auto rejeitar = [&](int cStat, const std::string& motivo) {
@@ -867,7 +876,10 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     };
     try {
       recepcao.SetLote("1");
-      comp.Enviar(1, false, true);
+      auto envia = [&] { comp.Enviar(1, false, true); };
+      if (Transmitir) Transmitir(envia);
+      else envia();
+      etapa("transmitir");
     } catch (const std::exception& e) {
       const int cStat = c.cStat() != 0 ? c.cStat() : recepcao.cStat;
       if (cStat != 0) {
@@ -905,6 +917,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     comp.WebServices().Retorno().SetRecibo(recepcao.Recibo());
     const std::string arquivo = ArquivoXml(Q);
     c.GravarXML(pu::ExtractFileName(arquivo), pu::ExtractFilePath(arquivo));
+    etapa("registrar");
     try {
       if (ImprimirDACTE) ImprimirDACTE(c);
       else c.Imprimir();
@@ -916,7 +929,8 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     } catch (const std::exception& e) {
       DM_.UI().Inform("Erro ao gerar o PDF do DACTE", kTitulo, data::TDialogKind::Erro, e.what());
     }
-    if (pu::FileExists(arquivo) && !pu::Trim(para).empty()) EnviarEmail(para);
+    etapa("imprimir");
+    if (pu::FileExists(arquivo) && !pu::Trim(para).empty()) EnviarEmail(Cod, para);
   } catch (...) {
     Fechar();
     throw;
@@ -924,24 +938,80 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
   Fechar();
 }
 
-void TdmFuncoesCte::EnviarEmail(const std::string& para) {
+namespace {
+
+// The outside sender's hand-off speaks to the screens' service; a plain
+// data-layer service gets the plain boxes as its dialogs.
+class TAskInformTelas : public IAskInform {
+public:
+  explicit TAskInformTelas(data::TAskInform& ui) : ui_(ui) {}
+  bool Ask(const std::string& t, const std::string& c) override { return ui_.Ask(t, c); }
+  void Inform(const std::string& t, const std::string& c, data::TDialogKind k, const std::string& d) override {
+    ui_.Inform(t, c, k, d);
+  }
+  std::optional<std::string> AskText(const std::string& p, const std::string& c, bool s) override {
+    return ui_.AskText(p, c, s);
+  }
+  void ShowStatus(const std::string& t) override { ui_.ShowStatus(t); }
+  void HideStatus() override { ui_.HideStatus(); }
+  void Informa(const std::string& t, const std::string& c) override { ui_.Inform(t, c, data::TDialogKind::Info); }
+  bool Pergunta(const std::string& t, const std::string& c) override { return ui_.Ask(t, c); }
+
+private:
+  data::TAskInform& ui_;
+};
+
+}  // namespace
+
+void TdmFuncoesCte::EnviarEmail(int32_t Cod, const std::string& para) {
   auto& comp = DM_.CTe();
-  if (!comp.MAIL()) return;
   TDataSet& Q = *qcte_;
+  data::TDM& dm = DM_;
+  const int32_t emp = data::iEmp;
+  // ENVIO_STATUS_EMAIL says the mail has gone: written only on that news.
+  auto enviado = [&dm, Cod, emp] {
+    TQuery q(dm.TRAux(), "update CTE set ENVIO_STATUS_EMAIL = 'S' where COD = :cod and COD_EMP = :cod_emp");
+    q.ParamByName("cod") = Cod;
+    q.ParamByName("cod_emp") = emp;
+    dm.TRAux().Run([&] { q.ExecSQL(); });
+  };
+  auto* smtp = dynamic_cast<platform::mail::TVAZaMailSMTP*>(comp.MAIL());
   try {
     const data::TConfigEmail cfg = DM_.ConfigurarEmail();
     std::vector<std::string> anexos = {ArquivoXml(Q)};
     const std::string pdf = ArquivoPdf(Q);
     if (!pdf.empty()) anexos.push_back(pdf);
+    const services::TConfigServicos servicos = services::TConfigServicos::Ler(DM_.ProgramFolder());
+    if (services::UsaEnvioExterno(servicos, cfg.remetente, cfg.host)) {
+      const services::TArquivosEnvio a(DM_.ProgramFolder());
+      if ((!pu::DirectoryExists(a.pasta) || !pu::FileExists(a.programa)) && AbreDownload)
+        AbreDownload(servicos.sendEmailURL, services::kMsgBaixarEnvio);
+      IAskInform* telas = dynamic_cast<IAskInform*>(&DM_.UI());
+      TAskInformTelas adaptado(DM_.UI());
+      if (services::SendEmailExterno(DM_.ProgramFolder(), telas ? *telas : adaptado, pu::Trim(para), anexos, false,
+                                     OpcoesEnvioExterno))
+        enviado();
+      return;
+    }
+    if (!comp.MAIL()) return;
+    // A component that sends on its own thread tells later whether this message went.
+    const bool depois = smtp && smtp->UseThread;
+    if (depois)
+      smtp->OnNextSendDone = [enviado](bool ok) {
+        if (!ok) return;
+        try {
+          enviado();
+        } catch (const std::exception&) {
+          // The mail has gone; only its mark is missing, which the list shows.
+        }
+      };
     const std::vector<std::string> mensagem = {cfg.mensagem};
     comp.EnviarEmail(pu::Trim(para), cfg.assunto, &mensagem, nullptr, &anexos);
+    if (!depois) enviado();
   } catch (const std::exception& e) {
+    if (smtp) smtp->OnNextSendDone = nullptr;  // never another message's news
     DM_.UI().Inform("Erro ao enviar o e-mail do CT-e", kTitulo, data::TDialogKind::Erro, e.what());
-    return;
   }
-  if (Q.State() == platform::db::TDataSetState::dsBrowse) Q.Edit();
-  Q.SetField("ENVIO_STATUS_EMAIL", "S");
-  Q.Post();
 }
 
 void TdmFuncoesCte::Previsualizar(int32_t Cod) {

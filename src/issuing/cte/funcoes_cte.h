@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/db/dataset.h"
+#include "services/email_config.h"
+#include "services/envio_externo.h"
 
 namespace cte {
 class Conhecimento;
@@ -52,6 +54,16 @@ public:
   std::function<void(const std::string&, const std::string&, const std::string&)> MostraErrosValidacao;
   // Prints the authorised DACTE; by default through the document's printer.
   std::function<void(cte::Conhecimento&)> ImprimirDACTE;
+  // Runs the transmission (the one step that waits on the network) and
+  // returns when it has ended, its exception carried back; inline unless the
+  // window gives a worker thread that keeps it painting.
+  std::function<void(const std::function<void()>&)> Transmitir;
+  // Told as each step of a send ends ("preencher", "assinar", "validar",
+  // "gravar", "transmitir", "registrar", "imprimir"), for the benchmark.
+  std::function<void(const char* etapa)> Etapa;
+  // The download window for a missing outside sender (none: nothing is fetched).
+  services::TAbreDownload AbreDownload;
+  services::TEnvioExternoOpcoes OpcoesEnvioExterno;  // tests shorten the waits
 
   bool PreencheDadosCte(int32_t Cod) { return Preencher(Cod, false); }
   void EnviarCte(int32_t Cod);
@@ -72,7 +84,7 @@ private:
   bool Preencher(int32_t Cod, bool Envio);
   void AbrirQCTe(int32_t Cod);
   void Fechar();
-  void EnviarEmail(const std::string& para);
+  void EnviarEmail(int32_t Cod, const std::string& para);
 
   data::TDM& DM_;
   std::unique_ptr<platform::db::TDataSet> qcte_;

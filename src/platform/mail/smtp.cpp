@@ -380,6 +380,8 @@ void TVAZaMailSMTP::Report(const std::weak_ptr<bool>& alive, TMailStatus s, cons
 
 void TVAZaMailSMTP::Send() {
   TMailMessage m = Snapshot();
+  std::function<void(bool)> done = std::move(OnNextSendDone);
+  OnNextSendDone = nullptr;
   if (!UseThread) {
     try {
       SendMessage(m, [this](TMailStatus s) {
@@ -387,18 +389,31 @@ void TVAZaMailSMTP::Send() {
       });
     } catch (const std::exception&) {
       if (OnMailProcess) OnMailProcess(TMailStatus::pmsError);
+      if (done) done(false);
       throw;
     }
+    if (done) done(true);
     return;
   }
   std::weak_ptr<bool> alive = alive_;
   std::lock_guard<std::mutex> g(threadsLock_);
-  threads_.emplace_back([this, alive, m = std::move(m)] {
+  threads_.emplace_back([this, alive, m = std::move(m), done = std::move(done)] {
+    bool sent = false;
     try {
       SendMessage(m, [this, &alive](TMailStatus s) { Report(alive, s, {}); });
+      sent = true;
     } catch (const std::exception& e) {
       Report(alive, TMailStatus::pmsError, e.what());
     }
+    if (!done) return;
+    // After the message's own events, on the same thread as they.
+    auto deliver = [alive, done, sent] {
+      if (alive.lock()) done(sent);
+    };
+    if (QCoreApplication::instance())
+      QMetaObject::invokeMethod(QCoreApplication::instance(), deliver, Qt::QueuedConnection);
+    else
+      deliver();
   });
 }
 

@@ -69,6 +69,10 @@ public:
 
   std::function<void(TMailStatus)> OnMailProcess;
   std::function<void(const std::string& error)> OnMailException;
+  // Taken by the next Send() alone and called once, after its OnMailProcess
+  // events, with true when that message has gone (a caller that records the
+  // sending needs this message's outcome, not the component's last one).
+  std::function<void(bool sent)> OnNextSendDone;
 
   void Clear() override;
   void AddAddress(const std::string& address, const std::string& name = "") override;

@@ -58,6 +58,7 @@ TFakeAuthority::TFakeAuthority(TFakeAuthorityOptions o) : options_(std::move(o))
                                 "--max-seconds", std::to_string(options_.MaxSeconds),
                                 "--max-requests", std::to_string(options_.MaxRequests)};
   if (!options_.TlsMax.empty()) argv.insert(argv.end(), {"--tls-max", options_.TlsMax});
+  if (options_.AuthoriseCte) argv.push_back("--authorise-cte");
   for (const auto& fault : options_.Faults) argv.insert(argv.end(), {"--fault", fault});
   pid_ = StartProgram(argv, logFile_);
 

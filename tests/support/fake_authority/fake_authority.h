@@ -17,6 +17,7 @@ struct TFakeAuthorityOptions {
   int MaxSeconds = 180;
   int MaxRequests = 1000;
   std::string TlsMax;               // "1.2" to refuse TLS 1.3; empty = no limit
+  bool AuthoriseCte = false;        // --authorise-cte: authorise every CT-e without a canned answer
 };
 
 struct TRecordedRequest {

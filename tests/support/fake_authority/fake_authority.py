@@ -23,12 +23,22 @@ Faults (--fault KEY:KIND[:ARG], repeatable; KEY is one of the keys above or "*")
   close           close the connection without answering
   redirect:URL    302 with Location: URL
 
+Authorising (--authorise-cte): a synchronous CT-e submission without a canned
+answer is authorised (cStat 100) with a protocol of its own that names the
+key and digest of the document it carried, and remembered, so that a later
+consultation of that key (cteConsultaCT without a canned answer) finds it
+authorised; any other key is "not in the base" (217). With this option the
+server may run for up to 12 hours: the demo stops it when the program ends.
+
 Records (--record DIR), per request N (0001, 0002 ...):
   N-body.bin  the body as received
   N-meta.txt  key=..., client=<subject of the client certificate>, answer=<status or fault>
   N-head.txt  request line and headers (Authorization values masked); written last
 """
 import argparse
+import base64
+import datetime
+import gzip
 import os
 import re
 import socketserver
@@ -74,6 +84,8 @@ class State:
                 sys.exit("bad --fault: " + spec)
             self.faults.append((parts[0].lower(), parts[1], parts[2] if len(parts) > 2 else ""))
         self.answers = {}
+        self.authorised = {}
+        self.protocol = 0
         if args.answers and os.path.isdir(args.answers):
             for name in os.listdir(args.answers):
                 if name.lower().endswith(".xml"):
@@ -127,6 +139,81 @@ def candidate_keys(path, headers, body):
     return [k for k in (safe_key(k) for k in keys) if k]
 
 
+NS_CTE = "http://www.portalfiscal.inf.br/cte"
+ENVELOPE = ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope">'
+            '<soap:Body><{tag} xmlns="http://www.portalfiscal.inf.br/cte/wsdl/{service}">{body}</{tag}>'
+            '</soap:Body></soap:Envelope>')
+
+
+def dados_msg(body):
+    """The document inside the *DadosMsg wrapper: gzip in Base64, or plain XML."""
+    try:
+        root = ET.fromstring(body)
+    except ET.ParseError:
+        return None
+    for el in root.iter():
+        if el.tag.rsplit("}", 1)[-1].endswith("DadosMsg"):
+            inner = list(el)
+            if inner:
+                return inner[0]
+            raw = base64.b64decode((el.text or "").strip() or b"")
+            try:
+                raw = gzip.decompress(raw)
+            except OSError:
+                pass
+            try:
+                return ET.fromstring(raw)
+            except ET.ParseError:
+                return None
+    return None
+
+
+def find_local(el, name):
+    return next((e for e in el.iter() if e.tag.rsplit("}", 1)[-1] == name), None)
+
+
+def now_text():
+    return datetime.datetime.now(datetime.timezone(datetime.timedelta(hours=-3))).strftime("%Y-%m-%dT%H:%M:%S-03:00")
+
+
+def authorise_cte(st, body):
+    doc = dados_msg(body)
+    inf = find_local(doc, "infCte") if doc is not None else None
+    dig = find_local(doc, "DigestValue") if doc is not None else None
+    if inf is None:
+        return None
+    key = re.sub(r"[^0-9]", "", inf.get("Id", ""))
+    with st.lock:
+        st.protocol += 1
+        prot = "1352%011d" % st.protocol
+        st.authorised[key] = prot
+    when = now_text()
+    ret = ('<retCTe versao="4.00" xmlns="%s"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>FAKE-4.00</verAplic>'
+           '<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><protCTe versao="4.00"><infProt Id="CTe%s">'
+           '<tpAmb>2</tpAmb><verAplic>FAKE-4.00</verAplic><chCTe>%s</chCTe><dhRecbto>%s</dhRecbto><nProt>%s</nProt>'
+           '<digVal>%s</digVal><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe>'
+           '</retCTe>' % (NS_CTE, prot, key, when, prot, (dig.text or "") if dig is not None else ""))
+    return ENVELOPE.format(tag="cteRecepcaoResult", service="CTeRecepcaoSincV4", body=ret).encode()
+
+
+def consult_cte(st, body):
+    doc = dados_msg(body)
+    ch = find_local(doc, "chCTe") if doc is not None else None
+    key = (ch.text or "").strip() if ch is not None else ""
+    with st.lock:
+        prot = st.authorised.get(key)
+    if prot:
+        stat = ('<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>35</cUF><protCTe versao="4.00">'
+                '<infProt Id="CTe%s"><tpAmb>2</tpAmb><verAplic>FAKE-4.00</verAplic><chCTe>%s</chCTe>'
+                '<dhRecbto>%s</dhRecbto><nProt>%s</nProt><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo>'
+                '</infProt></protCTe>' % (prot, key, now_text(), prot))
+    else:
+        stat = '<cStat>217</cStat><xMotivo>Rejeicao: CT-e nao consta na base de dados da SEFAZ</xMotivo><cUF>35</cUF>'
+    ret = ('<retConsSitCTe versao="4.00" xmlns="%s"><tpAmb>2</tpAmb><verAplic>FAKE-4.00</verAplic>%s'
+           '</retConsSitCTe>' % (NS_CTE, stat))
+    return ENVELOPE.format(tag="cteConsultaCTResult", service="CTeConsultaV4", body=ret).encode()
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     timeout = 20
@@ -160,7 +247,9 @@ class Handler(BaseHTTPRequestHandler):
         lkeys = [k.lower() for k in keys]
         fault = next((f for f in st.faults if f[0] == "*" or f[0] in lkeys), None)
         answer_key = next((k for k in lkeys if k in st.answers), None)
-        plan = "%s:%s" % (fault[1], fault[2]) if fault else ("200" if answer_key else "500")
+        dynamic = not answer_key and st.args.authorise_cte and any(
+            k in lkeys for k in ("cterecepcaosincv4_cterecepcao", "cteconsultav4_cteconsultact"))
+        plan = "%s:%s" % (fault[1], fault[2]) if fault else ("200" if answer_key or dynamic else "500")
         self.record(st, keys, body, plan)
         sys.stderr.write("%s %s keys=%s answer=%s\n" % (self.command, self.path, ",".join(keys), plan))
 
@@ -168,6 +257,12 @@ class Handler(BaseHTTPRequestHandler):
         if answer_key:
             with open(st.answers[answer_key], "rb") as f:
                 content = f.read()
+        elif st.args.authorise_cte and "cterecepcaosincv4_cterecepcao" in lkeys:
+            content = authorise_cte(st, body) or b""
+            answer_key = "authorised" if content else None
+        elif st.args.authorise_cte and "cteconsultav4_cteconsultact" in lkeys:
+            content = consult_cte(st, body)
+            answer_key = "consulted"
         status = 200 if answer_key else 500
         if not answer_key:
             content = SOAP_FAULT.format(text="no canned answer for " + ",".join(keys)).encode()
@@ -247,8 +342,9 @@ def main():
     ap.add_argument("--max-requests", type=int, default=1000)
     ap.add_argument("--tls-max", choices=["1.2", "1.3"], default="")
     ap.add_argument("--fault", action="append", default=[])
+    ap.add_argument("--authorise-cte", action="store_true")
     args = ap.parse_args()
-    args.max_seconds = min(max(args.max_seconds, 1), 600)
+    args.max_seconds = min(max(args.max_seconds, 1), 43200 if args.authorise_cte else 600)
 
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(args.cert, args.key)

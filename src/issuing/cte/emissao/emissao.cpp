@@ -705,8 +705,13 @@ bool TEmissaoLogic::AnteriorDigitado(int linha, const std::string& campo, const 
 }
 
 void TEmissaoLogic::EnviarClick() {
-  if (!EnviaLigado() || CodCte() <= 0 || !Enviar) return;
+  if (enviando_ || !EnviaLigado() || CodCte() <= 0 || !Enviar) return;
   const int cod = CodCte();
+  struct TFim {
+    bool& b;
+    ~TFim() { b = false; }
+  } fim{enviando_};
+  enviando_ = true;
   Enviar(cod);
   QCTe().Refresh();
 }

@@ -186,7 +186,9 @@ public:
   // "Visualizar" and "Enviar", bound by the program to the data module and
   // TEnviarCte (tests bind their own).
   std::function<void(int cod)> Enviar, Previsualizar;
+  // A click while a send runs (the window keeps answering) is ignored.
   void EnviarClick();
+  bool Enviando() const { return enviando_; }
   void VisualizarClick();
 
 protected:
@@ -201,6 +203,7 @@ private:
   TCamposIcms campos_{};
   bool eletronicoAnt_ = true;
   bool gravando_ = false;
+  bool enviando_ = false;
   void Reseta();
 };
 

@@ -1,5 +1,7 @@
 #include "issuing/cte/emissao/menu_emissao.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QObject>
 #include <memory>
 
@@ -9,6 +11,9 @@
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "issuing/cte/enviar_cte.h"
 #include "issuing/cte/funcoes_cte.h"
+#include "services/backup_segundo_plano.h"
+#include "services/frm_progress_download.h"
+#include "services/servicos_config.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_menu.h"
 
@@ -16,11 +21,23 @@ namespace app {
 
 namespace {
 
-// The data module and "Enviar" live as long as the window.
+// The data module and "Enviar" live as long as the window. While a send
+// waits on the authority the window stays painted but takes no input and
+// does not close.
 struct TEnvioDaJanela : QObject {
-  TEnvioDaJanela(data::TDM& dm, QObject* pai) : QObject(pai), funcoes(dm), enviar(dm, funcoes) {}
+  TEnvioDaJanela(data::TDM& dm, TfrmEmissao* janela) : QObject(janela), funcoes(dm), enviar(dm, funcoes) {
+    janela->installEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (enviando && e->type() == QEvent::Close) {
+      e->ignore();
+      return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
   TdmFuncoesCte funcoes;
   TEnviarCte enviar;
+  bool enviando = false;
 };
 
 IAskInform& AI() {
@@ -39,6 +56,26 @@ void RegistraTelaCte(TfrmMenu& menu) {
     auto* f = new TfrmEmissao(*data::DM, AI());
     auto* envio = new TEnvioDaJanela(*data::DM, f);
     auto& ai = AI();
+    envio->funcoes.Transmitir = [f, envio, &ai](const std::function<void()>& passo) {
+      envio->enviando = true;
+      f->setEnabled(false);
+      ai.ShowStatus("Enviando CT-e...");
+      struct TFim {
+        TfrmEmissao* f;
+        TEnvioDaJanela* e;
+        IAskInform& ai;
+        ~TFim() {
+          ai.HideStatus();
+          f->setEnabled(true);
+          e->enviando = false;
+        }
+      } fim{f, envio, ai};
+      services::RodaEmSegundoPlano([&](const services::TEnviaLinha&) { passo(); }, {},
+                                   [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+    };
+    envio->funcoes.AbreDownload =
+        services::TfrmProgressDownload::Abridor(data::DM->ProgramFolder(), ai,
+                                                services::TConfigServicos::Ler(data::DM->ProgramFolder()), f);
     f->Emissao().Enviar = [envio, &ai](int cod) {
       try {
         envio->enviar.btnValidarClick(cod);

@@ -1,0 +1,125 @@
+// The set-up behind `scripts/run.sh --demo`: a program folder in which the
+// whole road of a CT-e can be tried without an accredited certificate.
+//
+//   dunel_demo <program folder> <company PFX> <PFX password file> <CA PEM> <authority address>
+//
+// On the first run it makes the installation unattended (the administrator
+// from DUNEL_ADMIN_USUARIO / DUNEL_ADMIN_SENHA, which the script generates)
+// and gives the sample company what a CT-e needs: the test certificate's
+// CNPJ, a state registration, homologation, two customers and one CT-e ready
+// for "Enviar". On every run it imports the certificate into the store of
+// the current user (the script points XDG_DATA_HOME beside the program),
+// stores its serial and password (encrypted with the installation key),
+// lays the service-address file beside the program with every address at
+// the fake authority, and names the authority's CA in zerivuzozav.ini.
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+
+#include "data/dm.h"
+#include "data/instalacao.h"
+#include "data/login_context.h"
+#include "data/senhas.h"
+#include "dfe/resources.h"
+#include "platform/certstore/certstore.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/util/files.h"
+
+namespace {
+
+struct TConsole : data::TAskInform {
+  bool Ask(const std::string& text, const std::string& title) override {
+    std::cerr << title << ": " << text << " (sim)\n";
+    return true;
+  }
+  void Inform(const std::string& text, const std::string& title, data::TDialogKind, const std::string& d) override {
+    std::cerr << title << ": " << text << (d.empty() ? "" : " (" + d + ")") << "\n";
+  }
+  std::optional<std::string> AskText(const std::string&, const std::string&, bool) override { return std::nullopt; }
+  void ShowStatus(const std::string&) override {}
+  void HideStatus() override {}
+};
+
+std::string Ler(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::cerr << "usage: dunel_demo <program folder> <company PFX> <PFX password file> <CA PEM> <authority address>\n";
+    return 2;
+  }
+  const std::string pasta = platform::util::PathWithDelim(argv[1]);
+  const std::string pfx = argv[2], senhaPfx = Ler(argv[3]), ca = argv[4], base = argv[5];
+  TConsole ui;
+  try {
+    data::PreparaNovaInstalacao(pasta, ui);
+    {
+      data::TDM dm(pasta, ui);
+      if (!dm.DataModuleCreate()) return 1;
+      auto& tr = dm.TRPrinc();
+      auto exec = [&](const std::string& sql, const std::vector<std::pair<std::string, std::string>>& p = {}) {
+        tr.Run([&] {
+          platform::db::TQuery q(tr, sql);
+          for (const auto& [k, v] : p) q.ParamByName(k) = v;
+          q.ExecSQL();
+        });
+      };
+      platform::db::TQuery existe(dm.TRAux(), "select count(*) from CTE where COD_EMP = 1");
+      existe.Open();
+      if (existe.Field(0).AsInteger() == 0) {
+        exec("update EMPRESA set CNPJ_EMP = '12345678000195', INSC_EMP = '111.111.111.111', TIPO_EMP = 1 "
+             "where COD_EMP = 1");
+        exec("update PARAMETROS_CTE set SERIE = 1, NUMERO_INICIAL = 1, AMBIENTE = 1, TIPO_EMISSAO = 0 "
+             "where COD_EMP = 1");
+        exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ENDRES_CLI, NUMRES_CLI, BAIRES_CLI, CIDRES_CLI, "
+             "ESTRES_CLI, CEPRES_CLI, CNPJ_CLI, DOC_CLI, CODIGO_IBGE) values ((select coalesce(max(COD_CLI), 0) + 1 "
+             "from CLIENTE), 'J', 'REMETENTE DEMONSTRACAO SA', 'AV PAULISTA', '1000', 'BELA VISTA', 'SAO PAULO', "
+             "'SP', '01310-100', '11.222.333/0001-81', '222222222222', 3550308)");
+        exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ENDRES_CLI, NUMRES_CLI, BAIRES_CLI, CIDRES_CLI, "
+             "ESTRES_CLI, CEPRES_CLI, CNPJ_CLI, DOC_CLI, CODIGO_IBGE, COD_PAIS) values ((select coalesce(max(COD_CLI), "
+             "0) + 1 from CLIENTE), 'J', 'DESTINATARIO DEMONSTRACAO LTDA', 'RUA DO PORTO', '5', 'CENTRO', "
+             "'RIO DE JANEIRO', 'RJ', '20000-000', '11.444.777/0001-61', 'ISENTO', 3304557, 1058)");
+        exec("insert into CTE (COD, COD_EMP, CFOP, MODO, TIPO_SERVICO, INI_IBGE, FIM_IBGE, RETIRA, CST, "
+             "P_ICMS, BC, V_ICMS, VALOR_PRESTACAO, VALOR_RECEBER, COD_REMETENTE, COD_DESTINATARIO, REMETENTE, "
+             "COM_DESTINATARIO, COM_TOMADOR, MODELO, CARGA_VALOR, CARGA_PRODUTO_PRED, RNTRC, OBS) values (1, 1, "
+             "5353, 0, 0, 3550308, 3304557, 'N', '00', 12, 100, 12, 100, 100, (select min(COD_CLI) from CLIENTE "
+             "where NOME_CLI = 'REMETENTE DEMONSTRACAO SA'), (select min(COD_CLI) from CLIENTE where NOME_CLI = "
+             "'DESTINATARIO DEMONSTRACAO LTDA'), 0, 'S', 0, 0, 1000, 'DIVERSOS', 1234567, 'CT-E DE DEMONSTRACAO')");
+        exec("insert into CTE_SERVICOS (COD_CTE, COD_EMP, ORDEM, DESCRICAO, VALOR) values (1, 1, 1, 'FRETE PESO', "
+             "100)");
+        exec("insert into CTE_CARGA (COD_CTE, COD_EMP, ORDEM, UNIDADE, QUANTIDADE, DESCRICAO) values (1, 1, 1, 'KG', "
+             "100, 'KG')");
+        exec("insert into CTE_NOTAS (COD_CTE, COD_EMP, ORDEM, NF_TIPO, NFE_CHAVE) values (1, 1, 1, 1, "
+             "'35261211222333000181550010000000011000000018')");
+      }
+
+      namespace cs = platform::certstore;
+      auto store = cs::TStore::OpenOrCreate(cs::StorePath(cs::TStoreLocation::CurrentUser, "My"));
+      const std::string serie = store.ImportPFX(Ler(pfx), senhaPfx, cs::TKeyKind::Software).SerialNumber();
+      exec("update PARAMETROS_CTE set CERTIFICADO_SERIE = :serie, SENHA = :senha where COD_EMP = 1",
+           {{"serie", serie}, {"senha", data::GuardaSegredo(dm.ChaveInstalacao(), senhaPfx)}});
+      dm.GravaIni("zerivuzozav.ini", "ServicosExternos", "CABundle", ca);
+    }
+    // Every address of the built-in table at the fake authority.
+    const std::string tabela = dfe::RecursoInterno("VAZaCTeServicos").value_or("");
+    const std::string servicos = std::regex_replace(tabela, std::regex("https://[^/\\r\\n]+"), base);
+    if (!platform::util::WriteFileAtomic(pasta + "VAZaCTeServicos.ini", servicos)) {
+      std::cerr << "cannot write " << pasta << "VAZaCTeServicos.ini\n";
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << "\n";
+    platform::db::ShutdownEngine();
+    return 1;
+  }
+  platform::db::ShutdownEngine();
+  return 0;
+}
