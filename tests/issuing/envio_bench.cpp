@@ -36,6 +36,8 @@ struct Bancada : issuing_test::Banco {
   using Banco::dm;
   using Banco::folder;
   using Banco::funcoes;
+  using Banco::ui;
+  using Banco::viewer;
 };
 
 double Meio(std::vector<double> v) {
@@ -48,6 +50,7 @@ double Meio(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("DUNEL_SOURCE_DIR", DATA_TEST_SOURCE_DIR, 0);  // the shipped schemas
   QApplication app(argc, argv);
   const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
@@ -66,20 +69,12 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(o.Answers);
   o.MaxSeconds = 600;
   o.MaxRequests = n + 10;
+  o.AuthoriseCte = true;  // every CT-e it receives, with a protocol naming it
   test_support::TFakeAuthority fake(o);
   b.Configurar(fake.BaseURL());
   auto& cte = b.dm->CTe();
   cte.Configuracoes().WebServices().Params = TabelaCompleta(fake.BaseURL());
   cte.SSL().CABundle = pki.CA;
-  cte.OnStatusChange = [&](dfe::ZEVIrAZa&) {
-    if (cte.Status() != cte::TStatusVAZaCTe::stCTeRecepcao) return;
-    auto& c = cte.Conhecimentos().Items(0);
-    std::ofstream(o.Answers + "/CTeRecepcaoSincV4_cteRecepcao.xml", std::ios::binary | std::ios::trunc)
-        << Envelope("cteRecepcaoResult",
-                    RetSincrono("retCTe", 100, "Autorizado o uso do CT-e",
-                                ProtCTe("4.00", c.NumID(), 100, "Autorizado o uso do CT-e",
-                                        c.CTe().signature.DigestValue)));
-  };
   // No mail: the figure is the document's road.
   b.Exec("update CLIENTE set EMAIL_CLI = null");
   // N copies of the seeded CT-e 1 with its children.
@@ -130,6 +125,11 @@ int main(int argc, char** argv) {
     std::printf("    %-34s %8.2f\n", nomes[k], Meio(tempos[kEtapas[k]]));
   std::printf("  our side per CT-e: %.2f ms (median), the authority's: %.2f ms (median), whole send %.2f ms\n",
               Meio(nosso), Meio(tempos["transmitir"]), Meio(total));
+  if (autorizados != n) {
+    // Say why, so a failing figure is not mistaken for a slow one.
+    for (const auto& m : b.ui.shown) std::printf("  message: %s\n", m.c_str());
+    for (const auto& v : b.viewer) std::printf("  validation: %s\n", v.erros.c_str());
+  }
   b.funcoes->Etapa = {};
   b.TearDown();
   return autorizados == n ? 0 : 1;
