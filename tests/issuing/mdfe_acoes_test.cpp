@@ -10,7 +10,7 @@ namespace {
 namespace pu = platform::util;
 using issuing_test::MDFeBanco;
 
-class Acoes : public MDFeBanco {
+class AcoesMDFe : public MDFeBanco {
 protected:
   std::string chave;
   std::string arquivo;
@@ -29,7 +29,7 @@ protected:
   }
 };
 
-TEST_F(Acoes, ConsultaGuardaSoCanceladaEEncerrada) {
+TEST_F(AcoesMDFe, ConsultaGuardaSoCanceladaEEncerrada) {
   Preparar();
   struct Caso { int cStat; const char* status; } casos[] = {{100, "1"}, {132, "3"}, {101, "4"}};
   const std::string antes = pu::ReadFileBytes(arquivo).value();
@@ -66,7 +66,7 @@ TEST_F(Acoes, ConsultaGuardaSoCanceladaEEncerrada) {
   std::filesystem::rename(arquivo + ".bak", arquivo);
 }
 
-TEST_F(Acoes, ConsultaComReparoReescreveOArquivoComOProtocolo) {
+TEST_F(AcoesMDFe, ConsultaComReparoReescreveOArquivoComOProtocolo) {
   Preparar();
   // A document saved before the answer came: the protocol is not in it.
   auto& lista = dm->MDFe().Manifestos();
@@ -88,7 +88,7 @@ TEST_F(Acoes, ConsultaComReparoReescreveOArquivoComOProtocolo) {
   EXPECT_TRUE(mdfe_test::ValidarXSD(pu::ReadFileBytes(arquivo).value(), "procMDFe_v3.00.xsd", saida)) << saida;
 }
 
-TEST_F(Acoes, CancelarPedeConfirmacaoEnviaEConsulta) {
+TEST_F(AcoesMDFe, CancelarPedeConfirmacaoEnviaEConsulta) {
   Preparar();
   RespostaEvento(chave, "110111", 135);
   RespostaConsulta(101, "Cancelamento de MDF-e homologado");
@@ -116,7 +116,7 @@ TEST_F(Acoes, CancelarPedeConfirmacaoEnviaEConsulta) {
   }
 }
 
-TEST_F(Acoes, EncerrarComProtocoloDaLinhaQuandoOArquivoNaoTem) {
+TEST_F(AcoesMDFe, EncerrarComProtocoloDaLinhaQuandoOArquivoNaoTem) {
   Preparar();
   // The file without its protocol: the closing takes RET_PROTOCOLO.
   const std::string nu = pu::ReadFileBytes(arquivo).value();
@@ -138,7 +138,7 @@ TEST_F(Acoes, EncerrarComProtocoloDaLinhaQuandoOArquivoNaoTem) {
   EXPECT_EQ(Mostradas(), "Emissao de MDFe|MDFe foi Encerrada|\n");
 }
 
-TEST_F(Acoes, EncerrarDeOutroSoftware) {
+TEST_F(AcoesMDFe, EncerrarDeOutroSoftware) {
   Preparar();
   // Typed data: the municipality's code and its state.
   acoes->EditarDadosMDFe = [&] {
@@ -178,7 +178,7 @@ TEST_F(Acoes, EncerrarDeOutroSoftware) {
   EXPECT_NE(Pedido("MDFeRecepcaoEvento").find("<cUF>33</cUF><cMun>3304557</cMun>"), std::string::npos);
 }
 
-TEST_F(Acoes, StatusDoServicoEImpressao) {
+TEST_F(AcoesMDFe, StatusDoServicoEImpressao) {
   Preparar();
   acoes->StatusServico();
   ASSERT_EQ(ui.shown.size(), 1u);

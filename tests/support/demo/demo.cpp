@@ -75,8 +75,10 @@ int main(int argc, char** argv) {
       platform::db::TQuery existe(dm.TRAux(), "select count(*) from CTE where COD_EMP = 1");
       existe.Open();
       if (existe.Field(0).AsInteger() == 0) {
-        exec("update EMPRESA set CNPJ_EMP = '12345678000195', INSC_EMP = '111.111.111.111', TIPO_EMP = 1 "
-             "where COD_EMP = 1");
+        // Named apart from the sample company, which the company selection
+        // offers to complete in the wizard before anything else.
+        exec("update EMPRESA set CNPJ_EMP = '12345678000195', INSC_EMP = '111.111.111.111', TIPO_EMP = 1, "
+             "RAZAO_EMP = 'TRANSPORTES DEMONSTRACAO LTDA' where COD_EMP = 1");
         exec("update PARAMETROS_CTE set SERIE = 1, NUMERO_INICIAL = 1, AMBIENTE = 1, TIPO_EMISSAO = 0 "
              "where COD_EMP = 1");
         exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ENDRES_CLI, NUMRES_CLI, BAIRES_CLI, CIDRES_CLI, "
