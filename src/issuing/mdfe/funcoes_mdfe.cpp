@@ -1,19 +1,17 @@
 #include "issuing/mdfe/funcoes_mdfe.h"
 
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <utility>
 #include <vector>
-#include <thread>
 
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "mdfe/component.h"
 #include "mdfe/manifestos.h"
 #include "mdfe/ws/servicos.h"
+#include "platform/db/conflito.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/util/crypto.h"
@@ -99,76 +97,63 @@ TDMFuncoesMDFe::TNumeracao TDMFuncoesMDFe::Numerar(int32_t Codigo) {
   auto& tr = DM_.Conec().Transaction("UniPegaNumeroMDFe");
   auto& ui = DM_.UI();
   bool saltoAceito = false;
-  for (int tentativa = 1; tentativa <= kTentativas; ++tentativa) {
-    if (tr.InTransaction()) tr.Commit();
-    tr.StartTransaction();
-    try {
-      // Writing the parameter row first locks it: another workstation waits,
-      // then meets the conflict and starts again from the number left here.
-      TQuery trava(tr, "update PARAMETROS_CTE set MDFE_NUMERO = MDFE_NUMERO where COD_EMP = :COD_EMP");
-      trava.ParamByName("COD_EMP") = data::iEmp;
-      trava.ExecSQL();
-      TQuery q(tr, "select MDFE_SERIE, MDFE_NUMERO from PARAMETROS_CTE where COD_EMP = :COD_EMP");
-      q.ParamByName("COD_EMP") = data::iEmp;
-      q.Open();
-      if (q.Eof()) {
-        q.Close();
-        tr.Commit();
-        ui.Inform("Parametros não cadastrados", "Murvalta - Erros", data::TDialogKind::Erro,
-                  "Cadastre os parametros em configurações do CTe");
-        return TNumeracao::Parada;
-      }
-      const int32_t s = q.FieldByName("MDFE_SERIE").AsInteger();
-      const int32_t ultimo = q.FieldByName("MDFE_NUMERO").AsInteger();
-      const int32_t n = ultimo + 1;
+  return platform::db::RepeteEmConflito(tr, kTentativas, TNumeracao::Erro, [&] {
+    // Writing the parameter row first locks it: another workstation waits,
+    // then meets the conflict and starts again from the number left here.
+    TQuery trava(tr, "update PARAMETROS_CTE set MDFE_NUMERO = MDFE_NUMERO where COD_EMP = :COD_EMP");
+    trava.ParamByName("COD_EMP") = data::iEmp;
+    trava.ExecSQL();
+    TQuery q(tr, "select MDFE_SERIE, MDFE_NUMERO from PARAMETROS_CTE where COD_EMP = :COD_EMP");
+    q.ParamByName("COD_EMP") = data::iEmp;
+    q.Open();
+    if (q.Eof()) {
       q.Close();
-      if (DM_.ExisteNumero("MDFE_NEW", "NUMERO", s, n)) {
+      tr.Commit();
+      ui.Inform("Parametros não cadastrados", "Murvalta - Erros", data::TDialogKind::Erro,
+                "Cadastre os parametros em configurações do CTe");
+      return TNumeracao::Parada;
+    }
+    const int32_t s = q.FieldByName("MDFE_SERIE").AsInteger();
+    const int32_t ultimo = q.FieldByName("MDFE_NUMERO").AsInteger();
+    const int32_t n = ultimo + 1;
+    q.Close();
+    if (DM_.ExisteNumero("MDFE_NEW", "NUMERO", s, n)) {
+      tr.Commit();
+      ui.Inform("Já existe MDFe com o número " + std::to_string(n) +
+                    ".\rFavor revisar o número da MDFe no cadastro da empresa.",
+                kTitulo, data::TDialogKind::Info);
+      return TNumeracao::Parada;
+    }
+    const int32_t l = DM_.UltimoNumero("MDFE_NEW", "NUMERO", s);
+    if (l != ultimo && !saltoAceito) {
+      if (!ui.Ask("Atenção! Existe um pulo de sequência no MDFe!\rÚltimo número: " + std::to_string(l) +
+                      "       Número Atual: " + std::to_string(n) + "\rDeseja continuar com essa emissão de MDFe?",
+                  kTitulo)) {
         tr.Commit();
-        ui.Inform("Já existe MDFe com o número " + std::to_string(n) +
-                      ".\rFavor revisar o número da MDFe no cadastro da empresa.",
-                  kTitulo, data::TDialogKind::Info);
         return TNumeracao::Parada;
       }
-      const int32_t l = DM_.UltimoNumero("MDFE_NEW", "NUMERO", s);
-      if (l != ultimo && !saltoAceito) {
-        if (!ui.Ask("Atenção! Existe um pulo de sequência no MDFe!\rÚltimo número: " + std::to_string(l) +
-                        "       Número Atual: " + std::to_string(n) + "\rDeseja continuar com essa emissão de MDFe?",
-                    kTitulo)) {
-          tr.Commit();
-          return TNumeracao::Parada;
-        }
-        saltoAceito = true;
-      }
-      TQuery p(tr, "update PARAMETROS_CTE set MDFE_NUMERO = :N where COD_EMP = :COD_EMP");
-      p.ParamByName("N") = n;
-      p.ParamByName("COD_EMP") = data::iEmp;
-      p.ExecSQL();
-      // The parameter and the row's number are committed together: a number
-      // is never given twice and a failure skips none.
-      TQuery m(tr, "update MDFE_NEW set SERIE = :S, NUMERO = :N where CODIGO = :CODIGO and COD_EMP = :COD_EMP "
-                   "and SERIE is null");
-      m.ParamByName("S") = s;
-      m.ParamByName("N") = n;
-      m.ParamByName("CODIGO") = Codigo;
-      m.ParamByName("COD_EMP") = data::iEmp;
-      m.ExecSQL();
-      if (m.RowsAffected() != 1) {
-        tr.Rollback();
-        return TNumeracao::Erro;
-      }
-      tr.Commit();
-      return TNumeracao::Numerada;
-    } catch (const platform::db::EDatabaseError& e) {
-      try {
-        tr.Rollback();
-      } catch (...) {
-      }
-      if (!e.IsUpdateConflict()) return TNumeracao::Erro;
-      static thread_local std::mt19937 rng{std::random_device{}()};
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 40)(rng)));
+      saltoAceito = true;
     }
-  }
-  return TNumeracao::Erro;
+    TQuery p(tr, "update PARAMETROS_CTE set MDFE_NUMERO = :N where COD_EMP = :COD_EMP");
+    p.ParamByName("N") = n;
+    p.ParamByName("COD_EMP") = data::iEmp;
+    p.ExecSQL();
+    // The parameter and the row's number are committed together: a number
+    // is never given twice and a failure skips none.
+    TQuery m(tr, "update MDFE_NEW set SERIE = :S, NUMERO = :N where CODIGO = :CODIGO and COD_EMP = :COD_EMP "
+                 "and SERIE is null");
+    m.ParamByName("S") = s;
+    m.ParamByName("N") = n;
+    m.ParamByName("CODIGO") = Codigo;
+    m.ParamByName("COD_EMP") = data::iEmp;
+    m.ExecSQL();
+    if (m.RowsAffected() != 1) {
+      tr.Rollback();
+      return TNumeracao::Erro;
+    }
+    tr.Commit();
+    return TNumeracao::Numerada;
+  });
 }
 
 bool TDMFuncoesMDFe::PreencheMDFe(int32_t Codigo) {
