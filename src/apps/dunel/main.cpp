@@ -2,6 +2,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "issuing/cte/emissao/menu_emissao.h"
+#include "issuing/relatorios/frm_rel_status.h"
 #include "registry/menu_cadastros.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "services/consulta_cnpj.h"
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
     services::RegistraServicos(menu);
     sped::RegistraTelaSped(menu);
     app::RegistraTelaCte(menu);
+    app::RegistraRelatoriosStatus(menu);
   });
 }
