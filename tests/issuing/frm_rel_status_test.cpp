@@ -41,7 +41,9 @@ TEST_F(RelStatusForm, CteWindowFiltersAndRunsToPdf) {
   app::TfrmRelStatus f(*dm, ai, app::TRelStatus::CTe);
   EXPECT_EQ(f.windowTitle(), "Relatório Status CTE por Período");
   f.show();
-  QApplication::processEvents();
+  // Leaving a box needs the window to hold the focus on a real display.
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
   auto* ini = f.findChild<QDateEdit*>("edtDataIni");
   auto* codRem = f.findChild<QLineEdit*>("edtCodRemetente");
   auto* rem = f.findChild<QLineEdit*>("edtRemetente");
