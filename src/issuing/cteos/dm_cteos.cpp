@@ -1,6 +1,7 @@
 #include "issuing/cteos/dm_cteos.h"
 
 #include <chrono>
+#include <set>
 #include <random>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "data/login_context.h"
 #include "platform/db/query.h"
 #include "platform/util/crypto.h"
+#include "platform/util/text.h"
 
 namespace app {
 
@@ -28,7 +30,9 @@ int32_t CodigoNumericoCTeOS() {
   }
 }
 
-TDMCTeOS::TDMCTeOS(data::TDM& dm) : DM_(dm) {}
+TDMCTeOS::TDMCTeOS(data::TDM& dm) : DM_(dm) {
+  Acesso = [this](const std::string& f, const std::string& t) { return DM_.Acesso(f, t); };
+}
 
 TDMCTeOS::TNumeracao TDMCTeOS::Numerar(int32_t cod) {
   auto& tr = DM_.Conec().Transaction("UniPegaNumeroOS");
@@ -131,6 +135,86 @@ TDMCTeOS::TNumeracao TDMCTeOS::Numerar(int32_t cod) {
     }
   }
   return TNumeracao::Erro;
+}
+
+namespace {
+// What a complement never takes over from the original: its identity, number
+// and model, its charter, and everything the authority gave it (key,
+// protocol, numeric code, states), so that it is a new document of its own.
+const std::set<std::string> kForaDoComplemento{
+    "COD",    "COD_EMP",           "SERIE",           "NUMERO",        "MODELO", "FRETAMENTO_TIPO", "FRETAMENTO_DH",
+    "CHAVE",  "PROTOCOLO",         "STATUS",          "STATUS_TRANSMITIDA", "STATUS_RECEBIDA", "STATUS_DH_REC",
+    "CT",     "VALOR_PREST",       "CTE_COMPLEMENTO", "CHAVE_REF",     "DH_EMISS"};
+
+bool Identificador(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+}  // namespace
+
+int32_t TDMCTeOS::NovoComplemento(int32_t cod) {
+  auto& ui = DM_.UI();
+  if (Acesso && !Acesso("CT2", "I")) {
+    ui.Inform("Você não tem permissão para esta função", "Murvalta - Permissões", data::TDialogKind::Info);
+    return 0;
+  }
+  auto& tr = DM_.Conec().Transaction("UniComplementoOS");
+  if (tr.InTransaction()) tr.Commit();
+  tr.StartTransaction();
+  try {
+    TQuery o(tr, "select CHAVE from CTE_OS where COD_EMP = :cod_emp and COD = :cod");
+    o.ParamByName("cod_emp") = data::iEmp;
+    o.ParamByName("cod") = cod;
+    o.Open();
+    const bool existe = !o.Eof();
+    const std::string chave = existe ? platform::util::Trim(o.Field(0).AsString()) : std::string();
+    o.Close();
+    if (chave.empty()) {
+      tr.Commit();
+      ui.Inform("Não é possível emitir complemento para um CTe sem uma chave válida!", "Erro",
+                data::TDialogKind::Erro);
+      return 0;
+    }
+    // The stored columns, as the database lists them.
+    TQuery c(tr,
+             "select trim(RF.RDB$FIELD_NAME) from RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = "
+             "RF.RDB$FIELD_SOURCE where RF.RDB$RELATION_NAME = 'CTE_OS' and F.RDB$COMPUTED_BLR is null "
+             "order by RF.RDB$FIELD_POSITION");
+    c.Open();
+    std::string colunas;
+    for (; !c.Eof(); c.Next()) {
+      const std::string n = c.Field(0).AsString();
+      if (!Identificador(n) || kForaDoComplemento.count(n)) continue;
+      colunas += ", " + n;
+    }
+    c.Close();
+    TQuery m(tr, "select coalesce(max(COD), 0) + 1 from CTE_OS where COD_EMP = :cod_emp");
+    m.ParamByName("cod_emp") = data::iEmp;
+    m.Open();
+    const int32_t novo = m.Field(0).AsInteger(0);
+    m.Close();
+    TQuery i(tr, "insert into CTE_OS (COD, COD_EMP" + colunas +
+                     ", FRETAMENTO_TIPO, FRETAMENTO_DH, DH_EMISS, VALOR_PREST, STATUS, STATUS_TRANSMITIDA, "
+                     "CTE_COMPLEMENTO, CHAVE_REF) select :novo, COD_EMP" +
+                     colunas +
+                     ", 1, current_timestamp, current_timestamp, 0, 0, 'N', 1, CHAVE from CTE_OS "
+                     "where COD_EMP = :cod_emp and COD = :cod");
+    i.ParamByName("novo") = novo;
+    i.ParamByName("cod_emp") = data::iEmp;
+    i.ParamByName("cod") = cod;
+    i.ExecSQL();
+    tr.Commit();
+    return novo;
+  } catch (const std::exception& e) {
+    try {
+      tr.Rollback();
+    } catch (...) {
+    }
+    ui.Inform(e.what(), "Erro: Emissor CT-e Halvorin", data::TDialogKind::Erro, e.what());
+    return 0;
+  }
 }
 
 }  // namespace app

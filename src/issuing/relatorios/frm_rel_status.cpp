@@ -50,6 +50,7 @@ TfrmRelStatus::TfrmRelStatus(data::TDM& dm, IAskInform& ai, TRelStatus r, QWidge
   fim_ = new QDateEdit(this);
   fim_->setObjectName("edtDataFim");
   fim_->setCalendarPopup(true);
+  for (auto* d : {ini_, fim_}) d->setDisplayFormat("dd/MM/yyyy");
   periodo->addWidget(ini_);
   periodo->addWidget(new QLabel("A", this));
   periodo->addWidget(fim_);
@@ -66,6 +67,7 @@ TfrmRelStatus::TfrmRelStatus(data::TDM& dm, IAskInform& ai, TRelStatus r, QWidge
       botao = new QPushButton("...", this);
       botao->setObjectName(objBotao);
       botao->setAutoDefault(false);
+      botao->setMaximumWidth(32);
       botao->setToolTip("(F2) Buscar");
       nome = new QLineEdit(this);
       nome->setObjectName(objNome);
