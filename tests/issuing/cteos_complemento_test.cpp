@@ -86,3 +86,41 @@ TEST_F(ComplementoCTeOS, Refusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a consultation's answer does to the row, by the row's status.
+TEST(StatusCTeOS, ConsultationNeverDowngradesAClosedRow) {
+  struct Caso {
+    int atual, cStat, depois;
+  } casos[] = {
+      {0, 100, 100},   {0, 150, 100},   {0, 217, 217},   {0, 0, 0},      {217, 100, 100}, {217, 0, 217},
+      {100, 0, 100},   {100, 217, 100}, {100, 101, 101}, {100, 150, 100}, {101, 0, 101},  {101, 100, 101},
+      {101, 217, 101}, {102, 100, 102}, {539, 110, 110},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(app::StatusAposConsulta(c.atual, c.cStat), c.depois) << c.atual << " <- " << c.cStat;
+  for (int s : {100, 101, 102}) EXPECT_TRUE(app::CTeOSFechada(s)) << s;
+  for (int s : {0, 204, 217, 539}) EXPECT_FALSE(app::CTeOSFechada(s)) << s;
+}
+
+TEST_F(ComplementoCTeOS, ConsultationStoresOnlyWhatMovesTheRowOn) {
+  Exec("insert into CTE_OS (COD, COD_EMP, STATUS) values (20, 1, 217)");
+  TDMCTeOS os(*dm);
+  auto linha = [&](int cod) {
+    return Valor("select STATUS || '/' || coalesce(STATUS_TRANSMITIDA, '-') || '/' || coalesce(STATUS_RECEBIDA, '-') "
+                 "from CTE_OS where COD_EMP = 1 and COD = " + std::to_string(cod))
+        .AsString();
+  };
+  EXPECT_FALSE(os.GravaConsulta(7, 0));  // authorised, no answer
+  EXPECT_FALSE(os.GravaConsulta(7, 217));
+  EXPECT_EQ(linha(7), "100/S/S");
+  EXPECT_TRUE(os.GravaConsulta(20, 150));  // the rejected row, authorised out of time
+  EXPECT_EQ(linha(20), "100/S/S");
+  EXPECT_TRUE(os.GravaConsulta(7, 101));
+  EXPECT_FALSE(os.GravaConsulta(7, 100));
+  EXPECT_EQ(linha(7), "101/S/S");
+  EXPECT_FALSE(os.GravaConsulta(99, 100));  // no such row
+}
+
+}  // namespace

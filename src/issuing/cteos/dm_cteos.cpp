@@ -30,6 +30,17 @@ int32_t CodigoNumericoCTeOS() {
   }
 }
 
+int32_t StatusCTeOS(int32_t cStat) { return cStat == 150 ? 100 : cStat; }
+
+bool CTeOSFechada(int32_t status) { return status == 100 || status == 101 || status == 102; }
+
+int32_t StatusAposConsulta(int32_t atual, int32_t cStat) {
+  const int32_t novo = StatusCTeOS(cStat);
+  if (atual == 101 || atual == 102) return atual;
+  if (atual == 100) return novo == 101 ? 101 : 100;
+  return novo == 0 ? atual : novo;
+}
+
 TDMCTeOS::TDMCTeOS(data::TDM& dm) : DM_(dm) {
   Acesso = [this](const std::string& f, const std::string& t) { return DM_.Acesso(f, t); };
 }
@@ -214,6 +225,46 @@ int32_t TDMCTeOS::NovoComplemento(int32_t cod) {
     }
     ui.Inform(e.what(), "Erro: Emissor CT-e Halvorin", data::TDialogKind::Erro, e.what());
     return 0;
+  }
+}
+
+bool TDMCTeOS::GravaConsulta(int32_t cod, int32_t cStat) {
+  auto& tr = DM_.Conec().Transaction("UniConsultaOS");
+  if (tr.InTransaction()) tr.Commit();
+  tr.StartTransaction();
+  try {
+    TQuery q(tr, "select coalesce(STATUS, 0) from CTE_OS where COD_EMP = :cod_emp and COD = :cod with lock");
+    q.ParamByName("cod_emp") = data::iEmp;
+    q.ParamByName("cod") = cod;
+    q.Open();
+    if (q.Eof()) {
+      q.Close();
+      tr.Commit();
+      return false;
+    }
+    const int32_t atual = q.Field(0).AsInteger(0);
+    q.Close();
+    const int32_t novo = StatusAposConsulta(atual, cStat);
+    if (novo == atual) {
+      tr.Commit();
+      return false;
+    }
+    const bool fechada = CTeOSFechada(novo);
+    TQuery u(tr, std::string("update CTE_OS set STATUS = :status") +
+                     (fechada ? ", STATUS_TRANSMITIDA = 'S', STATUS_RECEBIDA = 'S'" : "") +
+                     " where COD_EMP = :cod_emp and COD = :cod");
+    u.ParamByName("status") = novo;
+    u.ParamByName("cod_emp") = data::iEmp;
+    u.ParamByName("cod") = cod;
+    u.ExecSQL();
+    tr.Commit();
+    return true;
+  } catch (...) {
+    try {
+      tr.Rollback();
+    } catch (...) {
+    }
+    throw;
   }
 }
 

@@ -29,12 +29,26 @@ public:
   // original's key.
   int32_t NovoComplemento(int32_t cod);
 
+  // Stores the answer `cStat` of a consultation in the row `cod`. An
+  // authorised row only moves to cancelled and a cancelled or voided row
+  // never moves: no answer (0) or an error code leaves them as they were.
+  // 150 (authorised out of time) is kept as authorised. True when stored.
+  bool GravaConsulta(int32_t cod, int32_t cStat);
+
   // The rights check of the CT-e OS screen (function "CT2"); tests replace it.
   std::function<bool(const std::string& funcao, const std::string& tipo)> Acesso;
 
 private:
   data::TDM& DM_;
 };
+
+// The status a row keeps for the authority's answer: 150 is authorised.
+int32_t StatusCTeOS(int32_t cStat);
+// Authorised, cancelled and voided rows are closed: they are neither changed
+// nor sent again. A rejected row (any other code) is corrected and sent again.
+bool CTeOSFechada(int32_t status);
+// The row's status after a consultation answered `cStat`.
+int32_t StatusAposConsulta(int32_t atual, int32_t cStat);
 
 // Eight digits from the secure generator, never 0.
 int32_t CodigoNumericoCTeOS();
