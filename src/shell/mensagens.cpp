@@ -100,6 +100,9 @@ constexpr std::array kCatalogo{
             {"Informe o código de uma unidade de medida cadastrada.", kTituloAplicacao, TipoMensagem::Caixa}},
     Entrada{Mensagem::ErroPlanoContas, {"Erro = %s", kTituloAplicacao, TipoMensagem::Caixa}},
     Entrada{Mensagem::ModeloNaoEncontrado, {"Arquivo %s não encontrado!", "Relatório", TipoMensagem::Info}},
+    Entrada{Mensagem::RemetenteNaoCadastrado, {"Remetente não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::DestinatarioNaoCadastrado,
+            {"Destinatário não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
 };
 
 }  // namespace

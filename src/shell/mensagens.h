@@ -73,6 +73,8 @@ enum class Mensagem {
   UnidadeInvalida,
   ErroPlanoContas,          // %s the database message
   ModeloNaoEncontrado,      // %s the template's file name
+  RemetenteNaoCadastrado,
+  DestinatarioNaoCadastrado,
 };
 
 struct TextoMensagem {

@@ -3,6 +3,7 @@
 #include "data/login_context.h"
 #include "issuing/cte/emissao/menu_emissao.h"
 #include "issuing/mdfe/menu_mdfe.h"
+#include "issuing/relatorios/frm_rel_status.h"
 #include "registry/menu_cadastros.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "services/consulta_cnpj.h"
@@ -28,5 +29,6 @@ int main(int argc, char** argv) {
     sped::RegistraTelaSped(menu);
     app::RegistraTelaCte(menu);
     app::RegistraTelaMDFe(menu);
+    app::RegistraRelatoriosStatus(menu);
   });
 }

@@ -1,0 +1,97 @@
+// The status report windows' bindings, offscreen, with pictures of the CT-e
+// window and of a report's preview for people to look at.
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "issuing/relatorios/frm_rel_status.h"
+#include "issuing_fixture.h"
+#include "platform/report/test_tools.h"
+
+namespace {
+
+class RelStatusForm : public issuing_test::Banco {
+protected:
+  app::ScriptedAskInform ai;
+  void Foto(QWidget& w, const QString& nome) {
+    const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
+    if (pasta.isEmpty()) return;
+    std::filesystem::create_directories(pasta.toStdString());
+    QApplication::processEvents();
+    w.grab().save(QString::fromUtf8(pasta) + "/" + nome + ".png");
+  }
+  void Digita(QLineEdit* e, const QString& t) {
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->clear();
+    QTest::keyClicks(e, t);
+    QTest::keyClick(e, Qt::Key_Tab);
+  }
+};
+
+TEST_F(RelStatusForm, CteWindowFiltersAndRunsToPdf) {
+  std::filesystem::copy(std::string(DATA_TEST_SOURCE_DIR) + "/resources/Report", folder + "/Report");
+  Exec("update CTE set DH_EMI = current_timestamp, ENVIO_STATUS_TRANSMITIDA = 'S' where COD = 1");
+  app::TfrmRelStatus f(*dm, ai, app::TRelStatus::CTe);
+  EXPECT_EQ(f.windowTitle(), "Relatório Status CTE por Período");
+  f.show();
+  // Leaving a box needs the window to hold the focus on a real display.
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  auto* ini = f.findChild<QDateEdit*>("edtDataIni");
+  auto* codRem = f.findChild<QLineEdit*>("edtCodRemetente");
+  auto* rem = f.findChild<QLineEdit*>("edtRemetente");
+  ASSERT_TRUE(ini && codRem && rem);
+  EXPECT_EQ(ini->date(), QDate::currentDate());
+  EXPECT_EQ(codRem->text(), "0");
+  EXPECT_EQ(rem->text(), "Todos");
+  // Digits only in the code box.
+  Digita(codRem, "x9y");
+  ASSERT_FALSE(ai.registros.empty());
+  EXPECT_EQ(ai.registros.back().texto, "Remetente não cadastrado");
+  EXPECT_EQ(codRem->text(), "0");
+  EXPECT_EQ(rem->text(), "Todos");
+  Digita(codRem, "1");
+  EXPECT_EQ(rem->text(), "REMETENTE EXEMPLO SA");
+  Foto(f, "relatorio_status_cte");
+  std::string pdf = folder + "/cte.pdf";
+  f.Logica().Saida = [&](platform::report::TTemplateReport& t, bool) { t.ExportPDF(pdf); };
+  f.findChild<QPushButton*>("btnVisualizar")->click();
+  const std::string txt = report_test::PdfText(pdf);
+  EXPECT_NE(txt.find("1 - REMETENTE EXEMPLO SA"), std::string::npos) << txt;
+  EXPECT_NE(txt.find("ENVIADO"), std::string::npos) << txt;
+}
+
+TEST_F(RelStatusForm, CteOsPreviewShows) {
+  std::filesystem::copy(std::string(DATA_TEST_SOURCE_DIR) + "/resources/Report", folder + "/Report");
+  Exec("insert into CTE_OS (COD, COD_EMP, SERIE, NUMERO, DH_EMISS, TOMADOR, VALOR_PREST, STATUS) values "
+       "(1, 1, 1, 41, current_timestamp, 1, 350, 100)");
+  app::TfrmRelStatus f(*dm, ai, app::TRelStatus::CTeOS);
+  f.show();
+  QApplication::processEvents();
+  EXPECT_EQ(f.findChild<QLineEdit*>("edtCodRemetente"), nullptr);  // period only
+  bool viu = false;
+  int tentativas = 0;
+  std::function<void()> olha = [&] {
+    auto* p = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    if (!p && ++tentativas < 100) return QTimer::singleShot(50, olha);
+    if (p) {
+      viu = true;
+      p->resize(1100, 700);
+      Foto(*p, "relatorio_status_cteos_preview");
+      p->reject();
+    }
+  };
+  QTimer::singleShot(50, olha);
+  f.findChild<QPushButton*>("btnVisualizar")->click();
+  EXPECT_TRUE(viu);
+  EXPECT_FALSE(dm->TRAux().InTransaction());
+}
+
+}  // namespace
