@@ -98,17 +98,6 @@ std::string Substituir(std::string s, const std::string& de, const std::string& 
   return s;
 }
 
-// Eight digits from the secure generator, never 0.
-int32_t CodigoNumerico() {
-  for (;;) {
-    const std::string b = pu::RandomBytes(4);
-    uint32_t v = 0;
-    for (unsigned char c : b) v = (v << 8) | c;
-    const int32_t n = static_cast<int32_t>(v % 100000000u);
-    if (n != 0) return n;
-  }
-}
-
 struct TConsulta {
   TQuery q;
   TConsulta(platform::db::TTransaction& tr, const std::string& sql, int cod_emp, int cod_cte) : q(tr, sql) {
@@ -276,7 +265,7 @@ bool TdmFuncoesCte::Preencher(int32_t Cod, bool Envio) {
   if (Envio && (cCT <= 0 || envio.IsZero())) {
     if (Q.State() == platform::db::TDataSetState::dsBrowse) Q.Edit();
     if (cCT <= 0) {
-      cCT = CodigoNumerico();
+      cCT = pu::RandomEightDigits();
       Q.SetField("CT", cCT);
     }
     if (envio.IsZero()) {
@@ -288,7 +277,7 @@ bool TdmFuncoesCte::Preencher(int32_t Cod, bool Envio) {
     }
     // Posted with the key: a document that fails before that leaves nothing behind.
   }
-  if (cCT <= 0) cCT = CodigoNumerico();  // a preview shows a code it does not keep
+  if (cCT <= 0) cCT = pu::RandomEightDigits();  // a preview shows a code it does not keep
   if (envio.IsZero()) envio = pu::NowInUF(DM_.CTe().Configuracoes().WebServices().TimeZoneConf, ufEmp);
   ide.cCT = cCT;
   ide.dhEmi = envio;

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -56,16 +55,7 @@ int32_t Inteiro(const std::string& s) {
 }
 
 // Eight random digits for cMDF, never the manifest's own number.
-int32_t SorteiaCodigo(int32_t nMDF) {
-  for (;;) {
-    const std::string b = pu::RandomBytes(4);
-    uint32_t v = 0;
-    std::memcpy(&v, b.data(), 4);
-    if (v >= 4200000000u) continue;  // keeps the draw uniform over 10^8
-    const int32_t c = static_cast<int32_t>(v % 100000000u);
-    if (c != 0 && c != nMDF) return c;
-  }
-}
+int32_t SorteiaCodigo(int32_t nMDF) { return pu::RandomEightDigits(nMDF); }
 
 void Atualiza(data::TDM& DM, int32_t Codigo, const std::vector<std::pair<std::string, QVariant>>& campos) {
   std::string sql = "update MDFE_NEW set ";

@@ -108,4 +108,15 @@ std::string RandomBytes(size_t n) {
   return out;
 }
 
+int32_t RandomEightDigits(int32_t avoid) {
+  for (;;) {
+    const std::string b = RandomBytes(4);
+    uint32_t v = 0;
+    for (unsigned char c : b) v = (v << 8) | c;
+    if (v >= 4200000000u) continue;  // 42 whole rounds of 10^8: an even draw
+    const auto n = static_cast<int32_t>(v % 100000000u);
+    if (n != 0 && n != avoid) return n;
+  }
+}
+
 }  // namespace platform::util

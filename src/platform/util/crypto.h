@@ -1,5 +1,6 @@
 #pragma once
 // Digests, Base64, gzip and the reversible scrambler. Inputs and outputs are byte strings.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,8 @@ std::string StrCrypt(std::string_view text, std::string_view key);
 
 // Cryptographically random bytes (OpenSSL).
 std::string RandomBytes(size_t n);
+// A number of up to eight digits drawn evenly from RandomBytes, never 0 nor
+// `avoid` (the numeric code of a document's access key).
+int32_t RandomEightDigits(int32_t avoid = 0);
 
 }  // namespace platform::util
