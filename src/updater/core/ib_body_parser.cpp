@@ -520,6 +520,12 @@ void TIbExParser::ParseUpdate(TDbObj* obj) {
   };
   ExpectWord("SET");
   assignments();
+  ParseSearchedTail(obj);
+}
+
+// What UPDATE and DELETE share after their target: WHERE (or WHERE CURRENT
+// OF a cursor), PLAN, ORDER BY, ROWS and RETURNING.
+void TIbExParser::ParseSearchedTail(TDbObj* obj) {
   if (W("WHERE")) {
     NextSym();
     if (W("CURRENT")) {
@@ -549,29 +555,7 @@ void TIbExParser::ParseDelete(TDbObj* obj) {
   NextSym();
   ExpectWord("FROM");
   OpenRelation(obj, true);
-  if (W("WHERE")) {
-    NextSym();
-    if (W("CURRENT")) {
-      NextSym();
-      ExpectWord("OF");
-      TakeName();
-    } else {
-      ParseCondition(obj);
-    }
-  }
-  if (W("PLAN")) ParsePlan(obj);
-  if (W("ORDER")) {
-    NextSym();
-    ExpectWord("BY");
-    ParseSelectList(obj, true);
-  }
-  if (W("ROWS")) {
-    NextSym();
-    ParseExpression(obj);
-    if (W("TO")) NextSym(), ParseExpression(obj);
-  }
-  if (W("RETURNING")) ParseReturning(obj);
-  PopSelect();
+  ParseSearchedTail(obj);
 }
 
 void TIbExParser::ParseMerge(TDbObj* obj) {

@@ -119,6 +119,7 @@ protected:
   void ParseInsert(TDbObj* obj, bool orUpdate);
   void ParseUpdate(TDbObj* obj);
   void ParseDelete(TDbObj* obj);
+  void ParseSearchedTail(TDbObj* obj);
   void ParseMerge(TDbObj* obj);
   void ParseExecute(TDbObj* obj);
   void ParseExecuteStatementOptions(TDbObj* obj);
