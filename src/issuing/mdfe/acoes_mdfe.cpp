@@ -37,6 +37,15 @@ TAcoesMDFe::TAcoesMDFe(data::TDM& DM) : DM_(DM) {
   CarregaParametros = [this](bool CTEOS) { return DM_.CarregaParametros(CTEOS); };
 }
 
+const char* TAcoesMDFe::RecusaAposEnvio(const TLinha& l) {
+  return l.status == 0           ? "MDFe não transmitido"
+         : l.status == 3         ? "MDFe foi Encerrada"
+         : l.status == 4         ? "MDFe foi Cancelada"
+         : l.chave.empty()       ? "MDFe Sem Chave de Acesso"
+         : l.protocolo.empty()   ? "MDFe Sem Protocolo"
+                                 : nullptr;
+}
+
 TAcoesMDFe::TLinha TAcoesMDFe::Ler(int32_t Codigo) {
   TLinha l;
   auto& tr = DM_.TRAux();
@@ -156,12 +165,7 @@ void TAcoesMDFe::Encerrar(int32_t Codigo) {
   auto& ui = DM_.UI();
   const TLinha l = Ler(Codigo);
   if (!l.achou || !Carrega()) return;
-  const char* recusa = l.status == 0        ? "MDFe não transmitido"
-                       : l.status == 3      ? "MDFe foi Encerrada"
-                       : l.status == 4      ? "MDFe foi Cancelada"
-                       : l.chave.empty()    ? "MDFe Sem Chave de Acesso"
-                       : l.protocolo.empty() ? "MDFe Sem Protocolo"
-                                            : nullptr;
+  const char* recusa = RecusaAposEnvio(l);
   if (recusa) {
     ui.Inform(recusa, kEmissao, TDialogKind::Info);
     return;
@@ -309,12 +313,7 @@ void TAcoesMDFe::Email(int32_t Codigo) {
   auto& ui = DM_.UI();
   const TLinha l = Ler(Codigo);
   if (!l.achou || !Carrega()) return;
-  const char* recusa = l.status == 0         ? "MDFe não transmitido"
-                       : l.status == 3       ? "MDFe foi Encerrada"
-                       : l.status == 4       ? "MDFe foi Cancelada"
-                       : l.chave.empty()     ? "MDFe Sem Chave de Acesso"
-                       : l.protocolo.empty() ? "MDFe Sem Protocolo"
-                                             : nullptr;
+  const char* recusa = RecusaAposEnvio(l);
   if (recusa) {
     ui.Inform(recusa, kEmissao, TDialogKind::Info);
     return;

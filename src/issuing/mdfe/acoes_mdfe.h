@@ -57,6 +57,8 @@ private:
     double dhSaida = 0;
   };
   TLinha Ler(int32_t Codigo);
+  // Why an action on an issued manifest is refused for this row (nullptr: it is not).
+  static const char* RecusaAposEnvio(const TLinha& l);
   std::string Arquivo(const TLinha& l);
   bool Carrega();
   // Sends the one queued event as lot 1: its status, or -1 when it raised
