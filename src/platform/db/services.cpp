@@ -2,7 +2,9 @@
 
 #include <firebird/Interface.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace platform::db {
@@ -70,6 +72,20 @@ void ReadLines(ThrowStatusWrapper* st, IService* svc, const TServiceLine& onLine
   }
 }
 
+// The output can end before the service does (a quiet backup or restore
+// writes none, and a loaded engine may answer a query before it has a line):
+// waits until the engine says the service has stopped, so that the file it
+// writes is whole and a restored database is back on line.
+void WaitStopped(ThrowStatusWrapper* st, IService* svc) {
+  const unsigned char request[] = {isc_info_svc_running};
+  unsigned char out[16] = {};
+  for (;;) {
+    svc->query(st, 0, nullptr, sizeof request, request, sizeof out, out);
+    if (out[0] != isc_info_svc_running || isc_portable_integer(out + 1, 4) == 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 void RunService(const TConnectionParams& params, const std::function<void(ThrowStatusWrapper*, IXpbBuilder*)>& fill,
                 const TServiceLine& onLine, const std::string& context) {
   Status status;
@@ -80,6 +96,7 @@ void RunService(const TConnectionParams& params, const std::function<void(ThrowS
     fill(&status, spb.get());
     svc->start(&status, spb->getBufferLength(&status), spb->getBuffer(&status));
     ReadLines(&status, svc, onLine);
+    WaitStopped(&status, svc);
     svc->detach(&status);
   } catch (const FbException& e) {
     if (svc) svc->release();
