@@ -1,7 +1,6 @@
 #include "issuing/cte/carta/carta_correcao.h"
 
 #include <cctype>
-#include <charconv>
 #include <sstream>
 #include <stdexcept>
 
@@ -15,6 +14,7 @@
 #include "cte/ws/servicos.h"
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "issuing/cte/carta/evento_carta.h"
 #include "issuing/cte/funcoes_cte.h"
 #include "platform/db/local_config.h"
 #include "platform/db/query.h"
@@ -43,8 +43,6 @@ bool Vazio(const std::string& s) {
   const std::string t = pu::Trim(s);
   return t.empty() || t == "0";
 }
-
-pu::TDateTime Agora() { return pu::Now(); }
 
 }  // namespace
 
@@ -297,13 +295,7 @@ bool TCartaCorrecaoLogic::CarregaCte(const TCte&) {
   TDataSet& Q = funcoes_.QCTe();
   const std::string arquivo = funcoes_.ArquivoXml(Q);
   Q.Close();
-  if (!pu::FileExists(arquivo)) {
-    ai_.Inform("Arquivo não Encontrado", "Emissao de CTe", TDialogKind::Info2, arquivo);
-    return false;
-  }
-  dm_.CTe().Conhecimentos().Clear();
-  dm_.CTe().Conhecimentos().LoadFromFile(arquivo);
-  return true;
+  return CarregaDocumentoCarta(dm_.CTe(), ai_, arquivo);
 }
 
 void TCartaCorrecaoLogic::btnEnviarClick(bool perguntar) {
@@ -326,45 +318,25 @@ void TCartaCorrecaoLogic::btnEnviarClick(bool perguntar) {
   const int32_t seq = Q.FieldByName("SEQ").AsInteger();
   if (!CarregaCte(cte)) return;
 
-  auto& comp = dm_.CTe();
-  comp.EventoCTe().Evento.Clear();
-  auto& ev = comp.EventoCTe().Evento.New().InfEvento;
-  ev.chCTe = cte.chave;
-  ev.CNPJ = pu::OnlyNumber(data::sCNPJEmpresa);
-  ev.dhEvento = Agora();
-  ev.tpEvento = dfe::TpcnTpEvento::teCCe;
-  ev.nSeqEvento = seq;
-  // The fixed conditions of use every letter carries.
-  ev.detEvento.SetxCondUso("");
   // Every row of the CT-e goes in the letter, sent ones too: a later letter
   // replaces the earlier ones at the authority.
+  std::vector<TItemCarta> itens;
   TQuery linhas(dm_.TRAux(),
                 "select GRUPO, CAMPO, VALOR, NUMERO from CTE_CCE where COD = :cod and COD_EMP = :cod_emp order by SEQ");
   linhas.ParamByName("cod") = cte.cod;
   linhas.ParamByName("cod_emp") = data::iEmp;
   linhas.Open();
-  for (; !linhas.Eof(); linhas.Next()) {
-    auto& c = ev.detEvento.infCorrecao.New();
-    c.grupoAlterado = linhas.FieldByName("GRUPO").AsString();
-    c.campoAlterado = linhas.FieldByName("CAMPO").AsString();
-    c.valorAlterado = linhas.FieldByName("VALOR").AsString();
-    if (!linhas.FieldByName("NUMERO").IsNull()) {
-      const std::string n = pu::Trim(linhas.FieldByName("NUMERO").AsString());
-      int32_t v = 0;
-      const auto r = std::from_chars(n.data(), n.data() + n.size(), v);
-      if (n.empty() || r.ec != std::errc() || r.ptr != n.data() + n.size())
-        throw std::runtime_error("'" + n + "' não é um valor inteiro válido.");
-      c.nroItemAlterado = v;
-    }
-  }
+  for (; !linhas.Eof(); linhas.Next())
+    itens.push_back({linhas.FieldByName("GRUPO").AsString(), linhas.FieldByName("CAMPO").AsString(),
+                     linhas.FieldByName("VALOR").AsString(), linhas.FieldByName("NUMERO").AsString()});
   linhas.Close();
+  MontaEventoCarta(dm_.CTe(), cte.chave, seq, itens);
 
-  comp.EnviarEvento(1);
-  const auto& ret = comp.EventoCTe().Evento.Items(0).RetInfEvento;
+  const std::string protocolo = EnviaEventoCarta(dm_.CTe());
   Q.Edit();
   Q.SetField("STATUS", 1);
   Q.SetField("DH_ENV", QDateTime::currentDateTime());
-  Q.SetField("PROTOCOLO", ret.nProt);
+  Q.SetField("PROTOCOLO", protocolo);
   Q.SetField("CHAVE", cte.chave);
   Q.Post();
   if (ImprimirEvento) ImprimirEvento();
@@ -375,9 +347,7 @@ std::string TCartaCorrecaoLogic::ArquivoEvento() {
   const std::string chave = LerCte().chave;
   funcoes_.QCTe().Close();
   const pu::TDateTime data = Q.FieldByName("DH_ENV").IsNull() ? pu::TDateTime() : Q.FieldByName("DH_ENV").AsTDateTime();
-  const std::string pasta = dm_.CTe().Configuracoes().Arquivos().GetPathEvento(
-      dfe::TpcnTpEvento::teCCe, pu::OnlyNumber(data::sCNPJEmpresa), "", data);
-  return pu::PathWithDelim(pasta) + "110110" + chave + pu::PadLeft(T(Q, "SEQ"), 3, '0') + "-procEventoCTe.xml";
+  return ArquivoEventoCarta(dm_.CTe(), chave, Q.FieldByName("SEQ").AsInteger(), data);
 }
 
 void TCartaCorrecaoLogic::btnImprimirClick() {
@@ -389,9 +359,7 @@ void TCartaCorrecaoLogic::btnImprimirClick() {
   if (!CarregaCte(cte)) return;
   if (!pu::FileExists(arquivo))
     return ai_.Inform("XML do CCe não encontrado", "Arquivo não encontrado", TDialogKind::Erro, arquivo);
-  auto& comp = dm_.CTe();
-  comp.EventoCTe().Evento.Clear();
-  comp.EventoCTe().LerXML(arquivo);
+  CarregaEventoCarta(dm_.CTe(), arquivo);
   if (ImprimirEvento) ImprimirEvento();
 }
 
