@@ -5,11 +5,20 @@
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
+#include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define DUNEL_CALLGRIND 1
+#endif
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,7 +52,8 @@ std::vector<std::string> Linhas(const std::string& pdf) {
   return r;
 }
 
-// An A4 page with the lines in Liberation Sans, drawn straight through Qt.
+// An A4 page with the lines in the face the prints draw Arial in (Liberation
+// Sans), drawn straight through Qt.
 std::string PaginaSimples(const std::vector<std::string>& linhas) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -52,7 +62,8 @@ std::string PaginaSimples(const std::vector<std::string>& linhas) {
   w.setResolution(1200);
   w.setPageSize(QPageSize(QPageSize::A4));
   QPainter p(&w);
-  QFont f(QStringLiteral("Liberation Sans"));
+  static const QString familia = QString::fromStdString(platform::report::FontFamily("Arial"));
+  QFont f(familia);
   f.setPointSizeF(6.5);
   p.setFont(f);
   double y = 300;
@@ -72,10 +83,104 @@ void CTe(cte::TCTe& c, int n) {
   w.GerarXml();
 }
 
+void MDFe(mdfe::TMDFe& m) {
+  mdfe_test::FusoFixo();
+  mdfe_test::PreencherRodoviario(m);
+  mdfe_test::AssinarFicticio(m);
+  mdfe_test::Autorizar(m);
+}
+
+constexpr int kVezes = 10;
+
+// Under callgrind: `vezes` runs of one kind, the only code counted.
+int Contar(const char* modo, int vezes) {
+  cte::TCTe c;
+  CTe(c, 1);
+  mdfe::TMDFe m;
+  MDFe(m);
+  print::TVAZaCTeDACTeRL dacte;
+  dacte.MostraStatus = false;
+  print::TVAZaMDFeDAMDFeRL damdfe;
+  damdfe.MostraStatus = false;
+  print::TMemoryStream s;
+  std::function<void()> uma;
+  std::vector<std::string> linhas;
+  if (std::strcmp(modo, "dacte") == 0) {
+    uma = [&] { dacte.ImprimirDACTePDF(&s, &c); };
+  } else if (std::strcmp(modo, "damdfe") == 0) {
+    uma = [&] { damdfe.ImprimirDAMDFePDF(&s, &m); };
+  } else {
+    const bool doCTe = std::strcmp(modo, "simples-dacte") == 0;
+    if (doCTe) dacte.ImprimirDACTePDF(&s, &c);
+    else damdfe.ImprimirDAMDFePDF(&s, &m);
+    linhas = Linhas(s.Data());
+    uma = [&] { PaginaSimples(linhas); };
+  }
+  uma();  // first-use costs out of the count
+#ifdef DUNEL_CALLGRIND
+  CALLGRIND_TOGGLE_COLLECT;
+  for (int i = 0; i < vezes; ++i) uma();
+  CALLGRIND_TOGGLE_COLLECT;
+  return 0;
+#else
+  (void)vezes;
+  return 1;  // no count without callgrind's requests
+#endif
+}
+
+// Instructions per run of one kind, counted by callgrind in a child of this
+// program: unlike time, the count does not move with the machine's load.
+std::optional<double> Instrucoes(const char* modo) {
+  const auto saida = std::filesystem::temp_directory_path() / ("dunel_print_bench_" + std::to_string(::getpid()) + ".cg");
+  const std::string proprio = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file='" + saida.string() +
+                          "' '" + proprio + "' --instrucoes " + modo + " " + std::to_string(kVezes) +
+                          " >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return std::nullopt;
+  std::ifstream in(saida);
+  std::string linha;
+  std::optional<double> ir;
+  while (std::getline(in, linha))
+    if (linha.rfind("summary:", 0) == 0 || linha.rfind("totals:", 0) == 0) ir = std::strtod(linha.c_str() + linha.find(':') + 1, nullptr);
+  std::error_code ec;
+  std::filesystem::remove(saida, ec);
+  if (!ir) return std::nullopt;
+  return *ir / kVezes;
+}
+
 }  // namespace
 
-int main() {
+// Writes the PDFs the figures are measured on into `dir`, for a look.
+int Gravar(const std::string& dir) {
+  cte::TCTe c;
+  CTe(c, 1);
+  mdfe::TMDFe m;
+  MDFe(m);
+  print::TVAZaCTeDACTeRL dacte;
+  dacte.MostraStatus = false;
+  print::TVAZaMDFeDAMDFeRL damdfe;
+  damdfe.MostraStatus = false;
+  print::TMemoryStream s;
+  std::filesystem::create_directories(dir);
+  auto grava = [&](const std::string& nome, const std::string& bytes) {
+    std::ofstream(dir + "/" + nome, std::ios::binary) << bytes;
+  };
+  dacte.ImprimirDACTePDF(&s, &c);
+  grava("dacte.pdf", s.Data());
+  grava("simples-dacte.pdf", PaginaSimples(Linhas(s.Data())));
+  damdfe.ImprimirDAMDFePDF(&s, &m);
+  grava("damdfe.pdf", s.Data());
+  grava("simples-damdfe.pdf", PaginaSimples(Linhas(s.Data())));
+  return 0;
+}
+
+// Usage: print_bench
+//        print_bench --pdf <dir>
+//        print_bench --instrucoes dacte|damdfe|simples-dacte|simples-damdfe <runs>   (the child run under callgrind)
+int main(int argc, char** argv) {
   platform::report::EnsureApplication();
+  if (argc == 4 && std::strcmp(argv[1], "--instrucoes") == 0) return Contar(argv[2], std::atoi(argv[3]));
+  if (argc == 3 && std::strcmp(argv[1], "--pdf") == 0) return Gravar(argv[2]);
   bool ok = true;
   const int lote = 10;
 
@@ -104,11 +209,8 @@ int main() {
                        simples, 1.5);
   }
   {
-    mdfe_test::FusoFixo();
     mdfe::TMDFe m;
-    mdfe_test::PreencherRodoviario(m);
-    mdfe_test::AssinarFicticio(m);
-    mdfe_test::Autorizar(m);
+    MDFe(m);
     print::TVAZaMDFeDAMDFeRL d;
     d.MostraStatus = false;
     print::TMemoryStream s;
@@ -119,6 +221,20 @@ int main() {
     const double damdfe = bench::Mediana(um, 10, 1.0);
     ok &= bench::Linha("DAMDFE, one document a file", damdfe, "bare page, same text", simples, 1.5);
   }
+#ifdef DUNEL_CALLGRIND
+  // The same figures in instructions, which the machine's load does not move.
+  if (std::system("valgrind --version >/dev/null 2>&1") == 0) {
+    for (const char* tipo : {"dacte", "damdfe"}) {
+      const std::string nome = std::string(tipo) == "dacte" ? "DACTE" : "DAMDFE";
+      const auto ir = Instrucoes(tipo), irSimples = Instrucoes(tipo == std::string("dacte") ? "simples-dacte" : "simples-damdfe");
+      if (!ir || !irSimples) {
+        std::printf("%-44s callgrind gave no count\n", (nome + ", one document a file").c_str());
+        continue;
+      }
+      bench::LinhaInstrucoes(nome + ", one document a file", *ir, "bare page, same text", *irSimples);
+    }
+  }
+#endif
   std::printf("%s\n", ok ? "print goals: all met" : "print goals: NOT all met");
   return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <QApplication>
 #include <QBuffer>
@@ -36,29 +37,46 @@ namespace {
 
 const char* const kFontDir = "/usr/share/fonts/truetype/liberation/";
 
+// The three families the layouts' fonts are drawn in: Sans, Serif and Mono.
+QString families[3] = {QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
+                       QStringLiteral("Liberation Mono")};
+
 void LoadFonts() {
-  static const char* const files[] = {
-      "LiberationSans-Regular.ttf",  "LiberationSans-Bold.ttf",  "LiberationSans-Italic.ttf",
-      "LiberationSans-BoldItalic.ttf", "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
-      "LiberationSerif-Italic.ttf",  "LiberationSerif-BoldItalic.ttf", "LiberationMono-Regular.ttf",
-      "LiberationMono-Bold.ttf",     "LiberationMono-Italic.ttf", "LiberationMono-BoldItalic.ttf"};
-  // Loaded from their bytes with a quick character map (see font_cmap.cpp);
-  // a file that cannot be read that way is loaded as it is.
-  for (const char* f : files) {
-    const QString path = QString::fromUtf8(kFontDir) + QString::fromUtf8(f);
-    QFile file(path);
-    int id = -1;
-    if (file.open(QIODevice::ReadOnly))
-      id = QFontDatabase::addApplicationFontFromData(QByteArray::fromStdString(WithQuickCharacterMap(file.readAll().toStdString())));
-    if (id < 0) QFontDatabase::addApplicationFont(path);
+  static const char* const kinds[] = {"Sans", "Serif", "Mono"};
+  static const char* const styles[] = {"Regular", "Bold", "Italic", "BoldItalic"};
+  // Loaded from their bytes under a family name of their own (see
+  // print_fonts.cpp); a family that cannot be read that way is loaded from its
+  // files as they are, under their own name.
+  for (int k = 0; k < 3; ++k) {
+    const std::string own = std::string("Dunel Liberation ") + kinds[k];
+    bool all = true;
+    std::vector<QString> paths;
+    std::vector<int> ids;
+    for (const char* style : styles) {
+      const QString path = QString::fromUtf8(kFontDir) + "Liberation" + kinds[k] + "-" + style + ".ttf";
+      QFile file(path);
+      int id = -1;
+      if (file.open(QIODevice::ReadOnly))
+        id = QFontDatabase::addApplicationFontFromData(QByteArray::fromStdString(PrintFontBytes(file.readAll().toStdString(), own)));
+      all &= id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QString::fromStdString(own));
+      paths.push_back(path);
+      ids.push_back(id);
+    }
+    if (all) {
+      families[k] = QString::fromStdString(own);
+      continue;
+    }
+    for (int id : ids)
+      if (id >= 0) QFontDatabase::removeApplicationFont(id);
+    for (const QString& path : paths) QFontDatabase::addApplicationFont(path);
   }
 }
 
 QString FamilyOf(const std::string& name) {
   const QString n = QString::fromStdString(name).toLower();
-  if (n.contains("courier") || n.contains("mono")) return QStringLiteral("Liberation Mono");
-  if (n.contains("times") || n.contains("serif")) return QStringLiteral("Liberation Serif");
-  return QStringLiteral("Liberation Sans");
+  if (n.contains("courier") || n.contains("mono")) return families[2];
+  if (n.contains("times") || n.contains("serif")) return families[1];
+  return families[0];
 }
 
 QColor Rgb(uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
@@ -84,6 +102,11 @@ void EnsureApplication() {
   });
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw EReportError("Relatório exige uma aplicação gráfica");
+}
+
+std::string FontFamily(const std::string& name) {
+  EnsureApplication();
+  return FamilyOf(name).toStdString();
 }
 
 int ScreenPixelsPerInch() {
