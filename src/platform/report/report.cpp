@@ -207,6 +207,18 @@ void PaintBackground(QPainter& p, const TBox& box) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// Rectangles filled in one go: one fill in a PDF instead of one per rectangle.
+void FillRects(QPainter& p, const std::vector<QRectF>& rects, const QColor& color) {
+  if (rects.empty()) return;
+  const QPen pen = p.pen();
+  const QBrush brush = p.brush();
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawRects(rects.data(), static_cast<int>(rects.size()));
+  p.setBrush(brush);
+  p.setPen(pen);
+}
+
 }  // namespace
 
 
@@ -404,8 +416,11 @@ std::function<void(QPainter&, const TPageContext&)> TRLBarcode::Snapshot() const
   const QColor color = Rgb(BarColor);
   const TBorders borders = Borders;
   return [box, bars, color, borders](QPainter& p, const TPageContext&) {
+    std::vector<QRectF> rects;
+    rects.reserve(bars.size());
     for (const TBar& b : bars)
-      p.fillRect(QRectF(box.left() + b.x0 * box.width(), box.top(), (b.x1 - b.x0) * box.width(), box.height()), color);
+      rects.emplace_back(box.left() + b.x0 * box.width(), box.top(), (b.x1 - b.x0) * box.width(), box.height());
+    FillRects(p, rects, color);
     PaintBorders(p, box, borders);
   };
 }
@@ -424,9 +439,10 @@ std::function<void(QPainter&, const TPageContext&)> TRLQRCode::Snapshot() const 
       const double x0 = box.left() + (box.width() - side) / 2 + quiet * m;
       const double y0 = box.top() + (box.height() - side) / 2 + quiet * m;
       p.fillRect(QRectF(x0 - quiet * m, y0 - quiet * m, side, side), Qt::white);
-      // One rectangle per run of dark modules in a row (a PDF is the smaller
-      // and quicker for it), a hair wider than the run so that neighbours do
-      // not show seams.
+      // One rectangle per run of dark modules in a row, a hair wider than the
+      // run so that neighbours do not show seams, all filled at once (a PDF is
+      // the smaller and quicker for it).
+      std::vector<QRectF> runs;
       for (int r = 0; r < size; ++r)
         for (int c = 0; c < size;) {
           if (!dark[static_cast<size_t>(r * size + c)]) {
@@ -435,9 +451,10 @@ std::function<void(QPainter&, const TPageContext&)> TRLQRCode::Snapshot() const 
           }
           int fim = c;
           while (fim < size && dark[static_cast<size_t>(r * size + fim)]) ++fim;
-          p.fillRect(QRectF(x0 + c * m, y0 + r * m, (fim - c) * m + 0.02, m + 0.02), Qt::black);
+          runs.emplace_back(x0 + c * m, y0 + r * m, (fim - c) * m + 0.02, m + 0.02);
           c = fim;
         }
+      FillRects(p, runs, Qt::black);
     }
     PaintBorders(p, box, borders);
   };
