@@ -190,8 +190,10 @@ TBox BoxOf(int left, int top, int width, int height, const TBorders& b, bool tra
   return TBox{QRectF(left, top, width, height), b, transparent, color};
 }
 
+bool HasBorders(const TBorders& b) { return b.Left || b.Top || b.Right || b.Bottom; }
+
 void PaintBorders(QPainter& p, const QRectF& r, const TBorders& b) {
-  if (!(b.Left || b.Top || b.Right || b.Bottom)) return;
+  if (!HasBorders(b)) return;
   QPen pen(Rgb(b.Color));
   pen.setWidthF(b.Width);
   p.setPen(pen);
@@ -254,6 +256,8 @@ std::function<void(QPainter&, const TPageContext&)> TRLLabel::Snapshot() const {
   const TFont font = PrintFont();
   const int flags = HAlign(Alignment) | VAlign(Layout) | (WordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
   const bool semTexto = text.isEmpty();
+  // A blank caption in a box that shows nothing draws nothing at all.
+  if (semTexto && box.transparent && !HasBorders(box.borders)) return {};
   return [box, text, font, flags, semTexto](QPainter& p, const TPageContext&) {
     PaintBackground(p, box);
     // An empty caption (a value left blank) draws nothing but its box.
@@ -328,6 +332,7 @@ std::function<void(QPainter&, const TPageContext&)> TRLMemo::Snapshot() const {
   const QString text = Q(Text());
   const TFont font = PrintFont();
   const int flags = HAlign(Alignment) | Qt::AlignTop | (WordWrap ? Qt::TextWordWrap : 0);
+  if (text.isEmpty() && box.transparent && !HasBorders(box.borders)) return {};
   return [box, text, font, flags](QPainter& p, const TPageContext&) {
     PaintBackground(p, box);
     p.setFont(MakeQFont(font, p.device()));
@@ -620,18 +625,23 @@ struct TReport::Layout {
   void Emit(TBand& b, double at, int h) {
     TPreparedPage& pg = pages.back();
     const double x = left, yy = at;
+    // The band's controls are drawn under one shift to the band's place: each
+    // control sets the pen, brush and font it draws with.
+    std::vector<TDrawOp> ops;
     for (const auto& c : b.controls_) {
       if (!c->Visible || !c->Enabled) continue;
       if (auto* m = dynamic_cast<TRLMemo*>(c.get()); m && m->AutoSize) m->Height = m->MeasuredHeight();
-      TDrawOp op = c->Snapshot();
-      pg.Ops.push_back([x, yy, op](QPainter& p, const TPageContext& ctx) {
+      if (TDrawOp op = c->Snapshot()) ops.push_back(std::move(op));
+    }
+    if (!ops.empty())
+      pg.Ops.push_back([x, yy, ops = std::move(ops)](QPainter& p, const TPageContext& ctx) {
         p.save();
         p.translate(x, yy);
-        op(p, ctx);
+        for (const TDrawOp& op : ops) op(p, ctx);
         p.restore();
       });
-    }
     const TBorders borders = b.Borders;
+    if (!HasBorders(borders)) return;
     const QRectF rect(x, at, r.BandWidth(), h);
     pg.Ops.push_back([rect, borders](QPainter& p, const TPageContext&) { PaintBorders(p, rect, borders); });
   }
