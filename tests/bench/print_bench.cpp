@@ -91,6 +91,16 @@ void MDFe(mdfe::TMDFe& m) {
 }
 
 constexpr int kVezes = 10;
+constexpr int kLote = 10;
+
+// kLote CT-e numbered from 1, for one file of many documents.
+void Lote(std::vector<std::unique_ptr<cte::TCTe>>& docs, std::vector<cte::TCTe*>& ptrs) {
+  for (int k = 1; k <= kLote; ++k) {
+    docs.push_back(std::make_unique<cte::TCTe>());
+    CTe(*docs.back(), k);
+    ptrs.push_back(docs.back().get());
+  }
+}
 
 // Under callgrind: `vezes` runs of one kind, the only code counted.
 int Contar(const char* modo, int vezes) {
@@ -105,8 +115,13 @@ int Contar(const char* modo, int vezes) {
   print::TMemoryStream s;
   std::function<void()> uma;
   std::vector<std::string> linhas;
+  std::vector<std::unique_ptr<cte::TCTe>> docs;
+  std::vector<cte::TCTe*> lote;
   if (std::strcmp(modo, "dacte") == 0) {
     uma = [&] { dacte.ImprimirDACTePDF(&s, &c); };
+  } else if (std::strcmp(modo, "dacte-lote") == 0) {
+    Lote(docs, lote);
+    uma = [&] { dacte.SalvarPDF(lote, s); };
   } else if (std::strcmp(modo, "damdfe") == 0) {
     uma = [&] { damdfe.ImprimirDAMDFePDF(&s, &m); };
   } else {
@@ -130,7 +145,7 @@ int Contar(const char* modo, int vezes) {
 
 // Instructions per run of one kind, counted by callgrind in a child of this
 // program: unlike time, the count does not move with the machine's load.
-std::optional<double> Instrucoes(const char* modo) {
+std::optional<double> Instrucoes(const std::string& modo) {
   const auto saida = std::filesystem::temp_directory_path() / ("dunel_print_bench_" + std::to_string(::getpid()) + ".cg");
   const std::string proprio = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file='" + saida.string() +
@@ -176,13 +191,23 @@ int Gravar(const std::string& dir) {
 
 // Usage: print_bench
 //        print_bench --pdf <dir>
-//        print_bench --instrucoes dacte|damdfe|simples-dacte|simples-damdfe <runs>   (the child run under callgrind)
+//        print_bench --instrucoes dacte|dacte-lote|damdfe|simples-dacte|simples-damdfe <runs>   (the child run under callgrind)
 int main(int argc, char** argv) {
   platform::report::EnsureApplication();
   if (argc == 4 && std::strcmp(argv[1], "--instrucoes") == 0) return Contar(argv[2], std::atoi(argv[3]));
   if (argc == 3 && std::strcmp(argv[1], "--pdf") == 0) return Gravar(argv[2]);
   bool ok = true;
-  const int lote = 10;
+  // The goals are judged on instructions (callgrind) when valgrind is at hand,
+  // on time otherwise: on a loaded machine the time of a page moves too much.
+#ifdef DUNEL_CALLGRIND
+  const bool valgrind = std::system("valgrind --version >/dev/null 2>&1") == 0;
+#else
+  const bool valgrind = false;
+#endif
+  if (!valgrind) std::printf("(valgrind not found: the goals are judged on time)\n");
+  const double meta = 1.5;
+  const double metaTempo = valgrind ? 0 : meta;
+  const std::string lote = "DACTE, " + std::to_string(kLote) + " in one file, per document";
 
   std::printf("== Prints: PDF per document beside a bare Qt page with the same text\n");
   {
@@ -198,15 +223,10 @@ int main(int argc, char** argv) {
     const double dacte = bench::Mediana(um, 10, 1.0);
     std::vector<std::unique_ptr<cte::TCTe>> docs;
     std::vector<cte::TCTe*> ptrs;
-    for (int k = 1; k <= lote; ++k) {
-      docs.push_back(std::make_unique<cte::TCTe>());
-      CTe(*docs.back(), k);
-      ptrs.push_back(docs.back().get());
-    }
-    const double varios = bench::Mediana([&] { d.SalvarPDF(ptrs, s); }, 3, 1.0) / lote;
-    ok &= bench::Linha("DACTE, one document a file", dacte, "bare page, same text", simples, 1.5);
-    ok &= bench::Linha("DACTE, " + std::to_string(lote) + " in one file, per document", varios, "bare page, same text",
-                       simples, 1.5);
+    Lote(docs, ptrs);
+    const double varios = bench::Mediana([&] { d.SalvarPDF(ptrs, s); }, 3, 1.0) / kLote;
+    ok &= bench::Linha("DACTE, one document a file", dacte, "bare page, same text", simples, metaTempo);
+    ok &= bench::Linha(lote, varios, "bare page, same text", simples, metaTempo);
   }
   {
     mdfe::TMDFe m;
@@ -219,22 +239,27 @@ int main(int argc, char** argv) {
     const auto linhas = Linhas(s.Data());
     const double simples = bench::Mediana([&] { PaginaSimples(linhas); }, 10, 1.0);
     const double damdfe = bench::Mediana(um, 10, 1.0);
-    ok &= bench::Linha("DAMDFE, one document a file", damdfe, "bare page, same text", simples, 1.5);
+    ok &= bench::Linha("DAMDFE, one document a file", damdfe, "bare page, same text", simples, metaTempo);
   }
-#ifdef DUNEL_CALLGRIND
-  // The same figures in instructions, which the machine's load does not move.
-  if (std::system("valgrind --version >/dev/null 2>&1") == 0) {
-    for (const char* tipo : {"dacte", "damdfe"}) {
-      const std::string nome = std::string(tipo) == "dacte" ? "DACTE" : "DAMDFE";
-      const auto ir = Instrucoes(tipo), irSimples = Instrucoes(tipo == std::string("dacte") ? "simples-dacte" : "simples-damdfe");
+  if (valgrind) {
+    // The same figures in instructions, which the machine's load does not move.
+    struct Caso {
+      std::string nome, modo, simples;
+      double porDocumento;
+    };
+    const Caso casos[] = {{"DACTE, one document a file", "dacte", "simples-dacte", 1},
+                          {lote, "dacte-lote", "simples-dacte", kLote},
+                          {"DAMDFE, one document a file", "damdfe", "simples-damdfe", 1}};
+    for (const Caso& k : casos) {
+      const auto ir = Instrucoes(k.modo), irSimples = Instrucoes(k.simples);
       if (!ir || !irSimples) {
-        std::printf("%-44s callgrind gave no count\n", (nome + ", one document a file").c_str());
+        std::printf("%-44s callgrind gave no count\n", k.nome.c_str());
+        ok = false;
         continue;
       }
-      bench::LinhaInstrucoes(nome + ", one document a file", *ir, "bare page, same text", *irSimples);
+      ok &= bench::LinhaInstrucoes(k.nome, *ir / k.porDocumento, "bare page, same text", *irSimples, meta);
     }
   }
-#endif
   std::printf("%s\n", ok ? "print goals: all met" : "print goals: NOT all met");
   return ok ? 0 : 1;
 }
