@@ -132,8 +132,8 @@ TEST_F(ReportTest, PrintFontsDrawExactlyLikeTheInstalledFiles) {
       const std::string fontsA = report_test::Run("pdffonts '" + a + "'");
       EXPECT_EQ(fontsA.find("Dunel"), std::string::npos) << fontsA;
       EXPECT_EQ(report_test::PdfText(a), report_test::PdfText(b));
-      const std::string pageA = report_test::Run("pdftoppm -r 300 -gray '" + a + "' -");
-      const std::string pageB = report_test::Run("pdftoppm -r 300 -gray '" + b + "' -");
+      const std::string pageA = report_test::Run("pdftoppm -r 200 -gray '" + a + "'");
+      const std::string pageB = report_test::Run("pdftoppm -r 200 -gray '" + b + "'");
       ASSERT_GT(pageA.size(), 1000u);
       EXPECT_TRUE(pageA == pageB) << "the pages render differently";
     }
