@@ -5,11 +5,20 @@
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
+#include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define DUNEL_CALLGRIND 1
+#endif
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,7 +52,8 @@ std::vector<std::string> Linhas(const std::string& pdf) {
   return r;
 }
 
-// An A4 page with the lines in Liberation Sans, drawn straight through Qt.
+// An A4 page with the lines in the face the prints draw Arial in (Liberation
+// Sans), drawn straight through Qt.
 std::string PaginaSimples(const std::vector<std::string>& linhas) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -52,7 +62,8 @@ std::string PaginaSimples(const std::vector<std::string>& linhas) {
   w.setResolution(1200);
   w.setPageSize(QPageSize(QPageSize::A4));
   QPainter p(&w);
-  QFont f(QStringLiteral("Liberation Sans"));
+  static const QString familia = QString::fromStdString(platform::report::FontFamily("Arial"));
+  QFont f(familia);
   f.setPointSizeF(6.5);
   p.setFont(f);
   double y = 300;
@@ -72,12 +83,131 @@ void CTe(cte::TCTe& c, int n) {
   w.GerarXml();
 }
 
+void MDFe(mdfe::TMDFe& m) {
+  mdfe_test::FusoFixo();
+  mdfe_test::PreencherRodoviario(m);
+  mdfe_test::AssinarFicticio(m);
+  mdfe_test::Autorizar(m);
+}
+
+constexpr int kVezes = 10;
+constexpr int kLote = 10;
+
+// kLote CT-e numbered from 1, for one file of many documents.
+void Lote(std::vector<std::unique_ptr<cte::TCTe>>& docs, std::vector<cte::TCTe*>& ptrs) {
+  for (int k = 1; k <= kLote; ++k) {
+    docs.push_back(std::make_unique<cte::TCTe>());
+    CTe(*docs.back(), k);
+    ptrs.push_back(docs.back().get());
+  }
+}
+
+// Under callgrind: `vezes` runs of one kind, the only code counted.
+int Contar(const char* modo, int vezes) {
+  cte::TCTe c;
+  CTe(c, 1);
+  mdfe::TMDFe m;
+  MDFe(m);
+  print::TVAZaCTeDACTeRL dacte;
+  dacte.MostraStatus = false;
+  print::TVAZaMDFeDAMDFeRL damdfe;
+  damdfe.MostraStatus = false;
+  print::TMemoryStream s;
+  std::function<void()> uma;
+  std::vector<std::string> linhas;
+  std::vector<std::unique_ptr<cte::TCTe>> docs;
+  std::vector<cte::TCTe*> lote;
+  if (std::strcmp(modo, "dacte") == 0) {
+    uma = [&] { dacte.ImprimirDACTePDF(&s, &c); };
+  } else if (std::strcmp(modo, "dacte-lote") == 0) {
+    Lote(docs, lote);
+    uma = [&] { dacte.SalvarPDF(lote, s); };
+  } else if (std::strcmp(modo, "damdfe") == 0) {
+    uma = [&] { damdfe.ImprimirDAMDFePDF(&s, &m); };
+  } else {
+    const bool doCTe = std::strcmp(modo, "simples-dacte") == 0;
+    if (doCTe) dacte.ImprimirDACTePDF(&s, &c);
+    else damdfe.ImprimirDAMDFePDF(&s, &m);
+    linhas = Linhas(s.Data());
+    uma = [&] { PaginaSimples(linhas); };
+  }
+  uma();  // first-use costs out of the count
+#ifdef DUNEL_CALLGRIND
+  CALLGRIND_TOGGLE_COLLECT;
+  for (int i = 0; i < vezes; ++i) uma();
+  CALLGRIND_TOGGLE_COLLECT;
+  return 0;
+#else
+  (void)vezes;
+  return 1;  // no count without callgrind's requests
+#endif
+}
+
+// Instructions per run of one kind, counted by callgrind in a child of this
+// program: unlike time, the count does not move with the machine's load.
+std::optional<double> Instrucoes(const std::string& modo) {
+  const auto saida = std::filesystem::temp_directory_path() / ("dunel_print_bench_" + std::to_string(::getpid()) + ".cg");
+  const std::string proprio = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file='" + saida.string() +
+                          "' '" + proprio + "' --instrucoes " + modo + " " + std::to_string(kVezes) +
+                          " >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return std::nullopt;
+  std::ifstream in(saida);
+  std::string linha;
+  std::optional<double> ir;
+  while (std::getline(in, linha))
+    if (linha.rfind("summary:", 0) == 0 || linha.rfind("totals:", 0) == 0) ir = std::strtod(linha.c_str() + linha.find(':') + 1, nullptr);
+  std::error_code ec;
+  std::filesystem::remove(saida, ec);
+  if (!ir) return std::nullopt;
+  return *ir / kVezes;
+}
+
 }  // namespace
 
-int main() {
+// Writes the PDFs the figures are measured on into `dir`, for a look.
+int Gravar(const std::string& dir) {
+  cte::TCTe c;
+  CTe(c, 1);
+  mdfe::TMDFe m;
+  MDFe(m);
+  print::TVAZaCTeDACTeRL dacte;
+  dacte.MostraStatus = false;
+  print::TVAZaMDFeDAMDFeRL damdfe;
+  damdfe.MostraStatus = false;
+  print::TMemoryStream s;
+  std::filesystem::create_directories(dir);
+  auto grava = [&](const std::string& nome, const std::string& bytes) {
+    std::ofstream(dir + "/" + nome, std::ios::binary) << bytes;
+  };
+  dacte.ImprimirDACTePDF(&s, &c);
+  grava("dacte.pdf", s.Data());
+  grava("simples-dacte.pdf", PaginaSimples(Linhas(s.Data())));
+  damdfe.ImprimirDAMDFePDF(&s, &m);
+  grava("damdfe.pdf", s.Data());
+  grava("simples-damdfe.pdf", PaginaSimples(Linhas(s.Data())));
+  return 0;
+}
+
+// Usage: print_bench
+//        print_bench --pdf <dir>
+//        print_bench --instrucoes dacte|dacte-lote|damdfe|simples-dacte|simples-damdfe <runs>   (the child run under callgrind)
+int main(int argc, char** argv) {
   platform::report::EnsureApplication();
+  if (argc == 4 && std::strcmp(argv[1], "--instrucoes") == 0) return Contar(argv[2], std::atoi(argv[3]));
+  if (argc == 3 && std::strcmp(argv[1], "--pdf") == 0) return Gravar(argv[2]);
   bool ok = true;
-  const int lote = 10;
+  // The goals are judged on instructions (callgrind) when valgrind is at hand,
+  // on time otherwise: on a loaded machine the time of a page moves too much.
+#ifdef DUNEL_CALLGRIND
+  const bool valgrind = std::system("valgrind --version >/dev/null 2>&1") == 0;
+#else
+  const bool valgrind = false;
+#endif
+  if (!valgrind) std::printf("(valgrind not found: the goals are judged on time)\n");
+  const double meta = 1.5;
+  const double metaTempo = valgrind ? 0 : meta;
+  const std::string lote = "DACTE, " + std::to_string(kLote) + " in one file, per document";
 
   std::printf("== Prints: PDF per document beside a bare Qt page with the same text\n");
   {
@@ -93,22 +223,14 @@ int main() {
     const double dacte = bench::Mediana(um, 10, 1.0);
     std::vector<std::unique_ptr<cte::TCTe>> docs;
     std::vector<cte::TCTe*> ptrs;
-    for (int k = 1; k <= lote; ++k) {
-      docs.push_back(std::make_unique<cte::TCTe>());
-      CTe(*docs.back(), k);
-      ptrs.push_back(docs.back().get());
-    }
-    const double varios = bench::Mediana([&] { d.SalvarPDF(ptrs, s); }, 3, 1.0) / lote;
-    ok &= bench::Linha("DACTE, one document a file", dacte, "bare page, same text", simples, 1.5);
-    ok &= bench::Linha("DACTE, " + std::to_string(lote) + " in one file, per document", varios, "bare page, same text",
-                       simples, 1.5);
+    Lote(docs, ptrs);
+    const double varios = bench::Mediana([&] { d.SalvarPDF(ptrs, s); }, 3, 1.0) / kLote;
+    ok &= bench::Linha("DACTE, one document a file", dacte, "bare page, same text", simples, metaTempo);
+    ok &= bench::Linha(lote, varios, "bare page, same text", simples, metaTempo);
   }
   {
-    mdfe_test::FusoFixo();
     mdfe::TMDFe m;
-    mdfe_test::PreencherRodoviario(m);
-    mdfe_test::AssinarFicticio(m);
-    mdfe_test::Autorizar(m);
+    MDFe(m);
     print::TVAZaMDFeDAMDFeRL d;
     d.MostraStatus = false;
     print::TMemoryStream s;
@@ -117,7 +239,26 @@ int main() {
     const auto linhas = Linhas(s.Data());
     const double simples = bench::Mediana([&] { PaginaSimples(linhas); }, 10, 1.0);
     const double damdfe = bench::Mediana(um, 10, 1.0);
-    ok &= bench::Linha("DAMDFE, one document a file", damdfe, "bare page, same text", simples, 1.5);
+    ok &= bench::Linha("DAMDFE, one document a file", damdfe, "bare page, same text", simples, metaTempo);
+  }
+  if (valgrind) {
+    // The same figures in instructions, which the machine's load does not move.
+    struct Caso {
+      std::string nome, modo, simples;
+      double porDocumento;
+    };
+    const Caso casos[] = {{"DACTE, one document a file", "dacte", "simples-dacte", 1},
+                          {lote, "dacte-lote", "simples-dacte", kLote},
+                          {"DAMDFE, one document a file", "damdfe", "simples-damdfe", 1}};
+    for (const Caso& k : casos) {
+      const auto ir = Instrucoes(k.modo), irSimples = Instrucoes(k.simples);
+      if (!ir || !irSimples) {
+        std::printf("%-44s callgrind gave no count\n", k.nome.c_str());
+        ok = false;
+        continue;
+      }
+      ok &= bench::LinhaInstrucoes(k.nome, *ir / k.porDocumento, "bare page, same text", *irSimples, meta);
+    }
   }
   std::printf("%s\n", ok ? "print goals: all met" : "print goals: NOT all met");
   return ok ? 0 : 1;

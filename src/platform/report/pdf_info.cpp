@@ -32,17 +32,20 @@ std::string AddPdfInfo(const std::string& pdf, const TDocumentInfo& info) {
   if (trailer == std::string::npos || startxref == std::string::npos || startxref < trailer)
     throw EReportError("Erro ao gerar PDF: estrutura inesperada");
   const std::string dict = pdf.substr(trailer, startxref - trailer);
+  // Compiled once: compiling them cost more than the rest of the update.
+  static const std::regex sizeRe(R"(/Size\s+(\d+))"), rootRe(R"(/Root\s+(\d+)\s+(\d+)\s+R)"),
+      infoRe(R"(/Info\s+(\d+)\s+\d+\s+R)"), startRe(R"(startxref\s+(\d+))"), createdRe(R"(/CreationDate\s*(\([^)]*\)))");
   std::smatch m;
   long size = 0, root = 0, rootGen = 0, infoObj = 0;
-  if (std::regex_search(dict, m, std::regex(R"(/Size\s+(\d+))"))) size = std::stol(m[1]);
-  if (std::regex_search(dict, m, std::regex(R"(/Root\s+(\d+)\s+(\d+)\s+R)"))) {
+  if (std::regex_search(dict, m, sizeRe)) size = std::stol(m[1]);
+  if (std::regex_search(dict, m, rootRe)) {
     root = std::stol(m[1]);
     rootGen = std::stol(m[2]);
   }
-  if (std::regex_search(dict, m, std::regex(R"(/Info\s+(\d+)\s+\d+\s+R)"))) infoObj = std::stol(m[1]);
+  if (std::regex_search(dict, m, infoRe)) infoObj = std::stol(m[1]);
   const std::string tail = pdf.substr(startxref);
   long prev = -1;
-  if (std::regex_search(tail, m, std::regex(R"(startxref\s+(\d+))"))) prev = std::stol(m[1]);
+  if (std::regex_search(tail, m, startRe)) prev = std::stol(m[1]);
   if (size <= 0 || root <= 0 || prev < 0) throw EReportError("Erro ao gerar PDF: estrutura inesperada");
 
   // The creation date stays as the writer set it.
@@ -53,7 +56,7 @@ std::string AddPdfInfo(const std::string& pdf, const TDocumentInfo& info) {
     if (at != std::string::npos) {
       const size_t end = pdf.find("endobj", at);
       const std::string obj = pdf.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      if (std::regex_search(obj, m, std::regex(R"(/CreationDate\s*(\([^)]*\)))"))) created = m[1];
+      if (std::regex_search(obj, m, createdRe)) created = m[1];
     }
   }
   const long obj = infoObj > 0 ? infoObj : size;

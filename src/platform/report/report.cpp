@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <QApplication>
 #include <QBuffer>
@@ -36,29 +37,46 @@ namespace {
 
 const char* const kFontDir = "/usr/share/fonts/truetype/liberation/";
 
+// The three families the layouts' fonts are drawn in: Sans, Serif and Mono.
+QString families[3] = {QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
+                       QStringLiteral("Liberation Mono")};
+
 void LoadFonts() {
-  static const char* const files[] = {
-      "LiberationSans-Regular.ttf",  "LiberationSans-Bold.ttf",  "LiberationSans-Italic.ttf",
-      "LiberationSans-BoldItalic.ttf", "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
-      "LiberationSerif-Italic.ttf",  "LiberationSerif-BoldItalic.ttf", "LiberationMono-Regular.ttf",
-      "LiberationMono-Bold.ttf",     "LiberationMono-Italic.ttf", "LiberationMono-BoldItalic.ttf"};
-  // Loaded from their bytes with a quick character map (see font_cmap.cpp);
-  // a file that cannot be read that way is loaded as it is.
-  for (const char* f : files) {
-    const QString path = QString::fromUtf8(kFontDir) + QString::fromUtf8(f);
-    QFile file(path);
-    int id = -1;
-    if (file.open(QIODevice::ReadOnly))
-      id = QFontDatabase::addApplicationFontFromData(QByteArray::fromStdString(WithQuickCharacterMap(file.readAll().toStdString())));
-    if (id < 0) QFontDatabase::addApplicationFont(path);
+  static const char* const kinds[] = {"Sans", "Serif", "Mono"};
+  static const char* const styles[] = {"Regular", "Bold", "Italic", "BoldItalic"};
+  // Loaded from their bytes under a family name of their own (see
+  // print_fonts.cpp); a family that cannot be read that way is loaded from its
+  // files as they are, under their own name.
+  for (int k = 0; k < 3; ++k) {
+    const std::string own = std::string("Dunel Liberation ") + kinds[k];
+    bool all = true;
+    std::vector<QString> paths;
+    std::vector<int> ids;
+    for (const char* style : styles) {
+      const QString path = QString::fromUtf8(kFontDir) + "Liberation" + kinds[k] + "-" + style + ".ttf";
+      QFile file(path);
+      int id = -1;
+      if (file.open(QIODevice::ReadOnly))
+        id = QFontDatabase::addApplicationFontFromData(QByteArray::fromStdString(PrintFontBytes(file.readAll().toStdString(), own)));
+      all &= id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QString::fromStdString(own));
+      paths.push_back(path);
+      ids.push_back(id);
+    }
+    if (all) {
+      families[k] = QString::fromStdString(own);
+      continue;
+    }
+    for (int id : ids)
+      if (id >= 0) QFontDatabase::removeApplicationFont(id);
+    for (const QString& path : paths) QFontDatabase::addApplicationFont(path);
   }
 }
 
 QString FamilyOf(const std::string& name) {
   const QString n = QString::fromStdString(name).toLower();
-  if (n.contains("courier") || n.contains("mono")) return QStringLiteral("Liberation Mono");
-  if (n.contains("times") || n.contains("serif")) return QStringLiteral("Liberation Serif");
-  return QStringLiteral("Liberation Sans");
+  if (n.contains("courier") || n.contains("mono")) return families[2];
+  if (n.contains("times") || n.contains("serif")) return families[1];
+  return families[0];
 }
 
 QColor Rgb(uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
@@ -84,6 +102,11 @@ void EnsureApplication() {
   });
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw EReportError("Relatório exige uma aplicação gráfica");
+}
+
+std::string FontFamily(const std::string& name) {
+  EnsureApplication();
+  return FamilyOf(name).toStdString();
 }
 
 int ScreenPixelsPerInch() {
@@ -167,8 +190,10 @@ TBox BoxOf(int left, int top, int width, int height, const TBorders& b, bool tra
   return TBox{QRectF(left, top, width, height), b, transparent, color};
 }
 
+bool HasBorders(const TBorders& b) { return b.Left || b.Top || b.Right || b.Bottom; }
+
 void PaintBorders(QPainter& p, const QRectF& r, const TBorders& b) {
-  if (!(b.Left || b.Top || b.Right || b.Bottom)) return;
+  if (!HasBorders(b)) return;
   QPen pen(Rgb(b.Color));
   pen.setWidthF(b.Width);
   p.setPen(pen);
@@ -183,6 +208,18 @@ void PaintBackground(QPainter& p, const TBox& box) {
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Rectangles filled in one go: one fill in a PDF instead of one per rectangle.
+void FillRects(QPainter& p, const std::vector<QRectF>& rects, const QColor& color) {
+  if (rects.empty()) return;
+  const QPen pen = p.pen();
+  const QBrush brush = p.brush();
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawRects(rects.data(), static_cast<int>(rects.size()));
+  p.setBrush(brush);
+  p.setPen(pen);
+}
 
 }  // namespace
 
@@ -219,6 +256,8 @@ std::function<void(QPainter&, const TPageContext&)> TRLLabel::Snapshot() const {
   const TFont font = PrintFont();
   const int flags = HAlign(Alignment) | VAlign(Layout) | (WordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
   const bool semTexto = text.isEmpty();
+  // A blank caption in a box that shows nothing draws nothing at all.
+  if (semTexto && box.transparent && !HasBorders(box.borders)) return {};
   return [box, text, font, flags, semTexto](QPainter& p, const TPageContext&) {
     PaintBackground(p, box);
     // An empty caption (a value left blank) draws nothing but its box.
@@ -293,6 +332,7 @@ std::function<void(QPainter&, const TPageContext&)> TRLMemo::Snapshot() const {
   const QString text = Q(Text());
   const TFont font = PrintFont();
   const int flags = HAlign(Alignment) | Qt::AlignTop | (WordWrap ? Qt::TextWordWrap : 0);
+  if (text.isEmpty() && box.transparent && !HasBorders(box.borders)) return {};
   return [box, text, font, flags](QPainter& p, const TPageContext&) {
     PaintBackground(p, box);
     p.setFont(MakeQFont(font, p.device()));
@@ -381,8 +421,11 @@ std::function<void(QPainter&, const TPageContext&)> TRLBarcode::Snapshot() const
   const QColor color = Rgb(BarColor);
   const TBorders borders = Borders;
   return [box, bars, color, borders](QPainter& p, const TPageContext&) {
+    std::vector<QRectF> rects;
+    rects.reserve(bars.size());
     for (const TBar& b : bars)
-      p.fillRect(QRectF(box.left() + b.x0 * box.width(), box.top(), (b.x1 - b.x0) * box.width(), box.height()), color);
+      rects.emplace_back(box.left() + b.x0 * box.width(), box.top(), (b.x1 - b.x0) * box.width(), box.height());
+    FillRects(p, rects, color);
     PaintBorders(p, box, borders);
   };
 }
@@ -401,9 +444,10 @@ std::function<void(QPainter&, const TPageContext&)> TRLQRCode::Snapshot() const 
       const double x0 = box.left() + (box.width() - side) / 2 + quiet * m;
       const double y0 = box.top() + (box.height() - side) / 2 + quiet * m;
       p.fillRect(QRectF(x0 - quiet * m, y0 - quiet * m, side, side), Qt::white);
-      // One rectangle per run of dark modules in a row (a PDF is the smaller
-      // and quicker for it), a hair wider than the run so that neighbours do
-      // not show seams.
+      // One rectangle per run of dark modules in a row, a hair wider than the
+      // run so that neighbours do not show seams, all filled at once (a PDF is
+      // the smaller and quicker for it).
+      std::vector<QRectF> runs;
       for (int r = 0; r < size; ++r)
         for (int c = 0; c < size;) {
           if (!dark[static_cast<size_t>(r * size + c)]) {
@@ -412,9 +456,10 @@ std::function<void(QPainter&, const TPageContext&)> TRLQRCode::Snapshot() const 
           }
           int fim = c;
           while (fim < size && dark[static_cast<size_t>(r * size + fim)]) ++fim;
-          p.fillRect(QRectF(x0 + c * m, y0 + r * m, (fim - c) * m + 0.02, m + 0.02), Qt::black);
+          runs.emplace_back(x0 + c * m, y0 + r * m, (fim - c) * m + 0.02, m + 0.02);
           c = fim;
         }
+      FillRects(p, runs, Qt::black);
     }
     PaintBorders(p, box, borders);
   };
@@ -580,18 +625,23 @@ struct TReport::Layout {
   void Emit(TBand& b, double at, int h) {
     TPreparedPage& pg = pages.back();
     const double x = left, yy = at;
+    // The band's controls are drawn under one shift to the band's place: each
+    // control sets the pen, brush and font it draws with.
+    std::vector<TDrawOp> ops;
     for (const auto& c : b.controls_) {
       if (!c->Visible || !c->Enabled) continue;
       if (auto* m = dynamic_cast<TRLMemo*>(c.get()); m && m->AutoSize) m->Height = m->MeasuredHeight();
-      TDrawOp op = c->Snapshot();
-      pg.Ops.push_back([x, yy, op](QPainter& p, const TPageContext& ctx) {
+      if (TDrawOp op = c->Snapshot()) ops.push_back(std::move(op));
+    }
+    if (!ops.empty())
+      pg.Ops.push_back([x, yy, ops = std::move(ops)](QPainter& p, const TPageContext& ctx) {
         p.save();
         p.translate(x, yy);
-        op(p, ctx);
+        for (const TDrawOp& op : ops) op(p, ctx);
         p.restore();
       });
-    }
     const TBorders borders = b.Borders;
+    if (!HasBorders(borders)) return;
     const QRectF rect(x, at, r.BandWidth(), h);
     pg.Ops.push_back([rect, borders](QPainter& p, const TPageContext&) { PaintBorders(p, rect, borders); });
   }

@@ -44,6 +44,9 @@ struct TFont {
   uint32_t Color = 0x000000;  // RGB
 };
 
+// The family a font name is drawn in (as Qt names it).
+std::string FontFamily(const std::string& name);
+
 // Width of a text drawn in a font, in template pixels.
 double TextWidth(const TFont& font, std::string_view text);
 

@@ -32,10 +32,10 @@ inline double MmToPx(double mm) { return mm * kTemplateDpi / 25.4; }
 // The Qt font for a report font, sized for painting on `device` under a painter
 // that maps template pixels to the device; nullptr: for measuring at 96 dpi.
 QFont MakeQFont(const TFont& f, const QPaintDevice* device);
-// A TrueType font's bytes with a trimmed-array Unicode map (3,10, format 10)
-// added beside its own maps, mapping each BMP character to the glyph its
-// (3,1) map gives; the bytes unchanged when the font has no such map.
-std::string WithQuickCharacterMap(const std::string& font);
+// A TrueType font's bytes made quick for Qt's PDF writer (see print_fonts.cpp),
+// its family renamed to `family`; the bytes unchanged when they are not a
+// TrueType font that can be read.
+std::string PrintFontBytes(const std::string& font, const std::string& family);
 // A 96-dpi device for measuring texts the way they print.
 QPaintDevice* MeasureDevice();
 

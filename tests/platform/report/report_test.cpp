@@ -4,7 +4,12 @@
 #include <ostream>
 #include <string>
 
+#include <QBuffer>
+#include <QFont>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "platform/report/lsan_suppressions.h"
@@ -84,6 +89,54 @@ TEST_F(ReportTest, DocumentInformationCarriesTitleAndKeywords) {
   EXPECT_NE(info.find("Title:           DACTE - Conhecimento nº 000.001.234"), std::string::npos) << info;
   EXPECT_NE(info.find("Keywords:        Número:000.001.234; Data de emissão: 01/02/2026"), std::string::npos) << info;
   EXPECT_NE(info.find("Creator:         Dunel"), std::string::npos) << info;
+}
+
+// A PDF page of a few lines in a family, drawn straight through Qt the way the
+// engine draws (unhinted outlines at 1200 dpi).
+std::string LinesPdf(const QString& family, bool bold, bool italic) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter w(&buffer);
+  w.setResolution(1200);
+  w.setPageSize(QPageSize(QPageSize::A5));
+  QPainter p(&w);
+  QFont f(family);
+  f.setPointSizeF(9);
+  f.setBold(bold);
+  f.setItalic(italic);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setStyleStrategy(QFont::ForceOutline);
+  p.setFont(f);
+  p.drawText(QPointF(300, 600), QStringLiteral("DACTE Nº 000.001 — AÇÃO ÉÍÓÚ àâêôõç 0123456789"));
+  p.drawText(QPointF(300, 1000), QStringLiteral("Razão social: Transportes & Cia; R$ 1.234,56 (§ 2º) @#%*"));
+  p.end();
+  return bytes.toStdString();
+}
+
+TEST_F(ReportTest, PrintFontsDrawExactlyLikeTheInstalledFiles) {
+  EnsureApplication();
+  // The engine's copies of the fonts go by names of their own; the names of
+  // the files on the system still reach the files themselves.
+  struct Caso { const char* layoutName; const char* installed; };
+  for (const Caso& c : {Caso{"Arial", "Liberation Sans"}, Caso{"Times New Roman", "Liberation Serif"},
+                        Caso{"Courier New", "Liberation Mono"}})
+    for (int style = 0; style < 4; ++style) {
+      const bool bold = style & 1, italic = style & 2;
+      SCOPED_TRACE(std::string(c.layoutName) + (bold ? " bold" : "") + (italic ? " italic" : ""));
+      const QString own = QString::fromStdString(FontFamily(c.layoutName));
+      ASSERT_NE(own, QString::fromUtf8(c.installed));
+      const std::string a = dir.File("own.pdf"), b = dir.File("installed.pdf");
+      std::ofstream(a, std::ios::binary) << LinesPdf(own, bold, italic);
+      std::ofstream(b, std::ios::binary) << LinesPdf(QString::fromUtf8(c.installed), bold, italic);
+      const std::string fontsA = report_test::Run("pdffonts '" + a + "'");
+      EXPECT_EQ(fontsA.find("Dunel"), std::string::npos) << fontsA;
+      EXPECT_EQ(report_test::PdfText(a), report_test::PdfText(b));
+      const std::string pageA = report_test::Run("pdftoppm -r 200 -gray '" + a + "'");
+      const std::string pageB = report_test::Run("pdftoppm -r 200 -gray '" + b + "'");
+      ASSERT_GT(pageA.size(), 1000u);
+      EXPECT_TRUE(pageA == pageB) << "the pages render differently";
+    }
 }
 
 // Second report of a chain: an A5 landscape sheet of its own numbering.
