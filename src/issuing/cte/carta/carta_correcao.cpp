@@ -359,7 +359,7 @@ void TCartaCorrecaoLogic::btnEnviarClick(bool perguntar) {
   }
   linhas.Close();
 
-  comp.EnviarEvento(1);
+  services::RodaRede(funcoes_.Transmitir, "Enviando Carta de Correção...", [&] { comp.EnviarEvento(1); });
   const auto& ret = comp.EventoCTe().Evento.Items(0).RetInfEvento;
   Q.Edit();
   Q.SetField("STATUS", 1);
