@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStyle>
+#include <QThread>
 
 #include "shell/dialogo.h"
 #include "shell/frm_status.h"
@@ -117,12 +118,26 @@ std::optional<std::string> QtAskInform::AskText(const std::string& prompt, const
   return d.textValue().toStdString();
 }
 
+namespace {
+// The status window is a widget: a component telling its stage from a
+// worker thread has it shown by the window's thread, in order.
+bool ForaDoThreadDaJanela(const QObject& contexto) { return QThread::currentThread() != contexto.thread(); }
+}  // namespace
+
 void QtAskInform::ShowStatus(const std::string& text) {
+  if (ForaDoThreadDaJanela(contexto_)) {
+    QMetaObject::invokeMethod(&contexto_, [this, text] { ShowStatus(text); }, Qt::QueuedConnection);
+    return;
+  }
   if (!status_) status_ = new TfrmStatus(parent_ ? parent_->window() : QApplication::activeWindow());
   status_->Mostra(QString::fromStdString(text));
 }
 
 void QtAskInform::HideStatus() {
+  if (ForaDoThreadDaJanela(contexto_)) {
+    QMetaObject::invokeMethod(&contexto_, [this] { HideStatus(); }, Qt::QueuedConnection);
+    return;
+  }
   if (status_) status_->close();
 }
 

@@ -57,6 +57,8 @@ private:
   QWidget* Pai() const;
   QPointer<QWidget> parent_;
   QPointer<TfrmStatus> status_;
+  // Where a worker thread's status calls are carried to (the window's thread).
+  QObject contexto_;
 };
 
 // Texts of the catalogue keep CR as their line break; labels want LF.

@@ -122,7 +122,7 @@ TEST_F(CartaCTeOSForm, BotoesTeclasEEnvioEmSegundoPlano) {
   relogio.stop();
   EXPECT_GT(pintadas, 3);
   EXPECT_TRUE(f.isEnabled());
-  EXPECT_EQ(ai.status, (std::vector<std::string>{"Enviando carta de correção...", ""}));
+  EXPECT_EQ(ai.status, (std::vector<std::string>{"Enviando Carta de Correção...", ""}));
 
   QTest::keyClick(&f, Qt::Key_Escape);
   EXPECT_FALSE(f.isVisible());

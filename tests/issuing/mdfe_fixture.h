@@ -89,8 +89,8 @@ protected:
     return Valor("select " + campo + " from MDFE_NEW where CODIGO = " + std::to_string(cod)).AsString();
   }
 
-  // The fake authority and the component pointed at it.
-  void Iniciar() {
+  // The fake authority (with `faults`, see fake_authority.py) and the component pointed at it.
+  void Iniciar(const std::vector<std::string>& faults = {}) {
     namespace fs = std::filesystem;
     for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
     fs::create_directories(folder + "/pki");
@@ -107,6 +107,7 @@ protected:
     o.ServerKey = pki.ServerKey;
     o.ClientCA = dunel::test::PkiFile("ca.pem");
     o.Answers = respostas;
+    o.Faults = faults;
     o.MaxSeconds = 120;
     o.MaxRequests = 40;
     fake = std::make_unique<test_support::TFakeAuthority>(o);

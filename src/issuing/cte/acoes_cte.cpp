@@ -44,6 +44,7 @@ constexpr const char* kEmissor = "Emissor de CTe";
 constexpr const char* kEmissaoSemAcento = "Emissao de CTe";
 constexpr const char* kJustificaCancel = "Nota fiscal eletronica de transporte com erros.";
 constexpr const char* kJustificaInutiliza = "CTE NÃO ENVIADA POR PROBLEMAS TÉCNICOS";
+constexpr const char* kConsultando = "Consultando CT-e...";
 
 std::string T(const TDataSet& q, const char* campo) { return pu::Trim(q.FieldByName(campo).AsString()); }
 
@@ -61,6 +62,10 @@ TAcoesCte::TAcoesCte(data::TDM& DM, TdmFuncoesCte& Funcoes, IAskInform& ai) : DM
   CarregaParametros = [this] { return DM_.CarregaParametros(false); };
   Acesso = [this](const std::string& f, const std::string& t) { return DM_.Acesso(f, t); };
   ImprimirDACTE = [this] { DM_.CTe().Conhecimentos().Imprimir(); };
+}
+
+void TAcoesCte::Rede(const std::string& situacao, const std::function<void()>& passo) {
+  services::RodaRede(Funcoes_.Transmitir, situacao, passo);
 }
 
 bool TAcoesCte::Carrega() { return !CarregaParametros || CarregaParametros(); }
@@ -118,7 +123,7 @@ void TAcoesCte::btnConsultarClick(int32_t Cod) {
   auto& consulta = comp.WebServices().Consulta();
   try {
     consulta.SetCTeChave(chave);
-    consulta.Executar();
+    Rede(kConsultando, [&] { consulta.Executar(); });
   } catch (...) {
     Q.Close();
     throw;
@@ -166,7 +171,7 @@ void TAcoesCte::btnCancelarClick(int32_t Cod) {
   ev.detEvento.xJust = kJustificaCancel;
   bool ok = false;
   try {
-    ok = comp.EnviarEvento(1);
+    Rede("Cancelando CT-e...", [&] { ok = comp.EnviarEvento(1); });
   } catch (const std::exception& e) {
     auto& ret = comp.WebServices().EnvEvento();
     Q.Close();
@@ -204,7 +209,7 @@ void TAcoesCte::btnInutilizarClick(int32_t Cod) {
     inu.NumeroInicial = Q.FieldByName("NUMERO").AsInteger();
     inu.NumeroFinal = inu.NumeroInicial;
     inu.SetJustificativa(kJustificaInutiliza);
-    inu.Executar();
+    Rede("Inutilizando numeração...", [&] { inu.Executar(); });
   } catch (...) {
     Q.Close();
     throw;
@@ -243,7 +248,7 @@ void TAcoesCte::btnStatusClick() {
   };
   modelo();
   auto& s = comp.WebServices().StatusServico();
-  s.Executar();
+  Rede("Consultando Status do Serviço...", [&] { s.Executar(); });
   std::string detalhe;
   for (const auto& l : LinhasStatus()) detalhe += l + "\r\n";
   modelo();
@@ -359,7 +364,7 @@ void TAcoesCte::btnDownloadClick(int32_t Cod) {
   lista.Clear();
   try {
     consulta.SetCTeChave(chave);
-    consulta.Executar();
+    Rede(kConsultando, [&] { consulta.Executar(); });
   } catch (...) {
     Q.Close();
     throw;
@@ -400,7 +405,7 @@ void TAcoesCte::btnDownloadClick(int32_t Cod) {
   }
   // The same document: the consultation now seals it with its protocol.
   consulta.SetCTeChave(chave);
-  consulta.Executar();
+  Rede(kConsultando, [&] { consulta.Executar(); });
   ai_.Informa(c.CTe().procCTe.nProt, kEmissor);
   if (!AbrirLinha(Cod)) return;
   const std::string arquivo = Funcoes_.ArquivoXml(Q);

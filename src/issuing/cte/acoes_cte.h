@@ -3,7 +3,8 @@
 // saved XML: consultation, cancellation, number voiding, the service status,
 // printing, the mail bundle, the XML rebuild, the key copy and the choice of
 // the correction-letter screen. No widgets: the window binds its buttons
-// here and fills in the few hooks that open windows.
+// here and fills in the few hooks that open windows; the calls to the
+// authority go through the data module's Transmitir.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -65,6 +66,8 @@ public:
                                      const std::string& pasta);
 
 private:
+  // The waits on the authority, through the data module's hook.
+  void Rede(const std::string& situacao, const std::function<void()>& passo);
   bool Carrega();
   bool AbrirLinha(int32_t Cod);
   bool Inutilizada();

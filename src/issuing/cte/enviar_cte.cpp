@@ -161,7 +161,7 @@ void TEnviarCte::Corrige(int32_t Cod) {
   auto& consulta = comp.WebServices().Consulta();
   try {
     consulta.SetCTeChave(T(Q, "ENVIO_CHAVE"));
-    consulta.Executar();
+    services::RodaRede(Funcoes_.Transmitir, "Consultando CT-e...", [&] { consulta.Executar(); });
   } catch (...) {
     Q.Close();
     throw;

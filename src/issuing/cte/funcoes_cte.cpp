@@ -866,8 +866,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     try {
       recepcao.SetLote("1");
       auto envia = [&] { comp.Enviar(1, false, true); };
-      if (Transmitir) Transmitir(envia);
-      else envia();
+      services::RodaRede(Transmitir, "Enviando CT-e...", envia);
       etapa("transmitir");
     } catch (const std::exception& e) {
       const int cStat = c.cStat() != 0 ? c.cStat() : recepcao.cStat;

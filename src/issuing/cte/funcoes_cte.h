@@ -10,6 +10,7 @@
 #include "platform/db/dataset.h"
 #include "services/email_config.h"
 #include "services/envio_externo.h"
+#include "services/espera_rede.h"
 
 namespace cte {
 class Conhecimento;
@@ -54,10 +55,12 @@ public:
   std::function<void(const std::string&, const std::string&, const std::string&)> MostraErrosValidacao;
   // Prints the authorised DACTE; by default through the document's printer.
   std::function<void(cte::Conhecimento&)> ImprimirDACTE;
-  // Runs the transmission (the one step that waits on the network) and
-  // returns when it has ended, its exception carried back; inline unless the
-  // window gives a worker thread that keeps it painting.
-  std::function<void(const std::function<void()>&)> Transmitir;
+  // Runs each step that waits on the authority (the send here; the
+  // consultations, events and service status of the list's actions and the
+  // correction letter, which share this module) and returns when it has
+  // ended, its exception carried back; inline unless the window gives its
+  // runner (TEsperaRede), which keeps it painting.
+  services::TRodaRede Transmitir;
   // Told as each step of a send ends ("preencher", "assinar", "validar",
   // "gravar", "transmitir", "registrar", "imprimir"), for the benchmark.
   std::function<void(const char* etapa)> Etapa;

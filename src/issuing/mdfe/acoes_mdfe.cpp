@@ -28,6 +28,8 @@ constexpr const char* kEmissor = "Emissor de MDFe";
 constexpr const char* kEmissao = "Emissao de MDFe";
 constexpr const char* kEmissaoEvento = "Emissão de MDF-e";
 constexpr const char* kOutro = "Encerramento MDFe de Outro Software";
+constexpr const char* kConsultando = "Consultando MDF-e...";
+constexpr const char* kEncerrando = "Encerrando MDF-e...";
 
 // The 44 key digits of a manifest's Id ("MDFe" + key).
 std::string ChaveDoId(const std::string& id) { return id.size() > 4 ? id.substr(4, 44) : std::string(); }
@@ -68,6 +70,10 @@ TAcoesMDFe::TLinha TAcoesMDFe::Ler(int32_t Codigo) {
 
 std::string TAcoesMDFe::Arquivo(const TLinha& l) { return ArquivoMDFe(DM_.MDFe(), pu::TDateTime(l.dhSaida), l.chave); }
 
+void TAcoesMDFe::Rede(const std::string& situacao, const std::function<void()>& passo) {
+  services::RodaRede(Transmitir, situacao, passo);
+}
+
 bool TAcoesMDFe::Carrega() { return !CarregaParametros || CarregaParametros(false); }
 
 void TAcoesMDFe::Consultar(int32_t Codigo, bool Reparo) {
@@ -92,7 +98,7 @@ void TAcoesMDFe::Consultar(int32_t Codigo, bool Reparo) {
   }
   auto& consulta = comp.WebServices().Consulta();
   consulta.SetMDFeChave(l.chave);
-  consulta.Executar();
+  Rede(kConsultando, [&] { consulta.Executar(); });
   const int cStat = consulta.cStat;
   const int novo = cStat == 101 ? 4 : cStat == 132 ? 3 : l.status;
   if (novo != l.status) {
@@ -114,10 +120,10 @@ void TAcoesMDFe::Consultar(int32_t Codigo, bool Reparo) {
     ui.Inform(kAvisoConexao, kEmissor, TDialogKind::Info2, "0: " + consulta.XMotivo);
 }
 
-int TAcoesMDFe::EnviaEvento(const char* tituloErroSemStatus) {
+int TAcoesMDFe::EnviaEvento(const char* situacao, const char* tituloErroSemStatus) {
   auto& comp = DM_.MDFe();
   try {
-    comp.EnviarEvento(1);
+    Rede(situacao, [&] { comp.EnviarEvento(1); });
     return comp.WebServices().EnvEvento().cStat;
   } catch (const std::exception& e) {
     const int cStat = comp.WebServices().EnvEvento().cStat;
@@ -158,7 +164,7 @@ void TAcoesMDFe::Cancelar(int32_t Codigo) {
   ev.dhEvento = pu::Now();
   ev.tpEvento = dfe::TpcnTpEvento::teCancelamento;
   ev.detEvento.xJust = "MDFE EMITIDA COM ERROS";
-  if (EventoRegistrado(EnviaEvento(nullptr))) Consultar(Codigo, false);
+  if (EventoRegistrado(EnviaEvento("Cancelando MDF-e...", nullptr))) Consultar(Codigo, false);
 }
 
 void TAcoesMDFe::Encerrar(int32_t Codigo) {
@@ -197,7 +203,7 @@ void TAcoesMDFe::Encerrar(int32_t Codigo) {
     ev.detEvento.cMun = m.infDoc.infMunDescarga.Items(0).cMunDescarga;
     ev.detEvento.cUF = ev.detEvento.cMun / 100000;
   }
-  if (EventoRegistrado(EnviaEvento("Erro ao enviar MDFe"))) Consultar(Codigo, false);
+  if (EventoRegistrado(EnviaEvento(kEncerrando, "Erro ao enviar MDFe"))) Consultar(Codigo, false);
 }
 
 void TAcoesMDFe::EncerrarOutro(int Tag) {
@@ -232,7 +238,7 @@ void TAcoesMDFe::EncerrarOutro(int Tag) {
   }
   auto& consulta = comp.WebServices().Consulta();
   consulta.SetMDFeChave(chave);
-  consulta.Executar();
+  Rede(kConsultando, [&] { consulta.Executar(); });
   if (consulta.cStat == 101 || consulta.cStat == 132) {
     ui.Inform(std::string("MDFe se encontra ") + (consulta.cStat == 101 ? "Cancelada!" : "Encerrada!"), kOutro,
               TDialogKind::Info);
@@ -255,17 +261,17 @@ void TAcoesMDFe::EncerrarOutro(int Tag) {
   ev.detEvento.dtEnc = pu::DateOf(pu::Now());
   ev.detEvento.cMun = cMun;
   ev.detEvento.cUF = cUF;
-  if (!EventoRegistrado(EnviaEvento(nullptr))) return;
+  if (!EventoRegistrado(EnviaEvento(kEncerrando, nullptr))) return;
   comp.Manifestos().Clear();
   consulta.SetMDFeChave(chave);
-  consulta.Executar();
+  Rede(kConsultando, [&] { consulta.Executar(); });
   ui.Inform(std::to_string(consulta.cStat) + ": " + consulta.XMotivo, kEmissor, TDialogKind::Info);
 }
 
 void TAcoesMDFe::StatusServico() {
   if (!Carrega()) return;
   auto& s = DM_.MDFe().WebServices().StatusServico();
-  s.Executar();
+  Rede("Consultando Status do Serviço...", [&] { s.Executar(); });
   const auto data = [](pu::TDateTime d) { return d.IsZero() ? std::string() : pu::FormatDateTime("dd/mm/yyyy hh:nn:ss", d); };
   std::string linhas = "\r\nStatus Serviço\r\ntpAmb: " + dfe::TpAmbToStr(s.tpAmb) + "\r\nverAplic: " + s.verAplic +
                        "\r\ncStat: " + std::to_string(s.cStat) + "\r\nxMotivo: " + s.xMotivo +

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "services/espera_rede.h"
+
 namespace data {
 class TDM;
 }
@@ -36,6 +38,9 @@ public:
   std::function<void(bool Cancelado, bool Encerrado)> ImprimirDAMDFE;
   // The send-mail window with an empty recipient and these attachments.
   std::function<void(const std::vector<std::string>&)> EnviarEmail;
+  // Runs each step that waits on the authority; inline unless the window
+  // gives its runner (TEsperaRede), which keeps it painting.
+  services::TRodaRede Transmitir;
 
   void Consultar(int32_t Codigo, bool Reparo);
   void Cancelar(int32_t Codigo);
@@ -61,9 +66,10 @@ private:
   static const char* RecusaAposEnvio(const TLinha& l);
   std::string Arquivo(const TLinha& l);
   bool Carrega();
-  // Sends the one queued event as lot 1: its status, or -1 when it raised
-  // (the message was shown).
-  int EnviaEvento(const char* tituloErroSemStatus);
+  // Sends the one queued event as lot 1 (`situacao`: the status line): its
+  // status, or -1 when it raised (the message was shown).
+  int EnviaEvento(const char* situacao, const char* tituloErroSemStatus);
+  void Rede(const std::string& situacao, const std::function<void()>& passo);
 
   data::TDM& DM_;
 };

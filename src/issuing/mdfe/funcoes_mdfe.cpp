@@ -488,7 +488,7 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
 
   try {
     comp.WebServices().Enviar().SetLote("1");
-    comp.Enviar(1, false, true);
+    services::RodaRede(Transmitir, "Enviando MDF-e...", [&] { comp.Enviar(1, false, true); });
     comp.WebServices().Recibo().Recibo = comp.WebServices().Enviar().Recibo();
   } catch (const std::exception& e) {
     viewer({}, {}, e.what());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/util/datetime.h"
+#include "services/espera_rede.h"
 
 namespace data {
 class TDM;
@@ -36,6 +37,9 @@ public:
   // Saves the authorised DAMDFE as PDF and previews it; by default through
   // the component's printer.
   std::function<void(mdfe::TManifesto&)> ImprimirDAMDFE;
+  // Runs the transmission (the one step that waits on the authority); inline
+  // unless the window gives its runner (TEsperaRede), which keeps it painting.
+  services::TRodaRede Transmitir;
 
   // Sends the MDFE_NEW row `Codigo` of the current company; true only when
   // it was authorised in this call (100 or 150).

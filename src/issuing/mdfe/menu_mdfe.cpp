@@ -12,6 +12,7 @@
 #include "issuing/mdfe/frm_novo_mdfe.h"
 #include "issuing/mdfe/funcoes_mdfe.h"
 #include "mdfe/manifestos.h"
+#include "services/frm_espera_rede.h"
 #include "services/frm_send_email.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_menu.h"
@@ -57,6 +58,11 @@ void RegistraTelaMDFe(TfrmMenu& menu) {
     a->acoes.EnviarEmail = [f, &dm](const std::vector<std::string>& anexos) {
       services::TfrmSendEmail::EnviarEmail(dm, AI(), {}, anexos, f);
     };
+    // The send (the wizard's too) and the later actions wait on the authority
+    // through the window's runner, which keeps the window painting.
+    const auto rede = services::TEsperaRede::DaJanela(*f, AI()).Gancho();
+    a->funcoes.Transmitir = rede;
+    a->acoes.Transmitir = rede;
     auto& l = f->CadMDFe();
     l.EnviaMDFe = [a](int32_t c) { return a->funcoes.EnviaMDFe(c); };
     l.Acoes = &a->acoes;

@@ -332,7 +332,7 @@ void TCartaCorrecaoLogic::btnEnviarClick(bool perguntar) {
   linhas.Close();
   MontaEventoCarta(dm_.CTe(), cte.chave, seq, itens);
 
-  const std::string protocolo = EnviaEventoCarta(dm_.CTe());
+  const std::string protocolo = EnviaEventoCarta(dm_.CTe(), funcoes_.Transmitir);
   Q.Edit();
   Q.SetField("STATUS", 1);
   Q.SetField("DH_ENV", QDateTime::currentDateTime());

@@ -56,10 +56,8 @@ void MontaEventoCarta(cte::TVAZaCTe& comp, const std::string& chave, int32_t seq
   }
 }
 
-std::string EnviaEventoCarta(cte::TVAZaCTe& comp, const std::function<void(const std::function<void()>&)>& transmitir) {
-  auto passo = [&comp] { comp.EnviarEvento(1); };
-  if (transmitir) transmitir(passo);
-  else passo();
+std::string EnviaEventoCarta(cte::TVAZaCTe& comp, const services::TRodaRede& roda) {
+  services::RodaRede(roda, "Enviando Carta de Correção...", [&comp] { comp.EnviarEvento(1); });
   return comp.EventoCTe().Evento.Items(0).RetInfEvento.nProt;
 }
 

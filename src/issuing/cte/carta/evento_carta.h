@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/util/datetime.h"
+#include "services/espera_rede.h"
 
 namespace cte {
 class TVAZaCTe;
@@ -32,10 +33,10 @@ bool CarregaDocumentoCarta(cte::TVAZaCTe& comp, IAskInform& ai, const std::strin
 // number that is no integer raises before anything is sent.
 void MontaEventoCarta(cte::TVAZaCTe& comp, const std::string& chave, int32_t seq, const std::vector<TItemCarta>& itens);
 
-// Sends the queued event as lot 1 through `transmitir` (which runs the
-// network step; inline when empty) and gives the authority's protocol.
-// A refusal or a communication failure raises.
-std::string EnviaEventoCarta(cte::TVAZaCTe& comp, const std::function<void(const std::function<void()>&)>& transmitir = {});
+// Sends the queued event as lot 1 through the window's network hook (inline
+// when empty) and gives the authority's protocol. A refusal or a
+// communication failure raises.
+std::string EnviaEventoCarta(cte::TVAZaCTe& comp, const services::TRodaRede& roda = {});
 
 // The registered event of the letter `seq` of `chave`, in the component's
 // folder of correction-letter events for the moment `data`.

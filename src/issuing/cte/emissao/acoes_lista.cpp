@@ -16,6 +16,7 @@
 #include "issuing/cte/enviar_cte.h"
 #include "issuing/cte/funcoes_cte.h"
 #include "platform/ui/data_grid.h"
+#include "services/frm_espera_rede.h"
 #include "services/frm_send_email.h"
 #include "shell/ask_inform.h"
 
@@ -39,6 +40,10 @@ TAcoesCte& AdicionaAcoesLista(TfrmEmissao& janela, data::TDM& dm, IAskInform& ai
   TAcoesCte& a = dono->acoes;
   TfrmEmissao* f = &janela;
   a.Funcao = f->Emissao().Funcao();
+  // Every call to the authority (the letter's too) waits on the window's
+  // runner, which keeps the window painting; a click meanwhile does nothing.
+  auto& espera = services::TEsperaRede::DaJanela(janela, ai);
+  dono->funcoes.Transmitir = espera.Gancho();
   a.Corrige = [dono](int32_t cod) { dono->enviar.Corrige(cod); };
   a.CopiarTexto = [](const std::string& t) {
     if (auto* c = QGuiApplication::clipboard()) c->setText(QString::fromStdString(t));
@@ -58,7 +63,8 @@ TAcoesCte& AdicionaAcoesLista(TfrmEmissao& janela, data::TDM& dm, IAskInform& ai
   if (grade) grade->setSelectionMode(QAbstractItemView::ExtendedSelection);
   auto atual = [f] { return f->Emissao().CodCte(); };
   // The list is read again after every action, whatever it gave.
-  auto executa = [f, &ai](const std::function<void()>& acao) {
+  auto executa = [f, &ai, &espera](const std::function<void()>& acao) {
+    if (espera.Ocupada()) return;
     try {
       acao();
     } catch (const std::exception& e) {

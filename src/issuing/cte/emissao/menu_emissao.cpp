@@ -1,7 +1,5 @@
 #include "issuing/cte/emissao/menu_emissao.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QObject>
 #include <memory>
 
@@ -11,7 +9,7 @@
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "issuing/cte/enviar_cte.h"
 #include "issuing/cte/funcoes_cte.h"
-#include "services/backup_segundo_plano.h"
+#include "services/frm_espera_rede.h"
 #include "services/frm_progress_download.h"
 #include "services/servicos_config.h"
 #include "shell/frm_dialog.h"
@@ -21,23 +19,11 @@ namespace app {
 
 namespace {
 
-// The data module and "Enviar" live as long as the window. While a send
-// waits on the authority the window stays painted but takes no input and
-// does not close.
+// The data module and "Enviar" live as long as the window.
 struct TEnvioDaJanela : QObject {
-  TEnvioDaJanela(data::TDM& dm, TfrmEmissao* janela) : QObject(janela), funcoes(dm), enviar(dm, funcoes) {
-    janela->installEventFilter(this);
-  }
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (enviando && e->type() == QEvent::Close) {
-      e->ignore();
-      return true;
-    }
-    return QObject::eventFilter(o, e);
-  }
+  TEnvioDaJanela(data::TDM& dm, TfrmEmissao* janela) : QObject(janela), funcoes(dm), enviar(dm, funcoes) {}
   TdmFuncoesCte funcoes;
   TEnviarCte enviar;
-  bool enviando = false;
 };
 
 IAskInform& AI() {
@@ -56,23 +42,8 @@ void RegistraTelaCte(TfrmMenu& menu) {
     auto* f = new TfrmEmissao(*data::DM, AI());
     auto* envio = new TEnvioDaJanela(*data::DM, f);
     auto& ai = AI();
-    envio->funcoes.Transmitir = [f, envio, &ai](const std::function<void()>& passo) {
-      envio->enviando = true;
-      f->setEnabled(false);
-      ai.ShowStatus("Enviando CT-e...");
-      struct TFim {
-        TfrmEmissao* f;
-        TEnvioDaJanela* e;
-        IAskInform& ai;
-        ~TFim() {
-          ai.HideStatus();
-          f->setEnabled(true);
-          e->enviando = false;
-        }
-      } fim{f, envio, ai};
-      services::RodaEmSegundoPlano([&](const services::TEnviaLinha&) { passo(); }, {},
-                                   [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
-    };
+    // The send waits on the authority through the window's runner, as the list's actions do.
+    envio->funcoes.Transmitir = services::TEsperaRede::DaJanela(*f, ai).Gancho();
     envio->funcoes.AbreDownload =
         services::TfrmProgressDownload::Abridor(data::DM->ProgramFolder(), ai,
                                                 services::TConfigServicos::Ler(data::DM->ProgramFolder()), f);

@@ -10,6 +10,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/util/types.h"
+#include "services/espera_rede.h"
 
 namespace data {
 class TDM;
@@ -48,7 +49,7 @@ public:
   // The rights check (function "CT2"); by default the user's.
   std::function<bool(const std::string& funcao, const std::string& tipo)> Acesso;
   // Runs the network step of the send; inline when empty.
-  std::function<void(const std::function<void()>&)> Transmitir;
+  services::TRodaRede Transmitir;
   // The event print and its PDF; by default the component's.
   std::function<void()> ImprimirEvento;
 

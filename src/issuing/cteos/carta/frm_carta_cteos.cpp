@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -13,7 +12,7 @@
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
 #include "registry/frm_cad_novo.h"
-#include "services/backup_segundo_plano.h"
+#include "services/frm_espera_rede.h"
 #include "shell/ask_inform.h"
 
 namespace app {
@@ -69,7 +68,7 @@ TfrmCartaCorrecaoCTEOS::TfrmCartaCorrecaoCTEOS(data::TDM& dm, IAskInform& ai, st
   raiz->addLayout(baixo);
   setTabOrder(edtValor_, btnSalvar_);
 
-  logic_->Transmitir = [this](const std::function<void()>& rede) { Transmitir(rede); };
+  logic_->Transmitir = services::TEsperaRede::DaJanela(*this, ai_).Gancho();
   // Each control's action, with the refusals of the database and of the
   // authority shown as messages.
   auto faz = [this](const std::function<void()>& f) {
@@ -123,19 +122,7 @@ TfrmCartaCorrecaoCTEOS::~TfrmCartaCorrecaoCTEOS() {
 }
 
 void TfrmCartaCorrecaoCTEOS::Transmitir(const std::function<void()>& rede) {
-  enviando_ = true;
-  setEnabled(false);
-  ai_.ShowStatus("Enviando carta de correção...");
-  struct TFim {
-    TfrmCartaCorrecaoCTEOS* f;
-    ~TFim() {
-      f->ai_.HideStatus();
-      f->setEnabled(true);
-      f->enviando_ = false;
-    }
-  } fim{this};
-  services::RodaEmSegundoPlano([&](const services::TEnviaLinha&) { rede(); }, {},
-                               [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+  services::TEsperaRede::DaJanela(*this, ai_).Roda("Enviando Carta de Correção...", rede);
 }
 
 void TfrmCartaCorrecaoCTEOS::showEvent(QShowEvent* e) {
@@ -165,11 +152,6 @@ void TfrmCartaCorrecaoCTEOS::keyPressEvent(QKeyEvent* e) {
 }
 
 void TfrmCartaCorrecaoCTEOS::closeEvent(QCloseEvent* e) {
-  // Not while the authority is being waited for.
-  if (enviando_) {
-    e->ignore();
-    return;
-  }
   if (logic_->Editando()) logic_->btnCancelarClick();
   QDialog::closeEvent(e);
 }

@@ -37,7 +37,7 @@ private:
   QLineEdit* edtValor_;
   QPushButton *btnNovo_, *btnSalvar_, *btnCancelar_, *btnCampos_, *btnSair_, *btnEnviar_, *btnImprimir_;
   platform::ui::DataGrid* grade_;
-  bool mostrado_ = false, carregando_ = false, enviando_ = false;
+  bool mostrado_ = false, carregando_ = false;
 };
 
 // Opens the letters of the CT-e OS `cod` modally.
