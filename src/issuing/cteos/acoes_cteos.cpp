@@ -16,6 +16,7 @@
 #include "platform/db/query.h"
 #include "platform/util/datetime.h"
 #include "platform/util/files.h"
+#include "platform/util/numbers.h"
 #include "platform/util/text.h"
 #include "shell/ask_inform.h"
 #include "shell/mensagens.h"
@@ -129,7 +130,10 @@ void TAcoesCTeOS::btnCancelarClick(int32_t cod) {
   TLinha l;
   if (!Linha(cod, l)) return;
   // Cancelling cannot be undone: it takes the right to delete on the screen.
-  if (Acesso && !Acesso(kFuncao, "E")) return Mostra(ai_, Mensagem::SemPermissao);
+  if (Acesso && !Acesso(kFuncao, "E")) {
+    Mostra(ai_, Mensagem::SemPermissao);
+    return;
+  }
   if (l.status != 100) return ai_.Inform("CTe-OS Não está autorizada", kEmissor, TDialogKind::Info);
   if (!ai_.Ask("Tem certeza que deseja cancelar este CTe-OS?", "CANCELAMENTO - CTe-OS")) return;
   const std::string arquivo = Arquivo(l);
@@ -187,7 +191,10 @@ void TAcoesCTeOS::btnEmailClick(int32_t cod) {
 void TAcoesCTeOS::btnInutilizarClick(int32_t cod) {
   TLinha l;
   if (!Linha(cod, l) || l.numero.empty()) return;
-  if (Acesso && !Acesso(kFuncao, "E")) return Mostra(ai_, Mensagem::SemPermissao);
+  if (Acesso && !Acesso(kFuncao, "E")) {
+    Mostra(ai_, Mensagem::SemPermissao);
+    return;
+  }
   if (!ai_.Ask("Tem certeza de que deseja inutilizar o número " + l.numero + "?", "Inutilizaçao")) return;
   if (!Carrega()) return;
   auto& inu = DM_.CTe().WebServices().Inutilizacao();
