@@ -142,9 +142,10 @@ TEST_F(AcoesCTeOS, GuardsWithoutKeyFileOrRight) {
     c.acao();
     EXPECT_EQ(Ultima(), c.mensagem);
     EXPECT_LE(ai.registros.size(), 1u);
-    if (c.mensagem.find("Arquivo") != std::string::npos)
+    if (c.mensagem.find("Arquivo") != std::string::npos) {
       EXPECT_NE(ai.registros.back().detalhes.find("/CTe/" + std::string(44, '3') + "-cte.xml"), std::string::npos)
           << ai.registros.back().detalhes;
+    }
   }
   EXPECT_TRUE(email.empty());
 }

@@ -152,7 +152,13 @@ TEST_F(EnvioCTeOS, RejectedThenSentAgainAndAuthorisedOverTls) {
   // Corrected and sent again: the same number and key, now authorised.
   viewer.clear();
   Autoridade();
+  int transmissoes = 0;
+  os->Transmitir = [&](const std::function<void()>& rede) {
+    ++transmissoes;
+    rede();
+  };
   os->EnviarCTeOS(1);
+  EXPECT_EQ(transmissoes, 1);
   ASSERT_EQ(os->UltimoEnvio(), app::TDMCTeOS::TEnvio::Autorizado)
       << (viewer.empty() ? std::string() : viewer.back().completo) << fake->BaseURL();
   EXPECT_TRUE(viewer.empty());
