@@ -224,8 +224,9 @@ void TAcoesCte::btnInutilizarClick(int32_t Cod) {
   ai_.Inform(std::to_string(inu.cStat) + "-" + inu.xMotivo, "Inutilizaçao", TDialogKind::Info);
 }
 
-std::vector<std::string> TAcoesCte::LinhasStatus() const {
-  const auto& s = DM_.CTe().WebServices().StatusServico();
+std::vector<std::string> TAcoesCte::LinhasStatus() const { return LinhasStatusServico(DM_.CTe().WebServices().StatusServico()); }
+
+std::vector<std::string> LinhasStatusServico(const cte::TCTeStatusServico& s) {
   return {"",
           "Status Serviço",
           "tpAmb: " + dfe::TpAmbToStr(s.tpAmb),

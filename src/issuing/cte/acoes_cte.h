@@ -12,6 +12,7 @@
 
 namespace cte {
 class Conhecimento;
+class TCTeStatusServico;
 }
 namespace data {
 class TDM;
@@ -83,5 +84,8 @@ private:
 
 // The advice shown when the authority gave no answer (status 0).
 extern const char* const kConselhoSSL;
+
+// The lines of a service-status answer, as shown behind its dialog.
+std::vector<std::string> LinhasStatusServico(const cte::TCTeStatusServico& s);
 
 }  // namespace app

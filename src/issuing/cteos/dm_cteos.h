@@ -1,10 +1,19 @@
 #pragma once
 // The CT-e OS data module (TDMCTeOS): the numbering of a stored CT-e OS row
-// from the company's CT-e OS parameters. No widgets.
+// from the company's CT-e OS parameters, its complement, and the sending of
+// the row as a CT-e OS (model 67, layout 4.00, road passenger transport).
+// No widgets.
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "services/espera_rede.h"
+
+class QDate;
+
+namespace cte {
+class Conhecimento;
+}
 namespace data {
 class TDM;
 }
@@ -37,10 +46,45 @@ public:
 
   // The rights check of the CT-e OS screen (function "CT2"); tests replace it.
   std::function<bool(const std::string& funcao, const std::string& tipo)> Acesso;
+  // Loads the company's parameters into the components (CT-e OS mode when
+  // true); TDM::CarregaParametros unless replaced. False stops the send.
+  std::function<bool(bool CTEOS)> CarregaParametros;
+  // The validation error viewer: alerts, full validation text, message.
+  std::function<void(const std::string&, const std::string&, const std::string&)> MostraErrosValidacao;
+  // The DACTE-OS preview of the authorised document; the document's printer unless replaced.
+  std::function<void(cte::Conhecimento&)> ImprimirDACTE;
+  // Runs each step that waits on the authority (the send here, the
+  // consultations, events and voiding of TAcoesCTeOS); inline unless the
+  // window gives its runner, which keeps it painting.
+  services::TRodaRede Transmitir;
+
+  // "Enviar": checks the row `cod`, numbers it on its first sending, fills,
+  // signs, validates and saves the CT-e OS, sends it and stores the answer;
+  // an authorised document is saved with its protocol and printed. Every
+  // refusal and failure is shown inside the call. A closed row (authorised,
+  // cancelled, voided) or one whose number the authority spent is never sent
+  // again; a rejected one is, under the same number and key.
+  void EnviarCTeOS(int32_t cod);
+  // Fills the CT-e component's one document from the row `cod` as it is
+  // stored (no numbering); false, with the reason shown, when it cannot be.
+  bool PreencheCTeOS(int32_t cod);
+
+  // How the last EnviarCTeOS ended, for the caller and the tests.
+  enum class TEnvio { NaoEnviado, Autorizado, Rejeitado, Denegado, Falhou };
+  TEnvio UltimoEnvio() const { return envio_; }
 
 private:
+  // The viewer with its message alone.
+  void Mostra(const std::string& mensagem);
+
   data::TDM& DM_;
+  TEnvio envio_ = TEnvio::NaoEnviado;
 };
+
+// The saved XML of the CT-e OS with key `chave` issued at `emissao`: in the
+// CT-e component's folder of that date, else in the "CTe" folder beside it;
+// empty when neither holds it, `procurado` then the second place looked at.
+std::string ArquivoCTeOS(data::TDM& dm, const std::string& chave, const QDate& emissao, std::string* procurado);
 
 // The status a row keeps for the authority's answer: 150 is authorised.
 int32_t StatusCTeOS(int32_t cStat);

@@ -23,11 +23,13 @@ Faults (--fault KEY:KIND[:ARG], repeatable; KEY is one of the keys above or "*")
   close           close the connection without answering
   redirect:URL    302 with Location: URL
 
-Authorising (--authorise-cte): a synchronous CT-e submission without a canned
-answer is authorised (cStat 100) with a protocol of its own that names the
-key and digest of the document it carried, and remembered, so that a later
-consultation of that key (cteConsultaCT without a canned answer) finds it
-authorised; any other key is "not in the base" (217). With this option the
+Authorising (--authorise-cte): a synchronous CT-e or CT-e OS submission
+without a canned answer is authorised (cStat 100) with a protocol of its own
+that names the key and digest of the document it carried, and remembered, so
+that a later consultation of that key (cteConsultaCT without a canned answer)
+finds it authorised; any other key is "not in the base" (217). A cancellation
+event (110111) of an authorised key is registered (135) and the key's
+consultation answers 101 from then on; any other event is refused (494). With this option the
 server may run for up to 12 hours: the demo stops it when the program ends.
 
 Records (--record DIR), per request N (0001, 0002 ...):
@@ -85,6 +87,7 @@ class State:
             self.faults.append((parts[0].lower(), parts[1], parts[2] if len(parts) > 2 else ""))
         self.answers = {}
         self.authorised = {}
+        self.cancelled = {}
         self.protocol = 0
         if args.answers and os.path.isdir(args.answers):
             for name in os.listdir(args.answers):
@@ -176,7 +179,7 @@ def now_text():
     return datetime.datetime.now(datetime.timezone(datetime.timedelta(hours=-3))).strftime("%Y-%m-%dT%H:%M:%S-03:00")
 
 
-def authorise_cte(st, body):
+def authorise_cte(st, body, os_=False):
     doc = dados_msg(body)
     inf = find_local(doc, "infCte") if doc is not None else None
     dig = find_local(doc, "DigestValue") if doc is not None else None
@@ -188,12 +191,42 @@ def authorise_cte(st, body):
         prot = "1352%011d" % st.protocol
         st.authorised[key] = prot
     when = now_text()
-    ret = ('<retCTe versao="4.00" xmlns="%s"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>FAKE-4.00</verAplic>'
+    root = "retCTeOS" if os_ else "retCTe"
+    ret = ('<%s versao="4.00" xmlns="%s"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>FAKE-4.00</verAplic>'
            '<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><protCTe versao="4.00"><infProt Id="CTe%s">'
            '<tpAmb>2</tpAmb><verAplic>FAKE-4.00</verAplic><chCTe>%s</chCTe><dhRecbto>%s</dhRecbto><nProt>%s</nProt>'
            '<digVal>%s</digVal><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe>'
-           '</retCTe>' % (NS_CTE, prot, key, when, prot, (dig.text or "") if dig is not None else ""))
+           '</%s>' % (root, NS_CTE, prot, key, when, prot, (dig.text or "") if dig is not None else "", root))
+    if os_:
+        return ENVELOPE.format(tag="cteRecepcaoOSResult", service="CTeRecepcaoOSV4", body=ret).encode()
     return ENVELOPE.format(tag="cteRecepcaoResult", service="CTeRecepcaoSincV4", body=ret).encode()
+
+
+def event_cte(st, body):
+    """A cancellation of an authorised key is registered (135) and the key
+    counts as cancelled from then on; any other event is refused (494)."""
+    doc = dados_msg(body)
+    ch = find_local(doc, "chCTe") if doc is not None else None
+    tp = find_local(doc, "tpEvento") if doc is not None else None
+    seq = find_local(doc, "nSeqEvento") if doc is not None else None
+    key = (ch.text or "").strip() if ch is not None else ""
+    kind = (tp.text or "").strip() if tp is not None else ""
+    with st.lock:
+        ok = kind == "110111" and key in st.authorised and key not in st.cancelled
+        if ok:
+            st.protocol += 1
+            prot = "1352%011d" % st.protocol
+            st.cancelled[key] = prot
+        else:
+            prot = ""
+    stat, why = (135, "Evento registrado e vinculado a CT-e") if ok else (494, "Rejeicao: Evento nao permitido")
+    ret = ('<retEventoCTe versao="4.00" xmlns="%s"><infEvento Id="ID%s"><tpAmb>2</tpAmb><verAplic>FAKE-4.00</verAplic>'
+           '<cOrgao>35</cOrgao><cStat>%d</cStat><xMotivo>%s</xMotivo><chCTe>%s</chCTe><tpEvento>%s</tpEvento>'
+           '<xEvento>Cancelamento</xEvento><nSeqEvento>%s</nSeqEvento><dhRegEvento>%s</dhRegEvento>%s'
+           '</infEvento></retEventoCTe>'
+           % (NS_CTE, prot or "0", stat, why, key, kind, (seq.text or "1") if seq is not None else "1", now_text(),
+              "<nProt>%s</nProt>" % prot if prot else ""))
+    return ENVELOPE.format(tag="cteRecepcaoEventoResult", service="CTeRecepcaoEventoV4", body=ret).encode()
 
 
 def consult_cte(st, body):
@@ -202,7 +235,13 @@ def consult_cte(st, body):
     key = (ch.text or "").strip() if ch is not None else ""
     with st.lock:
         prot = st.authorised.get(key)
-    if prot:
+        canc = st.cancelled.get(key)
+    if canc:
+        stat = ('<cStat>101</cStat><xMotivo>Cancelamento de CT-e homologado</xMotivo><cUF>35</cUF>'
+                '<protCTe versao="4.00"><infProt Id="CTe%s"><tpAmb>2</tpAmb><verAplic>FAKE-4.00</verAplic>'
+                '<chCTe>%s</chCTe><dhRecbto>%s</dhRecbto><nProt>%s</nProt><cStat>100</cStat>'
+                '<xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe>' % (prot, key, now_text(), prot))
+    elif prot:
         stat = ('<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>35</cUF><protCTe versao="4.00">'
                 '<infProt Id="CTe%s"><tpAmb>2</tpAmb><verAplic>FAKE-4.00</verAplic><chCTe>%s</chCTe>'
                 '<dhRecbto>%s</dhRecbto><nProt>%s</nProt><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo>'
@@ -212,6 +251,11 @@ def consult_cte(st, body):
     ret = ('<retConsSitCTe versao="4.00" xmlns="%s"><tpAmb>2</tpAmb><verAplic>FAKE-4.00</verAplic>%s'
            '</retConsSitCTe>' % (NS_CTE, stat))
     return ENVELOPE.format(tag="cteConsultaCTResult", service="CTeConsultaV4", body=ret).encode()
+
+
+# The services --authorise-cte answers itself when no canned answer is there.
+DYNAMIC = ("cterecepcaosincv4_cterecepcao", "cterecepcaoosv4_cterecepcaoos", "cteconsultav4_cteconsultact",
+           "cterecepcaoeventov4_cterecepcaoevento")
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -247,8 +291,7 @@ class Handler(BaseHTTPRequestHandler):
         lkeys = [k.lower() for k in keys]
         fault = next((f for f in st.faults if f[0] == "*" or f[0] in lkeys), None)
         answer_key = next((k for k in lkeys if k in st.answers), None)
-        dynamic = not answer_key and st.args.authorise_cte and any(
-            k in lkeys for k in ("cterecepcaosincv4_cterecepcao", "cteconsultav4_cteconsultact"))
+        dynamic = not answer_key and st.args.authorise_cte and any(k in lkeys for k in DYNAMIC)
         plan = "%s:%s" % (fault[1], fault[2]) if fault else ("200" if answer_key or dynamic else "500")
         self.record(st, keys, body, plan)
         sys.stderr.write("%s %s keys=%s answer=%s\n" % (self.command, self.path, ",".join(keys), plan))
@@ -260,9 +303,15 @@ class Handler(BaseHTTPRequestHandler):
         elif st.args.authorise_cte and "cterecepcaosincv4_cterecepcao" in lkeys:
             content = authorise_cte(st, body) or b""
             answer_key = "authorised" if content else None
+        elif st.args.authorise_cte and "cterecepcaoosv4_cterecepcaoos" in lkeys:
+            content = authorise_cte(st, body, os_=True) or b""
+            answer_key = "authorised" if content else None
         elif st.args.authorise_cte and "cteconsultav4_cteconsultact" in lkeys:
             content = consult_cte(st, body)
             answer_key = "consulted"
+        elif st.args.authorise_cte and "cterecepcaoeventov4_cterecepcaoevento" in lkeys:
+            content = event_cte(st, body)
+            answer_key = "event"
         status = 200 if answer_key else 500
         if not answer_key:
             content = SOAP_FAULT.format(text="no canned answer for " + ",".join(keys)).encode()
