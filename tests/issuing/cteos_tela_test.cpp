@@ -45,13 +45,13 @@ TEST_F(TelaCTeOS, FilterUsesOnlyTheListsColumnsAndKeepsTheOrder) {
     std::vector<int> codigos;
     std::string condicao;  // what the statement filters on; empty for nothing
   } casos[] = {
-      {"CLI_NOME_CLI", "DESTINAT", {5, 2, 4}, "CLI.NOME_CLI like :param"},
-      {"VEIC_PLACA", "ABC", {1, 4}, "VEIC.PLACA like :param"},
-      {"MUNFIM_UF", "RJ", {6, 5, 2, 1, 3, 4}, "MUNFIM.UF like :param"},
-      {"STATUS", "217", {5}, "CT.STATUS like :param"},
-      {"COD", "3", {3}, "CT.COD like :param"},
+      {"CLI_NOME_CLI", "DESTINAT", {5, 2, 4}, "CLI.NOME_CLI like cast(:param"},
+      {"VEIC_PLACA", "ABC", {1, 4}, "VEIC.PLACA like cast(:param"},
+      {"MUNFIM_UF", "RJ", {6, 5, 2, 1, 3, 4}, "MUNFIM.UF like cast(:param"},
+      {"STATUS", "217", {5}, "CT.STATUS like cast(:param"},
+      {"COD", "3", {3}, "CT.COD like cast(:param"},
       {"NUMERO", "", {6, 5, 2, 1, 3, 4}, ""},
-      {"CLI_NOME_CLI", "X' OR '1'='1", {}, "CLI.NOME_CLI like :param"},  // the text is only ever a value
+      {"CLI_NOME_CLI", "X' OR '1'='1", {}, "CLI.NOME_CLI like cast(:param"},  // the text is only ever a value
       {"CT.COD OR 1=1 --", "1", {6, 5, 2, 1, 3, 4}, ""},                  // not a list column
   };
   for (const auto& c : casos) {
@@ -202,7 +202,9 @@ TEST_F(TelaCTeOS, RouteStatesSkipOriginAndDestinationAndFollowInOrder) {
     ai.registros.clear();
     EXPECT_EQ(l->EstadoEscolhido(c.uf), c.aceito);
     EXPECT_EQ(Ultima(), c.mensagem);
-    if (*c.mensagem) EXPECT_EQ(ai.registros.back().titulo, "Não Informar");
+    if (*c.mensagem) {
+      EXPECT_EQ(ai.registros.back().titulo, "Não Informar");
+    }
   }
   EXPECT_EQ(Valor("select list(ORDEM || UF, ',') from (select ORDEM, UF from CTE_OS_PERCURSO where COD_EMP = 1 and "
                   "COD = 1 order by ORDEM)")

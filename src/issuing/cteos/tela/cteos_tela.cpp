@@ -145,7 +145,9 @@ void TCTeOSLogic::AbrirCTeOS() {
   for (const auto& c : TCadNovoLogic::Colunas()) conhecida = conhecida || c.field == Busca_campo;
   const bool filtra = !filtro_.empty() && conhecida && platform::db::IsIdentifier(Busca_campo);
   std::string sql = sqlBase_;
-  if (filtra) sql += " AND " + ExpressaoFiltro(Busca_campo) + " like :param";
+  // The pattern is typed as text of its own: a short column (a state's two
+  // letters) would otherwise refuse the longer "%RJ%".
+  if (filtra) sql += " AND " + ExpressaoFiltro(Busca_campo) + " like cast(:param as varchar(8191))";
   sql += " ORDER BY CT.SERIE DESC, CT.NUMERO DESC";
   try {
     auto& q = QCTEOS();

@@ -24,7 +24,6 @@ namespace app {
 QColor CorStatus(TCorStatusCTeOS cor, const QColor& sistema);
 
 class TfrmCTeOS : private registry::internal::TDonoLogica<TCTeOSLogic>, public registry::TfrmCadNovo {
-  Q_OBJECT
 public:
   TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent = nullptr);
   ~TfrmCTeOS() override;

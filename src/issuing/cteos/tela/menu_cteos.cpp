@@ -1,6 +1,7 @@
 #include "issuing/cteos/tela/menu_cteos.h"
 
 #include "data/dm.h"
+#include "data/login_context.h"
 #include "issuing/cteos/tela/acoes_tela.h"
 #include "issuing/cteos/tela/frm_cteos.h"
 #include "shell/ask_inform.h"
