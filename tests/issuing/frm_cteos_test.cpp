@@ -37,7 +37,7 @@ protected:
 TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
   app::TfrmCTeOS f(*dm, ai);
   Liga(f);
-  f.resize(1200, 760);
+  f.resize(1280, 760);
   f.show();
   f.activateWindow();
   QApplication::processEvents();

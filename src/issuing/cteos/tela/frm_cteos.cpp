@@ -142,7 +142,9 @@ TfrmCTeOS::TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
 
   if (auto* g = findChild<platform::ui::DataGrid*>("VisualizaConsulta")) {
     g->setItemDelegateForColumn(14, new TDelegateStatus(*this, g));
-    g->setColumnWidth(14, 140);
+    // Narrow columns where the values are short, so that the status shows.
+    const int larguras[] = {40, 40, 55, 110, 70, 140, 110, 65, 70, 70, 100, 55, 100, 55, 120};
+    for (int i = 0; i < 15; ++i) g->setColumnWidth(i, larguras[i]);
     auto* comp = new QAction("Emitir CTe-OS Complementar", g);
     comp->setObjectName("EmitirCTeOSComplementar");
     connect(comp, &QAction::triggered, this, [this] {
@@ -170,28 +172,31 @@ TfrmCTeOS::TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
 
   // "Dados CTe-OS"
   auto* dados = pagina("Dados CTe-OS");
+  // The row's identity on one line: shown, never typed.
   grupo(dados, "Identificação");
-  for (auto [campo, caption] : {std::pair{"COD", "Código"}, {"SERIE", "Série"}, {"NUMERO", "Número"}}) {
-    auto* e = new QLineEdit(this);
+  auto* ident = new QWidget(this);
+  auto* ih = new QHBoxLayout(ident);
+  ih->setContentsMargins(0, 0, 0, 0);
+  for (auto [campo, caption] : {std::pair{"COD", "Código"}, {"SERIE", "Série"}, {"NUMERO", "Número"},
+                                {"DH_EMISS", "Data Emissão"}}) {
+    auto* e = new QLineEdit(ident);
     e->setObjectName(Q(std::string("edt") + campo));
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
-    Linha(caption, e);
-    carrega_.push_back([this, e, c = std::string(campo)] {
+    const bool data = std::string(campo) == "DH_EMISS";
+    e->setMaximumWidth(data ? 140 : 90);
+    if (std::string(campo) != "COD") ih->addSpacing(12);
+    ih->addWidget(new QLabel(caption, ident));
+    ih->addWidget(e);
+    carrega_.push_back([this, e, data, c = std::string(campo)] {
       auto& q = logica_->QCTEOS();
-      e->setText(q.Active() ? Q(q.FieldByName(c).AsString()) : QString());
+      const auto v = q.Active() ? q.FieldByName(c) : platform::db::TValue();
+      if (v.IsNull()) e->clear();
+      else e->setText(data ? v.AsVariant().toDateTime().toString("dd/MM/yyyy HH:mm") : Q(v.AsString()));
     });
   }
-  auto* emissao = new QLineEdit(this);
-  emissao->setObjectName("edtDH_EMISS");
-  emissao->setReadOnly(true);
-  emissao->setFocusPolicy(Qt::NoFocus);
-  Linha("Data Emissão", emissao);
-  carrega_.push_back([this, emissao] {
-    auto& q = logica_->QCTEOS();
-    const auto v = q.Active() ? q.FieldByName("DH_EMISS") : platform::db::TValue();
-    emissao->setText(v.IsNull() ? QString() : v.AsVariant().toDateTime().toString("dd/MM/yyyy HH:mm"));
-  });
+  ih->addStretch();
+  Linha({}, ident);
 
   grupo(dados, "Prestação");
   auto& listas = l.Listas();
