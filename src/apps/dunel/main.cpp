@@ -2,6 +2,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "issuing/cte/emissao/menu_emissao.h"
+#include "issuing/cteos/tela/menu_cteos.h"
 #include "issuing/mdfe/menu_mdfe.h"
 #include "issuing/relatorios/frm_rel_status.h"
 #include "registry/menu_cadastros.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     sped::RegistraTelaSped(menu);
     app::RegistraTelaCte(menu);
     app::RegistraTelaMDFe(menu);
+    app::RegistraTelaCTeOS(menu);
     app::RegistraRelatoriosStatus(menu);
   });
 }

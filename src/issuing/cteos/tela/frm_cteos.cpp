@@ -1,0 +1,576 @@
+#include "issuing/cteos/tela/frm_cteos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "data/dm.h"
+#include "platform/db/grid_model.h"
+#include "platform/ui/data_grid.h"
+#include "platform/util/text.h"
+#include "registry/frm_consulta.h"
+#include "registry/pessoas/cad_cliente.h"
+#include "services/frm_espera_rede.h"
+
+namespace app {
+
+using platform::db::TDataSet;
+using platform::db::TDataSetState;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString TextoNumero(const platform::db::TValue& v) {
+  if (v.IsNull()) return {};
+  return QString::number(v.AsFloat(), 'f', 2).replace('.', ',');
+}
+
+// The states a route may pass through.
+const char* const kEstados[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                                "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+
+// The list's status cell: the status text in bold, in the colour of its kind.
+class TDelegateStatus : public QStyledItemDelegate {
+public:
+  TDelegateStatus(const TfrmCTeOS& f, QObject* pai) : QStyledItemDelegate(pai), f_(f) {}
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+    QStyledItemDelegate::initStyleOption(o, i);
+    f_.EstiloStatus(*o, i);
+  }
+
+private:
+  const TfrmCTeOS& f_;
+};
+
+// A combo whose list is read again each time it drops down.
+class TComboLista : public QComboBox {
+public:
+  using QComboBox::QComboBox;
+  std::function<void()> AntesDeDescer;
+  void showPopup() override {
+    if (AntesDeDescer) AntesDeDescer();
+    QComboBox::showPopup();
+  }
+};
+
+}  // namespace
+
+QColor CorStatus(TCorStatusCTeOS cor, const QColor& sistema) {
+  switch (cor) {
+    case TCorStatusCTeOS::Verde: return QColor(0, 128, 0);
+    case TCorStatusCTeOS::Vermelho: return QColor(255, 0, 0);
+    case TCorStatusCTeOS::Sistema: break;
+  }
+  return sistema;
+}
+
+TfrmCTeOS::TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
+    : TDonoLogica(std::make_unique<TCTeOSLogic>(dm, ai)), TfrmCadNovo(*logica_, "CTe-OS", parent), ai_(ai), dm_(dm) {
+  setObjectName("frmCTeOS");
+  auto& l = *logica_;
+  // "Alterar", "Excluir" and "Atualizar" go through this window's own steps.
+  auto religa = [this](const char* nome, std::function<void()> acao) {
+    if (auto* b = findChild<QToolButton*>(nome)) {
+      disconnect(b, &QToolButton::clicked, nullptr, nullptr);
+      connect(b, &QToolButton::clicked, this, std::move(acao));
+    }
+  };
+  religa("alterar", [this] { logica_->alterarClick(); });
+  religa("excluir", [this] { logica_->excluirClick(); });
+  religa("Atualizar", [this] { logica_->AbrirCTeOS(); });
+
+  // The document buttons above the list.
+  auto* consulta = findChild<QWidget*>("sTabSheet1");
+  auto* linha = new QHBoxLayout;
+  auto botao = [&](const char* nome, const QString& texto, std::function<void()> acao,
+                   std::function<bool()> ligado) {
+    auto* b = new QPushButton(texto, consulta);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    b->setMinimumHeight(40);
+    linha->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, acao] {
+      acao();
+      Atualiza();
+    });
+    botoes_.push_back({b, std::move(ligado)});
+  };
+  auto comLinha = [this](bool temAcao) {
+    auto& q = logica_->QCTEOS();
+    return temAcao && q.Active() && q.State() == TDataSetState::dsBrowse && logica_->CodCTeOS() > 0 &&
+           !logica_->Enviando();
+  };
+  botao("btnValidar", "Enviar", [this] { logica_->EnviarClick(); },
+        [this, comLinha] { return comLinha(bool(logica_->Acoes.Enviar)); });
+  botao("btnStatus", "Consulta WS", [this] { logica_->StatusClick(); },
+        [this] { return bool(logica_->Acoes.StatusServico) && !logica_->Enviando(); });
+  botao("btnConsultar", "Consulta", [this] { logica_->ConsultarClick(); },
+        [this, comLinha] { return comLinha(bool(logica_->Acoes.Consultar)); });
+  botao("btnCancelar", "Cancelar", [this] { logica_->CancelarClick(); },
+        [this, comLinha] { return comLinha(bool(logica_->Acoes.Cancelar)); });
+  botao("btnImprimir", "Imprimir\nDACTE-OS", [this] { logica_->ImprimirClick(); },
+        [this, comLinha] { return comLinha(bool(logica_->Acoes.Imprimir)); });
+  botao("btnEmail", "Email", [this] { logica_->EmailClick(); },
+        [this, comLinha] { return comLinha(bool(logica_->Acoes.Email)); });
+  botao("btnInutilizar", "Inutilizar", [this] { logica_->InutilizarClick(); },
+        [this, comLinha] { return comLinha(bool(logica_->Acoes.Inutilizar)); });
+  botao("btnCartaCorrecaoCTEOS", "Carta Correçao", [this] { logica_->CartaCorrecaoClick(); },
+        [this, comLinha] { return comLinha(bool(logica_->Acoes.CartaCorrecao)); });
+  linha->addStretch();
+  if (auto* lay = consulta ? qobject_cast<QBoxLayout*>(consulta->layout()) : nullptr) lay->insertLayout(0, linha);
+
+  if (auto* g = findChild<platform::ui::DataGrid*>("VisualizaConsulta")) {
+    g->setItemDelegateForColumn(14, new TDelegateStatus(*this, g));
+    // Narrow columns where the values are short, so that the status shows.
+    const int larguras[] = {40, 40, 55, 110, 70, 140, 110, 65, 70, 70, 100, 55, 100, 55, 120};
+    for (int i = 0; i < 15; ++i) g->setColumnWidth(i, larguras[i]);
+    auto* comp = new QAction("Emitir CTe-OS Complementar", g);
+    comp->setObjectName("EmitirCTeOSComplementar");
+    connect(comp, &QAction::triggered, this, [this] {
+      logica_->ComplementarClick();
+      Atualiza();
+    });
+    g->setContextMenuPolicy(Qt::ActionsContextMenu);
+    g->addAction(comp);
+  }
+
+  paginas2_ = new QTabWidget(PaginaEdicao());
+  paginas2_->setObjectName("Paginas2");
+  if (auto* lay = qobject_cast<QBoxLayout*>(PaginaEdicao()->layout())) lay->addWidget(paginas2_);
+  auto pagina = [this](const QString& caption) {
+    auto* p = new QWidget(paginas2_);
+    new QVBoxLayout(p);
+    paginas2_->addTab(p, caption);
+    return p;
+  };
+  auto grupo = [this](QWidget* p, const QString& caption) {
+    auto* g = Grupo(caption, p);
+    p->layout()->addWidget(g);
+    return g;
+  };
+
+  // "Dados CTe-OS"
+  auto* dados = pagina("Dados CTe-OS");
+  // The row's identity on one line: shown, never typed.
+  grupo(dados, "Identificação");
+  auto* ident = new QWidget(this);
+  auto* ih = new QHBoxLayout(ident);
+  ih->setContentsMargins(0, 0, 0, 0);
+  for (auto [campo, caption] : {std::pair{"COD", "Código"}, {"SERIE", "Série"}, {"NUMERO", "Número"},
+                                {"DH_EMISS", "Data Emissão"}}) {
+    auto* e = new QLineEdit(ident);
+    e->setObjectName(Q(std::string("edt") + campo));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    const bool data = std::string(campo) == "DH_EMISS";
+    e->setMaximumWidth(data ? 140 : 90);
+    if (std::string(campo) != "COD") ih->addSpacing(12);
+    ih->addWidget(new QLabel(caption, ident));
+    ih->addWidget(e);
+    carrega_.push_back([this, e, data, c = std::string(campo)] {
+      auto& q = logica_->QCTEOS();
+      const auto v = q.Active() ? q.FieldByName(c) : platform::db::TValue();
+      if (v.IsNull()) e->clear();
+      else e->setText(data ? v.AsVariant().toDateTime().toString("dd/MM/yyyy HH:mm") : Q(v.AsString()));
+    });
+  }
+  ih->addStretch();
+  Linha({}, ident);
+
+  grupo(dados, "Prestação");
+  auto& listas = l.Listas();
+  ListaCodigo("MUN_INI", "Município Início", listas.QMunicipios(), "CODIGO_MUNICIPIO", "DESC_MOST", false);
+  ListaCodigo("MUN_FIM", "Município Fim", listas.QMunicipios(), "CODIGO_MUNICIPIO", "DESC_MOST", false);
+  ListaCodigo("VEICULO", "Veículo", listas.QVeiculos(), "COD", "PLACA", true);
+  Tomador();
+  CampoNumero("QUANT_CARGA", "Quantidade");
+  CampoNumero("VALOR_PREST", "Valor");
+  ListaCodigo("CFOP", "CFOP", listas.QCFOP(), "COD_CFO", "DESC_MOST", false);
+  CampoTexto("RODOOS_TAF", "TAF", 100);
+  CampoTexto("RODOOS_REG", "Registro", 100);
+  descricao_ = new QComboBox(this);
+  descricao_->setObjectName("cbDESC_SERVICO");
+  descricao_->setEditable(true);
+  descricao_->setInsertPolicy(QComboBox::NoInsert);
+  descricao_->lineEdit()->setMaxLength(60);
+  Linha("Descrição do Serviço", descricao_);
+  connect(descricao_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (!Editando()) return;
+    digitando_ = descricao_;
+    logica_->TextoEscolhido("DESC_SERVICO", t.toStdString());
+    digitando_ = nullptr;
+  });
+  connect(descricao_, &QComboBox::activated, this, [this](int i) {
+    if (Editando()) logica_->TextoEscolhido("DESC_SERVICO", descricao_->itemText(i).toStdString());
+  });
+  carrega_.push_back([this] {
+    if (digitando_ == descricao_) return;
+    auto& q = logica_->QCTEOS();
+    descricao_->setEditText(q.Active() ? Q(q.FieldByName("DESC_SERVICO").AsString()) : QString());
+    descricao_->setEnabled(Editando());
+  });
+
+  grupo(dados, "Fretamento");
+  auto* tipos = new QWidget(this);
+  tipos->setObjectName("rgFRETAMENTO_TIPO");
+  auto* th = new QHBoxLayout(tipos);
+  th->setContentsMargins(0, 0, 0, 0);
+  auto* grupoTipos = new QButtonGroup(tipos);
+  for (const auto& o : TiposFretamento()) {
+    auto* r = new QRadioButton(Q(o.caption), tipos);
+    th->addWidget(r);
+    grupoTipos->addButton(r, std::stoi(o.valor));
+  }
+  th->addStretch();
+  Linha("Tipo de Fretamento", tipos);
+  connect(grupoTipos, &QButtonGroup::idClicked, this, [this](int id) {
+    logica_->CodigoEscolhido("FRETAMENTO_TIPO", id);
+    Atualiza();
+  });
+  carrega_.push_back([this, grupoTipos, tipos] {
+    auto& q = logica_->QCTEOS();
+    const int v = q.Active() ? q.FieldByName("FRETAMENTO_TIPO").AsInteger(-1) : -1;
+    grupoTipos->setExclusive(false);
+    for (auto* b : grupoTipos->buttons()) b->setChecked(grupoTipos->id(b) == v);
+    grupoTipos->setExclusive(true);
+    tipos->setEnabled(Editando());
+  });
+  auto* viagem = new QDateTimeEdit(this);
+  viagem->setObjectName("edtFRETAMENTO_DH");
+  viagem->setDisplayFormat("dd/MM/yyyy HH:mm");
+  viagem->setCalendarPopup(true);
+  Linha("Data / Hora da Viagem", viagem);
+  // Loading blocks the box's signals: a change is the clerk's.
+  connect(viagem, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& dt) {
+    if (Editando()) logica_->QCTEOS().SetFieldValue("FRETAMENTO_DH", dt);
+  });
+  carrega_.push_back([this, viagem] {
+    auto& q = logica_->QCTEOS();
+    const auto v = q.Active() ? q.FieldByName("FRETAMENTO_DH") : platform::db::TValue();
+    const QSignalBlocker b(viagem);
+    viagem->setDateTime(v.IsNull() ? QDateTime() : v.AsVariant().toDateTime());
+    viagem->setEnabled(Editando());
+  });
+
+  grupo(dados, "Informações Adicionais");
+  auto* obs = new QPlainTextEdit(this);
+  obs->setObjectName("edtOBS");
+  obs->setTabChangesFocus(true);
+  obs->setMaximumHeight(80);
+  Linha("Observação", obs);
+  connect(obs, &QPlainTextEdit::textChanged, this, [this, obs] {
+    if (!Editando() || obs->signalsBlocked()) return;
+    digitando_ = obs;
+    const QString t = obs->toPlainText();
+    logica_->QCTEOS().SetFieldValue("OBS", t.isEmpty() ? QVariant() : QVariant(t));
+    digitando_ = nullptr;
+  });
+  carrega_.push_back([this, obs] {
+    if (digitando_ == obs) return;
+    auto& q = logica_->QCTEOS();
+    const QString t = q.Active() ? Q(q.FieldByName("OBS").AsString()) : QString();
+    if (obs->toPlainText() != t) {
+      const QSignalBlocker b(obs);
+      obs->setPlainText(t);
+    }
+    obs->setEnabled(Editando());
+  });
+
+  // "ICMS / INSS"
+  auto* impostos = pagina("ICMS / INSS");
+  grupo(impostos, "Impostos");
+  std::vector<registry::TOpcao> csts;
+  for (const auto& c : listas.QCST()) csts.push_back({c.codigo + " - " + c.descricao, c.codigo});
+  CampoLista("IMP_CST", "CST", csts);
+  CampoNumero("IMP_PREDBC", "% Reduçao BC");
+  CampoNumero("IMP_PICMS", "% ICMS");
+  CampoNumero("IMP_VICMS", "Valor ICMS");
+  CampoNumero("IMP_VCRED", "Valor Créd. ICMS");
+  CampoNumero("IMP_BC", "Base Calculo ICMS");
+  CampoNumero("IMP_PINSS", "Ret. INSS %");
+  impostos->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+  // "Percurso"
+  paginas2_->addTab(PaginaPercurso(), "Percurso");
+  connect(paginas2_, &QTabWidget::currentChanged, this, [this](int i) {
+    if (i == 2) logica_->AbrirPercurso();
+    else logica_->FecharPercurso();
+  });
+
+  l.AoMudarPagina([this](int p) {
+    if (p == 0) paginas2_->setCurrentIndex(0);
+  });
+  l.FocoValor = [this] {
+    paginas2_->setCurrentIndex(0);
+    if (auto* e = findChild<QLineEdit*>("edtVALOR_PREST")) e->setFocus();
+  };
+  resize(1100, 700);
+}
+
+TfrmCTeOS::~TfrmCTeOS() { logica_->FocoValor = nullptr; }
+
+QComboBox* TfrmCTeOS::ListaCodigo(const std::string& campo, const QString& caption, TDataSet& lista,
+                                  const std::string& chave, const std::string& texto, bool releDescendo) {
+  auto* c = new TComboLista(this);
+  c->setObjectName(Q("cb" + campo));
+  c->setEditable(true);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(40);
+  // Typed text finds any part of the shown text: a name, a plate or a code.
+  c->completer()->setFilterMode(Qt::MatchContains);
+  c->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  Linha(caption, c);
+  auto carregando = std::make_shared<bool>(false);
+  auto enche = [c, &lista, chave, texto, carregando] {
+    *carregando = true;
+    c->clear();
+    c->addItem(QString(), 0);
+    if (lista.Active()) {
+      lista.FetchAll();
+      const int ic = lista.FieldIndex(chave), it = lista.FieldIndex(texto);
+      for (int i = 0; i < lista.RecordCount(); ++i)
+        c->addItem(Q(lista.ValueAt(i, it).AsString()), lista.ValueAt(i, ic).AsInteger());
+    }
+    *carregando = false;
+  };
+  enche();
+  if (releDescendo)
+    c->AntesDeDescer = [this, &lista, enche] {
+      logica_->ReabreLista(lista);
+      enche();
+      Atualiza();
+    };
+  connect(c, &QComboBox::activated, this, [this, c, campo, carregando](int i) {
+    if (*carregando || !Editando() || i < 0) return;
+    logica_->CodigoEscolhido(campo, c->itemData(i).toInt());
+  });
+  // Text that names no entry goes back to the row's own value.
+  connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, c, campo, carregando] {
+    if (*carregando || !Editando()) return;
+    const int i = c->findText(c->currentText(), Qt::MatchFixedString);
+    if (i >= 0) logica_->CodigoEscolhido(campo, c->itemData(i).toInt());
+    Atualiza();
+  });
+  carrega_.push_back([this, c, campo, carregando] {
+    auto& q = logica_->QCTEOS();
+    const int v = q.Active() ? q.FieldByName(campo).AsInteger(0) : 0;
+    *carregando = true;
+    c->setCurrentIndex(std::max(0, c->findData(v)));
+    *carregando = false;
+    c->setEnabled(Editando());
+  });
+  return c;
+}
+
+QLineEdit* TfrmCTeOS::CampoNumero(const std::string& campo, const QString& caption) {
+  auto* e = new QLineEdit(this);
+  e->setObjectName(Q("edt" + campo));
+  e->setAlignment(Qt::AlignRight);
+  e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.,]*"), e));
+  Linha(caption, e);
+  connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString& t) {
+    if (!Editando()) return;
+    digitando_ = e;
+    logica_->ValorDigitado(campo, t.toStdString());
+    digitando_ = nullptr;
+  });
+  connect(e, &QLineEdit::editingFinished, this, [this] { Atualiza(); });
+  carrega_.push_back([this, e, campo] {
+    auto& q = logica_->QCTEOS();
+    if (e != digitando_) e->setText(TextoNumero(q.Active() ? q.FieldByName(campo) : platform::db::TValue()));
+    e->setEnabled(Editando());
+  });
+  return e;
+}
+
+void TfrmCTeOS::Tomador() {
+  auto* e = new QLineEdit(this);
+  e->setObjectName("cxDBCod_TOMADOR");
+  e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+  e->setToolTip("F2: consulta de clientes");
+  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), e);
+  f2->setContext(Qt::WidgetShortcut);
+  connect(f2, &QShortcut::activated, this, [this] { ConsultaTomador(); });
+  connect(e, &QLineEdit::editingFinished, this, [this, e] {
+    if (!Editando()) return;
+    if (!logica_->TomadorDigitado(e->text().toStdString())) {
+      e->clear();
+      e->setFocus();
+    }
+    Atualiza();
+  });
+  auto* w = new QWidget(this);
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(e);
+  auto* b = new QPushButton("Consultar", w);
+  b->setObjectName("btnConsTomador");
+  b->setFocusPolicy(Qt::NoFocus);  // F2 reaches it from the code box
+  h->addWidget(b);
+  // The taker by name, from the customers read again as the list drops down.
+  auto& clientes = logica_->Listas().QClientes();
+  auto* nomes = new TComboLista(w);
+  nomes->setObjectName("cbTOMADOR");
+  nomes->setEditable(true);
+  nomes->setInsertPolicy(QComboBox::NoInsert);
+  nomes->setMinimumContentsLength(30);
+  nomes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  nomes->completer()->setFilterMode(Qt::MatchContains);
+  nomes->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  h->addWidget(nomes, 1);
+  Linha("Tomador", w);
+  auto carregando = std::make_shared<bool>(false);
+  auto enche = [nomes, &clientes, carregando] {
+    *carregando = true;
+    nomes->clear();
+    nomes->addItem(QString(), 0);
+    if (clientes.Active()) {
+      clientes.FetchAll();
+      const int ic = clientes.FieldIndex("COD_CLI"), in = clientes.FieldIndex("NOME_CLI"),
+                ia = clientes.FieldIndex("ATIVO_CLI");
+      for (int i = 0; i < clientes.RecordCount(); ++i)
+        if (platform::util::Trim(clientes.ValueAt(i, ia).AsString()) == "S")
+          nomes->addItem(Q(clientes.ValueAt(i, in).AsString()), clientes.ValueAt(i, ic).AsInteger());
+    }
+    *carregando = false;
+  };
+  enche();
+  nomes->AntesDeDescer = [this, &clientes, enche] {
+    logica_->ReabreLista(clientes);
+    enche();
+    Atualiza();
+  };
+  connect(nomes, &QComboBox::activated, this, [this, nomes, carregando](int i) {
+    if (*carregando || !Editando() || i < 0) return;
+    logica_->CodigoEscolhido("TOMADOR", nomes->itemData(i).toInt());
+    Atualiza();
+  });
+  connect(b, &QPushButton::clicked, this, [this] { ConsultaTomador(); });
+  carrega_.push_back([this, e, b, nomes, carregando] {
+    auto& q = logica_->QCTEOS();
+    const auto v = q.Active() ? q.FieldByName("TOMADOR") : platform::db::TValue();
+    if (!e->hasFocus() || !Editando()) e->setText(v.IsNull() ? QString() : Q(v.AsString()));
+    *carregando = true;
+    const int i = nomes->findData(v.IsNull() ? 0 : v.AsInteger());
+    if (i >= 0) nomes->setCurrentIndex(i);
+    else nomes->setEditText(Q(logica_->NomeTomador()));
+    *carregando = false;
+    e->setEnabled(Editando());
+    nomes->setEnabled(Editando());
+    b->setEnabled(q.Active() && !q.IsEmpty());
+  });
+}
+
+void TfrmCTeOS::ConsultaTomador() {
+  if (!logica_->AntesConsultaTomador()) {
+    Atualiza();
+    return;
+  }
+  registry::TConsNovoLogic cons(dm_, registry::ConfigConsCli());
+  cons.Tag = static_cast<int>(registry::TTagConsulta::ClienteTomadorCTeOS);
+  cons.Destinos = logica_->Destinos();
+  registry::TFrmConsNovo::Executa(cons, this);
+  Atualiza();
+}
+
+QWidget* TfrmCTeOS::PaginaPercurso() {
+  auto* w = new QWidget(paginas2_);
+  auto* lay = new QVBoxLayout(w);
+  auto* linha = new QHBoxLayout;
+  linha->addWidget(new QLabel("Estado:", w));
+  auto* uf = new QComboBox(w);
+  uf->setObjectName("cbEstadoPercurso");
+  uf->addItem(QString());
+  for (const char* e : kEstados) uf->addItem(e);
+  linha->addWidget(uf);
+  linha->addWidget(new QLabel("Escolha um estado para incluí-lo no fim do percurso; Delete retira o da linha.", w));
+  linha->addStretch();
+  lay->addLayout(linha);
+  auto* grade = new platform::ui::DataGrid(w);
+  grade->setObjectName("gridPercurso");
+  grade->setModel(
+      new platform::db::TDataSetGridModel(logica_->QPercurso(), {{"ORDEM", "Ordem"}, {"UF", "UF"}}, grade));
+  lay->addWidget(grade);
+  connect(uf, &QComboBox::activated, this, [this, uf](int i) {
+    if (i <= 0) return;
+    logica_->EstadoEscolhido(uf->itemText(i).toStdString());
+    uf->setCurrentIndex(0);
+  });
+  auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), grade);
+  del->setContext(Qt::WidgetShortcut);
+  connect(del, &QShortcut::activated, this, [this, grade] {
+    auto& p = logica_->QPercurso();
+    const int r = grade->CurrentRow();
+    if (r >= 0 && p.Active() && r != p.RecNo()) p.MoveTo(r);
+    logica_->ExcluirEstado();
+  });
+  return w;
+}
+
+void TfrmCTeOS::EncheDescricoes() {
+  if (!descricao_) return;
+  const QString atual = descricao_->currentText();
+  descricao_->clear();
+  for (const auto& d : logica_->DescricoesServico()) descricao_->addItem(Q(d));
+  descricao_->setEditText(atual);
+}
+
+void TfrmCTeOS::showEvent(QShowEvent* e) {
+  EncheDescricoes();
+  TfrmCadNovo::showEvent(e);
+  Atualiza();
+}
+
+void TfrmCTeOS::Transmitir(const std::function<void()>& rede) {
+  struct TFim {
+    TfrmCTeOS* f;
+    ~TFim() { f->Atualiza(); }
+  } fim{this};
+  services::TEsperaRede::DaJanela(*this, ai_).Roda("Enviando CTe-OS...", rede);
+}
+
+void TfrmCTeOS::EstiloStatus(QStyleOptionViewItem& o, const QModelIndex& i) const {
+  auto& q = logica_->QCTEOS();
+  if (!q.Active() || !i.isValid() || i.row() >= q.RecordCount()) return;
+  const int32_t s = q.ValueAt(i.row(), q.FieldIndex("STATUS")).AsInteger(0);
+  o.text = Q(TextoStatusCTeOS(s));
+  o.font.setBold(true);
+  const QColor cor = CorStatus(CorStatusCTeOS(s), o.palette.color(QPalette::Disabled, QPalette::Text));
+  o.palette.setColor(QPalette::Text, cor);
+  o.palette.setColor(QPalette::HighlightedText, cor);
+}
+
+void TfrmCTeOS::Atualizado() {
+  if (!paginas2_) return;
+  auto& l = *logica_;
+  for (auto& c : carrega_) c();
+  for (auto& [b, ligado] : botoes_) b->setEnabled(ligado());
+  const bool percurso = l.PercursoVisivel();
+  paginas2_->setTabVisible(2, percurso);
+  paginas2_->setTabEnabled(2, percurso);
+  if (!percurso && paginas2_->currentIndex() == 2) paginas2_->setCurrentIndex(0);
+}
+
+}  // namespace app

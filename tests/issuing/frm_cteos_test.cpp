@@ -1,0 +1,168 @@
+// The CT-e OS window's binding: toolbar, document buttons, the status cell,
+// the taker box, the pages and the busy send, with pictures of the list and
+// of each page for people to look at.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+
+#include "cteos_tela_fixture.h"
+#include "issuing/cteos/tela/frm_cteos.h"
+#include "platform/ui/data_grid.h"
+
+namespace {
+
+using platform::db::TDataSetState;
+
+class CTeOSForm : public cteos_tela_test::TelaCTeOSBanco {
+protected:
+  void Foto(QWidget& w, const QString& nome) {
+    const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
+    if (pasta.isEmpty()) return;
+    QApplication::processEvents();
+    w.grab().save(QString::fromUtf8(pasta) + "/cteos_" + nome + ".png");
+  }
+  void Liga(app::TfrmCTeOS& f) {
+    auto l = Tela();  // only for its recording table
+    f.CTeOS().Acoes = l->Acoes;
+    f.CTeOS().SetAcesso([this](std::string_view, std::string_view) { return permitido; });
+  }
+};
+
+TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
+  app::TfrmCTeOS f(*dm, ai);
+  Liga(f);
+  f.resize(1280, 760);
+  f.show();
+  f.activateWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(f.windowTitle(), "CTe-OS");
+  auto& l = f.CTeOS();
+  auto& q = l.QCTEOS();
+  ASSERT_EQ(q.RecordCount(), 6);
+  Foto(f, "lista");
+
+  // The status cell: text, bold, colour.
+  auto* grade = f.findChild<platform::ui::DataGrid*>("VisualizaConsulta");
+  ASSERT_NE(grade, nullptr);
+  const auto sistema = grade->palette().color(QPalette::Disabled, QPalette::Text);
+  struct Caso {
+    int cod;
+    const char* texto;
+    QColor cor;
+  } casos[] = {{5, "217 ( Erro )", sistema}, {2, "100 - Autorizado", QColor(0, 128, 0)},
+               {3, "101 - Cancelado", QColor(255, 0, 0)}, {1, "0 - Não Enviado", sistema}};
+  for (const auto& c : casos) {
+    ASSERT_TRUE(q.Locate("COD", c.cod));
+    QStyleOptionViewItem o;
+    o.palette = grade->palette();
+    f.EstiloStatus(o, grade->model()->index(q.RecNo(), 14));
+    EXPECT_EQ(o.text, QString::fromUtf8(c.texto));
+    EXPECT_TRUE(o.font.bold());
+    EXPECT_EQ(o.palette.color(QPalette::Text), c.cor) << c.cod;
+  }
+
+  // Document buttons: on with a row and an action, calling it for the row.
+  auto* enviar = f.findChild<QPushButton*>("btnValidar");
+  ASSERT_NE(enviar, nullptr);
+  ASSERT_TRUE(q.Locate("COD", 2));
+  f.Atualiza();
+  EXPECT_TRUE(enviar->isEnabled());
+  enviar->click();
+  EXPECT_EQ(Ultima(), "CTe-OS já foi transmitida!");
+  EXPECT_TRUE(chamadas.empty());
+  f.findChild<QPushButton*>("btnCartaCorrecaoCTEOS")->click();
+  EXPECT_EQ(chamadas, std::vector<std::string>{"CartaCorrecao:2"});
+  f.CTeOS().Acoes.Inutilizar = nullptr;
+  f.Atualiza();
+  EXPECT_FALSE(f.findChild<QPushButton*>("btnInutilizar")->isEnabled());
+  for (const char* b : {"btnStatus", "btnConsultar", "btnCancelar", "btnImprimir", "btnEmail"})
+    EXPECT_TRUE(f.findChild<QPushButton*>(b)->isEnabled()) << b;
+
+  // A new row: the taker box checks its code, Enter moves on.
+  f.findChild<QToolButton*>("novo")->click();
+  ASSERT_EQ(q.State(), TDataSetState::dsInsert);
+  EXPECT_FALSE(enviar->isEnabled());
+  auto* paginas2 = f.Paginas2();
+  EXPECT_FALSE(paginas2->isTabVisible(2));  // "Percurso" waits for a code
+  auto* tomador = f.findChild<QLineEdit*>("cxDBCod_TOMADOR");
+  ASSERT_NE(tomador, nullptr);
+  tomador->setFocus();
+  QTest::keyClicks(tomador, "999");
+  QTest::keyClick(tomador, Qt::Key_Return);
+  EXPECT_EQ(Ultima(), "Tomador não cadastrado");
+  EXPECT_TRUE(tomador->text().isEmpty());
+  EXPECT_TRUE(q.FieldByName("TOMADOR").IsNull());
+  tomador->setFocus();
+  QTest::keyClicks(tomador, "1");
+  QTest::keyClick(tomador, Qt::Key_Return);
+  EXPECT_EQ(q.FieldByName("TOMADOR").AsInteger(), 1);
+  EXPECT_NE(QApplication::focusWidget(), tomador);
+  EXPECT_EQ(f.findChild<QComboBox*>("cbTOMADOR")->currentText(), "REMETENTE EXEMPLO SA");
+  auto* valor = f.findChild<QLineEdit*>("edtVALOR_PREST");
+  valor->setFocus();
+  QTest::keyClicks(valor, "2000");
+  EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_PREST").AsFloat(), 2000.0);
+  EXPECT_EQ(f.findChild<QComboBox*>("cbDESC_SERVICO")->currentText(), "TRANSPORTE DE PESSOAS");
+  Foto(f, "dados");
+  paginas2->setCurrentIndex(1);
+  auto* cst = f.findChild<QComboBox*>("cbIMP_CST");
+  ASSERT_NE(cst, nullptr);
+  for (const char* c : {"00", "40", "41", "51", "90", "SN"}) EXPECT_GE(cst->findData(c), 0) << c;
+  EXPECT_EQ(cst->currentData().toString(), "00");
+  Foto(f, "impostos");
+  f.findChild<QToolButton*>("gravar")->click();
+  ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_EQ(f.findChild<QTabWidget*>("Paginas")->currentIndex(), 0);
+  EXPECT_EQ(paginas2->currentIndex(), 0);
+  EXPECT_DOUBLE_EQ(Valor("select VALOR_IMPRENDA_CLI from CTE_OS where COD = 7").AsFloat(), 30.0);
+
+  // The route page of a stored row.
+  ASSERT_TRUE(q.Locate("COD", 1));
+  l.VisualizaConsultaDblClick();
+  f.Atualiza();
+  ASSERT_TRUE(paginas2->isTabVisible(2));
+  paginas2->setCurrentIndex(2);
+  EXPECT_TRUE(l.QPercurso().Active());
+  auto* uf = f.findChild<QComboBox*>("cbEstadoPercurso");
+  uf->setCurrentIndex(uf->findText("MG"));
+  Q_EMIT uf->activated(uf->currentIndex());
+  EXPECT_EQ(l.QPercurso().RecordCount(), 1);
+  Foto(f, "percurso");
+  paginas2->setCurrentIndex(0);
+  EXPECT_FALSE(l.QPercurso().Active());
+
+  // The send's network step runs on a worker while the window waits, disabled.
+  bool desligada = false;
+  f.Transmitir([&] {
+    desligada = !f.isEnabled();
+    QThread::msleep(30);
+  });
+  EXPECT_TRUE(desligada);
+  EXPECT_TRUE(f.isEnabled());
+  EXPECT_EQ(ai.status, (std::vector<std::string>{"Enviando CTe-OS...", ""}));
+  EXPECT_THROW(f.Transmitir([] { throw std::runtime_error("Falha na conexão"); }), std::runtime_error);
+  EXPECT_TRUE(f.isEnabled());
+
+  // The complement from the list's menu opens for its value.
+  ASSERT_TRUE(q.Locate("COD", 2));
+  auto* comp = grade->findChild<QAction*>("EmitirCTeOSComplementar");
+  ASSERT_NE(comp, nullptr);
+  comp->trigger();
+  EXPECT_EQ(q.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(l.CodCTeOS(), 8);
+  EXPECT_EQ(QApplication::focusWidget(), valor);
+  // Closing while editing asks; "no" keeps the window.
+  ai.respostas = {false};
+  f.close();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(Ultima(), "Registro está sendo editado e será cancelado.");
+  l.cancelarClick();
+}
+
+}  // namespace
