@@ -1,7 +1,7 @@
 #pragma once
 // Damaged copies of a well-formed document, each with one element more
 // (an element written twice in a row, or a copy of it just after its parent
-// closes: out of place) or with one value made zero. For tests of what a
+// closes: out of place) or with one value made 0, 1 or 2. For tests of what a
 // reader does with content the layout has no place for.
 #include <string>
 #include <string_view>
@@ -61,13 +61,15 @@ inline std::vector<TVariante> VariantesComElementoAMais(const std::string& xml, 
     std::string duas = xml;
     duas.insert(el.fim, copia);
     r.push_back({"<" + el.nome + "> twice at " + std::to_string(el.ini), std::move(duas)});
-    // A value of its own (no child element): made zero.
+    // A value of its own (no child element): made 0, 1 or 2.
     const size_t conteudo = xml.find('>', el.ini) + 1;
     const size_t fecha = xml.rfind("</", el.fim);
     if (conteudo < fecha && fecha < el.fim && xml.find('<', conteudo) == fecha) {
-      std::string zero = xml;
-      zero.replace(conteudo, fecha - conteudo, "0");
-      r.push_back({"<" + el.nome + "> zero at " + std::to_string(el.ini), std::move(zero)});
+      for (const char* valor : {"0", "1", "2"}) {
+        std::string outro = xml;
+        outro.replace(conteudo, fecha - conteudo, valor);
+        r.push_back({"<" + el.nome + "> " + valor + " at " + std::to_string(el.ini), std::move(outro)});
+      }
     }
     if (el.pai != indiceRaiz) {
       std::string fora = xml;

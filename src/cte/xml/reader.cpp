@@ -671,6 +671,8 @@ void TCTeR::LerInfCTeNorm() {
   // reads replace the current group.
   auto norm = [&] { return !Leitor.rExtrai(1, "infCTeNorm").empty(); };
   if (!norm()) return;
+  // The kind of document decides the groups it keeps.
+  if (CTe.ide.tpCTe != TpcteTipoCTe::tcNormal && CTe.ide.tpCTe != TpcteTipoCTe::tcSubstituto) Leitor.LeituraIncerta();
 
   n.refCTeCanc = c.S("refCTeCanc");
   if (!Leitor.rExtrai(2, "infServico").empty()) {
@@ -1120,6 +1122,8 @@ void TCTeR::LerInfCteSub() {
   TCampos c{Leitor};
   auto& s = CTe.infCTeNorm.infCteSub;
   if (Leitor.rExtrai(2, "infCteSub").empty()) return;
+  // The kind of document decides the groups it keeps.
+  if (CTe.ide.tpCTe != TpcteTipoCTe::tcSubstituto) Leitor.LeituraIncerta();
   s.chCte = c.S("chCte");
   if (VersaoDF >= TVersaoCTe::ve300) s.refCteAnu = c.S("refCteAnu");
   if (!c.S("indAlteraToma").empty()) s.indAlteraToma = c.E(dfe::StrToTIndicador, "indAlteraToma");
@@ -1142,13 +1146,18 @@ void TCTeR::LerInfCteSub() {
 
 void TCTeR::LerCompAnu() {
   TCampos c{Leitor};
+  // The kind of document decides the groups it keeps.
+  const bool complemento = CTe.ide.tpCTe == TpcteTipoCTe::tcComplemento;
   if (VersaoDF >= TVersaoCTe::ve400) {
     CTe.infCteComp10.Clear();
     ParaCada(Leitor, 1, "infCteComp", [&] { CTe.infCteComp10.New().chCTe = c.S("chCTe"); });
+    if (!complemento && CTe.infCteComp10.Count() > 0) Leitor.LeituraIncerta();
   } else if (!Leitor.rExtrai(1, "infCteComp").empty()) {
+    if (!complemento) Leitor.LeituraIncerta();
     CTe.infCteComp.chave = VersaoDF == TVersaoCTe::ve300 ? c.S("chCTe") : c.S("chave");
   }
   if (!Leitor.rExtrai(1, "infCteAnu").empty()) {
+    if (CTe.ide.tpCTe != TpcteTipoCTe::tcAnulacao) Leitor.LeituraIncerta();
     CTe.infCteAnu.chCTe = c.S("chCte");
     CTe.infCteAnu.dEmi = c.Dat("dEmi");
   }

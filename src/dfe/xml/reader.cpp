@@ -479,8 +479,16 @@ TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_v
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {
+  // Written again, a number of up to 11 digits is a CPF and a longer one a
+  // CNPJ: read under the other name, it does not count as kept.
+  const size_t antes = FLidos.size();
   std::string r = rCampo(TpcnTipoCampo::tcStr, "CNPJ", TAGparada).AsString();
-  if (pu::Trim(r).empty()) r = rCampo(TpcnTipoCampo::tcStr, "CPF", TAGparada).AsString();
+  if (pu::OnlyNumber(pu::Trim(r)).size() <= 11) FLidos.resize(antes);
+  if (pu::Trim(r).empty()) {
+    r = rCampo(TpcnTipoCampo::tcStr, "CPF", TAGparada).AsString();
+    const size_t digitos = pu::OnlyNumber(pu::Trim(r)).size();
+    if (digitos == 0 || digitos > 11) FLidos.resize(antes);
+  }
   return r;
 }
 

@@ -69,8 +69,6 @@ void TMDFeR::ConferirConteudo() {
   };
   // The CSRT identifier and hash are the writer's, from the CSRT of its settings.
   static const std::vector<std::string> kNaoConferidos{"idCSRT", "hashCSRT"};
-  // Every element read into the model: nothing to write again.
-  if (Leitor.TodoConteudoLido("infMDFe", kNaoConferidos)) return;
   std::string escrito;
   try {
     TGuarda guarda{MDFe};

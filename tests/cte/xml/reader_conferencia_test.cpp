@@ -1,6 +1,6 @@
 // The reader's account of what it took into the model gives the same alerts
 // as writing the model again and comparing its elements with the document's,
-// for each document with one element twice or out of place, or one value zero.
+// for each document with one element twice or out of place, or one value changed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,8 +16,9 @@
 
 namespace {
 
-// The alerts of the model written again, the model left as read.
-std::vector<std::string> PelaEscrita(const std::string& texto, cte::TCTe c) {
+// The alerts of the long check: the model written again, its elements
+// counted against the document's.
+std::vector<std::string> PelaEscrita(const std::string& texto, cte::TCTe& c) {
   try {
     cte::TCTeW w(c);
     w.GerarXml();
@@ -49,7 +50,7 @@ TEST_P(ConferenciaCTe, MesmosAlertasQueEscreverDeNovo) {
     comAlerta += r.Alertas.empty() ? 0 : 1;
   }
   // Most extra elements have no place.
-  EXPECT_GT(comAlerta, static_cast<int>(variantes.size()) / 3);
+  EXPECT_GT(comAlerta, static_cast<int>(variantes.size()) / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documentos, ConferenciaCTe,
