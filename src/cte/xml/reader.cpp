@@ -173,6 +173,8 @@ void LerUnidades(dfe::TLeitor& l, Doc& doc) {
 // The CSRT identifier and hash are the writer's, from the CSRT of its settings.
 const std::vector<std::string> kNaoConferidos{"idCSRT", "hashCSRT"};
 
+bool PartesForaDoModelo(const TCTe& CTe);
+
 }  // namespace
 
 bool TCTeR::LerXml() {
@@ -203,11 +205,17 @@ void TCTeR::ConferirConteudo() {
     }
   };
   // Every element read into the model: nothing to write again, but the
-  // model is left as writing it leaves it.
-  if (!AutorizadoQueEhParte() && Leitor.TodoConteudoLido("infCte", kNaoConferidos)) {
-    PaisComoNaEscrita();
-    return;
-  }
+  // model is left as writing it leaves it (writing does the same).
+  PaisComoNaEscrita();
+  // A zero INSS is written when the taker must inform it (a company or
+  // abroad, carrying people or excess baggage), else left out.
+  const bool empresaOuExterior =
+      pu::OnlyNumber(pu::Trim(CTe.toma.CNPJCPF)).size() == 14 || CTe.toma.enderToma.cPais != 1058;
+  const bool servico =
+      CTe.ide.tpServ == TpcteTipoServico::tsTranspPessoas || CTe.ide.tpServ == TpcteTipoServico::tsExcessoBagagem;
+  if (empresaOuExterior && servico && !Leitor.rExtrai(1, "imp").empty() && !Leitor.rExtrai(2, "infTribFed").empty())
+    Leitor.MarcarLido("vINSS");
+  if (!AutorizadoQueEhParte() && !PartesForaDoModelo(CTe) && Leitor.TodoConteudoLido("infCte", kNaoConferidos)) return;
   std::string escrito;
   try {
     TGuarda guarda{CTe};
@@ -222,6 +230,25 @@ void TCTeR::ConferirConteudo() {
 
 namespace {
 bool Vazio(std::string_view s) { return pu::Trim(s).empty(); }
+
+// The kind of document decides its parties, and a party without the
+// fields the writer looks at is left out.
+bool PartesForaDoModelo(const TCTe& CTe) {
+  bool ok = false;
+  const TModeloCTe modelo = StrToModeloCTe(ok, std::to_string(CTe.ide.modelo));
+  auto algo = [](const auto& p) { return !Vazio(p.CNPJCPF) || !Vazio(p.IE) || !Vazio(p.xNome); };
+  auto escrita = [](const auto& p) { return !Vazio(p.CNPJCPF) || !Vazio(p.xNome); };
+  const bool os = modelo == TModeloCTe::moCTeOS, gtve = modelo == TModeloCTe::moGTVe;
+  const bool tomaEscrito = os && (!Vazio(CTe.toma.IE) || !Vazio(CTe.toma.xNome));
+  if (algo(CTe.toma) && !tomaEscrito) return true;
+  const bool remDest = !os, expedReceb = !os && !gtve;
+  if (algo(CTe.rem) && !(remDest && escrita(CTe.rem))) return true;
+  if (algo(CTe.dest) && !(remDest && escrita(CTe.dest))) return true;
+  if (algo(CTe.exped) && !(expedReceb && escrita(CTe.exped))) return true;
+  if (algo(CTe.receb) && !(expedReceb && escrita(CTe.receb))) return true;
+  return false;
+}
+
 }  // namespace
 
 // Writing drops an authorised reader who is already a party to the
@@ -991,8 +1018,13 @@ void TCTeR::LerRodoOS() {
     }
   }
   if (!Leitor.rExtrai(3, "infFretamento").empty()) {
-    r.infFretamento.tpFretamento = c.E(StrToTpFretamento, "tpFretamento");
-    r.infFretamento.dhViagem = c.DH("dhViagem", CTe.ide.cUF);
+    auto& f = r.infFretamento;
+    f.tpFretamento = c.E(StrToTpFretamento, "tpFretamento");
+    f.dhViagem = c.DH("dhViagem", CTe.ide.cUF);
+    // Kept only for carrying people, and the trip's time only for an eventual charter.
+    if (CTe.ide.tpServ != TpcteTipoServico::tsTranspPessoas || f.tpFretamento == TtpFretamento::tfNenhum ||
+        (f.tpFretamento != TtpFretamento::tfEventual && !c.S("dhViagem").empty()))
+      Leitor.LeituraIncerta();
   }
 }
 
