@@ -317,7 +317,7 @@ TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_v
   const std::string_view tagLida = Aparar(TAGIn);
   const std::string tag = EmMaiusculas(tagLida);
   // Every search below ignores letter case and positions are those of
-  // Grupo: the group in upper case is a part of Nivel[0] in upper case when
+  // Grupo: the group in upper case lies inside Nivel[0] in upper case when
   // its place is known, else made once for each group read.
   const TLugar lugar = LugarDoGrupo();
   std::string_view grupo;
@@ -338,7 +338,7 @@ TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_v
   const std::string_view parada = Aparar(TAGparada);
   const std::string paradaNome = EmMaiusculas(parada);
   // '<' + nome + depois inside [de, ate) of grupo: from the index of the
-  // text in upper case when the group is a part of it.
+  // text in upper case when the group lies inside it.
   const bool indexado = lugar.base != kSemLugar && lugar.buracoIni == kSemLugar && NomeIndexavel(tag) &&
                         (parada.empty() || NomeIndexavel(paradaNome));
   auto busca = [&](std::string_view nome, char depois, size_t de = 0, size_t ate = npos) -> size_t {

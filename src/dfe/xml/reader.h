@@ -1,9 +1,10 @@
 #pragma once
-// Reads values out of an XML text by plain text search, group by group,
-// without building a tree. Absent tags give empty or zero values.
-// Reading item 1, 2, 3 ... of a repeated group resumes where the previous
-// item ended, so a whole list is read in time linear in its text; a group is
-// put in upper case once for all the fields read from it.
+// Reads values out of an XML text group by group, without building a tree.
+// Absent tags give empty or zero values. Tags are looked up in an index of
+// the text made once (as written and in upper case), for the groups whose
+// place in the text is known; other texts are searched. Reading item 1, 2,
+// 3 ... of a repeated group resumes where the previous item ended, so a
+// whole list is read in time linear in its text.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -103,7 +104,7 @@ private:
   std::array<size_t, 11> FBase{};
   // The level version whose place in Nivel[0] was checked.
   std::array<uint64_t, 11> FBaseConferida{};
-  // Where Grupo is thought to start in Nivel[0], and the part of it cut out
+  // Where Grupo is thought to start in Nivel[0], and the stretch of it cut out
   // by RetirarDoGrupo (start in Grupo, length).
   struct TLugar {
     size_t base = kSemLugar;
