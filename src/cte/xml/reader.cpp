@@ -132,11 +132,12 @@ void LerUnidCarga(dfe::TLeitor& l, int nivel, TinfUnidCargaCollection& lista) {
 
 // The transport unit's own quantity closes after its last cargo unit; the
 // cargo units' quantities come first and must not be taken for it.
-double QtdRatDaUnidade(const std::string& grupo) {
+double QtdRatDaUnidade(dfe::TLeitor& l, const std::string& grupo) {
   int a = dfe::TLeitor::PosLast("</infUnidCarga>", grupo);
   int b = dfe::TLeitor::PosLast("<qtdRat>", grupo);
   int c = dfe::TLeitor::PosLast("</qtdRat>", grupo);
   if (!(a < c) || b == 0) return 0.0;
+  l.MarcarLido(static_cast<size_t>(b - 1));
   std::string texto = grupo.substr(static_cast<size_t>(b - 1 + 8), static_cast<size_t>(std::max(0, c - b - 8)));
   double v = pu::StringToFloatDef(pu::ReplaceAll(texto, ",", "."), 0.0);
   return std::nearbyint(v * 10000.0) / 10000.0;  // ties to even under the default rounding mode
@@ -146,9 +147,10 @@ double QtdRatDaUnidade(const std::string& grupo) {
 // vehicle's is read with the owner's group cut out.
 std::string UFDoVeiculo(dfe::TLeitor& l) {
   const std::string veic = l.Grupo;
-  l.Grupo = dfe::RetirarGrupo(veic, "prop");
+  l.GroupStore();
+  l.RetirarDoGrupo("prop");
   std::string uf = l.rCampo(TpcnTipoCampo::tcStr, "UF").AsString();
-  l.Grupo = veic;
+  l.GroupRestore();
   return uf;
 }
 
@@ -161,17 +163,23 @@ void LerUnidades(dfe::TLeitor& l, Doc& doc) {
     std::string grupo = l.Grupo;
     u.tpUnidTransp = c.E(dfe::StrToUnidTransp, "tpUnidTransp");
     u.idUnidTransp = c.S("idUnidTransp");
-    u.qtdRat = QtdRatDaUnidade(grupo);
+    u.qtdRat = QtdRatDaUnidade(l, grupo);
     LerLacres(l, 5, "lacUnidTransp", u.lacUnidTransp);
     LerUnidCarga(l, 5, u.infUnidCarga);
   });
   if (doc.infUnidTransp.Count() == 0) LerUnidCarga(l, 4, doc.infUnidCarga);
 }
 
+// The CSRT identifier and hash are the writer's, from the CSRT of its settings.
+const std::vector<std::string> kNaoConferidos{"idCSRT", "hashCSRT"};
+
+bool PartesForaDoModelo(const TCTe& CTe);
+
 }  // namespace
 
 bool TCTeR::LerXml() {
   Alertas.clear();
+  Leitor.IniciarConferencia();
   LerDocumento();
   ConferirConteudo();
   return true;
@@ -196,6 +204,18 @@ void TCTeR::ConferirConteudo() {
       c.signature = assinatura;
     }
   };
+  // Every element read into the model: nothing to write again, but the
+  // model is left as writing it leaves it (writing does the same).
+  PaisComoNaEscrita();
+  // A zero INSS is written when the taker must inform it (a company or
+  // abroad, carrying people or excess baggage), else left out.
+  const bool empresaOuExterior =
+      pu::OnlyNumber(pu::Trim(CTe.toma.CNPJCPF)).size() == 14 || CTe.toma.enderToma.cPais != 1058;
+  const bool servico =
+      CTe.ide.tpServ == TpcteTipoServico::tsTranspPessoas || CTe.ide.tpServ == TpcteTipoServico::tsExcessoBagagem;
+  if (empresaOuExterior && servico && !Leitor.rExtrai(1, "imp").empty() && !Leitor.rExtrai(2, "infTribFed").empty())
+    Leitor.MarcarLido("vINSS");
+  if (!AutorizadoQueEhParte() && !PartesForaDoModelo(CTe) && Leitor.TodoConteudoLido("infCte", kNaoConferidos)) return;
   std::string escrito;
   try {
     TGuarda guarda{CTe};
@@ -205,8 +225,72 @@ void TCTeR::ConferirConteudo() {
   } catch (const std::exception&) {
     return;  // what cannot be written again is not judged here
   }
-  // The CSRT identifier and hash are the writer's, from the CSRT of its settings.
-  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infCte", {"idCSRT", "hashCSRT"});
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infCte", kNaoConferidos);
+}
+
+namespace {
+bool Vazio(std::string_view s) { return pu::Trim(s).empty(); }
+
+// The kind of document decides its parties, and a party without the
+// fields the writer looks at is left out.
+bool PartesForaDoModelo(const TCTe& CTe) {
+  bool ok = false;
+  const TModeloCTe modelo = StrToModeloCTe(ok, std::to_string(CTe.ide.modelo));
+  auto algo = [](const auto& p) { return !Vazio(p.CNPJCPF) || !Vazio(p.IE) || !Vazio(p.xNome); };
+  auto escrita = [](const auto& p) { return !Vazio(p.CNPJCPF) || !Vazio(p.xNome); };
+  const bool os = modelo == TModeloCTe::moCTeOS, gtve = modelo == TModeloCTe::moGTVe;
+  const bool tomaEscrito = os && (!Vazio(CTe.toma.IE) || !Vazio(CTe.toma.xNome));
+  if (algo(CTe.toma) && !tomaEscrito) return true;
+  const bool remDest = !os, expedReceb = !os && !gtve;
+  if (algo(CTe.rem) && !(remDest && escrita(CTe.rem))) return true;
+  if (algo(CTe.dest) && !(remDest && escrita(CTe.dest))) return true;
+  if (algo(CTe.exped) && !(expedReceb && escrita(CTe.exped))) return true;
+  if (algo(CTe.receb) && !(expedReceb && escrita(CTe.receb))) return true;
+  return false;
+}
+
+}  // namespace
+
+// Writing drops an authorised reader who is already a party to the
+// document (and the check then names it as not kept).
+bool TCTeR::AutorizadoQueEhParte() const {
+  const std::string partes[] = {pu::Trim(CTe.rem.CNPJCPF), pu::Trim(CTe.dest.CNPJCPF), pu::Trim(CTe.exped.CNPJCPF),
+                                pu::Trim(CTe.receb.CNPJCPF), pu::Trim(CTe.toma.CNPJCPF)};
+  for (int i = 0; i < CTe.autXML.Count(); ++i) {
+    const std::string doc = pu::Trim(CTe.autXML[i].CNPJCPF);
+    for (const auto& p : partes)
+      if (doc == p) return true;
+  }
+  return false;
+}
+
+// Writing gives a party written without a country Brazil's code.
+void TCTeR::PaisComoNaEscrita() {
+  bool ok = false;
+  const TModeloCTe modelo = StrToModeloCTe(ok, std::to_string(CTe.ide.modelo));
+  auto pais = [](int32_t& cPais) {
+    if (cPais == 0) cPais = 1058;
+  };
+  auto parte = [&](auto& p, int32_t& cPais) {
+    if (!Vazio(p.CNPJCPF) || !Vazio(p.xNome)) pais(cPais);
+  };
+  auto& t4 = CTe.ide.toma4;
+  if (modelo != TModeloCTe::moCTeOS && (!Vazio(t4.IE) || !Vazio(t4.xNome))) pais(t4.enderToma.cPais);
+  switch (modelo) {
+    case TModeloCTe::moGTVe:
+      parte(CTe.rem, CTe.rem.enderReme.cPais);
+      parte(CTe.dest, CTe.dest.enderDest.cPais);
+      break;
+    case TModeloCTe::moCTeOS:
+      if (!Vazio(CTe.toma.IE) || !Vazio(CTe.toma.xNome)) pais(CTe.toma.enderToma.cPais);
+      break;
+    default:
+      parte(CTe.rem, CTe.rem.enderReme.cPais);
+      parte(CTe.exped, CTe.exped.enderExped.cPais);
+      parte(CTe.receb, CTe.receb.enderReceb.cPais);
+      parte(CTe.dest, CTe.dest.enderDest.cPais);
+      break;
+  }
 }
 
 void TCTeR::LerDocumento() {
@@ -288,14 +372,16 @@ void TCTeR::LerIde() {
   }
 
   // Each taker group is cut from a fresh ide, as every cut replaces the group.
+  bool toma3 = false;
   if (!Leitor.rExtrai(1, "ide").empty()) {
-    if (!Leitor.rExtrai(2, "toma03").empty() || !Leitor.rExtrai(2, "toma3").empty() ||
-        !Leitor.rExtrai(2, "toma").empty())
-      ide.toma03.Toma = c.E(StrToTpTomador, "toma");
+    toma3 = !Leitor.rExtrai(2, "toma03").empty() || !Leitor.rExtrai(2, "toma3").empty();
+    if (toma3 || !Leitor.rExtrai(2, "toma").empty()) ide.toma03.Toma = c.E(StrToTpTomador, "toma");
   }
 
   if (!Leitor.rExtrai(1, "ide").empty()) {
     if (!Leitor.rExtrai(2, "toma4").empty() || !Leitor.rExtrai(2, "tomaTerceiro").empty()) {
+      // Both takers: one is kept.
+      if (toma3) Leitor.LeituraIncerta();
       auto& t = ide.toma4;
       t.toma = c.E(StrToTpTomador, "toma");
       ide.toma03.Toma = t.toma;
@@ -509,16 +595,22 @@ void TCTeR::LerImp() {
   auto& icms = imp.ICMS;
   using dfe::TpcnCSTIcms;
   auto cst = [&] { return c.E(dfe::StrToCSTICMS, "CST"); };
+  // One situation is kept: a second one found is content the model cannot hold.
+  int situacoes = 0;
+  auto situacao = [&](TpcnCSTIcms s) {
+    if (++situacoes > 1) Leitor.LeituraIncerta();
+    icms.SituTrib = s;
+  };
   if (!Leitor.rExtrai(2, "ICMS").empty()) {
     if (!Leitor.rExtrai(3, "ICMS00").empty() && c.S("CST") == "00") {
-      icms.SituTrib = TpcnCSTIcms::cst00;
+      situacao(TpcnCSTIcms::cst00);
       icms.ICMS00.CST = cst();
       icms.ICMS00.vBC = c.C2("vBC");
       icms.ICMS00.pICMS = c.C2("pICMS");
       icms.ICMS00.vICMS = c.C2("vICMS");
     }
     if (!Leitor.rExtrai(3, "ICMS20").empty() && c.S("CST") == "20") {
-      icms.SituTrib = TpcnCSTIcms::cst20;
+      situacao(TpcnCSTIcms::cst20);
       auto& g = icms.ICMS20;
       g.CST = cst();
       g.pRedBC = c.C2("pRedBC");
@@ -531,14 +623,14 @@ void TCTeR::LerImp() {
     if (!Leitor.rExtrai(3, "ICMS45").empty()) {
       std::string v = c.S("CST");
       if (v == "40" || v == "41" || v == "51") {
-        icms.SituTrib = v == "40" ? TpcnCSTIcms::cst40 : v == "41" ? TpcnCSTIcms::cst41 : TpcnCSTIcms::cst51;
+        situacao(v == "40" ? TpcnCSTIcms::cst40 : v == "41" ? TpcnCSTIcms::cst41 : TpcnCSTIcms::cst51);
         icms.ICMS45.CST = cst();
         icms.ICMS45.vICMSDeson = c.D2("vICMSDeson");
         icms.ICMS45.cBenef = c.S("cBenef");
       }
     }
     if (!Leitor.rExtrai(3, "ICMS60").empty() && c.S("CST") == "60") {
-      icms.SituTrib = TpcnCSTIcms::cst60;
+      situacao(TpcnCSTIcms::cst60);
       auto& g = icms.ICMS60;
       g.CST = cst();
       g.vBCSTRet = c.C2("vBCSTRet");
@@ -549,7 +641,7 @@ void TCTeR::LerImp() {
       g.cBenef = c.S("cBenef");
     }
     if (!Leitor.rExtrai(3, "ICMS90").empty() && c.S("CST") == "90") {
-      icms.SituTrib = TpcnCSTIcms::cst90;
+      situacao(TpcnCSTIcms::cst90);
       auto& g = icms.ICMS90;
       g.CST = cst();
       g.pRedBC = c.C2("pRedBC");
@@ -561,7 +653,7 @@ void TCTeR::LerImp() {
       g.cBenef = c.S("cBenef");
     }
     if (!Leitor.rExtrai(3, "ICMSOutraUF").empty() && c.S("CST") == "90") {
-      icms.SituTrib = TpcnCSTIcms::cstICMSOutraUF;
+      situacao(TpcnCSTIcms::cstICMSOutraUF);
       auto& g = icms.ICMSOutraUF;
       g.CST = cst();
       g.pRedBCOutraUF = c.C2("pRedBCOutraUF");
@@ -572,7 +664,7 @@ void TCTeR::LerImp() {
       g.cBenef = c.S("cBenef");
     }
     if (!Leitor.rExtrai(3, "ICMSSN").empty()) {
-      icms.SituTrib = TpcnCSTIcms::cstICMSSN;
+      situacao(TpcnCSTIcms::cstICMSSN);
       if (VersaoDF >= TVersaoCTe::ve300) icms.ICMSSN.CST = cst();
       icms.ICMSSN.indSN = c.I("indSN");
     }
@@ -606,11 +698,14 @@ void TCTeR::LerInfCTeNorm() {
   // reads replace the current group.
   auto norm = [&] { return !Leitor.rExtrai(1, "infCTeNorm").empty(); };
   if (!norm()) return;
+  // The kind of document decides the groups it keeps.
+  if (CTe.ide.tpCTe != TpcteTipoCTe::tcNormal && CTe.ide.tpCTe != TpcteTipoCTe::tcSubstituto) Leitor.LeituraIncerta();
 
   n.refCTeCanc = c.S("refCTeCanc");
   if (!Leitor.rExtrai(2, "infServico").empty()) {
     n.infServico.xDescServ = c.S("xDescServ");
     n.infServico.qCarga = c.C4("qCarga");
+    Leitor.MarcarLido("infQ");
   }
 
   norm();
@@ -660,6 +755,8 @@ void TCTeR::LerInfCTeNorm() {
   });
 
   norm();
+  // The modal's group is read below without its wrapper.
+  Leitor.MarcarLido("infModal");
   LerRodo();
   norm();
   LerRodoOS();
@@ -921,8 +1018,13 @@ void TCTeR::LerRodoOS() {
     }
   }
   if (!Leitor.rExtrai(3, "infFretamento").empty()) {
-    r.infFretamento.tpFretamento = c.E(StrToTpFretamento, "tpFretamento");
-    r.infFretamento.dhViagem = c.DH("dhViagem", CTe.ide.cUF);
+    auto& f = r.infFretamento;
+    f.tpFretamento = c.E(StrToTpFretamento, "tpFretamento");
+    f.dhViagem = c.DH("dhViagem", CTe.ide.cUF);
+    // Kept only for carrying people, and the trip's time only for an eventual charter.
+    if (CTe.ide.tpServ != TpcteTipoServico::tsTranspPessoas || f.tpFretamento == TtpFretamento::tfNenhum ||
+        (f.tpFretamento != TtpFretamento::tfEventual && !c.S("dhViagem").empty()))
+      Leitor.LeituraIncerta();
   }
 }
 
@@ -1052,6 +1154,8 @@ void TCTeR::LerInfCteSub() {
   TCampos c{Leitor};
   auto& s = CTe.infCTeNorm.infCteSub;
   if (Leitor.rExtrai(2, "infCteSub").empty()) return;
+  // The kind of document decides the groups it keeps.
+  if (CTe.ide.tpCTe != TpcteTipoCTe::tcSubstituto) Leitor.LeituraIncerta();
   s.chCte = c.S("chCte");
   if (VersaoDF >= TVersaoCTe::ve300) s.refCteAnu = c.S("refCteAnu");
   if (!c.S("indAlteraToma").empty()) s.indAlteraToma = c.E(dfe::StrToTIndicador, "indAlteraToma");
@@ -1074,13 +1178,18 @@ void TCTeR::LerInfCteSub() {
 
 void TCTeR::LerCompAnu() {
   TCampos c{Leitor};
+  // The kind of document decides the groups it keeps.
+  const bool complemento = CTe.ide.tpCTe == TpcteTipoCTe::tcComplemento;
   if (VersaoDF >= TVersaoCTe::ve400) {
     CTe.infCteComp10.Clear();
     ParaCada(Leitor, 1, "infCteComp", [&] { CTe.infCteComp10.New().chCTe = c.S("chCTe"); });
+    if (!complemento && CTe.infCteComp10.Count() > 0) Leitor.LeituraIncerta();
   } else if (!Leitor.rExtrai(1, "infCteComp").empty()) {
+    if (!complemento) Leitor.LeituraIncerta();
     CTe.infCteComp.chave = VersaoDF == TVersaoCTe::ve300 ? c.S("chCTe") : c.S("chave");
   }
   if (!Leitor.rExtrai(1, "infCteAnu").empty()) {
+    if (CTe.ide.tpCTe != TpcteTipoCTe::tcAnulacao) Leitor.LeituraIncerta();
     CTe.infCteAnu.chCTe = c.S("chCte");
     CTe.infCteAnu.dEmi = c.Dat("dEmi");
   }

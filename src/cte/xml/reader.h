@@ -32,6 +32,8 @@ public:
 private:
   void LerDocumento();
   void ConferirConteudo();
+  bool AutorizadoQueEhParte() const;
+  void PaisComoNaEscrita();
   void LerIde();
   void LerCompl();
   void LerEmit();

@@ -1,5 +1,6 @@
 #include "dfe/xml/reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -51,43 +52,128 @@ size_t Achar(std::string_view s, std::string_view sub, size_t de = 0) {
   return p ? static_cast<size_t>(static_cast<const char*>(p) - s.data()) : npos;
 }
 
-// The first "</" + tag + ">", or when there is none the first "</" + tag + ":",
-// in one pass over the text.
-size_t AcharFechamento(std::string_view s, std::string_view tag) {
-  std::string prefixo = "</";
-  prefixo += tag;
-  size_t doisPontos = npos;
-  for (size_t p = Achar(s, prefixo); p != npos; p = Achar(s, prefixo, p + 1)) {
-    const size_t depois = p + prefixo.size();
-    if (depois >= s.size()) break;
-    if (s[depois] == '>') return p;
-    if (s[depois] == ':' && doisPontos == npos) doisPontos = p;
-  }
-  return doisPontos;
-}
-
-// The first "<" + tag + ">", else the first "<" + tag + " " (a tag with
-// attributes), else the first "<" + tag + ":", in one pass over the text.
-size_t AcharAbertura(std::string_view s, std::string_view tag) {
-  std::string prefixo = "<";
-  prefixo += tag;
-  size_t espaco = npos, doisPontos = npos;
-  for (size_t p = Achar(s, prefixo); p != npos; p = Achar(s, prefixo, p + 1)) {
-    const size_t depois = p + prefixo.size();
-    if (depois >= s.size()) break;
-    if (s[depois] == '>') return p;
-    if (s[depois] == ' ' && espaco == npos) espaco = p;
-    if (s[depois] == ':' && doisPontos == npos) doisPontos = p;
-  }
-  return espaco != npos ? espaco : doisPontos;
-}
-
 char Maiuscula(char c) { return static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0)); }
 
 std::string EmMaiusculas(std::string_view s) {
   std::string r(s);
   for (auto& c : r) c = Maiuscula(c);
   return r;
+}
+
+// Characters that end a tag's name in the index; a name asked for holding
+// one of them is searched in the text instead.
+bool FimDeNome(char c) {
+  return c == '>' || c == ' ' || c == ':' || c == '<' || c == '/' || c == '=' || c == '"' || c == '\'' ||
+         c == '\t' || c == '\r' || c == '\n';
+}
+
+bool NomeIndexavel(std::string_view nome) {
+  if (!nome.empty() && nome.front() == '/') nome.remove_prefix(1);
+  if (nome.empty()) return false;
+  for (char c : nome)
+    if (FimDeNome(c)) return false;
+  return true;
+}
+
+uint32_t Hash(std::string_view nome, char depois) {
+  uint32_t h = 2166136261u;
+  for (char c : nome) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return (h ^ static_cast<unsigned char>(depois)) * 16777619u;
+}
+
+bool MesmaChave(const TIndiceTags& ix, std::string_view t, uint32_t k, std::string_view nome, char depois) {
+  const size_t ini = ix.chaveIni[k], tam = ix.chaveTam[k];
+  return tam == nome.size() && t[ini + tam] == depois && t.compare(ini, tam, nome) == 0;
+}
+
+void Indexar(TIndiceTags& ix, std::string_view t) {
+  size_t tags = 0;
+  for (const char* c = t.data(); (c = static_cast<const char*>(memchr(c, '<', t.data() + t.size() - c))); ++c) ++tags;
+  size_t tamanho = 64;
+  while (tamanho < 2 * tags) tamanho *= 2;
+  ix.slots.assign(tamanho, 0);
+  ix.chaveIni.clear();
+  ix.chaveTam.clear();
+  std::vector<uint32_t> chaveDe, posDe;
+  chaveDe.reserve(tags);
+  posDe.reserve(tags);
+  const size_t mascara = tamanho - 1;
+  for (size_t p = t.find('<'); p != npos; p = t.find('<', p + 1)) {
+    const size_t n0 = p + 1;
+    size_t i = n0;
+    if (i < t.size() && t[i] == '/') ++i;
+    while (i < t.size() && !FimDeNome(t[i])) ++i;
+    if (i >= t.size()) break;  // no character after the name: no key
+    const std::string_view nome = t.substr(n0, i - n0);
+    const char depois = t[i];
+    size_t slot = Hash(nome, depois) & mascara;
+    uint32_t k;
+    for (;; slot = (slot + 1) & mascara) {
+      if (ix.slots[slot] == 0) {
+        k = static_cast<uint32_t>(ix.chaveIni.size());
+        ix.chaveIni.push_back(static_cast<uint32_t>(n0));
+        ix.chaveTam.push_back(static_cast<uint32_t>(nome.size()));
+        ix.slots[slot] = k + 1;
+        break;
+      }
+      k = ix.slots[slot] - 1;
+      if (MesmaChave(ix, t, k, nome, depois)) break;
+    }
+    chaveDe.push_back(k);
+    posDe.push_back(static_cast<uint32_t>(p));
+  }
+  // Places grouped by key, each group in text order.
+  ix.inicio.assign(ix.chaveIni.size() + 1, 0);
+  for (uint32_t k : chaveDe) ++ix.inicio[k + 1];
+  for (size_t k = 1; k < ix.inicio.size(); ++k) ix.inicio[k] += ix.inicio[k - 1];
+  ix.pos.resize(chaveDe.size());
+  std::vector<uint32_t> proximo(ix.inicio.begin(), ix.inicio.end() - 1);
+  for (size_t e = 0; e < chaveDe.size(); ++e) ix.pos[proximo[chaveDe[e]]++] = posDe[e];
+}
+
+// The first '<' + nome + depois lying whole inside [de, ate) of the indexed
+// text `t`, as a place in `t`.
+size_t AcharTag(const TIndiceTags& ix, std::string_view t, std::string_view nome, char depois, size_t de, size_t ate) {
+  if (ix.slots.empty()) return npos;
+  const size_t mascara = ix.slots.size() - 1;
+  for (size_t slot = Hash(nome, depois) & mascara; ix.slots[slot] != 0; slot = (slot + 1) & mascara) {
+    const uint32_t k = ix.slots[slot] - 1;
+    if (!MesmaChave(ix, t, k, nome, depois)) continue;
+    const auto fim = ix.pos.begin() + ix.inicio[k + 1];
+    const auto it = std::lower_bound(ix.pos.begin() + ix.inicio[k], fim, static_cast<uint32_t>(std::min<size_t>(de, UINT32_MAX)));
+    if (it == fim || *it + nome.size() + 2 > ate) return npos;
+    return *it;
+  }
+  return npos;
+}
+
+// A number read as zero is written as no value at all: it does not count
+// as read, so that the long check judges the element.
+bool NumeroZero(TpcnTipoCampo tipo, const std::string& texto, bool inteiro) {
+  switch (tipo) {
+    case TpcnTipoCampo::tcInt:
+    case TpcnTipoCampo::tcInt64: {
+      auto n = pu::TryStrToInt64(pu::OnlyNumber(texto));
+      return !n || *n == 0;
+    }
+    case TpcnTipoCampo::tcDe1:
+    case TpcnTipoCampo::tcDe2:
+    case TpcnTipoCampo::tcDe3:
+    case TpcnTipoCampo::tcDe4:
+    case TpcnTipoCampo::tcDe5:
+    case TpcnTipoCampo::tcDe6:
+    case TpcnTipoCampo::tcDe7:
+    case TpcnTipoCampo::tcDe8:
+    case TpcnTipoCampo::tcDe10: {
+      if (inteiro) {
+        auto n = pu::TryStrToInt64(pu::OnlyNumber(texto));
+        return !n || *n == 0;
+      }
+      return pu::StringToFloatDef(texto, 0.0) == 0.0;
+    }
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -126,8 +212,15 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 std::string TLeitor::rExtrai(int nivel, std::string_view TagInicioIn, std::string_view TagFimIn, int item) {
   if (nivel < 1 || nivel > 10) return {};
   if (nivel == 1 && Nivel[0] != Arquivo) {
+    // Places read so far were in another text.
+    if (!FLidos.empty()) FIncerto = true;
     Nivel[0] = Arquivo;
     FVersaoNivel[0] = ++FUltimaVersao;
+    FMaiusculo = EmMaiusculas(Nivel[0]);
+    FBase.fill(kSemLugar);
+    FBase[0] = Nivel[0].size() < UINT32_MAX ? 0 : kSemLugar;
+    Indexar(FTags, Nivel[0]);
+    Indexar(FTagsMaiusculas, FMaiusculo);
   }
   const std::string_view tagInicio = Aparar(TagInicioIn);
   std::string_view tagFim = Aparar(TagFimIn);
@@ -139,6 +232,39 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicioIn, std::strin
   std::string fecha = "</";
   fecha += tagFim;
   fecha += '>';
+  const std::string_view fimNome = std::string_view(fecha).substr(1, fecha.size() - 2);
+
+  // The level text's tags are looked up in the index of Nivel[0] when its
+  // place there is known; else the text is searched.
+  // Checked once for each text a level takes, not for each item cut from it.
+  size_t base = FBase[anterior];
+  if (base != kSemLugar && anterior > 0 && FBaseConferida[anterior] != FVersaoNivel[anterior]) {
+    if (std::string_view(Nivel[0]).substr(base, texto.size()) == texto)
+      FBaseConferida[anterior] = FVersaoNivel[anterior];
+    else
+      base = FBase[anterior] = kSemLugar;
+  }
+  const bool indexado = base != kSemLugar && NomeIndexavel(tagInicio) && NomeIndexavel(tagFim);
+  auto tagNoTexto = [&](std::string_view nome, char depois, size_t de, size_t ate) -> size_t {
+    if (indexado) {
+      const size_t p = AcharTag(FTags, Nivel[0], nome, depois, base + de, base + ate);
+      return p == npos ? npos : p - base;
+    }
+    std::string agulha = "<";
+    agulha += nome;
+    agulha += depois;
+    return Achar(texto.substr(0, ate), agulha, de);
+  };
+  // As AcharFechamento and AcharAbertura over [de, ate).
+  auto fechamento = [&](size_t de, size_t ate) {
+    size_t p = tagNoTexto(fimNome, '>', de, ate);
+    return p != npos ? p : tagNoTexto(fimNome, ':', de, ate);
+  };
+  auto abertura = [&](size_t de, size_t ate) {
+    size_t p = tagNoTexto(tagInicio, '>', de, ate);
+    if (p == npos) p = tagNoTexto(tagInicio, ' ', de, ate);
+    return p != npos ? p : tagNoTexto(tagInicio, ':', de, ate);
+  };
 
   // Earlier items are skipped each up to and including its closing tag; a
   // later item of the same list resumes where the last one was found.
@@ -151,7 +277,7 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicioIn, std::strin
     visto = pos.item;
   }
   for (; visto < item && inicioItem < texto.size(); ++visto) {
-    size_t p = Achar(texto, fecha, inicioItem);
+    size_t p = tagNoTexto(fimNome, '>', inicioItem, texto.size());
     size_t corte = p == npos ? tagFim.size() + 2 : p - inicioItem + fecha.size();
     inicioItem += std::min(corte, texto.size() - inicioItem);
   }
@@ -165,40 +291,76 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicioIn, std::strin
   // The item runs up to its first closing tag, one character more kept; a
   // group without its closing tag is not found.
   std::string_view trecho = texto.substr(inicioItem);
-  const size_t fim = AcharFechamento(trecho, tagFim);
+  size_t fim = fechamento(inicioItem, texto.size());
   if (fim == npos) return {};
+  fim -= inicioItem;
   trecho = trecho.substr(0, fim + fecha.size() + 1);
 
-  const size_t inicio = AcharAbertura(trecho, tagInicio);
-  if (inicio == npos || fim < inicio) return {};
+  size_t inicio = abertura(inicioItem, inicioItem + trecho.size());
+  if (inicio == npos) return {};
+  inicio -= inicioItem;
+  if (fim < inicio) return {};
   const std::string_view resultado = ApararDireita(trecho.substr(inicio, fim + fecha.size() - inicio));
 
   Nivel[static_cast<size_t>(nivel)].assign(resultado);
   FVersaoNivel[static_cast<size_t>(nivel)] = ++FUltimaVersao;
   Grupo.assign(resultado);
+  // Nivel[anterior] was checked against Nivel[0] above: the cut lies there too.
+  const size_t lugar = base == kSemLugar ? kSemLugar : base + inicioItem + inicio;
+  FBase[static_cast<size_t>(nivel)] = lugar;
+  FLugar = TLugar{lugar};
+  if (lugar != kSemLugar) FLidos.push_back(lugar);
   return Grupo;
 }
 
 TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_view TAGparada) {
-  const std::string tag = EmMaiusculas(Aparar(TAGIn));
-  // The group in upper case, made once for each group read: every search
-  // below ignores letter case and positions are those of Grupo.
-  if (FGrupoLido.size() != Grupo.size() || FGrupoLido != Grupo) {
-    FGrupoLido = Grupo;
-    FGrupoMaiusculo = EmMaiusculas(Grupo);
+  const std::string_view tagLida = Aparar(TAGIn);
+  const std::string tag = EmMaiusculas(tagLida);
+  // Every search below ignores letter case and positions are those of
+  // Grupo: the group in upper case lies inside Nivel[0] in upper case when
+  // its place is known, else made once for each group read.
+  const TLugar lugar = LugarDoGrupo();
+  std::string_view grupo;
+  if (lugar.base != kSemLugar && lugar.buracoIni == kSemLugar) {
+    grupo = std::string_view(FMaiusculo).substr(lugar.base, Grupo.size());
+  } else {
+    if (FGrupoLido.size() != Grupo.size() || FGrupoLido != Grupo) {
+      FGrupoLido = Grupo;
+      FGrupoMaiusculo = EmMaiusculas(Grupo);
+    }
+    grupo = FGrupoMaiusculo;
   }
-  const std::string_view grupo = FGrupoMaiusculo;
-  const std::string abre = "<" + tag + ">";
-  const std::string fecha = "</" + tag + ">";
-
-  size_t inicio = Achar(grupo, abre);
-  size_t fim;
+  // The element read, as it is named in the document.
+  auto lido = [&](size_t p) {
+    if (lugar.base != kSemLugar && std::string_view(Grupo).substr(p + 1, tagLida.size()) == tagLida) Marcar(lugar, p);
+  };
+  const std::string fimNome = "/" + tag;
   const std::string_view parada = Aparar(TAGparada);
+  const std::string paradaNome = EmMaiusculas(parada);
+  // '<' + nome + depois inside [de, ate) of grupo: from the index of the
+  // text in upper case when the group lies inside it.
+  const bool indexado = lugar.base != kSemLugar && lugar.buracoIni == kSemLugar && NomeIndexavel(tag) &&
+                        (parada.empty() || NomeIndexavel(paradaNome));
+  auto busca = [&](std::string_view nome, char depois, size_t de = 0, size_t ate = npos) -> size_t {
+    ate = std::min(ate, grupo.size());
+    if (indexado) {
+      const size_t p = AcharTag(FTagsMaiusculas, FMaiusculo, nome, depois, lugar.base + de, lugar.base + ate);
+      return p == npos ? npos : p - lugar.base;
+    }
+    std::string agulha = "<";
+    agulha += nome;
+    agulha += depois;
+    return Achar(grupo.substr(0, ate), agulha, de);
+  };
+  const size_t abreTam = tag.size() + 2;
+
+  size_t inicio = busca(tag, '>');
+  size_t fim;
   if (!parada.empty()) {
-    fim = Achar(grupo, "<" + EmMaiusculas(parada) + ">");
+    fim = busca(paradaNome, '>');
     if (fim == npos) fim = inicio;
   } else {
-    fim = Achar(grupo, fecha);
+    fim = busca(fimNome, '>');
   }
 
   std::string texto;
@@ -208,21 +370,25 @@ TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_v
   if (pos1(fim) >= pos1(inicio)) {
     size_t valorIni = npos, valorFim = npos;
     if (inicio != npos) {
-      valorIni = inicio + abre.size();
-      valorFim = parada.empty() ? fim : Achar(grupo, fecha, valorIni);
+      valorIni = inicio + abreTam;
+      valorFim = parada.empty() ? fim : busca(fimNome, '>', valorIni);
     } else {
       // The tag carries attributes: the value starts after the last ">" before the end.
-      const size_t fechamento = parada.empty() ? fim : Achar(grupo, fecha);
-      if (fechamento != npos && Achar(grupo.substr(0, fechamento), "<" + tag + " ") != npos) {
+      const size_t fechamento = parada.empty() ? fim : busca(fimNome, '>');
+      const size_t comAtributos = fechamento == npos ? npos : busca(tag, ' ', 0, fechamento);
+      if (comAtributos != npos) {
         size_t gt = grupo.rfind('>', fechamento == 0 ? 0 : fechamento - 1);
         if (gt != npos) {
           valorIni = gt + 1;
           valorFim = fechamento;
+          inicio = comAtributos;
         }
       }
     }
-    if (valorIni != npos && valorFim != npos && valorFim >= valorIni)
+    if (valorIni != npos && valorFim != npos && valorFim >= valorIni) {
       texto.assign(Aparar(std::string_view(Grupo).substr(valorIni, valorFim - valorIni)));
+      if (!texto.empty() && !NumeroZero(Tipo, texto, FloatIsIntString)) lido(inicio);
+    }
   }
 
   if (OnLeitorLerValorCampo) {
@@ -313,8 +479,16 @@ TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_v
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {
+  // Written again, a number of up to 11 digits is a CPF and a longer one a
+  // CNPJ: read under the other name, it does not count as kept.
+  const size_t antes = FLidos.size();
   std::string r = rCampo(TpcnTipoCampo::tcStr, "CNPJ", TAGparada).AsString();
-  if (pu::Trim(r).empty()) r = rCampo(TpcnTipoCampo::tcStr, "CPF", TAGparada).AsString();
+  if (pu::OnlyNumber(pu::Trim(r)).size() <= 11) FLidos.resize(antes);
+  if (pu::Trim(r).empty()) {
+    r = rCampo(TpcnTipoCampo::tcStr, "CPF", TAGparada).AsString();
+    const size_t digitos = pu::OnlyNumber(pu::Trim(r)).size();
+    if (digitos == 0 || digitos > 11) FLidos.resize(antes);
+  }
   return r;
 }
 
@@ -358,15 +532,121 @@ int TLeitor::PosLast(std::string_view SubStr, std::string_view S) {
   return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
 }
 
-void TLeitor::GroupStore() { Group.push_back(Grupo); }
+void TLeitor::GroupStore() {
+  FLugaresGuardados.resize(Group.size());
+  FLugaresGuardados.push_back(LugarDoGrupo());
+  Group.push_back(Grupo);
+}
 
 void TLeitor::GroupRestore(bool ARemoveLast) {
   if (Group.empty()) {
     Grupo = Arquivo;
+    FLugar = TLugar{0};
     return;
   }
   Grupo = Group.back();
-  if (ARemoveLast) Group.pop_back();
+  FLugaresGuardados.resize(Group.size());
+  FLugar = FLugaresGuardados.back();
+  if (ARemoveLast) {
+    Group.pop_back();
+    FLugaresGuardados.pop_back();
+  }
+}
+
+void TLeitor::IniciarConferencia() {
+  FLidos.clear();
+  FIncerto = false;
+}
+
+bool TLeitor::LugarConfere(const TLugar& l) const {
+  if (l.base == kSemLugar) return false;
+  const std::string_view nivel0 = Nivel[0];
+  const std::string_view grupo = Grupo;
+  if (l.buracoIni == kSemLugar) return l.base <= nivel0.size() && nivel0.substr(l.base, grupo.size()) == grupo;
+  if (l.buracoIni > grupo.size() || l.base > nivel0.size()) return false;
+  const std::string_view depois = nivel0.substr(l.base + std::min(l.buracoIni + l.buracoTam, nivel0.size() - l.base));
+  return nivel0.substr(l.base, l.buracoIni) == grupo.substr(0, l.buracoIni) &&
+         depois.substr(0, grupo.size() - l.buracoIni) == grupo.substr(l.buracoIni);
+}
+
+const TLeitor::TLugar& TLeitor::LugarDoGrupo() {
+  if (LugarConfere(FLugar)) return FLugar;
+  // Grupo put back by the caller as one of the level texts, or Arquivo.
+  for (size_t n = 0; n < Nivel.size(); ++n) {
+    const TLugar l{FBase[n]};
+    if (l.base != kSemLugar && Nivel[n].size() == Grupo.size() && LugarConfere(l)) return FLugar = l;
+  }
+  return FLugar = TLugar{};
+}
+
+void TLeitor::Marcar(const TLugar& l, size_t p) {
+  if (l.base == kSemLugar) return;
+  if (l.buracoIni != kSemLugar && p >= l.buracoIni) p += l.buracoTam;
+  FLidos.push_back(l.base + p);
+}
+
+void TLeitor::MarcarLido(size_t PosicaoNoGrupo) {
+  const TLugar lugar = LugarDoGrupo();
+  if (PosicaoNoGrupo < Grupo.size()) Marcar(lugar, PosicaoNoGrupo);
+}
+
+void TLeitor::MarcarLido(std::string_view Tag) {
+  const std::string abre = "<" + std::string(Tag);
+  for (size_t p = Grupo.find(abre); p != std::string::npos; p = Grupo.find(abre, p + 1)) {
+    const size_t depois = p + abre.size();
+    if (depois < Grupo.size() && (Grupo[depois] == '>' || Grupo[depois] == ' ')) {
+      MarcarLido(p);
+      return;
+    }
+  }
+}
+
+void TLeitor::RetirarDoGrupo(std::string_view Tag) {
+  TLugar lugar = LugarDoGrupo();
+  const std::string abre = "<" + std::string(Tag);
+  size_t ini = Grupo.find(abre + ">");
+  if (ini == std::string::npos) ini = Grupo.find(abre + " ");
+  if (ini == std::string::npos) return;
+  const std::string fecha = "</" + std::string(Tag) + ">";
+  const size_t fim = Grupo.find(fecha, ini);
+  if (fim == std::string::npos) return;
+  const size_t tam = fim + fecha.size() - ini;
+  Grupo.erase(ini, tam);
+  // One cut is followed; a second one loses the place.
+  if (lugar.base != kSemLugar && lugar.buracoIni == kSemLugar) {
+    lugar.buracoIni = ini;
+    lugar.buracoTam = tam;
+  } else {
+    lugar = TLugar{};
+  }
+  FLugar = lugar;
+}
+
+bool TLeitor::TodoConteudoLido(std::string_view AGrupo, const std::vector<std::string>& AIgnorar) const {
+  if (FIncerto || Nivel[0] != Arquivo) return false;
+  std::vector<size_t> lidos = FLidos;
+  std::sort(lidos.begin(), lidos.end());
+  // The same elements as the content check counts: those holding content
+  // between the group's first start tag and its last end tag.
+  const std::string_view xml = Arquivo;
+  const size_t ini = xml.find("<" + std::string(AGrupo));
+  const size_t fim = xml.rfind("</" + std::string(AGrupo) + ">");
+  if (ini == npos || fim == npos || fim < ini) return true;
+  auto l = lidos.begin();
+  for (size_t p = xml.find('<', ini + 1); p != npos && p < fim; p = xml.find('<', p + 1)) {
+    const size_t q = p + 1;
+    if (xml[q] == '/' || xml[q] == '?' || xml[q] == '!') continue;
+    const size_t e = xml.find_first_of(" \t\r\n/>", q);
+    const size_t gt = e == npos ? e : xml.find('>', e);
+    if (gt == npos) break;
+    if (xml[gt - 1] == '/' || xml.substr(gt + 1, 2) == "</") continue;
+    l = std::lower_bound(l, lidos.end(), p);
+    if (l != lidos.end() && *l == p) continue;
+    std::string_view nome = xml.substr(q, e - q);
+    if (auto dp = nome.find(':'); dp != npos) nome = nome.substr(dp + 1);
+    if (std::find(AIgnorar.begin(), AIgnorar.end(), nome) == AIgnorar.end()) return false;
+  }
+  return true;
 }
 
 }  // namespace dfe

@@ -1,9 +1,10 @@
 #pragma once
-// Reads values out of an XML text by plain text search, group by group,
-// without building a tree. Absent tags give empty or zero values.
-// Reading item 1, 2, 3 ... of a repeated group resumes where the previous
-// item ended, so a whole list is read in time linear in its text; a group is
-// put in upper case once for all the fields read from it.
+// Reads values out of an XML text group by group, without building a tree.
+// Absent tags give empty or zero values. Tags are looked up in an index of
+// the text made once (as written and in upper case), for the groups whose
+// place in the text is known; other texts are searched. Reading item 1, 2,
+// 3 ... of a repeated group resumes where the previous item ended, so a
+// whole list is read in time linear in its text.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -22,8 +23,21 @@ using TLeitorLerValorCampo =
     std::function<void(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& Texto, bool& handled, TValor& valor)>;
 extern TLeitorLerValorCampo OnLeitorLerValorCampo;
 
+// The start and end tags of one text by name: a key is a tag's name with
+// the character after it (">", " ", ":"), end tags named with their "/".
+// Each key's places come in text order.
+struct TIndiceTags {
+  std::vector<uint32_t> slots;       // key number + 1 by hash; 0 is free
+  std::vector<uint32_t> chaveIni;    // each key's name: its place in the text
+  std::vector<uint32_t> chaveTam;    // and its length; the character follows it
+  std::vector<uint32_t> inicio;      // each key's first entry in `pos`, one more at the end
+  std::vector<uint32_t> pos;         // places of '<'
+};
+
 class TLeitor {
 public:
+  TLeitor() { FBase.fill(kSemLugar); }
+
   std::string Arquivo;
   std::string Grupo;
   // Level texts; level 0 is `Arquivo` as of the last extraction at level 1.
@@ -45,6 +59,26 @@ public:
   void GroupStore();
   void GroupRestore(bool ARemoveLast = true);
 
+  // What was read is remembered by place in the text, so that a reader can
+  // tell cheaply whether every element of a group was taken into its model.
+  // A place is known for the groups cut by rExtrai (and Arquivo itself), also
+  // after GroupStore/GroupRestore or RetirarDoGrupo; a field read from any
+  // other text counts as not read.
+  void IniciarConferencia();
+  // The element whose start tag is at `PosicaoNoGrupo` in Grupo was read by
+  // other means than rCampo.
+  void MarcarLido(size_t PosicaoNoGrupo);
+  // The first group `Tag` of Grupo is read: it only wraps what was read.
+  void MarcarLido(std::string_view Tag);
+  // What was read may not all be kept (two alternatives present): the
+  // cheap answer below is not to be trusted for this text.
+  void LeituraIncerta() { FIncerto = true; }
+  // Grupo without its first group `Tag` (as dfe::RetirarGrupo), places kept.
+  void RetirarDoGrupo(std::string_view Tag);
+  // True when every element holding content inside the group `AGrupo` of
+  // Arquivo was read (names in `AIgnorar` aside); false means "not known".
+  bool TodoConteudoLido(std::string_view AGrupo, const std::vector<std::string>& AIgnorar) const;
+
 private:
   // Where item `item` of the groups closed by `tagFim` starts in the text of
   // one level: valid while that level text is the one it was taken from.
@@ -59,9 +93,35 @@ private:
   std::array<uint64_t, 11> FVersaoNivel{};
   std::array<TPosicaoItem, 11> FPosicao{};
   uint64_t FUltimaVersao = 0;
-  // Grupo as last searched by rCampo, and the same in upper case.
+  // Grupo as last searched by rCampo, and the same in upper case, for a
+  // Grupo whose place in Nivel[0] is not known.
   std::string FGrupoLido;
   std::string FGrupoMaiusculo;
+
+  static constexpr size_t kSemLugar = static_cast<size_t>(-1);
+  // Nivel[0] in upper case, and where each level text starts in Nivel[0].
+  std::string FMaiusculo;
+  std::array<size_t, 11> FBase{};
+  // The level version whose place in Nivel[0] was checked.
+  std::array<uint64_t, 11> FBaseConferida{};
+  // Where Grupo is thought to start in Nivel[0], and the stretch of it cut out
+  // by RetirarDoGrupo (start in Grupo, length).
+  struct TLugar {
+    size_t base = kSemLugar;
+    size_t buracoIni = kSemLugar;
+    size_t buracoTam = 0;
+  };
+  TLugar FLugar;
+  std::vector<TLugar> FLugaresGuardados;
+  std::vector<size_t> FLidos;
+  bool FIncerto = false;
+  // Tags of Nivel[0] as written and of FMaiusculo.
+  TIndiceTags FTags;
+  TIndiceTags FTagsMaiusculas;
+  bool LugarConfere(const TLugar& l) const;
+  // Grupo's place, checked against Nivel[0]; base kSemLugar when unknown.
+  const TLugar& LugarDoGrupo();
+  void Marcar(const TLugar& l, size_t posicaoNoGrupo);
 };
 
 }  // namespace dfe

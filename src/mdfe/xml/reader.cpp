@@ -44,6 +44,7 @@ bool TMDFeR::Extrai(int nivel, std::string_view tag, int item) {
 
 bool TMDFeR::LerXml() {
   Alertas.clear();
+  Leitor.IniciarConferencia();
   LerDocumento();
   ConferirConteudo();
   return true;
@@ -66,6 +67,8 @@ void TMDFeR::ConferirConteudo() {
       m.signature = assinatura;
     }
   };
+  // The CSRT identifier and hash are the writer's, from the CSRT of its settings.
+  static const std::vector<std::string> kNaoConferidos{"idCSRT", "hashCSRT"};
   std::string escrito;
   try {
     TGuarda guarda{MDFe};
@@ -75,8 +78,7 @@ void TMDFeR::ConferirConteudo() {
   } catch (const std::exception&) {
     return;  // what cannot be written again is not judged here
   }
-  // The CSRT identifier and hash are the writer's, from the CSRT of its settings.
-  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infMDFe", {"idCSRT", "hashCSRT"});
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infMDFe", kNaoConferidos);
 }
 
 void TMDFeR::LerDocumento() {
@@ -225,7 +227,8 @@ void TMDFeR::LerRodo() {
 
 void TMDFeR::LerVeiculo(int nivel, std::string& UF) {
   // The owner has a UF of its own: the vehicle's is read with the owner's group cut out.
-  Leitor.Grupo = dfe::RetirarGrupo(Leitor.Nivel[static_cast<size_t>(nivel)], "prop");
+  Leitor.Grupo = Leitor.Nivel[static_cast<size_t>(nivel)];
+  Leitor.RetirarDoGrupo("prop");
   UF = Str("UF");
 }
 
@@ -422,6 +425,7 @@ void TMDFeR::LerUnidTransp(int nivel, TinfUnidTranspCTeCollection& lista) {
     if (fimQtd != std::string::npos && (fimCarga == std::string::npos || fimQtd > fimCarga)) {
       const auto ini = texto.rfind("<qtdRat>");
       if (ini != std::string::npos && ini < fimQtd) {
+        Leitor.MarcarLido(ini);
         double v = pu::StringToFloatDef(texto.substr(ini + 8, fimQtd - ini - 8), 0.0);
         u.qtdRat = std::nearbyint(v * 10000.0) / 10000.0;
       }
