@@ -15,6 +15,7 @@
 #include "services/frm_send_email.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_menu.h"
+#include "shell/telas_dm.h"
 
 namespace app {
 
@@ -27,21 +28,11 @@ struct TAcoesDaJanela : QObject {
   TAcoesMDFe acoes;
 };
 
-IAskInform& AI() {
-  if (data::DM)
-    if (auto* ai = dynamic_cast<IAskInform*>(&data::DM->UI())) return *ai;
-  static QtAskInform padrao;
-  return padrao;
-}
-
 }  // namespace
 
 void RegistraTelaMDFe(TfrmMenu& menu) {
-  TelaMenu t;
-  t.filha = []() -> QWidget* {
-    if (!data::DM) return nullptr;
-    auto& dm = *data::DM;
-    auto* f = new TfrmCadMDFe(dm, AI());
+  menu.Registra(EntradaMenu::MDFe, TelaFilhaDM([](data::TDM& dm, IAskInform& ai) -> QWidget* {
+    auto* f = new TfrmCadMDFe(dm, ai);
     auto* a = new TAcoesDaJanela(dm, f);
     a->funcoes.MostraErrosValidacao = [f](const std::string& alertas, const std::string& erros,
                                           const std::string& msg) {
@@ -55,7 +46,7 @@ void RegistraTelaMDFe(TfrmMenu& menu) {
     };
     a->acoes.EditarDadosMDFe = [f, &dm] { return TfrmEncerrarPorEdicao::EditarDadosMDFe(dm, f); };
     a->acoes.EnviarEmail = [f, &dm](const std::vector<std::string>& anexos) {
-      services::TfrmSendEmail::EnviarEmail(dm, AI(), {}, anexos, f);
+      services::TfrmSendEmail::EnviarEmail(dm, AskInformDM(), {}, anexos, f);
     };
     auto& l = f->CadMDFe();
     l.EnviaMDFe = [a](int32_t c) { return a->funcoes.EnviaMDFe(c); };
@@ -69,8 +60,7 @@ void RegistraTelaMDFe(TfrmMenu& menu) {
           });
     };
     return f;
-  };
-  menu.Registra(EntradaMenu::MDFe, t);
+  }));
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "registry/pessoas/cad_cliente.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_menu.h"
+#include "shell/telas_dm.h"
 
 namespace app {
 
@@ -22,13 +23,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 const char* NomeJanela(TRelStatus r) {
   return r == TRelStatus::CTe ? "frmRelStatusCTE" : r == TRelStatus::CTeOS ? "frmRelStatusCTEOS" : "frmRelStatusMDFE";
-}
-
-IAskInform& AI() {
-  if (data::DM)
-    if (auto* ai = dynamic_cast<IAskInform*>(&data::DM->UI())) return *ai;
-  static QtAskInform padrao;
-  return padrao;
 }
 
 }  // namespace
@@ -126,11 +120,9 @@ void TfrmRelStatus::Executa(bool visualizar) { logica_->Executa(visualizar); }
 
 void RegistraRelatoriosStatus(TfrmMenu& menu) {
   auto entrada = [&menu](EntradaMenu e, TRelStatus r) {
-    TelaMenu t;
-    t.modal = [r](QWidget* pai) {
-      if (data::DM) TfrmRelStatus::Mostra(*data::DM, AI(), r, pai);
-    };
-    menu.Registra(e, t);
+    menu.Registra(e, TelaModalDM([r](data::TDM& dm, IAskInform& ai, QWidget* pai) {
+      TfrmRelStatus::Mostra(dm, ai, r, pai);
+    }));
   };
   entrada(EntradaMenu::RelStatusCTe, TRelStatus::CTe);
   entrada(EntradaMenu::RelStatusCTeOS, TRelStatus::CTeOS);
