@@ -67,21 +67,18 @@ TfrmRelViagem::TfrmRelViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
   AoSairDoCodigo(conta_, [this] { logica_->edtContaExit(); });
   AoSairDoCodigo(codProduto_, [this] { logica_->edtCodProdutoExit(); });
   connect(btnConta_, &QPushButton::clicked, this, [this] {
-    TConsNovoLogic c(dm_, ConfigConsCentroCusto());
-    c.Tag = static_cast<int>(TTagConsulta::CentroCustoRelatorio);
-    c.Destinos.Liga(TTagConsulta::CentroCustoRelatorio, [this](const platform::db::TDataSet& r) {
-      logica_->InsereCentroCusto(r.FieldByName("CONTA").AsString(), r.FieldByName("DESCRICAO").AsString());
-    });
-    TFrmConsNovo::Executa(c, this);
+    ConsultaPara(
+        dm_, ConfigConsCentroCusto(), TTagConsulta::CentroCustoRelatorio,
+        [this](const platform::db::TDataSet& r) {
+          logica_->InsereCentroCusto(r.FieldByName("CONTA").AsString(), r.FieldByName("DESCRICAO").AsString());
+        },
+        this);
     ParaTela();
   });
   connect(btnProduto_, &QPushButton::clicked, this, [this] {
-    TConsNovoLogic c(dm_, ConfigConsProdViagem());
-    c.Tag = static_cast<int>(TTagConsulta::ProdutoRelatorio);
-    c.Destinos.Liga(TTagConsulta::ProdutoRelatorio, [this](const platform::db::TDataSet& r) {
+    ConsultaPara(dm_, ConfigConsProdViagem(), TTagConsulta::ProdutoRelatorio, [this](const platform::db::TDataSet& r) {
       logica_->InsereProduto(r.FieldByName("COD_PRO").AsString(), r.FieldByName("NOME_PRO").AsString());
-    });
-    TFrmConsNovo::Executa(c, this);
+    }, this);
     ParaTela();
   });
   // Leaving the end date goes to "Visualizar".
