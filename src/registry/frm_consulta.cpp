@@ -158,6 +158,14 @@ bool TFrmConsNovo::Executa(TConsNovoLogic& logic, QWidget* parent) {
   return janela.exec() == QDialog::Accepted;
 }
 
+bool ConsultaPara(data::TDM& dm, TConfigConsNovo config, TTagConsulta tag, TDestinos::TRetorno escolhida,
+                  QWidget* parent) {
+  TConsNovoLogic c(dm, std::move(config));
+  c.Tag = static_cast<int>(tag);
+  c.Destinos.Liga(tag, std::move(escolhida));
+  return TFrmConsNovo::Executa(c, parent);
+}
+
 void TFrmConsNovo::Modo(int m) {
   logic_.ComboConsChange(m);
   combo_->setCurrentIndex(logic_.Modo());

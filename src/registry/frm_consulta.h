@@ -58,4 +58,9 @@ private:
   platform::ui::DataGrid* grade_;
 };
 
+// Opens the lookup `config` for `tag` alone; the chosen row goes to
+// `escolhida`. True when a choice went out.
+bool ConsultaPara(data::TDM& dm, TConfigConsNovo config, TTagConsulta tag, TDestinos::TRetorno escolhida,
+                  QWidget* parent);
+
 }  // namespace registry

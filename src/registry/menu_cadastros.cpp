@@ -13,28 +13,15 @@
 #include "registry/viagens/frm_rel_viagem.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_menu.h"
+#include "shell/telas_dm.h"
 
 namespace registry {
 
 namespace {
 
-// The program's ask/inform service is the data module's; a build without
-// one (a test) falls back to the plain dialogs.
-app::IAskInform& AI() {
-  if (data::DM)
-    if (auto* ai = dynamic_cast<app::IAskInform*>(&data::DM->UI())) return *ai;
-  static app::QtAskInform padrao;
-  return padrao;
-}
-
 template <class Form>
 app::TelaMenu Tela() {
-  app::TelaMenu t;
-  t.filha = []() -> QWidget* {
-    if (!data::DM) return nullptr;
-    return new Form(*data::DM, AI());
-  };
-  return t;
+  return app::TelaFilhaDM([](data::TDM& dm, app::IAskInform& ai) -> QWidget* { return new Form(dm, ai); });
 }
 
 }  // namespace
@@ -48,11 +35,7 @@ void RegistraCadastros(app::TfrmMenu& menu) {
   menu.Registra(app::EntradaMenu::CFOP, Tela<TfrmCadCFOP>());
   menu.Registra(app::EntradaMenu::CadastroUsuario, Tela<TfrmCadUsuario>());
   menu.Registra(app::EntradaMenu::Viagem, Tela<TfrmCadViagem>());
-  app::TelaMenu relViagem;
-  relViagem.modal = [](QWidget* pai) {
-    if (data::DM) TfrmRelViagem::Mostra(*data::DM, AI(), pai);
-  };
-  menu.Registra(app::EntradaMenu::RelViagem, relViagem);
+  menu.Registra(app::EntradaMenu::RelViagem, app::TelaModalDM(&TfrmRelViagem::Mostra));
 }
 
 }  // namespace registry

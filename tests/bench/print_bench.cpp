@@ -26,6 +26,7 @@
 #include "bench/medir.h"
 #include "cte/support/writer_fixture.h"
 #include "mdfe/support/test_support.h"
+#include "support/command.h"
 #include "platform/report/report.h"
 #include "print/dacte.h"
 #include "print/damdfe.h"
@@ -39,14 +40,11 @@ std::vector<std::string> Linhas(const std::string& pdf) {
   const std::string arquivo = (dir / "doc.pdf").string();
   std::ofstream(arquivo, std::ios::binary) << pdf;
   std::vector<std::string> r;
-  if (FILE* p = ::popen(("pdftotext -layout -l 1 '" + arquivo + "' -").c_str(), "r")) {
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p)) {
-      std::string l(buf);
-      while (!l.empty() && (l.back() == '\n' || l.back() == '\f')) l.pop_back();
-      r.push_back(l);
-    }
-    ::pclose(p);
+  std::istringstream saida(
+      test_support::RunShell("pdftotext -layout -l 1 '" + arquivo + "' -", test_support::TStderr::Apart).output);
+  for (std::string l; std::getline(saida, l);) {
+    while (!l.empty() && l.back() == '\f') l.pop_back();
+    r.push_back(l);
   }
   std::filesystem::remove_all(dir);
   return r;

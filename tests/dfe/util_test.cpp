@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 
 #include "dfe/exceptions.h"
 #include "platform/util/datetime.h"
+#include "support/command.h"
 
 namespace pu = platform::util;
 using namespace dfe;
@@ -16,12 +16,7 @@ namespace {
 
 // Runs a shell command and returns what it printed.
 std::string Executar(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
+  std::string out = test_support::RunShell(cmd, test_support::TStderr::Apart).output;
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }

@@ -23,6 +23,7 @@
 #include "platform/certstore/certstore.h"
 #include "platform/db/secrets.h"
 #include "platform/util/text.h"
+#include "support/command.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/process.h"
 #include "support/fake_authority/test_pki.h"
@@ -39,11 +40,7 @@ std::string Ler(const std::string& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Saida(const std::string& cmd) {
-  std::string out;
-  dunel::test::RunCommand(cmd, &out);
-  return out;
-}
+std::string Saida(const std::string& cmd) { return test_support::RunShell(cmd).output; }
 
 class EnvioCompleto : public issuing_test::Banco {
 protected:

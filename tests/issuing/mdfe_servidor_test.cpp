@@ -1,13 +1,10 @@
 // Two workstations on one private server: wizards saving at the same time
 // keep every manifest, and MDF-e numbering gives each number once, no gap.
-#include <sys/wait.h>
-
-#include <fstream>
 #include <set>
 #include <sstream>
 
+#include "estacoes.h"
 #include "issuing_fixture.h"
-#include "support/fake_authority/process.h"
 
 namespace {
 
@@ -21,22 +18,13 @@ Resultado DuasEstacoes(test_support::FirebirdServer& server, const platform::db:
                        const std::string& modo, int count) {
   Resultado r;
   const std::string go = server.DataFolder() + "/go-" + modo;
-  pid_t pid[2];
-  std::string out[2];
-  for (int i = 0; i < 2; ++i) {
-    out[i] = server.DataFolder() + "/" + modo + std::to_string(i) + ".out";
-    const std::string lock = server.DataFolder() + "/lock-" + modo + std::to_string(i) + "/";
-    std::filesystem::create_directories(lock);
-    std::vector<std::string> e = {server.EnvUser(), server.EnvPassword(), "FIREBIRD_LOCK=" + lock};
-    pid[i] = test_support::StartProgram(
-        {ISSUING_MDFE_WORKER, p.Address(), modo, std::to_string((i + 1) * 100), std::to_string(count), go}, out[i], e);
-  }
-  std::ofstream(go) << "go";
-  for (int i = 0; i < 2; ++i) {
-    int status = 0;
-    waitpid(pid[i], &status, 0);
-    const std::string text = test_support::ReadFile(out[i]);
-    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) || text.find("error") != std::string::npos) r.erros += text;
+  std::vector<std::vector<std::string>> argumentos;
+  for (int i = 0; i < 2; ++i)
+    argumentos.push_back(
+        {ISSUING_MDFE_WORKER, p.Address(), modo, std::to_string((i + 1) * 100), std::to_string(count), go});
+  for (const auto& estacao : issuing_test::RodaEstacoes(server, modo, argumentos, go)) {
+    const std::string& text = estacao.saida;
+    if (!estacao.ok || text.find("error") != std::string::npos) r.erros += text;
     std::istringstream in(text);
     int n;
     while (in >> n) r.valores.push_back(n);
@@ -52,12 +40,9 @@ TEST(MDFeNoServidor, AssistentesSimultaneosENumeracao) {
   ASSERT_TRUE(server.Start()) << server.Why();
   auto p = data_test::NewDatabaseFromReference(server.DataFolder());
   p.server = server.Host();
-  auto semear = p;
-  semear.user = "SYSDBA";
-  semear.password = server.Password();
   data_test::ScriptedUI ui;
   data::TDM dm(server.DataFolder(), ui);
-  dm.Conectar(semear);
+  dm.Conectar(issuing_test::ComoSysdba(server, p));
   auto exec = [&](const std::string& sql) {
     dm.TRPrinc().Run([&] { issuing_test::TQuery(dm.TRPrinc(), sql).ExecSQL(); });
   };

@@ -3,16 +3,15 @@
 // each from a window of its own) or numbers the MDF-e rows `first` to
 // `first + count - 1` ("numerar"), on the database at `address`
 // (credentials from ISC_USER / ISC_PASSWORD), printing each code or number.
-#include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "data/scripted_ui.h"
 #include "issuing/mdfe/funcoes_mdfe.h"
 #include "issuing/mdfe/novo_mdfe.h"
+#include "estacoes.h"
 #include "platform/db/query.h"
 
 int main(int argc, char** argv) {
@@ -28,9 +27,7 @@ int main(int argc, char** argv) {
     data::iEmp = 1;
     const std::string modo = argv[2];
     const int first = std::stoi(argv[3]), count = std::stoi(argv[4]);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(argv[5]) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    issuing_test::EsperaLargada(argv[5]);
     app::TDMFuncoesMDFe funcoes(dm);
     for (int i = 0; i < count; ++i) {
       if (modo == "gravar") {
@@ -64,8 +61,7 @@ int main(int argc, char** argv) {
     std::cerr << "error: " << e.what() << "\n";
     rc = 1;
   }
-  for (auto& s : ui.shown) std::cerr << "shown: " << s << "\n";
-  if (!ui.shown.empty()) rc = 1;
+  rc = issuing_test::FimDaEstacao(ui, rc);
   platform::db::ShutdownEngine();
   return rc;
 }

@@ -2,15 +2,12 @@
 // time, against one fake authority over TLS: twenty authorised CT-e with
 // twenty distinct numbers without a gap and twenty distinct keys, and the
 // parameter row at the next number.
-#include <sys/wait.h>
-
-#include <fstream>
 #include <set>
 #include <sstream>
 
+#include "estacoes.h"
 #include "issuing_fixture.h"
 #include "support/fake_authority/fake_authority.h"
-#include "support/fake_authority/process.h"
 #include "support/fake_authority/test_pki.h"
 
 TEST(NumeracaoNoServidor, DuasEstacoesEnviamVinteSemRepetirNemPular) {
@@ -22,12 +19,9 @@ TEST(NumeracaoNoServidor, DuasEstacoesEnviamVinteSemRepetirNemPular) {
   p.server = server.Host();
   {
     // The rows to send, through the server like the workstations.
-    auto semear = p;
-    semear.user = "SYSDBA";
-    semear.password = server.Password();
     data_test::ScriptedUI ui;
     data::TDM dm(server.DataFolder(), ui);
-    dm.Conectar(semear);
+    dm.Conectar(issuing_test::ComoSysdba(server, p));
     auto exec = [&](const std::string& sql) {
       dm.TRPrinc().Run([&] { issuing_test::TQuery(dm.TRPrinc(), sql).ExecSQL(); });
     };
@@ -51,30 +45,22 @@ TEST(NumeracaoNoServidor, DuasEstacoesEnviamVinteSemRepetirNemPular) {
   o.MaxSeconds = 180;
   test_support::TFakeAuthority fake(o);
 
-  std::string go = server.DataFolder() + "/go";
-  std::string out[2] = {server.DataFolder() + "/w1.out", server.DataFolder() + "/w2.out"};
-  pid_t pid[2];
+  const std::string go = server.DataFolder() + "/go";
+  std::vector<std::vector<std::string>> argumentos;
   for (int i = 0; i < 2; ++i) {
-    std::string lock = server.DataFolder() + "/lock" + std::to_string(i) + "/";
     std::string docs = server.DataFolder() + "/estacao" + std::to_string(i);
-    std::filesystem::create_directories(lock);
     std::filesystem::create_directories(docs);
-    std::vector<std::string> e = {server.EnvUser(), server.EnvPassword(), "FIREBIRD_LOCK=" + lock};
-    pid[i] = test_support::StartProgram({ISSUING_NUMERACAO_WORKER, p.Address(), std::to_string((i + 1) * 100), "10",
-                                         go, fake.BaseURL(), pki.CA, docs},
-                                        out[i], e);
+    argumentos.push_back({ISSUING_NUMERACAO_WORKER, p.Address(), std::to_string((i + 1) * 100), "10", go,
+                          fake.BaseURL(), pki.CA, docs});
   }
-  std::ofstream(go) << "go";
   std::set<int> numeros;
   std::set<std::string> chaves;
   size_t total = 0;
   std::string todas;
-  for (int i = 0; i < 2; ++i) {
-    int status = 0;
-    waitpid(pid[i], &status, 0);
-    std::string text = test_support::ReadFile(out[i]);
+  for (const auto& estacao : issuing_test::RodaEstacoes(server, "cte", argumentos, go)) {
+    const std::string& text = estacao.saida;
     todas += text;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_TRUE(estacao.ok) << text;
     EXPECT_EQ(text.find("error"), std::string::npos) << text;
     // "number key" lines among the engine's and the toolkit's notes.
     std::istringstream in(text);

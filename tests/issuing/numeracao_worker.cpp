@@ -4,10 +4,8 @@
 // sending each to the fake authority at `authority` (trusted through `ca`)
 // with the test certificate, and prints the number and the key of each
 // authorised CT-e.
-#include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include <QGuiApplication>
 
@@ -18,6 +16,7 @@
 #include "dfe/ssl/facade.h"
 #include "issuing/cte/enviar_cte.h"
 #include "issuing/cte/funcoes_cte.h"
+#include "estacoes.h"
 #include "platform/db/query.h"
 
 int main(int argc, char** argv) {
@@ -47,9 +46,7 @@ int main(int argc, char** argv) {
     funcoes.ImprimirDACTE = [](cte::Conhecimento&) {};
     app::TEnviarCte envio(dm, funcoes);
     envio.CarregaParametros = {};
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(argv[4]) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    issuing_test::EsperaLargada(argv[4]);
     const int first = std::stoi(argv[2]), count = std::stoi(argv[3]);
     for (int cod = first; cod < first + count; ++cod) {
       envio.btnValidarClick(cod);
@@ -67,8 +64,7 @@ int main(int argc, char** argv) {
     std::cerr << "error: " << e.what() << "\n";
     rc = 1;
   }
-  for (auto& s : ui.shown) std::cerr << "shown: " << s << "\n";
-  if (!ui.shown.empty()) rc = 1;
+  rc = issuing_test::FimDaEstacao(ui, rc);
   platform::db::ShutdownEngine();
   return rc;
 }

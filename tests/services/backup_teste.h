@@ -20,19 +20,15 @@
 #include "platform/db/query.h"
 #include "services/backup_banco.h"
 #include "shell/ask_inform.h"
+#include "support/command.h"
 #include "support/firebird/firebird_test.h"
 
 namespace services_test {
 
 inline std::string Roda(const std::string& cmd, int* rc = nullptr) {
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen((cmd + " 2>&1").c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while (p && (n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-  const int r = p ? pclose(p.release()) : -1;
-  if (rc) *rc = r;
-  return out;
+  auto r = test_support::RunShell(cmd);
+  if (rc) *rc = r.status;
+  return r.output;
 }
 
 inline std::string Aspas(const std::string& s) { return "'" + s + "'"; }

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include "support/command.h"
 #include "support/fake_authority/process.h"
 #include "support/temp_dir.h"
 
@@ -78,14 +79,6 @@ private:
 };
 
 // Output of a command line (stdout and stderr).
-inline std::string Saida(const std::string& cmd) {
-  std::string out;
-  std::string f = std::filesystem::temp_directory_path().string() + "/services-cmd-" +
-                  std::to_string(::getpid()) + "-" + std::to_string(std::rand());
-  test_support::RunProgram({"/bin/sh", "-c", cmd}, f);
-  out = Le(f);
-  std::filesystem::remove(f);
-  return out;
-}
+inline std::string Saida(const std::string& cmd) { return test_support::RunShell(cmd).output; }
 
 }  // namespace services_test

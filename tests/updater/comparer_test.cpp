@@ -23,14 +23,8 @@ namespace {
 // isql-fb -x of a database, its lines ordered, without the lines that name the file.
 Lines IsqlExtract(const std::string& db) {
   FirebirdHome();
-  const std::string cmd = "isql-fb -x -user SYSDBA '" + db + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while (p && (n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
   Lines l;
-  std::istringstream in(out);
+  std::istringstream in(IsqlExtractText(db));
   std::string line;
   while (std::getline(in, line)) {
     if (line.find(db) != std::string::npos || line.empty()) continue;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/db/services.h"
+#include "support/command.h"
 #include "support/firebird/firebird_test.h"
 #include "support/temp_dir.h"
 
@@ -38,15 +39,16 @@ inline std::string Isql(const std::string& db, const std::string& script, int* r
   FirebirdHome();
   const std::string in = FirebirdHome().path + "/isql-in.sql";
   std::ofstream(in, std::ios::binary) << script;
-  const std::string cmd = "isql-fb -q -user SYSDBA -i '" + in + "' '" + db + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while (p && (n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-  int r = p ? pclose(p.release()) : -1;
-  if (rc) *rc = r;
-  return out;
+  auto r = test_support::RunShell("isql-fb -q -user SYSDBA -i '" + in + "' '" + db + "'");
+  if (rc) *rc = r.status;
+  return r.output;
+}
+
+// isql-fb's extraction (-x) of a database as SYSDBA, with its messages.
+inline std::string IsqlExtractText(const std::string& address, const std::string& password = {}) {
+  std::string cmd = "isql-fb -x -user SYSDBA ";
+  if (!password.empty()) cmd += "-password '" + password + "' ";
+  return test_support::RunShell(cmd + "'" + address + "'").output;
 }
 
 // The table the issuer reads its version from, with its generator and trigger.

@@ -49,16 +49,8 @@ std::string ReferenceFile() { return std::string(UPDATER_BIN_DIR) + "/BaseNova/B
 
 Lines OrderedExtract(const std::string& address, const std::string& password) {
   FirebirdHome();
-  std::string cmd = "isql-fb -x -user SYSDBA ";
-  if (!password.empty()) cmd += "-password '" + password + "' ";
-  cmd += "'" + address + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
   Lines l;
-  std::istringstream in(out);
+  std::istringstream in(IsqlExtractText(address, password));
   std::string line;
   while (std::getline(in, line))
     if (!line.empty() && line.find("CREATE DATABASE") == std::string::npos) l.push_back(line);

@@ -124,14 +124,8 @@ TEST(UpdaterRun, AutoRunBacksUpStampsAndCloses) {
 
 // isql-fb's extraction of a database, its lines ordered, without the file's name.
 std::vector<std::string> OrderedExtract(const std::string& db) {
-  const std::string cmd = "isql-fb -x -user SYSDBA '" + db + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
   std::vector<std::string> l;
-  std::istringstream in(out);
+  std::istringstream in(IsqlExtractText(db));
   std::string line;
   while (std::getline(in, line))
     if (!line.empty() && line.find(db) == std::string::npos) l.push_back(line);

@@ -16,6 +16,7 @@
 #include "services/frm_send_email.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_menu.h"
+#include "shell/telas_dm.h"
 
 namespace app {
 
@@ -28,21 +29,11 @@ struct TAcoesDaJanela : QObject {
   TAcoesMDFe acoes;
 };
 
-IAskInform& AI() {
-  if (data::DM)
-    if (auto* ai = dynamic_cast<IAskInform*>(&data::DM->UI())) return *ai;
-  static QtAskInform padrao;
-  return padrao;
-}
-
 }  // namespace
 
 void RegistraTelaMDFe(TfrmMenu& menu) {
-  TelaMenu t;
-  t.filha = []() -> QWidget* {
-    if (!data::DM) return nullptr;
-    auto& dm = *data::DM;
-    auto* f = new TfrmCadMDFe(dm, AI());
+  menu.Registra(EntradaMenu::MDFe, TelaFilhaDM([](data::TDM& dm, IAskInform& ai) -> QWidget* {
+    auto* f = new TfrmCadMDFe(dm, ai);
     auto* a = new TAcoesDaJanela(dm, f);
     a->funcoes.MostraErrosValidacao = [f](const std::string& alertas, const std::string& erros,
                                           const std::string& msg) {
@@ -56,11 +47,11 @@ void RegistraTelaMDFe(TfrmMenu& menu) {
     };
     a->acoes.EditarDadosMDFe = [f, &dm] { return TfrmEncerrarPorEdicao::EditarDadosMDFe(dm, f); };
     a->acoes.EnviarEmail = [f, &dm](const std::vector<std::string>& anexos) {
-      services::TfrmSendEmail::EnviarEmail(dm, AI(), {}, anexos, f);
+      services::TfrmSendEmail::EnviarEmail(dm, AskInformDM(), {}, anexos, f);
     };
     // The send (the wizard's too) and the later actions wait on the authority
     // through the window's runner, which keeps the window painting.
-    const auto rede = services::TEsperaRede::DaJanela(*f, AI()).Gancho();
+    const auto rede = services::TEsperaRede::DaJanela(*f, ai).Gancho();
     a->funcoes.Transmitir = rede;
     a->acoes.Transmitir = rede;
     auto& l = f->CadMDFe();
@@ -75,8 +66,7 @@ void RegistraTelaMDFe(TfrmMenu& menu) {
           });
     };
     return f;
-  };
-  menu.Registra(EntradaMenu::MDFe, t);
+  }));
 }
 
 }  // namespace app

@@ -2,12 +2,8 @@
 
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "data/dm.h"
@@ -17,6 +13,7 @@
 #include "registry/pessoas/cad_cliente.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_menu.h"
+#include "shell/telas_dm.h"
 
 namespace app {
 
@@ -28,97 +25,42 @@ const char* NomeJanela(TRelStatus r) {
   return r == TRelStatus::CTe ? "frmRelStatusCTE" : r == TRelStatus::CTeOS ? "frmRelStatusCTEOS" : "frmRelStatusMDFE";
 }
 
-IAskInform& AI() {
-  if (data::DM)
-    if (auto* ai = dynamic_cast<IAskInform*>(&data::DM->UI())) return *ai;
-  static QtAskInform padrao;
-  return padrao;
-}
-
 }  // namespace
 
 TfrmRelStatus::TfrmRelStatus(data::TDM& dm, IAskInform& ai, TRelStatus r, QWidget* parent)
-    : QDialog(parent), dm_(dm), logica_(std::make_unique<TRelStatusLogic>(dm, ai, r)) {
+    : TfrmRelatorio(parent), dm_(dm), logica_(std::make_unique<TRelStatusLogic>(dm, ai, r)) {
   setObjectName(NomeJanela(r));
   setWindowTitle(CaptionRelStatus(r));
   auto* raiz = new QVBoxLayout(this);
   auto* f = new QFormLayout;
-  auto* periodo = new QHBoxLayout;
-  ini_ = new QDateEdit(this);
-  ini_->setObjectName("edtDataIni");
-  ini_->setCalendarPopup(true);
-  fim_ = new QDateEdit(this);
-  fim_->setObjectName("edtDataFim");
-  fim_->setCalendarPopup(true);
+  LinhaPeriodo(f)->addStretch(1);
   for (auto* d : {ini_, fim_}) d->setDisplayFormat("dd/MM/yyyy");
-  periodo->addWidget(ini_);
-  periodo->addWidget(new QLabel("A", this));
-  periodo->addWidget(fim_);
-  periodo->addStretch(1);
-  f->addRow("Período", periodo);
   if (logica_->FiltraPartes()) {
-    auto parte = [&](QLineEdit*& codigo, QLineEdit*& nome, QPushButton*& botao, const char* objCod,
-                     const char* objNome, const char* objBotao, const QString& caption) {
-      auto* h = new QHBoxLayout;
-      codigo = new QLineEdit(this);
-      codigo->setObjectName(objCod);
-      codigo->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), codigo));
-      codigo->setMaximumWidth(90);
-      botao = new QPushButton("...", this);
-      botao->setObjectName(objBotao);
-      botao->setAutoDefault(false);
-      botao->setMaximumWidth(32);
-      botao->setToolTip("(F2) Buscar");
-      nome = new QLineEdit(this);
-      nome->setObjectName(objNome);
-      nome->setReadOnly(true);
-      nome->setFocusPolicy(Qt::NoFocus);
-      h->addWidget(codigo);
-      h->addWidget(botao);
-      h->addWidget(nome, 1);
-      f->addRow(caption, h);
+    auto parte = [&](const char* objCod, const char* objNome, const char* objBotao, const QString& caption) {
+      auto l = LinhaBusca(f, caption, objCod, "0-9");
+      l.botao->setObjectName(objBotao);
+      l.botao->setMaximumWidth(32);
+      l.botao->setToolTip("(F2) Buscar");
+      l.nome->setObjectName(objNome);
+      return l;
     };
-    parte(codRem_, rem_, btnRem_, "edtCodRemetente", "edtRemetente", "btnBuscaRemetente", "Remetente");
-    parte(codDest_, dest_, btnDest_, "edtCodDestinatario", "edtDestinatario", "btnBuscaDestinatario",
-          "Destinatário");
-    connect(codRem_, &QLineEdit::editingFinished, this, [this] {
-      if (ligando_) return;
-      DaTela();
-      logica_->edtCodRemetenteExit();
-      ParaTela();
-      Foca();
-    });
-    connect(codDest_, &QLineEdit::editingFinished, this, [this] {
-      if (ligando_) return;
-      DaTela();
-      logica_->edtCodDestinatarioExit();
-      ParaTela();
-      Foca();
-    });
-    connect(btnRem_, &QPushButton::clicked, this, [this] { ConsultaParte(true); });
-    connect(btnDest_, &QPushButton::clicked, this, [this] { ConsultaParte(false); });
+    const auto rem = parte("edtCodRemetente", "edtRemetente", "btnBuscaRemetente", "Remetente");
+    const auto dest = parte("edtCodDestinatario", "edtDestinatario", "btnBuscaDestinatario", "Destinatário");
+    codRem_ = rem.codigo;
+    rem_ = rem.nome;
+    codDest_ = dest.codigo;
+    dest_ = dest.nome;
+    AoSairDoCodigo(codRem_, [this] { logica_->edtCodRemetenteExit(); });
+    AoSairDoCodigo(codDest_, [this] { logica_->edtCodDestinatarioExit(); });
+    connect(rem.botao, &QPushButton::clicked, this, [this] { ConsultaParte(true); });
+    connect(dest.botao, &QPushButton::clicked, this, [this] { ConsultaParte(false); });
   }
   raiz->addLayout(f);
-  auto* botoes = new QHBoxLayout;
-  visualizar_ = new QPushButton("Visualizar", this);
-  visualizar_->setObjectName("btnVisualizar");
-  imprimir_ = new QPushButton("Imprimir", this);
-  imprimir_->setObjectName("btnImprimir");
-  auto* sair = new QPushButton("Sair", this);
-  sair->setObjectName("btnSair");
-  botoes->addStretch(1);
-  for (auto* b : {visualizar_, imprimir_, sair}) {
-    b->setAutoDefault(false);
-    botoes->addWidget(b);
-  }
-  raiz->addLayout(botoes);
+  LinhaBotoes(raiz, true)->setObjectName("btnSair");
   // Leaving the end date goes to "Visualizar".
   connect(fim_, &QDateEdit::editingFinished, this, [this] {
     if (!logica_->FiltraPartes()) visualizar_->setFocus();
   });
-  connect(visualizar_, &QPushButton::clicked, this, [this] { Executa(true); });
-  connect(imprimir_, &QPushButton::clicked, this, [this] { Executa(false); });
-  connect(sair, &QPushButton::clicked, this, &QDialog::reject);
   resize(560, sizeHint().height());
 }
 
@@ -134,15 +76,6 @@ void TfrmRelStatus::showEvent(QShowEvent* e) {
   logica_->FormShow();
   ParaTela();
   Foca();
-}
-
-void TfrmRelStatus::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F2 && codRem_) {
-    if (codRem_->hasFocus()) return btnRem_->click();
-    if (codDest_->hasFocus()) return btnDest_->click();
-  }
-  if (registry::EnterAvanca(this, e)) return;
-  QDialog::keyPressEvent(e);
 }
 
 void TfrmRelStatus::ConsultaParte(bool remetente) {
@@ -181,26 +114,15 @@ void TfrmRelStatus::DaTela() {
   }
 }
 
-void TfrmRelStatus::Foca() {
-  if (logica_->Foco.empty()) return;
-  if (auto* w = findChild<QWidget*>(Q(logica_->Foco))) w->setFocus();
-  logica_->Foco.clear();
-}
+std::string& TfrmRelStatus::Foco() { return logica_->Foco; }
 
-void TfrmRelStatus::Executa(bool visualizar) {
-  // A date being typed is taken first.
-  if (ini_->hasFocus() || fim_->hasFocus()) visualizar_->setFocus();
-  DaTela();
-  logica_->Executa(visualizar);
-}
+void TfrmRelStatus::Executa(bool visualizar) { logica_->Executa(visualizar); }
 
 void RegistraRelatoriosStatus(TfrmMenu& menu) {
   auto entrada = [&menu](EntradaMenu e, TRelStatus r) {
-    TelaMenu t;
-    t.modal = [r](QWidget* pai) {
-      if (data::DM) TfrmRelStatus::Mostra(*data::DM, AI(), r, pai);
-    };
-    menu.Registra(e, t);
+    menu.Registra(e, TelaModalDM([r](data::TDM& dm, IAskInform& ai, QWidget* pai) {
+      TfrmRelStatus::Mostra(dm, ai, r, pai);
+    }));
   };
   entrada(EntradaMenu::RelStatusCTe, TRelStatus::CTe);
   entrada(EntradaMenu::RelStatusCTeOS, TRelStatus::CTeOS);

@@ -2,20 +2,18 @@
 // The status report windows by period (TfrmRelStatusCTE, TfrmRelStatusCTEOS,
 // TfrmRelStatusMDFE): the period and, for the CT-e, the sender and
 // recipient filters.
-#include <QDialog>
 #include <memory>
 
 #include "issuing/relatorios/rel_status.h"
+#include "registry/frm_relatorio.h"
 
-class QDateEdit;
 class QLineEdit;
-class QPushButton;
 
 namespace app {
 
 class TfrmMenu;
 
-class TfrmRelStatus : public QDialog {
+class TfrmRelStatus : public registry::TfrmRelatorio {
   Q_OBJECT
 public:
   TfrmRelStatus(data::TDM& dm, IAskInform& ai, TRelStatus r, QWidget* parent = nullptr);
@@ -25,20 +23,16 @@ public:
 
 protected:
   void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
 private:
-  void ParaTela();
-  void DaTela();
-  void Foca();
-  void Executa(bool visualizar);
+  void ParaTela() override;
+  void DaTela() override;
+  std::string& Foco() override;
+  void Executa(bool visualizar) override;
   void ConsultaParte(bool remetente);
   data::TDM& dm_;
   std::unique_ptr<TRelStatusLogic> logica_;
-  QDateEdit *ini_, *fim_;
   QLineEdit *codRem_ = nullptr, *rem_ = nullptr, *codDest_ = nullptr, *dest_ = nullptr;
-  QPushButton *btnRem_ = nullptr, *btnDest_ = nullptr, *visualizar_, *imprimir_;
-  bool ligando_ = false;
 };
 
 // The report menu's three entries.

@@ -146,10 +146,31 @@ void TCadViagemLogic::LeNomes() {
   if (!q.Active() || q.IsEmpty()) return;
   const int fun = q.FieldByName("COD_FUN").AsInteger();
   const int vei = q.FieldByName("COD_VEICULO").AsInteger();
-  if (fun > 0) nomeMotorista_ = DM().RetornaStringTabela("NOME_FUN", "FUNCIONARIO", "COD_FUN", {}, std::to_string(fun), {});
-  if (vei > 0)
-    placa_ = DM().RetornaStringTabela("PLACA", "VEICULOS", "COD_EMP", "COD", std::to_string(data::iEmp),
-                                      std::to_string(vei));
+  if (fun > 0) nomeMotorista_ = NomeFuncionario(fun);
+  if (vei > 0) placa_ = CampoVeiculo("PLACA", vei);
+}
+
+std::string TCadViagemLogic::NomeFuncionario(int codigo) {
+  return DM().RetornaStringTabela("NOME_FUN", "FUNCIONARIO", "COD_FUN", {}, std::to_string(codigo), {});
+}
+
+std::string TCadViagemLogic::CampoVeiculo(const char* campo, int codigo) {
+  return DM().RetornaStringTabela(campo, "VEICULOS", "COD_EMP", "COD", std::to_string(data::iEmp),
+                                  std::to_string(codigo));
+}
+
+void TCadViagemLogic::RecusaMotorista(Mensagem m) {
+  app::Mostra(AI(), m);
+  if (Editando()) QViagem().SetFieldValue("COD_FUN", QVariant());
+  nomeMotorista_.clear();
+  Foco = "edtMotorista";
+}
+
+void TCadViagemLogic::RecusaVeiculo(Mensagem m) {
+  app::Mostra(AI(), m);
+  if (Editando()) QViagem().SetFieldValue("COD_VEICULO", QVariant());
+  placa_.clear();
+  Foco = "edtVeiculo";
 }
 
 void TCadViagemLogic::LeItens() {
@@ -192,15 +213,8 @@ void TCadViagemLogic::edtFuncionarioExit(const std::string& texto) {
     return;
   }
   const int cod = Inteiro(t);
-  const std::string nome =
-      cod > 0 ? DM().RetornaStringTabela("NOME_FUN", "FUNCIONARIO", "COD_FUN", {}, std::to_string(cod), {}) : "";
-  if (nome.empty()) {
-    app::Mostra(AI(), Mensagem::ViagemFuncionarioNaoCadastrado);
-    q.SetFieldValue("COD_FUN", QVariant());
-    nomeMotorista_.clear();
-    Foco = "edtMotorista";
-    return;
-  }
+  const std::string nome = cod > 0 ? NomeFuncionario(cod) : "";
+  if (nome.empty()) return RecusaMotorista(Mensagem::ViagemFuncionarioNaoCadastrado);
   q.SetField("COD_FUN", cod);
   nomeMotorista_ = nome;
 }
@@ -231,56 +245,29 @@ void TCadViagemLogic::edtVeiculoExit(const std::string& texto) {
     return;
   }
   const int cod = Inteiro(t);
-  const std::string placa = cod > 0 ? DM().RetornaStringTabela("PLACA", "VEICULOS", "COD_EMP", "COD",
-                                                               std::to_string(data::iEmp), std::to_string(cod))
-                                    : "";
+  const std::string placa = cod > 0 ? CampoVeiculo("PLACA", cod) : "";
   // A vehicle without a plate is still a vehicle of the company.
-  const bool existe =
-      cod > 0 && !DM().RetornaStringTabela("COD", "VEICULOS", "COD_EMP", "COD", std::to_string(data::iEmp),
-                                           std::to_string(cod)).empty();
-  if (!existe) {
-    app::Mostra(AI(), Mensagem::ViagemVeiculoNaoCadastrado);
-    q.SetFieldValue("COD_VEICULO", QVariant());
-    placa_.clear();
-    Foco = "edtVeiculo";
-    return;
-  }
+  const bool existe = cod > 0 && !CampoVeiculo("COD", cod).empty();
+  if (!existe) return RecusaVeiculo(Mensagem::ViagemVeiculoNaoCadastrado);
   q.SetField("COD_VEICULO", cod);
   placa_ = placa;
   if (q.FieldByName("KM_INICIAL").AsInteger() == 0) q.SetField("KM_INICIAL", KmFinalUltimaViagem(cod));
 }
 
 void TCadViagemLogic::InsereMotorista(int codigo) {
-  const std::string nome =
-      DM().RetornaStringTabela("NOME_FUN", "FUNCIONARIO", "COD_FUN", {}, std::to_string(codigo), {});
-  auto& q = QViagem();
-  if (nome.empty()) {
-    app::Mostra(AI(), Mensagem::ViagemMotoristaNaoCadastrado);
-    if (Editando()) q.SetFieldValue("COD_FUN", QVariant());
-    nomeMotorista_.clear();
-    Foco = "edtMotorista";
-    return;
-  }
+  const std::string nome = NomeFuncionario(codigo);
+  if (nome.empty()) return RecusaMotorista(Mensagem::ViagemMotoristaNaoCadastrado);
   if (!Editando()) return;
-  q.SetField("COD_FUN", codigo);
+  QViagem().SetField("COD_FUN", codigo);
   nomeMotorista_ = nome;
 }
 
 void TCadViagemLogic::InsereVeiculo(int codigo) {
-  const bool existe = !DM().RetornaStringTabela("COD", "VEICULOS", "COD_EMP", "COD", std::to_string(data::iEmp),
-                                                std::to_string(codigo)).empty();
-  auto& q = QViagem();
-  if (!existe) {
-    app::Mostra(AI(), Mensagem::ViagemVeiculoNaoCadastrado);
-    if (Editando()) q.SetFieldValue("COD_VEICULO", QVariant());
-    placa_.clear();
-    Foco = "edtVeiculo";
-    return;
-  }
+  if (CampoVeiculo("COD", codigo).empty()) return RecusaVeiculo(Mensagem::ViagemVeiculoNaoCadastrado);
   if (!Editando()) return;
+  auto& q = QViagem();
   q.SetField("COD_VEICULO", codigo);
-  placa_ = DM().RetornaStringTabela("PLACA", "VEICULOS", "COD_EMP", "COD", std::to_string(data::iEmp),
-                                    std::to_string(codigo));
+  placa_ = CampoVeiculo("PLACA", codigo);
   // Chosen in the lookup, the vehicle always brings its odometer along.
   q.SetField("KM_INICIAL", KmFinalUltimaViagem(codigo));
 }
@@ -442,6 +429,20 @@ std::string TCadViagemLogic::LeProduto(int codigo) {
   return n;
 }
 
+void TCadViagemLogic::RecusaConta(Mensagem m) {
+  app::Mostra(AI(), m);
+  Item.conta.clear();
+  Item.descConta.clear();
+  Foco = "edtConta";
+}
+
+void TCadViagemLogic::RecusaProduto(Mensagem m) {
+  app::Mostra(AI(), m);
+  Item.produto.clear();
+  Item.nomeProduto.clear();
+  Foco = "edtProduto";
+}
+
 void TCadViagemLogic::edtContaExit(const std::string& texto) {
   if (!ItemEditando()) return;
   const std::string t = ContaSemPontos(texto);
@@ -450,21 +451,9 @@ void TCadViagemLogic::edtContaExit(const std::string& texto) {
     Item.descConta.clear();
     return;
   }
-  if (t.size() < 4) {
-    app::Mostra(AI(), Mensagem::NivelContaInvalido);
-    Item.conta.clear();
-    Item.descConta.clear();
-    Foco = "edtConta";
-    return;
-  }
+  if (t.size() < 4) return RecusaConta(Mensagem::NivelContaInvalido);
   const std::string d = SoDigitos(t) ? LeConta(t) : "";
-  if (d.empty()) {
-    app::Mostra(AI(), Mensagem::CentroCustoNaoCadastrado);
-    Item.conta.clear();
-    Item.descConta.clear();
-    Foco = "edtConta";
-    return;
-  }
+  if (d.empty()) return RecusaConta(Mensagem::CentroCustoNaoCadastrado);
   Item.conta = t;
   Item.descConta = Trim(d);
 }
@@ -478,13 +467,7 @@ void TCadViagemLogic::edtProdutoExit(const std::string& texto) {
     return;
   }
   const std::string n = LeProduto(Inteiro(t));
-  if (n.empty()) {
-    app::Mostra(AI(), Mensagem::ProdutoNaoCadastrado);
-    Item.produto.clear();
-    Item.nomeProduto.clear();
-    Foco = "edtProduto";
-    return;
-  }
+  if (n.empty()) return RecusaProduto(Mensagem::ProdutoNaoCadastrado);
   Item.produto = std::to_string(Inteiro(t));
   Item.nomeProduto = n;
 }
@@ -496,13 +479,7 @@ void TCadViagemLogic::EspecieExit() {
 void TCadViagemLogic::InsereCentroCusto(const std::string& conta) {
   const std::string t = ContaSemPontos(conta);
   const std::string d = SoDigitos(t) ? LeConta(t) : "";
-  if (d.empty()) {
-    app::Mostra(AI(), Mensagem::CentroCustoNaoCadastradoLookup);
-    Item.conta.clear();
-    Item.descConta.clear();
-    Foco = "edtConta";
-    return;
-  }
+  if (d.empty()) return RecusaConta(Mensagem::CentroCustoNaoCadastradoLookup);
   if (!ItemEditando()) return;
   Item.conta = t;
   Item.descConta = Trim(d);
@@ -510,13 +487,7 @@ void TCadViagemLogic::InsereCentroCusto(const std::string& conta) {
 
 void TCadViagemLogic::InsereProduto(int codigo) {
   const std::string n = LeProduto(codigo);
-  if (n.empty()) {
-    app::Mostra(AI(), Mensagem::ProdutoNaoCadastrado);
-    Item.produto.clear();
-    Item.nomeProduto.clear();
-    Foco = "edtProduto";
-    return;
-  }
+  if (n.empty()) return RecusaProduto(Mensagem::ProdutoNaoCadastrado);
   if (!ItemEditando()) return;
   Item.produto = std::to_string(codigo);
   Item.nomeProduto = n;

@@ -8,6 +8,7 @@
 
 #include "registry/cad_novo.h"
 #include "registry/internal/dono.h"
+#include "shell/mensagens.h"
 
 namespace registry {
 
@@ -93,6 +94,14 @@ private:
   std::string LeConta(const std::string& conta);
   std::string LeProduto(int codigo);
   int KmFinalUltimaViagem(int veiculo);
+  std::string NomeFuncionario(int codigo);
+  std::string CampoVeiculo(const char* campo, int codigo);
+  // A driver or vehicle refused: the message, the field and its name emptied, the focus back on it.
+  void RecusaMotorista(app::Mensagem m);
+  void RecusaVeiculo(app::Mensagem m);
+  // The same for the entry's account and product.
+  void RecusaConta(app::Mensagem m);
+  void RecusaProduto(app::Mensagem m);
 
   std::unique_ptr<platform::db::TDataSet> itens_;
   bool pnItens_ = true;

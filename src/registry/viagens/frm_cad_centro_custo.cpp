@@ -94,9 +94,7 @@ void TfrmCadSimples::keyPressEvent(QKeyEvent* e) {
 // --- cost centres ---------------------------------------------------------------------------
 
 TfrmCadCentroCusto::TfrmCadCentroCusto(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent)
-    : TDonoLogica(std::make_unique<TCadCentroCustoLogic>(dm, ai)), TfrmCadSimples(*logica_, "Cadastro de Centro de Custo",
-                     parent),
-      dm_(dm) {
+    : TfrmCadSimplesDe(dm, ai, "Cadastro de Centro de Custo", parent) {
   setObjectName("frmCadCentroCusto");
   conta_ = Caixa("edtConta", "Conta");
   conta_->setInputMask("9.99.999");
@@ -109,11 +107,6 @@ TfrmCadCentroCusto::TfrmCadCentroCusto(data::TDM& dm, app::IAskInform& ai, int t
   combustivel_ = Lista("cbCombustivel", "Combustível", TCadCentroCustoLogic::ItensCombustivel());
   logica_->Inicia(tag);
   Atualiza();
-}
-
-void TfrmCadCentroCusto::Mostra(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent) {
-  TfrmCadCentroCusto f(dm, ai, tag, parent);
-  f.exec();
 }
 
 void TfrmCadCentroCusto::ParaTela() {
@@ -139,19 +132,15 @@ void TfrmCadCentroCusto::DaTela() {
 }
 
 void TfrmCadCentroCusto::Consulta() {
-  TConsNovoLogic c(dm_, ConfigConsCentroCusto());
-  c.Tag = static_cast<int>(TTagConsulta::CentroCustoCadastro);
-  c.Destinos.Liga(TTagConsulta::CentroCustoCadastro, [this](const platform::db::TDataSet& r) {
-    logica_->InsereCentroCusto(r.FieldByName("CONTA").AsString());
-  });
-  TFrmConsNovo::Executa(c, this);
+  ConsultaPara(
+      dm_, ConfigConsCentroCusto(), TTagConsulta::CentroCustoCadastro,
+      [this](const platform::db::TDataSet& r) { logica_->InsereCentroCusto(r.FieldByName("CONTA").AsString()); }, this);
 }
 
 // --- products ---------------------------------------------------------------------------------
 
 TfrmCadProdViagem::TfrmCadProdViagem(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent)
-    : TDonoLogica(std::make_unique<TCadProdViagemLogic>(dm, ai)), TfrmCadSimples(*logica_, "Cadastro de Produto", parent),
-      dm_(dm), ai_(ai) {
+    : TfrmCadSimplesDe(dm, ai, "Cadastro de Produto", parent), ai_(ai) {
   setObjectName("frmCadProdViagem");
   nome_ = Caixa("edtNome", "Nome");
   nome_->setMaxLength(80);
@@ -173,12 +162,9 @@ TfrmCadProdViagem::TfrmCadProdViagem(data::TDM& dm, app::IAskInform& ai, int tag
   auto buscaUnidade = [this] {
     if (!logica_->Editando()) return;
     DaTela();
-    TConsNovoLogic c(dm_, ConfigConsUnidadeMed());
-    c.Tag = static_cast<int>(TTagConsulta::UnidadeProduto);
-    c.Destinos.Liga(TTagConsulta::UnidadeProduto, [this](const platform::db::TDataSet& r) {
+    ConsultaPara(dm_, ConfigConsUnidadeMed(), TTagConsulta::UnidadeProduto, [this](const platform::db::TDataSet& r) {
       logica_->InsereUnidade(r.FieldByName("CODIGO").AsInteger());
-    });
-    TFrmConsNovo::Executa(c, this);
+    }, this);
     Atualiza();
   };
   connect(busca, &QPushButton::clicked, this, buscaUnidade);
@@ -195,11 +181,6 @@ TfrmCadProdViagem::TfrmCadProdViagem(data::TDM& dm, app::IAskInform& ai, int tag
   Atualiza();
 }
 
-void TfrmCadProdViagem::Mostra(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent) {
-  TfrmCadProdViagem f(dm, ai, tag, parent);
-  f.exec();
-}
-
 void TfrmCadProdViagem::ParaTela() {
   nome_->setText(Q(logica_->edtNome));
   codigo_->setText(Q(logica_->edtCodigo));
@@ -213,31 +194,21 @@ void TfrmCadProdViagem::DaTela() {
 }
 
 void TfrmCadProdViagem::Consulta() {
-  TConsNovoLogic c(dm_, ConfigConsProdViagem());
-  c.Tag = static_cast<int>(TTagConsulta::ProdutoCadastro);
-  c.Destinos.Liga(TTagConsulta::ProdutoCadastro, [this](const platform::db::TDataSet& r) {
+  ConsultaPara(dm_, ConfigConsProdViagem(), TTagConsulta::ProdutoCadastro, [this](const platform::db::TDataSet& r) {
     logica_->InsereProduto(r.FieldByName("COD_PRO").AsInteger());
-  });
-  TFrmConsNovo::Executa(c, this);
+  }, this);
 }
 
 // --- units ------------------------------------------------------------------------------------
 
 TfrmCadUnidadeMed::TfrmCadUnidadeMed(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent)
-    : TDonoLogica(std::make_unique<TCadUnidadeMedLogic>(dm, ai)), TfrmCadSimples(*logica_, "Cadastro da Unidade de Medida",
-                     parent),
-      dm_(dm) {
+    : TfrmCadSimplesDe(dm, ai, "Cadastro da Unidade de Medida", parent) {
   setObjectName("frmCadUnidadeMed");
   descricao_ = Caixa("edtDescricao", "Descrição");
   descricao_->setMaxLength(10);
   codigo_ = Caixa("edtCodigo", "Código");
   logica_->Inicia(tag);
   Atualiza();
-}
-
-void TfrmCadUnidadeMed::Mostra(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent) {
-  TfrmCadUnidadeMed f(dm, ai, tag, parent);
-  f.exec();
 }
 
 void TfrmCadUnidadeMed::ParaTela() {
@@ -248,12 +219,9 @@ void TfrmCadUnidadeMed::ParaTela() {
 void TfrmCadUnidadeMed::DaTela() { logica_->edtDescricao = S(descricao_); }
 
 void TfrmCadUnidadeMed::Consulta() {
-  TConsNovoLogic c(dm_, ConfigConsUnidadeMed());
-  c.Tag = static_cast<int>(TTagConsulta::UnidadeCadastro);
-  c.Destinos.Liga(TTagConsulta::UnidadeCadastro, [this](const platform::db::TDataSet& r) {
+  ConsultaPara(dm_, ConfigConsUnidadeMed(), TTagConsulta::UnidadeCadastro, [this](const platform::db::TDataSet& r) {
     logica_->InsereUnidade(r.FieldByName("CODIGO").AsInteger());
-  });
-  TFrmConsNovo::Executa(c, this);
+  }, this);
 }
 
 }  // namespace registry

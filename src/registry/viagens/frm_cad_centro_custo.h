@@ -37,11 +37,28 @@ private:
   QPushButton *novo_, *gravar_, *cancelar_, *alterar_, *excluir_, *consultar_, *sair_;
 };
 
-class TfrmCadCentroCusto : private internal::TDonoLogica<TCadCentroCustoLogic>, public TfrmCadSimples {
+// One of the three: it owns its logic, built over the open data module, and
+// shows itself modally.
+template <class L, class Form>
+class TfrmCadSimplesDe : protected internal::TDonoLogica<L>, public TfrmCadSimples {
+public:
+  static void Mostra(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent) {
+    Form f(dm, ai, tag, parent);
+    f.exec();
+  }
+  L& Logica() { return *this->logica_; }
+
+protected:
+  TfrmCadSimplesDe(data::TDM& dm, app::IAskInform& ai, const QString& caption, QWidget* parent)
+      : internal::TDonoLogica<L>(std::make_unique<L>(dm, ai)),
+        TfrmCadSimples(*this->logica_, caption, parent),
+        dm_(dm) {}
+  data::TDM& dm_;
+};
+
+class TfrmCadCentroCusto : public TfrmCadSimplesDe<TCadCentroCustoLogic, TfrmCadCentroCusto> {
 public:
   TfrmCadCentroCusto(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent = nullptr);
-  static void Mostra(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent);
-  TCadCentroCustoLogic& Logica() { return *logica_; }
 
 protected:
   void ParaTela() override;
@@ -49,16 +66,13 @@ protected:
   void Consulta() override;
 
 private:
-  data::TDM& dm_;
   QLineEdit *conta_, *descricao_;
   QComboBox *tipo_, *recDesp_, *debCred_, *operacional_, *combustivel_;
 };
 
-class TfrmCadProdViagem : private internal::TDonoLogica<TCadProdViagemLogic>, public TfrmCadSimples {
+class TfrmCadProdViagem : public TfrmCadSimplesDe<TCadProdViagemLogic, TfrmCadProdViagem> {
 public:
   TfrmCadProdViagem(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent = nullptr);
-  static void Mostra(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent);
-  TCadProdViagemLogic& Logica() { return *logica_; }
 
 protected:
   void ParaTela() override;
@@ -66,16 +80,13 @@ protected:
   void Consulta() override;
 
 private:
-  data::TDM& dm_;
   app::IAskInform& ai_;
   QLineEdit *nome_, *codigo_, *unidade_, *descUnidade_;
 };
 
-class TfrmCadUnidadeMed : private internal::TDonoLogica<TCadUnidadeMedLogic>, public TfrmCadSimples {
+class TfrmCadUnidadeMed : public TfrmCadSimplesDe<TCadUnidadeMedLogic, TfrmCadUnidadeMed> {
 public:
   TfrmCadUnidadeMed(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent = nullptr);
-  static void Mostra(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent);
-  TCadUnidadeMedLogic& Logica() { return *logica_; }
 
 protected:
   void ParaTela() override;
@@ -83,7 +94,6 @@ protected:
   void Consulta() override;
 
 private:
-  data::TDM& dm_;
   QLineEdit *descricao_, *codigo_;
 };
 

@@ -170,12 +170,10 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
       edtConta_, descConta_, "edtConta", "Centro Custo",
       [this] {
         if (!logica_->ItemEditando()) return;
-        TConsNovoLogic c(dm_, ConfigConsCentroCusto());
-        c.Tag = static_cast<int>(TTagConsulta::CentroCustoViagem);
-        c.Destinos.Liga(TTagConsulta::CentroCustoViagem, [this](const platform::db::TDataSet& r) {
-          logica_->InsereCentroCusto(r.FieldByName("CONTA").AsString());
-        });
-        TFrmConsNovo::Executa(c, this);
+        ConsultaPara(
+            dm_, ConfigConsCentroCusto(), TTagConsulta::CentroCustoViagem,
+            [this](const platform::db::TDataSet& r) { logica_->InsereCentroCusto(r.FieldByName("CONTA").AsString()); },
+            this);
         ItemParaTela();
       },
       [this] {
@@ -186,12 +184,9 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
       edtProduto_, nomeProduto_, "edtProduto", "Produto",
       [this] {
         if (!logica_->ItemEditando()) return;
-        TConsNovoLogic c(dm_, ConfigConsProdViagem());
-        c.Tag = static_cast<int>(TTagConsulta::ProdutoViagem);
-        c.Destinos.Liga(TTagConsulta::ProdutoViagem, [this](const platform::db::TDataSet& r) {
+        ConsultaPara(dm_, ConfigConsProdViagem(), TTagConsulta::ProdutoViagem, [this](const platform::db::TDataSet& r) {
           logica_->InsereProduto(r.FieldByName("COD_PRO").AsInteger());
-        });
-        TFrmConsNovo::Executa(c, this);
+        }, this);
         ItemParaTela();
       },
       [this] {

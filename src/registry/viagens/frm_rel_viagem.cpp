@@ -5,12 +5,9 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "registry/frm_cad_novo.h"
@@ -24,22 +21,12 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 TfrmRelViagem::TfrmRelViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
-    : QDialog(parent), dm_(dm), logica_(std::make_unique<TRelViagemLogic>(dm, ai)) {
+    : TfrmRelatorio(parent), dm_(dm), logica_(std::make_unique<TRelViagemLogic>(dm, ai)) {
   setObjectName("frmRelViagem");
   setWindowTitle("Relatório de Viagem");
   auto* raiz = new QVBoxLayout(this);
   auto* f = new QFormLayout;
-  auto* periodo = new QHBoxLayout;
-  ini_ = new QDateEdit(this);
-  ini_->setObjectName("edtDataIni");
-  ini_->setCalendarPopup(true);
-  fim_ = new QDateEdit(this);
-  fim_->setObjectName("edtDataFim");
-  fim_->setCalendarPopup(true);
-  periodo->addWidget(ini_);
-  periodo->addWidget(new QLabel("A", this));
-  periodo->addWidget(fim_);
-  f->addRow("Período", periodo);
+  LinhaPeriodo(f);
   auto* tipo = new QGroupBox("Tipo de Relatório ", this);
   tipo->setObjectName("cxRadioTipo");
   auto* tl = new QHBoxLayout(tipo);
@@ -59,82 +46,43 @@ TfrmRelViagem::TfrmRelViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
   }
   f->addRow("Origem", origem_);
   f->addRow("Destino", destino_);
-  auto filtro = [&](QLineEdit*& codigo, QLineEdit*& nome, QPushButton*& botao, const char* objeto,
-                    const QString& caption) {
-    auto* h = new QHBoxLayout;
-    codigo = new QLineEdit(this);
-    codigo->setObjectName(objeto);
-    codigo->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), codigo));
-    codigo->setMaximumWidth(90);
-    botao = new QPushButton("...", this);
-    botao->setAutoDefault(false);
-    nome = new QLineEdit(this);
-    nome->setReadOnly(true);
-    nome->setFocusPolicy(Qt::NoFocus);
-    h->addWidget(codigo);
-    h->addWidget(botao);
-    h->addWidget(nome, 1);
-    f->addRow(caption, h);
-  };
-  filtro(conta_, centroCusto_, btnConta_, "edtConta", "Centro de Custo");
+  const auto conta = LinhaBusca(f, "Centro de Custo", "edtConta", "0-9.");
+  conta_ = conta.codigo;
+  btnConta_ = conta.botao;
+  centroCusto_ = conta.nome;
   centroCusto_->setObjectName("edtCentroCusto");
-  filtro(codProduto_, produto_, btnProduto_, "edtCodProduto", "Produto");
+  const auto produto = LinhaBusca(f, "Produto", "edtCodProduto", "0-9.");
+  codProduto_ = produto.codigo;
+  btnProduto_ = produto.botao;
+  produto_ = produto.nome;
   produto_->setObjectName("edtProduto");
   raiz->addLayout(f);
-  auto* botoes = new QHBoxLayout;
-  visualizar_ = new QPushButton("Visualizar", this);
-  visualizar_->setObjectName("btnVisualizar");
-  imprimir_ = new QPushButton("Imprimir", this);
-  imprimir_->setObjectName("btnImprimir");
-  auto* sair = new QPushButton("Sair", this);
-  for (auto* b : {visualizar_, imprimir_, sair}) {
-    b->setAutoDefault(false);
-    botoes->addWidget(b);
-  }
-  raiz->addLayout(botoes);
+  LinhaBotoes(raiz, false);
 
   connect(sintetico_, &QRadioButton::toggled, this, [this](bool s) {
     DaTela();
     logica_->cxRadioTipoChange(s);
     ParaTela();
   });
-  connect(conta_, &QLineEdit::editingFinished, this, [this] {
-    if (ligando_) return;
-    DaTela();
-    logica_->edtContaExit();
-    ParaTela();
-    Foca();
-  });
-  connect(codProduto_, &QLineEdit::editingFinished, this, [this] {
-    if (ligando_) return;
-    DaTela();
-    logica_->edtCodProdutoExit();
-    ParaTela();
-    Foca();
-  });
+  AoSairDoCodigo(conta_, [this] { logica_->edtContaExit(); });
+  AoSairDoCodigo(codProduto_, [this] { logica_->edtCodProdutoExit(); });
   connect(btnConta_, &QPushButton::clicked, this, [this] {
-    TConsNovoLogic c(dm_, ConfigConsCentroCusto());
-    c.Tag = static_cast<int>(TTagConsulta::CentroCustoRelatorio);
-    c.Destinos.Liga(TTagConsulta::CentroCustoRelatorio, [this](const platform::db::TDataSet& r) {
-      logica_->InsereCentroCusto(r.FieldByName("CONTA").AsString(), r.FieldByName("DESCRICAO").AsString());
-    });
-    TFrmConsNovo::Executa(c, this);
+    ConsultaPara(
+        dm_, ConfigConsCentroCusto(), TTagConsulta::CentroCustoRelatorio,
+        [this](const platform::db::TDataSet& r) {
+          logica_->InsereCentroCusto(r.FieldByName("CONTA").AsString(), r.FieldByName("DESCRICAO").AsString());
+        },
+        this);
     ParaTela();
   });
   connect(btnProduto_, &QPushButton::clicked, this, [this] {
-    TConsNovoLogic c(dm_, ConfigConsProdViagem());
-    c.Tag = static_cast<int>(TTagConsulta::ProdutoRelatorio);
-    c.Destinos.Liga(TTagConsulta::ProdutoRelatorio, [this](const platform::db::TDataSet& r) {
+    ConsultaPara(dm_, ConfigConsProdViagem(), TTagConsulta::ProdutoRelatorio, [this](const platform::db::TDataSet& r) {
       logica_->InsereProduto(r.FieldByName("COD_PRO").AsString(), r.FieldByName("NOME_PRO").AsString());
-    });
-    TFrmConsNovo::Executa(c, this);
+    }, this);
     ParaTela();
   });
   // Leaving the end date goes to "Visualizar".
   connect(fim_, &QDateEdit::editingFinished, this, [this] { visualizar_->setFocus(); });
-  connect(visualizar_, &QPushButton::clicked, this, [this] { Executa(true); });
-  connect(imprimir_, &QPushButton::clicked, this, [this] { Executa(false); });
-  connect(sair, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfrmRelViagem::~TfrmRelViagem() = default;
@@ -149,15 +97,6 @@ void TfrmRelViagem::showEvent(QShowEvent* e) {
   logica_->FormShow();
   ParaTela();
   ini_->setFocus();
-}
-
-void TfrmRelViagem::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F2) {
-    if (conta_->hasFocus()) return btnConta_->click();
-    if (codProduto_->hasFocus()) return btnProduto_->click();
-  }
-  if (EnterAvanca(this, e)) return;
-  QDialog::keyPressEvent(e);
 }
 
 void TfrmRelViagem::ParaTela() {
@@ -186,16 +125,9 @@ void TfrmRelViagem::DaTela() {
   l.edtCodProduto = codProduto_->text().toStdString();
 }
 
-void TfrmRelViagem::Foca() {
-  if (logica_->Foco.empty()) return;
-  if (auto* w = findChild<QWidget*>(Q(logica_->Foco))) w->setFocus();
-  logica_->Foco.clear();
-}
+std::string& TfrmRelViagem::Foco() { return logica_->Foco; }
 
 void TfrmRelViagem::Executa(bool visualizar) {
-  // A date being typed is taken first.
-  if (ini_->hasFocus() || fim_->hasFocus()) visualizar_->setFocus();
-  DaTela();
   logica_->sintetico = sintetico_->isChecked();
   logica_->Executa(visualizar);
 }

@@ -3,13 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "dfe/util.h"
 #include "dfe/xml/reader.h"
 #include "platform/util/files.h"
+#include "support/command.h"
 #include "support/temp_dir.h"
 
 using namespace dfe;
@@ -18,13 +18,9 @@ using testing::HasSubstr;
 namespace {
 
 int Executar(const std::string& cmd, std::string* saida = nullptr) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  std::string out;
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  if (saida) *saida = out;
-  return pclose(p);
+  auto r = test_support::RunShell(cmd);
+  if (saida) *saida = r.output;
+  return r.status;
 }
 
 class SignatureXmlsec : public testing::Test {

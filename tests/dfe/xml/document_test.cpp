@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/util/datetime.h"
+#include "support/command.h"
 #include "support/temp_dir.h"
 
 namespace pu = platform::util;
@@ -185,8 +186,8 @@ TEST(TVAZaXmlDocument, BuildsSavesAndEdits) {
 
   doc.SaveOptions = 1 | 32;
   doc.SaveToFile(dir.P("salvo.xml"));
-  std::string cmd = "xmllint --noout '" + dir.P("salvo.xml") + "' 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  const auto xmllint = test_support::RunShell("xmllint --noout '" + dir.P("salvo.xml") + "'");
+  EXPECT_EQ(xmllint.status, 0) << xmllint.output;
   TVAZaXmlDocument lido;
   lido.LoadFromFile(dir.P("salvo.xml"));
   EXPECT_EQ(lido.Root()->Childrens().FindAnyNs("ambiente")->Content(), "2");

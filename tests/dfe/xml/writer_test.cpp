@@ -11,6 +11,7 @@
 #include "platform/util/datetime.h"
 #include "platform/util/files.h"
 #include "platform/util/text.h"
+#include "support/command.h"
 #include "support/temp_dir.h"
 
 namespace pu = platform::util;
@@ -28,14 +29,9 @@ const char* const kIgnorarCTe = "|?xml version|CTe xmlns|infCte versao|ObsCont|O
 std::string Xmllint(const std::string& xml, bool& ok) {
   test_support::TempDir tmp;
   std::string arq = tmp.Write("doc.xml", xml);
-  std::string cmd = "xmllint --noout '" + arq + "' 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[512];
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  int rc = p ? pclose(p) : -1;
-  ok = rc == 0;
-  return out;
+  auto r = test_support::RunShell("xmllint --noout '" + arq + "'");
+  ok = r.status == 0;
+  return r.output;
 }
 
 // One field written on its own.

@@ -15,6 +15,7 @@
 #include "mdfe/xml/writer.h"
 #include "platform/util/datetime.h"
 #include "platform/util/text.h"
+#include "support/command.h"
 #include "support/temp_dir.h"
 
 namespace mdfe_test {
@@ -55,12 +56,9 @@ inline std::string SchemaDir() {
 inline bool ValidarXSD(const std::string& xml, const std::string& xsd, std::string& saida) {
   TempDir dir;
   std::string arq = dir.Write("doc.xml", xml);
-  std::string log = dir.path + "/log.txt";
-  std::string cmd = "xmllint --noout --schema '" + SchemaDir() + "/" + xsd + "' '" + arq + "' > '" + log + "' 2>&1";
-  int rc = std::system(cmd.c_str());
-  std::ifstream in(log);
-  saida.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return rc == 0;
+  auto r = test_support::RunShell("xmllint --noout --schema '" + SchemaDir() + "/" + xsd + "' '" + arq + "'");
+  saida = r.output;
+  return r.status == 0;
 }
 
 // The modal element inside infModal, standing alone in the MDF-e namespace.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command.h"
 #include "support/temp_dir.h"
 
 namespace report_test {
@@ -21,15 +22,9 @@ public:
 
 // Standard output of a shell command (its exit status in `status`).
 inline std::string Run(const std::string& cmd, int* status = nullptr) {
-  std::string out;
-  FILE* f = popen(("LC_ALL=C.UTF-8 " + cmd + " 2>/dev/null").c_str(), "r");
-  if (!f) return out;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
-  int rc = pclose(f);
-  if (status) *status = rc;
-  return out;
+  auto r = test_support::RunShell("LC_ALL=C.UTF-8 " + cmd + " 2>/dev/null", test_support::TStderr::Apart);
+  if (status) *status = r.status;
+  return r.output;
 }
 
 inline std::string PdfInfo(const std::string& pdf, const std::string& extra = "") {

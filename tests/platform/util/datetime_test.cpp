@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/util/text.h"
+#include "support/command.h"
 
 using namespace platform::util;
 
@@ -103,13 +104,7 @@ TEST(TimeZone, StatesFollowTzdata) {
 namespace {
 // Seconds since 1970 of a date-time text, as the system's `date` reads it.
 std::string Segundos(const std::string& texto) {
-  std::string r;
-  if (FILE* f = popen(("date -u -d '" + texto + "' +%s").c_str(), "r")) {
-    char buf[64];
-    while (fgets(buf, sizeof buf, f)) r += buf;
-    pclose(f);
-  }
-  return Trim(r);
+  return Trim(test_support::RunShell("date -u -d '" + texto + "' +%s", test_support::TStderr::Apart).output);
 }
 }  // namespace
 

@@ -10,19 +10,14 @@
 
 #include "platform/util/encoding.h"
 #include "platform/util/files.h"
+#include "support/command.h"
 
 namespace efd_teste {
 
 inline std::string Executa(const std::string& comando) {
-  std::string saida;
-  FILE* p = popen(comando.c_str(), "r");
-  if (!p) return "popen falhou";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-  int rc = pclose(p);
-  if (rc != 0) saida += "[rc " + std::to_string(rc) + "]";
-  return saida;
+  auto r = test_support::RunShell(comando, test_support::TStderr::Apart);
+  if (r.status != 0) r.output += "[rc " + std::to_string(r.status) + "]";
+  return r.output;
 }
 
 inline std::string Checador() {

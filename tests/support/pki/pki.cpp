@@ -12,29 +12,18 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/command.h"
+
 namespace fs = std::filesystem;
 
 namespace dunel::test {
 
-std::string ShellQuote(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) {
-    if (c == '\'') r += "'\\''";
-    else r += c;
-  }
-  return r + "'";
-}
+std::string ShellQuote(const std::string& s) { return test_support::ShellQuoted(s); }
 
-int RunCommand(const std::string& cmd, std::string* out) {
-  FILE* p = popen(("bash -c " + ShellQuote(cmd) + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  std::array<char, 4096> buf{};
-  std::string text;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) text.append(buf.data(), n);
-  int st = pclose(p);
-  if (out) *out = text;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+int RunCommand(const std::string& cmd, std::string* out, int seconds) {
+  auto r = test_support::RunShell(cmd, test_support::TStderr::Merged, seconds);
+  if (out) *out = std::move(r.output);
+  return r.status;
 }
 
 const std::string& PkiDir() {
@@ -50,7 +39,7 @@ const std::string& PkiDir() {
       const std::string tmp = target + ".tmp";
       fs::remove_all(tmp);
       std::string out;
-      if (RunCommand("bash " + ShellQuote(DUNEL_PKI_SCRIPT) + " " + ShellQuote(tmp), &out) != 0) {
+      if (RunCommand("bash " + ShellQuote(DUNEL_PKI_SCRIPT) + " " + ShellQuote(tmp), &out, 1800) != 0) {
         ::flock(fd, LOCK_UN);
         ::close(fd);
         throw std::runtime_error("make_pki.sh failed: " + out);

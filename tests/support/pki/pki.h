@@ -26,8 +26,9 @@ private:
   test_support::TempDir dir_;
 };
 
-// Runs a bash command line, returns its exit status and puts its output (stdout and stderr) in `out`.
-int RunCommand(const std::string& cmd, std::string* out = nullptr);
+// Runs a bash command line (test_support::RunShell), returns its exit status
+// and puts its output (stdout and stderr) in `out`.
+int RunCommand(const std::string& cmd, std::string* out = nullptr, int seconds = 600);
 // Single-quoted for the shell.
 std::string ShellQuote(const std::string& s);
 

@@ -14,6 +14,7 @@
 #include "services/servicos_config.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_menu.h"
+#include "shell/telas_dm.h"
 
 namespace app {
 
@@ -26,27 +27,17 @@ struct TEnvioDaJanela : QObject {
   TEnviarCte enviar;
 };
 
-IAskInform& AI() {
-  if (data::DM)
-    if (auto* ai = dynamic_cast<IAskInform*>(&data::DM->UI())) return *ai;
-  static QtAskInform padrao;
-  return padrao;
-}
-
 }  // namespace
 
 void RegistraTelaCte(TfrmMenu& menu) {
-  TelaMenu t;
-  t.filha = []() -> QWidget* {
-    if (!data::DM) return nullptr;
-    auto* f = new TfrmEmissao(*data::DM, AI());
-    auto* envio = new TEnvioDaJanela(*data::DM, f);
-    auto& ai = AI();
+  menu.Registra(EntradaMenu::CTe, TelaFilhaDM([](data::TDM& dm, IAskInform& ai) -> QWidget* {
+    auto* f = new TfrmEmissao(dm, ai);
+    auto* envio = new TEnvioDaJanela(dm, f);
     // The send waits on the authority through the window's runner, as the list's actions do.
     envio->funcoes.Transmitir = services::TEsperaRede::DaJanela(*f, ai).Gancho();
     envio->funcoes.AbreDownload =
-        services::TfrmProgressDownload::Abridor(data::DM->ProgramFolder(), ai,
-                                                services::TConfigServicos::Ler(data::DM->ProgramFolder()), f);
+        services::TfrmProgressDownload::Abridor(dm.ProgramFolder(), ai,
+                                                services::TConfigServicos::Ler(dm.ProgramFolder()), f);
     f->Emissao().Enviar = [envio, &ai](int cod) {
       try {
         envio->enviar.btnValidarClick(cod);
@@ -61,10 +52,9 @@ void RegistraTelaCte(TfrmMenu& menu) {
         ai.Inform(e.what(), "Emissor de CTe", data::TDialogKind::Erro);
       }
     };
-    AdicionaAcoesLista(*f, *data::DM, ai);
+    AdicionaAcoesLista(*f, dm, ai);
     return f;
-  };
-  menu.Registra(EntradaMenu::CTe, t);
+  }));
 }
 
 }  // namespace app

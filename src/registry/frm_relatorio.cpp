@@ -1,0 +1,106 @@
+#include "registry/frm_relatorio.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "registry/frm_cad_novo.h"
+
+namespace registry {
+
+TfrmRelatorio::TfrmRelatorio(QWidget* parent) : QDialog(parent) {}
+
+QHBoxLayout* TfrmRelatorio::LinhaPeriodo(QFormLayout* f) {
+  auto* periodo = new QHBoxLayout;
+  ini_ = new QDateEdit(this);
+  ini_->setObjectName("edtDataIni");
+  ini_->setCalendarPopup(true);
+  fim_ = new QDateEdit(this);
+  fim_->setObjectName("edtDataFim");
+  fim_->setCalendarPopup(true);
+  periodo->addWidget(ini_);
+  periodo->addWidget(new QLabel("A", this));
+  periodo->addWidget(fim_);
+  f->addRow("Período", periodo);
+  return periodo;
+}
+
+TfrmRelatorio::TLinhaBusca TfrmRelatorio::LinhaBusca(QFormLayout* f, const QString& caption, const char* objCodigo,
+                                                     const QString& permitidos) {
+  auto* h = new QHBoxLayout;
+  TLinhaBusca l;
+  l.codigo = new QLineEdit(this);
+  l.codigo->setObjectName(objCodigo);
+  l.codigo->setValidator(new QRegularExpressionValidator(QRegularExpression("[" + permitidos + "]*"), l.codigo));
+  l.codigo->setMaximumWidth(90);
+  l.botao = new QPushButton("...", this);
+  l.botao->setAutoDefault(false);
+  l.nome = new QLineEdit(this);
+  l.nome->setReadOnly(true);
+  l.nome->setFocusPolicy(Qt::NoFocus);
+  h->addWidget(l.codigo);
+  h->addWidget(l.botao);
+  h->addWidget(l.nome, 1);
+  f->addRow(caption, h);
+  buscas_.emplace_back(l.codigo, l.botao);
+  return l;
+}
+
+QPushButton* TfrmRelatorio::LinhaBotoes(QVBoxLayout* raiz, bool aDireita) {
+  auto* botoes = new QHBoxLayout;
+  visualizar_ = new QPushButton("Visualizar", this);
+  visualizar_->setObjectName("btnVisualizar");
+  imprimir_ = new QPushButton("Imprimir", this);
+  imprimir_->setObjectName("btnImprimir");
+  auto* sair = new QPushButton("Sair", this);
+  if (aDireita) botoes->addStretch(1);
+  for (auto* b : {visualizar_, imprimir_, sair}) {
+    b->setAutoDefault(false);
+    botoes->addWidget(b);
+  }
+  raiz->addLayout(botoes);
+  connect(visualizar_, &QPushButton::clicked, this, [this] { Roda(true); });
+  connect(imprimir_, &QPushButton::clicked, this, [this] { Roda(false); });
+  connect(sair, &QPushButton::clicked, this, &QDialog::reject);
+  return sair;
+}
+
+void TfrmRelatorio::AoSairDoCodigo(QLineEdit* codigo, std::function<void()> saida) {
+  connect(codigo, &QLineEdit::editingFinished, this, [this, saida = std::move(saida)] {
+    if (ligando_) return;
+    DaTela();
+    saida();
+    ParaTela();
+    Foca();
+  });
+}
+
+void TfrmRelatorio::Foca() {
+  auto& foco = Foco();
+  if (foco.empty()) return;
+  if (auto* w = findChild<QWidget*>(QString::fromStdString(foco))) w->setFocus();
+  foco.clear();
+}
+
+void TfrmRelatorio::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F2)
+    for (auto [codigo, botao] : buscas_)
+      if (codigo->hasFocus()) return botao->click();
+  if (EnterAvanca(this, e)) return;
+  QDialog::keyPressEvent(e);
+}
+
+void TfrmRelatorio::Roda(bool visualizar) {
+  // A date being typed is taken first.
+  if (ini_->hasFocus() || fim_->hasFocus()) visualizar_->setFocus();
+  DaTela();
+  Executa(visualizar);
+}
+
+}  // namespace registry
