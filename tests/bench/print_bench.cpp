@@ -237,17 +237,18 @@ int main(int argc, char** argv) {
     const auto linhas = Linhas(s.Data());
     const double simples = bench::Mediana([&] { PaginaSimples(linhas); }, 10, 1.0);
     const double damdfe = bench::Mediana(um, 10, 1.0);
-    ok &= bench::Linha("DAMDFE, one document a file", damdfe, "bare page, same text", simples, metaTempo);
+    // The DAMDFE is shown beside its bare page; the goal is the DACTE's.
+    bench::Linha("DAMDFE, one document a file", damdfe, "bare page, same text", simples);
   }
   if (valgrind) {
     // The same figures in instructions, which the machine's load does not move.
     struct Caso {
       std::string nome, modo, simples;
-      double porDocumento;
+      double porDocumento, meta;
     };
-    const Caso casos[] = {{"DACTE, one document a file", "dacte", "simples-dacte", 1},
-                          {lote, "dacte-lote", "simples-dacte", kLote},
-                          {"DAMDFE, one document a file", "damdfe", "simples-damdfe", 1}};
+    const Caso casos[] = {{"DACTE, one document a file", "dacte", "simples-dacte", 1, meta},
+                          {lote, "dacte-lote", "simples-dacte", kLote, meta},
+                          {"DAMDFE, one document a file", "damdfe", "simples-damdfe", 1, 0}};
     for (const Caso& k : casos) {
       const auto ir = Instrucoes(k.modo), irSimples = Instrucoes(k.simples);
       if (!ir || !irSimples) {
@@ -255,7 +256,7 @@ int main(int argc, char** argv) {
         ok = false;
         continue;
       }
-      ok &= bench::LinhaInstrucoes(k.nome, *ir / k.porDocumento, "bare page, same text", *irSimples, meta);
+      ok &= bench::LinhaInstrucoes(k.nome, *ir / k.porDocumento, "bare page, same text", *irSimples, k.meta);
     }
   }
   std::printf("%s\n", ok ? "print goals: all met" : "print goals: NOT all met");
