@@ -70,6 +70,13 @@ TAcoesMDFe::TLinha TAcoesMDFe::Ler(int32_t Codigo) {
 
 std::string TAcoesMDFe::Arquivo(const TLinha& l) { return ArquivoMDFe(DM_.MDFe(), pu::TDateTime(l.dhSaida), l.chave); }
 
+std::string TAcoesMDFe::ArquivoExistente(const TLinha& l) {
+  const std::string arquivo = Arquivo(l);
+  if (pu::FileExists(arquivo)) return arquivo;
+  DM_.UI().Inform("Arquivo não Encontrado", kEmissao, TDialogKind::Info2, arquivo);
+  return {};
+}
+
 void TAcoesMDFe::Rede(const std::string& situacao, const std::function<void()>& passo) {
   services::RodaRede(Transmitir, situacao, passo);
 }
@@ -87,11 +94,8 @@ void TAcoesMDFe::Consultar(int32_t Codigo, bool Reparo) {
   if (!Carrega()) return;
   auto& comp = DM_.MDFe();
   comp.Manifestos().Clear();
-  const std::string arquivo = Arquivo(l);
-  if (!pu::FileExists(arquivo)) {
-    ui.Inform("Arquivo não Encontrado", kEmissao, TDialogKind::Info2, arquivo);
-    return;
-  }
+  const std::string arquivo = ArquivoExistente(l);
+  if (arquivo.empty()) return;
   if (Reparo) {
     ui.Inform("Iremos tentar corrigir o XML!", kEmissao, TDialogKind::Info);
     comp.Manifestos().LoadFromFile(arquivo);
@@ -151,11 +155,8 @@ void TAcoesMDFe::Cancelar(int32_t Codigo) {
     return;
   }
   if (!ui.Ask("Tem Certeza que deseja cancelar esta MDFe?", "Cancelamento")) return;
-  const std::string arquivo = Arquivo(l);
-  if (!pu::FileExists(arquivo)) {
-    ui.Inform("Arquivo não Encontrado", kEmissao, TDialogKind::Info2, arquivo);
-    return;
-  }
+  const std::string arquivo = ArquivoExistente(l);
+  if (arquivo.empty()) return;
   auto& comp = DM_.MDFe();
   comp.Manifestos().Clear();
   comp.Manifestos().LoadFromFile(arquivo);
@@ -176,11 +177,8 @@ void TAcoesMDFe::Encerrar(int32_t Codigo) {
     ui.Inform(recusa, kEmissao, TDialogKind::Info);
     return;
   }
-  const std::string arquivo = Arquivo(l);
-  if (!pu::FileExists(arquivo)) {
-    ui.Inform("Arquivo não Encontrado", kEmissao, TDialogKind::Info2, arquivo);
-    return;
-  }
+  const std::string arquivo = ArquivoExistente(l);
+  if (arquivo.empty()) return;
   if (!ui.Ask("Tem Certeza que deseja Encerrar esta MDFe?", "Encerramento")) return;
   auto& comp = DM_.MDFe();
   comp.Manifestos().Clear();
@@ -296,11 +294,8 @@ void TAcoesMDFe::Imprimir(int32_t Codigo) {
     ui.Inform(recusa, kEmissao, TDialogKind::Info);
     return;
   }
-  const std::string arquivo = Arquivo(l);
-  if (!pu::FileExists(arquivo)) {
-    ui.Inform("Arquivo não Encontrado", kEmissao, TDialogKind::Info2, arquivo);
-    return;
-  }
+  const std::string arquivo = ArquivoExistente(l);
+  if (arquivo.empty()) return;
   auto& comp = DM_.MDFe();
   comp.Manifestos().Clear();
   comp.Manifestos().LoadFromFile(arquivo);

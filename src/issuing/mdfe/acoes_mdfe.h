@@ -65,6 +65,8 @@ private:
   // Why an action on an issued manifest is refused for this row (nullptr: it is not).
   static const char* RecusaAposEnvio(const TLinha& l);
   std::string Arquivo(const TLinha& l);
+  // The manifest's file, or empty after telling the user it is missing.
+  std::string ArquivoExistente(const TLinha& l);
   bool Carrega();
   // Sends the one queued event as lot 1 (`situacao`: the status line): its
   // status, or -1 when it raised (the message was shown).
