@@ -198,4 +198,35 @@ TEST_F(EnvioCTeOS, RejectedThenSentAgainAndAuthorisedOverTls) {
   EXPECT_EQ(fake->Requests().size(), 1u);
 }
 
+TEST_F(EnvioCTeOS, DeniedIsKeptAsTransmittedAndNeverSentAgain) {
+  using namespace cte_ws_servicos_test;
+  // A first rejection gives the row its number and key, which the denial names.
+  Autoridade({{"CTeRecepcaoOSV4_cteRecepcaoOS",
+               Envelope("cteRecepcaoOSResult", RetSincrono("retCTeOS", 539, "Rejeicao: Duplicidade de CT-e"))}});
+  os->EnviarCTeOS(1);
+  ASSERT_EQ(os->UltimoEnvio(), app::TDMCTeOS::TEnvio::Rejeitado);
+  const std::string chave = Os("CHAVE");
+  ASSERT_EQ(chave.size(), 44u);
+
+  viewer.clear();
+  const std::string motivo = "Uso Denegado: Irregularidade fiscal do emitente";
+  Autoridade({{"CTeRecepcaoOSV4_cteRecepcaoOS",
+               Envelope("cteRecepcaoOSResult",
+                        RetSincrono("retCTeOS", 110, motivo, cte_ws_test::ProtCTe("4.00", chave, 110, motivo, "")))}});
+  os->EnviarCTeOS(1);
+  EXPECT_EQ(os->UltimoEnvio(), app::TDMCTeOS::TEnvio::Denegado);
+  // The number is spent: the row counts as transmitted, not as authorised.
+  EXPECT_EQ(Os("STATUS") + "/" + Os("STATUS_TRANSMITIDA") + "/" + Os("STATUS_RECEBIDA"), "110/S/<null>");
+  EXPECT_EQ(Os("CHAVE"), chave);
+  EXPECT_EQ(Os("NUMERO"), "1");
+  ASSERT_EQ(viewer.size(), 1u);
+  EXPECT_NE(viewer.back().completo.find(motivo), std::string::npos) << viewer.back().completo;
+  EXPECT_EQ(impressoes, 0);
+
+  ui.shown.clear();
+  os->EnviarCTeOS(1);
+  EXPECT_EQ(ui.shown, std::vector<std::string>{"Emissor de CTe|CTe-OS já foi transmitida!|"});
+  EXPECT_EQ(fake->Requests().size(), 1u);
+}
+
 }  // namespace
