@@ -70,8 +70,8 @@ TEST_F(RelStatusForm, CteWindowFiltersAndRunsToPdf) {
 
 TEST_F(RelStatusForm, CteOsPreviewShows) {
   std::filesystem::copy(std::string(DATA_TEST_SOURCE_DIR) + "/resources/Report", folder + "/Report");
-  Exec("insert into CTE_OS (COD, COD_EMP, SERIE, NUMERO, DH_EMISS, TOMADOR, VALOR_PREST, STATUS) values "
-       "(1, 1, 1, 41, current_timestamp, 1, 350, 100)");
+  Exec("insert into CTE_OS (COD, COD_EMP, SERIE, NUMERO, DH_EMISS, MUN_INI, MUN_FIM, TOMADOR, VALOR_PREST, STATUS) "
+       "values (1, 1, 1, 41, current_timestamp, 3550308, 3304557, 1, 350, 100)");
   app::TfrmRelStatus f(*dm, ai, app::TRelStatus::CTeOS);
   f.show();
   QApplication::processEvents();
