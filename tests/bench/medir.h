@@ -5,9 +5,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace bench {
 
@@ -61,6 +66,31 @@ inline bool LinhaInstrucoes(const std::string& o_que, double valor, const std::s
               veredito);
   std::fflush(stdout);
   return meta <= 0 || razao <= meta;
+}
+
+// Instructions per run, counted by callgrind in a child of this program:
+// unlike time, the count does not move with the machine's load. The child is
+// this program with `--instrucoes <argumentos> <vezes>`; it counts only
+// between its own callgrind toggles. `argumentos` comes quoted for the shell.
+inline std::optional<double> Instrucoes(const std::string& argumentos, int vezes) {
+  const auto saida =
+      std::filesystem::temp_directory_path() / ("dunel_bench_" + std::to_string(::getpid()) + ".cg");
+  // Inside the shell /proc/self/exe is the shell: name this program itself.
+  const std::string proprio = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file='" + saida.string() +
+                          "' '" + proprio + "' --instrucoes " + argumentos + " " + std::to_string(vezes) +
+                          " >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return std::nullopt;
+  std::ifstream in(saida);
+  std::string linha;
+  std::optional<double> ir;
+  while (std::getline(in, linha))
+    if (linha.rfind("summary:", 0) == 0 || linha.rfind("totals:", 0) == 0)
+      ir = std::strtod(linha.c_str() + linha.find(':') + 1, nullptr);
+  std::error_code ec;
+  std::filesystem::remove(saida, ec);
+  if (!ir) return std::nullopt;
+  return *ir / vezes;
 }
 
 }  // namespace bench

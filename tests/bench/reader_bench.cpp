@@ -66,25 +66,9 @@ int Contar(const char* arquivo, const char* modo, int vezes) {
 #endif
 }
 
-// Instructions per run of one kind, counted by callgrind in a child of this
-// program: unlike time, the count does not move with the machine's load.
+// Instructions per run of one kind under callgrind.
 std::optional<double> Instrucoes(const std::string& arquivo, const char* modo) {
-  const auto saida = std::filesystem::temp_directory_path() / ("dunel_reader_bench_" + std::to_string(::getpid()) + ".cg");
-  // Inside the shell /proc/self/exe is the shell: name this program itself.
-  const std::string proprio = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file='" + saida.string() +
-                          "' '" + proprio + "' --instrucoes '" + arquivo + "' " + modo + " " + std::to_string(kVezes) +
-                          " >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return std::nullopt;
-  std::ifstream in(saida);
-  std::string linha;
-  std::optional<double> ir;
-  while (std::getline(in, linha))
-    if (linha.rfind("summary:", 0) == 0 || linha.rfind("totals:", 0) == 0) ir = std::strtod(linha.c_str() + linha.find(':') + 1, nullptr);
-  std::error_code ec;
-  std::filesystem::remove(saida, ec);
-  if (!ir) return std::nullopt;
-  return *ir / kVezes;
+  return bench::Instrucoes("'" + arquivo + "' " + modo, kVezes);
 }
 
 }  // namespace
