@@ -1,0 +1,86 @@
+#pragma once
+// The boxes of number and date fields, reading and showing through the
+// helper of numeros.h. A text they cannot read is never turned into 0: the
+// box keeps it, says so through Recusado when the clerk leaves it, and the
+// screen refuses to save until it is mended.
+#include <optional>
+
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+
+#include "platform/ui/numeros.h"
+
+namespace platform::ui {
+
+// A number field: "8.500,75" as Brazilians write it.
+class TEditNumero : public QLineEdit {
+  Q_OBJECT
+public:
+  TEditNumero(const QString& campo, TFormatoNumero formato, QWidget* parent = nullptr);
+  const QString& Campo() const { return campo_; }
+  const TFormatoNumero& Formato() const { return formato_; }
+  // Nothing when empty or unreadable.
+  std::optional<double> Valor() const { return LeNumero(text(), formato_); }
+  // Empty or readable.
+  bool Valido() const { return Vazio(text()) || Valor().has_value(); }
+  QString Mensagem() const { return MsgNumeroInvalido(campo_, text()); }
+  void SetValor(std::optional<double> v);
+
+Q_SIGNALS:
+  // Left with a text that is not a number; the message names the field.
+  void Recusado(const QString& mensagem);
+
+protected:
+  void focusOutEvent(QFocusEvent* e) override;
+
+private:
+  QString campo_;
+  TFormatoNumero formato_;
+};
+
+// A date field: "19/12/2026", typed with or without the slashes.
+class TEditData : public QLineEdit {
+  Q_OBJECT
+public:
+  explicit TEditData(const QString& campo, QWidget* parent = nullptr);
+  const QString& Campo() const { return campo_; }
+  std::optional<QDate> Valor() const { return LeData(text()); }
+  bool Valido() const { return Vazio(text()) || Valor().has_value(); }
+  QString Mensagem() const { return MsgDataInvalida(campo_, text()); }
+  void SetValor(const QDate& d);
+
+Q_SIGNALS:
+  void Recusado(const QString& mensagem);
+
+protected:
+  void focusOutEvent(QFocusEvent* e) override;
+
+private:
+  QString campo_;
+};
+
+// A number spin box that reads and shows the Brazilian way on any machine;
+// a letter typed into it is refused (Recusado) and never reaches the box.
+class TSpinNumero : public QDoubleSpinBox {
+  Q_OBJECT
+public:
+  TSpinNumero(const QString& campo, int decimais, QWidget* parent = nullptr);
+  const QString& Campo() const { return campo_; }
+
+  QValidator::State validate(QString& texto, int& pos) const override;
+  double valueFromText(const QString& texto) const override;
+  QString textFromValue(double v) const override;
+  void fixup(QString& texto) const override;
+
+Q_SIGNALS:
+  void Recusado(const QString& mensagem);
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+private:
+  TFormatoNumero Formato() const;
+  QString campo_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,170 @@
+// Numbers and dates as typed by a clerk, on any machine locale.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QWheelEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "platform/ui/aplicacao.h"
+#include "platform/ui/campos.h"
+#include "platform/ui/numeros.h"
+
+namespace {
+
+using namespace platform::ui;
+
+struct CasoNumero {
+  const char* texto;
+  std::optional<double> esperado;
+  TFormatoNumero formato;
+};
+
+TEST(Numeros, ReadsWhatBraziliansTypeAndRefusesTheRest) {
+  const TFormatoNumero dois{2, 13, false}, tres{3, 13, false}, inteiro{0, 13, false}, neg{2, 13, true},
+      curto{2, 11, false};
+  const CasoNumero casos[] = {
+      {"60,5", 60.5, dois},        {"8.500", 8500, dois},        {"8.500,00", 8500, dois},
+      {"1234,5", 1234.5, dois},    {"1234.5", 1234.5, dois},     {"0.75", 0.75, dois},
+      {"1.5", 1.5, dois},          {"  2.103,00 ", 2103, dois},  {"1.234.567,89", 1234567.89, dois},
+      {"350,5", 350.5, tres},      {"12.345", 12345, inteiro},   {",5", 0.5, dois},
+      {"1234.567", 1234.567, tres}, {"0.750", 0.75, tres},       {"-3,5", -3.5, neg},
+      {"1,500", 1.5, dois},  // trailing zeros are no extra decimals
+      {"", std::nullopt, dois},          {"abc", std::nullopt, dois},     {"8500abc", std::nullopt, dois},
+      {"12abc,5x", std::nullopt, dois},  {"1,234.56", std::nullopt, dois}, {"1.234.5", std::nullopt, dois},
+      {"1.23,4", std::nullopt, dois},    {"1,2,3", std::nullopt, dois},   {"1,234", std::nullopt, dois},
+      {"-3,5", std::nullopt, dois},      {"12 345", std::nullopt, dois},  {"1e5", std::nullopt, dois},
+      {"99999999999999999999", std::nullopt, curto}, {"123456789012", std::nullopt, curto},
+      {"12345678901", 12345678901.0, curto}, {"8.500,5", std::nullopt, inteiro},
+  };
+  for (const auto& c : casos) {
+    const auto v = LeNumero(QString::fromUtf8(c.texto), c.formato);
+    ASSERT_EQ(v.has_value(), c.esperado.has_value()) << c.texto;
+    if (v) EXPECT_DOUBLE_EQ(*v, *c.esperado) << c.texto;
+  }
+}
+
+TEST(Numeros, ShowsTheBrazilianWay) {
+  EXPECT_EQ(MostraNumero(8500, 2), "8.500,00");
+  EXPECT_EQ(MostraNumero(1500.5, 3), "1.500,500");
+  EXPECT_EQ(MostraNumero(1234567.891, 2), "1.234.567,89");
+  EXPECT_EQ(MostraNumero(0, 2), "0,00");
+  EXPECT_EQ(MostraNumero(-0.001, 2), "0,00");
+  EXPECT_EQ(MostraNumero(-2.5, 1), "-2,5");
+  EXPECT_EQ(MostraNumeroEdicao(8500.5, 2), "8500,50");
+  const TFormatoNumero peso{3, 13, false, 0};
+  EXPECT_EQ(MostraNumero(8500, peso), "8.500");
+  EXPECT_EQ(MostraNumero(8500.5, peso), "8.500,5");
+  EXPECT_EQ(MostraNumero(60.5, TFormatoNumero{2, 13, false, 2}), "60,50");
+  // What is shown reads back as the same number.
+  for (double v : {0.0, 0.5, 60.5, 8500.0, 2103.0, 1234567.89})
+    EXPECT_DOUBLE_EQ(*LeNumero(MostraNumero(v, 2)), v);
+}
+
+TEST(Datas, TypedWithOrWithoutSlashesAndImpossibleOnesRefused) {
+  const std::pair<const char*, QDate> boas[] = {
+      {"19/12/2026", {2026, 12, 19}}, {"19122026", {2026, 12, 19}}, {"1/2/2026", {2026, 2, 1}},
+      {"01/02/2026", {2026, 2, 1}},   {"19/12/26", {2026, 12, 19}}, {"191226", {2026, 12, 19}},
+      {"29/02/2024", {2024, 2, 29}},  {" 15/03/2024 ", {2024, 3, 15}},
+  };
+  for (const auto& [t, d] : boas) EXPECT_EQ(LeData(t), d) << t;
+  for (const char* t : {"", "31/02/2026", "29/02/2026", "32/01/2026", "00/01/2026", "19/13/2026", "1912202",
+                        "19-12-2026", "ab/cd/efgh", "19/12/202", "19/12/2026/1", "17/11/1858"})
+    EXPECT_FALSE(LeData(t).has_value()) << t;
+  EXPECT_EQ(MostraData({2026, 12, 19}), "19/12/2026");
+  EXPECT_EQ(MostraData({}), "");
+}
+
+TEST(Numeros, MessagesNameTheField) {
+  EXPECT_EQ(MsgNumeroInvalido("Tara em KG", "8500abc"),
+            "O valor \"8500abc\" não é um número válido para o campo \"Tara em KG\".");
+  EXPECT_EQ(MsgDataInvalida("Demissão", "31/02/2026"), "\"31/02/2026\" não é uma data válida para o campo \"Demissão\".");
+}
+
+// The boxes, typed into.
+TEST(Campos, NumberBoxFormatsOnLeavingAndRefusesLetters) {
+  QWidget janela;
+  auto* n = new TEditNumero("Capacidade em M3", {2, 13, false}, &janela);
+  auto* outro = new QLineEdit(&janela);
+  n->move(0, 0);
+  outro->move(0, 40);
+  janela.show();
+  janela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  QSignalSpy recusas(n, &TEditNumero::Recusado);
+  n->setFocus();
+  QTest::keyClicks(n, "8500,5");
+  outro->setFocus();
+  EXPECT_EQ(n->text(), "8.500,50");
+  EXPECT_EQ(recusas.count(), 0);
+  n->setFocus();
+  n->clear();
+  QTest::keyClicks(n, "8500abc");
+  outro->setFocus();
+  EXPECT_EQ(n->text(), "8500abc");  // kept, never turned into a number
+  ASSERT_EQ(recusas.count(), 1);
+  EXPECT_EQ(recusas[0][0].toString(), MsgNumeroInvalido("Capacidade em M3", "8500abc"));
+  EXPECT_FALSE(n->Valido());
+}
+
+TEST(Campos, DateBoxTakesEightDigits) {
+  QWidget janela;
+  auto* d = new TEditData("Data Retorno", &janela);
+  auto* outro = new QLineEdit(&janela);
+  outro->move(0, 40);
+  janela.show();
+  janela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  d->setFocus();
+  QTest::keyClicks(d, "19122026");
+  outro->setFocus();
+  EXPECT_EQ(d->text(), "19/12/2026");
+  EXPECT_EQ(d->Valor(), QDate(2026, 12, 19));
+}
+
+TEST(Campos, SpinBoxIgnoresTheMachineLocale) {
+  QLocale::setDefault(QLocale::c());
+  TSpinNumero s("Valor", 2);
+  s.setRange(0, 1e9);
+  s.show();
+  s.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&s, 5000));
+  s.setFocus();
+  EXPECT_EQ(s.text(), "0,00");
+  s.selectAll();
+  QTest::keyClicks(&s, "2.103,00");
+  s.interpretText();
+  EXPECT_DOUBLE_EQ(s.value(), 2103.0);
+  EXPECT_EQ(s.text(), "2.103,00");
+  QSignalSpy recusas(&s, &TSpinNumero::Recusado);
+  QTest::keyClicks(&s, "x");
+  EXPECT_EQ(recusas.count(), 1);
+  EXPECT_DOUBLE_EQ(s.value(), 2103.0);
+}
+
+TEST(Aplicacao, WheelOverAnUnfocusedComboLeavesIt) {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  RodaSoComFoco(*app);
+  QWidget janela;
+  auto* c = new QComboBox(&janela);
+  c->addItems({"Rodoviário", "Aéreo", "Aquaviário"});
+  auto* e = new QLineEdit(&janela);
+  e->move(0, 50);
+  janela.show();
+  janela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  e->setFocus();
+  QWheelEvent roda(QPointF(5, 5), c->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(c, &roda);
+  EXPECT_EQ(c->currentIndex(), 0);
+  EXPECT_FALSE(c->hasFocus());
+  c->setFocus();
+  QWheelEvent roda2(QPointF(5, 5), c->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(c, &roda2);
+  EXPECT_EQ(c->currentIndex(), 1);
+}
+
+}  // namespace
