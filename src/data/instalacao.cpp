@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QTime>
 
+#include "data/texto_limitado.h"
 #include "data/senhas.h"
 #include "platform/db/local_config.h"
 #include "platform/db/query.h"
@@ -101,12 +102,24 @@ bool PreparaNovaInstalacao(const std::string& programFolder, TAskInform& ui) {
 
   // The first administrator, before anything is written.
   std::string nome = EnvOr("DUNEL_ADMIN_USUARIO"), senha = EnvOr("DUNEL_ADMIN_SENHA");
-  if (nome.empty()) nome = ui.AskText("Nome do primeiro administrador:", kTituloInstalacao, false).value_or("");
+  if (nome.empty()) {
+    // The box takes no more than the column; a name still too long is asked again.
+    for (;;) {
+      const std::string pergunta = "Nome do primeiro administrador:";
+      auto* limitado = dynamic_cast<ITextoLimitado*>(&ui);
+      nome = platform::util::Trim(
+          (limitado ? limitado->AskTextMax(pergunta, kTituloInstalacao, false, kMaxNomeUsuario)
+                    : ui.AskText(pergunta, kTituloInstalacao, false))
+              .value_or(""));
+      if (QString::fromStdString(nome).size() <= kMaxNomeUsuario) break;
+      ui.Inform(kNomeUsuarioLongo, kTituloInstalacao, TDialogKind::Info);
+    }
+  }
   if (!nome.empty() && senha.empty())
     senha = ui.AskText("Senha do administrador " + nome + ":", kTituloInstalacao, true).value_or("");
   nome = platform::util::Trim(nome);
   if (nome.empty() || senha.empty()) throw EVAZaException("Instalação cancelada: o administrador precisa de nome e senha.");
-  if (QString::fromStdString(nome).size() > 10) throw EVAZaException("O nome do usuário aceita no máximo 10 caracteres.");
+  if (QString::fromStdString(nome).size() > kMaxNomeUsuario) throw EVAZaException(kNomeUsuarioLongo);
 
   fs::create_directories(fs::path(destino).parent_path());
   std::string parcial = destino + ".part";

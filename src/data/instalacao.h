@@ -14,6 +14,9 @@
 namespace data {
 
 inline constexpr const char* kTituloInstalacao = "Nova instalação";
+// The user name column holds ten characters.
+inline constexpr int kMaxNomeUsuario = 10;
+inline constexpr const char* kNomeUsuarioLongo = "O nome do usuário aceita no máximo 10 caracteres.";
 
 // True when it set up a new installation, false when nothing was missing.
 // Raises on failure; a failed set-up leaves neither a database nor settings.

@@ -35,7 +35,10 @@ TCadNovoLogic::TCadNovoLogic(data::TDM& dm, app::IAskInform& ai, platform::db::T
   ds_.AfterInsert = [this](platform::db::TDataSet&) { DepoisInserir(); };
   ds_.OnFieldChange = [this](platform::db::TDataSet&, const std::string& campo) {
     CampoMudou(campo);
-    for (auto& f : aoMudar_) f();
+    if (!aoCampo_.empty())
+      for (auto& f : aoCampo_) f(campo);
+    else
+      for (auto& f : aoMudar_) f();
   };
   barra_ = BarraPara(ds_.State());
 }
@@ -52,6 +55,46 @@ void TCadNovoLogic::Mudou() {
   // Any other state keeps the buttons as they were; these four are all there is.
   barra_ = BarraPara(s);
   for (auto& f : aoMudar_) f();
+}
+
+TInfoCampo TCadNovoLogic::InfoCampo(const std::string& campo) {
+  if (!infoLida_ && !ds_.UpdateTable().empty()) {
+    infoLida_ = true;
+    try {
+      platform::db::TQuery q(
+          ds_.Transaction(),
+          "SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME, F.RDB$FIELD_TYPE AS TIPO, F.RDB$CHARACTER_LENGTH AS TAMANHO, "
+          "F.RDB$FIELD_SCALE AS ESCALA FROM RDB$RELATION_FIELDS RF "
+          "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = :TABELA");
+      q.ParamByName("TABELA") = platform::util::UpperCase(ds_.UpdateTable());
+      q.Open();
+      for (; !q.Eof(); q.Next()) {
+        TInfoCampo i;
+        const int escala = -q.FieldByName("ESCALA").AsInteger();
+        switch (q.FieldByName("TIPO").AsInteger()) {
+          case 14: case 37:
+            i.tipo = TTipoCampo::Texto;
+            i.tamanho = q.FieldByName("TAMANHO").AsInteger();
+            break;
+          case 7: case 8: case 16:
+            i.tipo = escala > 0 ? TTipoCampo::Decimal : TTipoCampo::Inteiro;
+            i.escala = escala > 0 ? escala : 0;
+            break;
+          case 10: case 27: i.tipo = TTipoCampo::Decimal; break;
+          case 12: i.tipo = TTipoCampo::Data; break;
+          case 13: i.tipo = TTipoCampo::Hora; break;
+          case 35: i.tipo = TTipoCampo::DataHora; break;
+          default: break;
+        }
+        infoCampos_.emplace_back(q.FieldByName("NOME").AsString(), i);
+      }
+    } catch (const std::exception&) {
+      // Without the declaration the boxes keep the limits the screen gives.
+    }
+  }
+  for (const auto& [nome, i] : infoCampos_)
+    if (platform::util::SameText(nome, campo)) return i;
+  return {};
 }
 
 void TCadNovoLogic::MostraPagina(int p) {

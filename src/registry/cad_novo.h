@@ -30,6 +30,14 @@ struct TOpcao {
   std::string caption, valor;
 };
 
+// What a column of the screen's table holds, for the box bound to it.
+enum class TTipoCampo { Outro, Texto, Inteiro, Decimal, Data, Hora, DataHora };
+struct TInfoCampo {
+  TTipoCampo tipo = TTipoCampo::Outro;
+  int tamanho = 0;  // characters of a text column
+  int escala = 0;   // decimals of a NUMERIC / DECIMAL column
+};
+
 // The toolbar for a dataset state.
 TBarra BarraPara(platform::db::TDataSetState estado);
 
@@ -89,12 +97,19 @@ public:
   // The rights check with its message.
   bool Permite(std::string_view tipo);
 
-  // The form follows these (several listeners each).
+  // The column as the database declares it in the screen's table (read once).
+  TInfoCampo InfoCampo(const std::string& campo);
+
+  // The form follows these (several listeners each). A change of one column
+  // of the row being edited goes to AoMudarCampo when anyone listens there,
+  // else to AoMudar; a new row, a move or a state change goes to AoMudar.
   void AoMudar(std::function<void()> f) { aoMudar_.push_back(std::move(f)); }
+  void AoMudarCampo(std::function<void(const std::string&)> f) { aoCampo_.push_back(std::move(f)); }
   void AoMudarPagina(std::function<void(int)> f) { aoPagina_.push_back(std::move(f)); }
   // The form is going: nothing more is told.
   void Desliga() {
     aoMudar_.clear();
+    aoCampo_.clear();
     aoPagina_.clear();
   }
 
@@ -134,6 +149,9 @@ private:
   std::string filtro_;  // the filter's parameter, for the search's own query
   std::vector<std::function<void()>> aoMudar_;
   std::vector<std::function<void(int)>> aoPagina_;
+  std::vector<std::function<void(const std::string&)>> aoCampo_;
+  std::vector<std::pair<std::string, TInfoCampo>> infoCampos_;
+  bool infoLida_ = false;
 };
 
 }  // namespace registry

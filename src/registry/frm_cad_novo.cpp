@@ -22,7 +22,10 @@
 #include <QVBoxLayout>
 
 #include "platform/db/grid_model.h"
+#include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
+#include "platform/util/text.h"
+#include "shell/ask_inform.h"
 
 namespace registry {
 
@@ -82,7 +85,11 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
     if (acao) connect(b, &QToolButton::clicked, this, [this, acao] { (logic_.*acao)(); });
   };
   botao(novo_, "novo", "Novo", QKeySequence(Qt::Key_F5), &TCadNovoLogic::novoClick);
-  botao(gravar_, "gravar", "Salvar", QKeySequence(Qt::Key_F6), &TCadNovoLogic::gravarClick);
+  botao(gravar_, "gravar", "Salvar", QKeySequence(Qt::Key_F6), nullptr);
+  // A box holding what is no number or date keeps the row from being saved.
+  connect(gravar_, &QToolButton::clicked, this, [this] {
+    if (Confere()) logic_.gravarClick();
+  });
   botao(cancelar_, "cancelar", "Cancelar", QKeySequence(Qt::Key_F7), &TCadNovoLogic::cancelarClick);
   botao(alterar_, "alterar", "Alterar", QKeySequence(Qt::Key_F8), &TCadNovoLogic::alterarClick);
   botao(excluir_, "excluir", "Excluir", {}, &TCadNovoLogic::excluirClick);
@@ -147,6 +154,7 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
               ds.MoveTo(i.row());
           });
   logic_.AoMudar([this] { Atualiza(); });
+  logic_.AoMudarCampo([this](const std::string& campo) { Carrega(campo); });
   logic_.AoMudarPagina([this](int p) {
     paginas_->setCurrentIndex(p);
     if (p == 1) FocaPrimeiro(edicao_);
@@ -205,20 +213,58 @@ void TfrmCadNovo::Linha(const QString& caption, QWidget* w) {
   formAtual_->addRow(caption, w);
 }
 
-void TfrmCadNovo::Grava(const std::string& campo, const QVariant& v) {
+void TfrmCadNovo::Grava(const std::string& campo, const QVariant& v, QWidget* origem) {
   if (carregando_ || !Editando()) return;
+  QWidget* antes = escrevendo_;
+  escrevendo_ = origem;
   try {
     logic_.DSPadrao().SetFieldValue(campo, v);
   } catch (const std::exception&) {
     // The control shows the row again at the next reload.
   }
+  escrevendo_ = antes;
+}
+
+void TfrmCadNovo::Recusa(const QString& mensagem, QWidget* w) {
+  // One message at a time: the dialog itself takes the focus from the box.
+  if (recusando_ || !Editando()) return;
+  recusando_ = true;
+  logic_.AI().Inform(mensagem.toStdString(), "Murvalta", data::TDialogKind::Info);
+  if (w && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
+  recusando_ = false;
+}
+
+bool TfrmCadNovo::Confere() {
+  if (!Editando()) return true;
+  for (auto& l : ligacoes_) {
+    if (!l.recusa) continue;
+    const QString m = l.recusa();
+    if (m.isEmpty()) continue;
+    Recusa(m, l.w);
+    return false;
+  }
+  return true;
 }
 
 QLineEdit* TfrmCadNovo::CampoTexto(const std::string& campo, const QString& caption, int tamanho,
                                    const QString& mascara, bool somenteDigitos) {
+  const TInfoCampo info = logic_.InfoCampo(campo);
+  if (mascara.isEmpty() && !somenteDigitos) {
+    if (info.tipo == TTipoCampo::Data) return CampoData(campo, caption);
+    if (info.tipo == TTipoCampo::Decimal) {
+      // A NUMERIC column shows its decimals; a floating one what was typed.
+      platform::ui::TFormatoNumero f;
+      f.decimais = info.escala > 0 ? info.escala : 4;
+      f.minimos = info.escala > 0 ? info.escala : 0;
+      return CampoNumero(campo, caption, f);
+    }
+  }
   auto* e = new QLineEdit(edicao_);
   e->setObjectName(Q("edt" + campo));
-  if (tamanho > 0) e->setMaxLength(tamanho);
+  // Never more than the column holds: what does not fit is refused at typing.
+  if (info.tipo == TTipoCampo::Texto && info.tamanho > 0 && (tamanho <= 0 || tamanho > info.tamanho))
+    tamanho = info.tamanho;
+  if (tamanho > 0 && mascara.isEmpty()) e->setMaxLength(tamanho);
   if (!mascara.isEmpty()) e->setInputMask(mascara);
   if (somenteDigitos) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
   Linha(caption, e);
@@ -228,9 +274,46 @@ QLineEdit* TfrmCadNovo::CampoTexto(const std::string& campo, const QString& capt
     QString bruto = t;
     bruto.remove(QRegularExpression("[^0-9A-Za-z]"));
     const bool vazio = e->inputMask().isEmpty() ? t.trimmed().isEmpty() : bruto.isEmpty();
-    Grava(campo, vazio ? QVariant() : QVariant(t));
+    Grava(campo, vazio ? QVariant() : QVariant(t), e);
   });
-  ligacoes_.push_back({campo, e, [e](const platform::db::TValue& v) { e->setText(Q(v.AsString())); }});
+  ligacoes_.push_back({campo, e, [e](const platform::db::TValue& v) {
+                         if (e->text() != Q(v.AsString())) e->setText(Q(v.AsString()));
+                       },
+                       {}});
+  return e;
+}
+
+QLineEdit* TfrmCadNovo::CampoNumero(const std::string& campo, const QString& caption,
+                                    const platform::ui::TFormatoNumero& f) {
+  auto* e = new platform::ui::TEditNumero(caption.trimmed(), f, edicao_);
+  e->setObjectName(Q("edt" + campo));
+  Linha(caption, e);
+  // Only a number reaches the row; a text that is none stays in the box,
+  // is refused when the clerk leaves it, and holds "Salvar" back.
+  connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString& t) {
+    if (platform::ui::Vazio(t)) Grava(campo, QVariant(), e);
+    else if (const auto v = e->Valor()) Grava(campo, *v, e);
+  });
+  connect(e, &platform::ui::TEditNumero::Recusado, this, [this, e](const QString& m) { Recusa(m, e); });
+  ligacoes_.push_back({campo, e,
+                       [e](const platform::db::TValue& v) {
+                         e->SetValor(v.IsNull() ? std::nullopt : std::optional<double>(v.AsFloat()));
+                       },
+                       [e]() { return e->Valido() ? QString() : e->Mensagem(); }});
+  return e;
+}
+
+QLineEdit* TfrmCadNovo::CampoData(const std::string& campo, const QString& caption) {
+  auto* e = new platform::ui::TEditData(caption.trimmed(), edicao_);
+  e->setObjectName(Q("edt" + campo));
+  Linha(caption, e);
+  connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString& t) {
+    if (platform::ui::Vazio(t)) Grava(campo, QVariant(), e);
+    else if (const auto d = e->Valor()) Grava(campo, *d, e);
+  });
+  connect(e, &platform::ui::TEditData::Recusado, this, [this, e](const QString& m) { Recusa(m, e); });
+  ligacoes_.push_back({campo, e, [e](const platform::db::TValue& v) { e->SetValor(v.IsNull() ? QDate() : v.AsDate()); },
+                       [e]() { return e->Valido() ? QString() : e->Mensagem(); }});
   return e;
 }
 
@@ -239,10 +322,13 @@ QComboBox* TfrmCadNovo::CampoLista(const std::string& campo, const QString& capt
   c->setObjectName(Q("cb" + campo));
   for (const auto& o : opcoes) c->addItem(Q(o.caption), Q(o.valor));
   Linha(caption, c);
-  connect(c, &QComboBox::activated, this, [this, campo, c](int i) { Grava(campo, c->itemData(i)); });
-  ligacoes_.push_back({campo, c, [c](const platform::db::TValue& v) {
-                         c->setCurrentIndex(c->findData(Q(v.AsString()).trimmed()));
-                       }});
+  connect(c, &QComboBox::activated, this, [this, campo, c](int i) { Grava(campo, c->itemData(i), c); });
+  ligacoes_.push_back({campo, c,
+                       [c](const platform::db::TValue& v) {
+                         const int i = c->findData(Q(v.AsString()).trimmed());
+                         if (c->currentIndex() != i) c->setCurrentIndex(i);
+                       },
+                       {}});
   return c;
 }
 
@@ -261,15 +347,20 @@ QGroupBox* TfrmCadNovo::CampoRadio(const std::string& campo, const QString& capt
   std::vector<std::string> valores;
   for (const auto& o : opcoes) valores.push_back(o.valor);
   connect(grupo, &QButtonGroup::idClicked, this,
-          [this, campo, valores](int id) { Grava(campo, Q(valores[static_cast<size_t>(id)])); });
-  ligacoes_.push_back({campo, g, [grupo, valores](const platform::db::TValue& v) {
+          [this, campo, valores, g](int id) { Grava(campo, Q(valores[static_cast<size_t>(id)]), g); });
+  ligacoes_.push_back({campo, g,
+                       [grupo, valores](const platform::db::TValue& v) {
                          const std::string s = v.AsString();
+                         int marcar = -1;
+                         for (size_t k = 0; k < valores.size(); ++k)
+                           if (valores[k] == s) marcar = static_cast<int>(k);
+                         if (grupo->checkedId() == marcar) return;
                          grupo->setExclusive(false);
                          for (auto* b : grupo->buttons()) b->setChecked(false);
                          grupo->setExclusive(true);
-                         for (size_t k = 0; k < valores.size(); ++k)
-                           if (valores[k] == s) grupo->button(static_cast<int>(k))->setChecked(true);
-                       }});
+                         if (marcar >= 0) grupo->button(marcar)->setChecked(true);
+                       },
+                       {}});
   return g;
 }
 
@@ -279,12 +370,33 @@ QCheckBox* TfrmCadNovo::CampoCheck(const std::string& campo, const QString& capt
   c->setObjectName(Q("chk" + campo));
   Linha({}, c);
   connect(c, &QCheckBox::clicked, this,
-          [this, campo, marcado, desmarcado](bool v) { Grava(campo, Q(v ? marcado : desmarcado)); });
-  ligacoes_.push_back({campo, c, [c, marcado](const platform::db::TValue& v) { c->setChecked(v.AsString() == marcado); }});
+          [this, campo, marcado, desmarcado, c](bool v) { Grava(campo, Q(v ? marcado : desmarcado), c); });
+  ligacoes_.push_back({campo, c,
+                       [c, marcado](const platform::db::TValue& v) {
+                         if (c->isChecked() != (v.AsString() == marcado)) c->setChecked(v.AsString() == marcado);
+                       },
+                       {}});
   return c;
 }
 
+void TfrmCadNovo::Carrega(const std::string& campo) {
+  // One column of the row changed: its other controls follow, the one being
+  // typed in keeps its text, cursor and selection.
+  auto& ds = logic_.DSPadrao();
+  const bool antes = carregando_;
+  carregando_ = true;
+  for (auto& l : ligacoes_) {
+    if (l.w == escrevendo_ || !platform::util::SameText(l.campo, campo)) continue;
+    platform::db::TValue v;
+    if (ds.Active() && ds.HasField(l.campo)) v = ds.FieldByName(l.campo);
+    l.carrega(v);
+  }
+  Atualizado();
+  carregando_ = antes;
+}
+
 void TfrmCadNovo::Atualiza() {
+  const bool antes = carregando_;
   carregando_ = true;
   const TBarra b = logic_.Barra();
   novo_->setEnabled(b.novo);
@@ -298,13 +410,13 @@ void TfrmCadNovo::Atualiza() {
   for (auto& l : ligacoes_) {
     platform::db::TValue v;
     if (ds.Active() && ds.HasField(l.campo)) v = ds.FieldByName(l.campo);
-    l.carrega(v);
+    if (l.w != escrevendo_) l.carrega(v);
     l.w->setEnabled(editando);
   }
   if (ds.Active() && ds.RecNo() >= 0 && ds.State() == TDataSetState::dsBrowse && grade_->CurrentRow() != ds.RecNo())
     grade_->selectRow(ds.RecNo());
   Atualizado();
-  carregando_ = false;
+  carregando_ = antes;
 }
 
 }  // namespace registry

@@ -23,6 +23,7 @@ class QButtonGroup;
 
 namespace platform::ui {
 class DataGrid;
+struct TFormatoNumero;
 }
 namespace platform::db {
 class TDataSetGridModel;
@@ -43,8 +44,14 @@ public:
 protected:
   // A titled group on the edit page; later Campo* calls fill it.
   QGroupBox* Grupo(const QString& caption, QWidget* pai = nullptr);
+  // A text box; over a date or decimal column it is CampoData or
+  // CampoNumero. Its length is at most the column's.
   QLineEdit* CampoTexto(const std::string& campo, const QString& caption, int tamanho = 0,
                         const QString& mascara = {}, bool somenteDigitos = false);
+  // A number read and shown the Brazilian way ("8.500,75").
+  QLineEdit* CampoNumero(const std::string& campo, const QString& caption, const platform::ui::TFormatoNumero& f);
+  // A date typed with or without the slashes.
+  QLineEdit* CampoData(const std::string& campo, const QString& caption);
   QComboBox* CampoLista(const std::string& campo, const QString& caption, const std::vector<TOpcao>& opcoes);
   QGroupBox* CampoRadio(const std::string& campo, const QString& caption, const std::vector<TOpcao>& opcoes);
   QCheckBox* CampoCheck(const std::string& campo, const QString& caption, const std::string& marcado,
@@ -56,6 +63,12 @@ protected:
   // Called after each reload, for what the derived form shows itself.
   virtual void Atualizado() {}
   bool Editando() const;
+  // Every bound box holds a value it can write; else the first that does not
+  // says why and takes the focus. "Salvar" saves only after this.
+  bool Confere();
+  // Says why a box's text was refused (the message names the field) and
+  // gives the box the focus again.
+  void Recusa(const QString& mensagem, QWidget* w);
 
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -66,8 +79,13 @@ private:
     std::string campo;
     QWidget* w;
     std::function<void(const platform::db::TValue&)> carrega;
+    std::function<QString()> recusa;  // why the box's text cannot be written; empty when it can
   };
-  void Grava(const std::string& campo, const QVariant& v);
+  // Writes what the control `origem` holds; the dataset's change then re-sets
+  // every other control of the column, never `origem` itself, so the cursor
+  // and the selection of the box being typed in stay where they are.
+  void Grava(const std::string& campo, const QVariant& v, QWidget* origem);
+  void Carrega(const std::string& campo);
   void Fecha();
 
   TCadNovoLogic& logic_;
@@ -81,6 +99,8 @@ private:
   QBoxLayout* edicaoLayout_;
   QFormLayout* formAtual_ = nullptr;
   bool carregando_ = false;
+  QWidget* escrevendo_ = nullptr;
+  bool recusando_ = false;
   bool mostrado_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -264,8 +265,14 @@ QWidget* TfrmCadEmp::PaginaParametros() {
   edtOBS_->setObjectName(QStringLiteral("edtOBS"));
   edtOBS_->setTabChangesFocus(true);
   connect(edtOBS_, &QPlainTextEdit::textChanged, this, [this] {
-    const QString t = edtOBS_->toPlainText();
-    if (t.size() > 500) edtOBS_->setPlainText(t.left(500));  // the column holds 500
+    // The column holds 500: what goes past it is taken back where it was
+    // typed or pasted, and the cursor stays there.
+    const int excesso = static_cast<int>(edtOBS_->toPlainText().size()) - 500;
+    if (excesso <= 0) return;
+    QTextCursor c = edtOBS_->textCursor();
+    c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, excesso);
+    c.removeSelectedText();
+    edtOBS_->setTextCursor(c);
   });
   v->addWidget(edtOBS_, 1);
   auto* h = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QThread>
 
+#include "platform/ui/aplicacao.h"
 #include "shell/dialogo.h"
 #include "shell/frm_status.h"
 #include "ui_frm_dialog.h"
@@ -77,7 +78,9 @@ void TfrmDialog::Ajusta() {
 
 bool VDialog(const std::string& texto, const std::string& titulo, const std::string& icone,
              const std::string& leiaMais, QWidget* parent) {
-  TfrmDialog d(texto, titulo, icone, leiaMais, parent ? parent : QApplication::activeWindow());
+  QWidget* pai = parent ? parent : QApplication::activeWindow();
+  TfrmDialog d(texto, titulo, icone, leiaMais, pai);
+  platform::ui::CentraAoMostrar(&d, pai);
   d.exec();
   return d.OP();
 }
@@ -96,7 +99,9 @@ void QtAskInform::Inform(const std::string& text, const std::string& title, data
 }
 
 void QtAskInform::Informa(const std::string& texto, const std::string& titulo) {
-  QMessageBox::information(Pai(), QString::fromStdString(titulo), TextoTela(texto));
+  QMessageBox box(QMessageBox::Information, QString::fromStdString(titulo), TextoTela(texto), QMessageBox::Ok, Pai());
+  platform::ui::CentraAoMostrar(&box, Pai());
+  box.exec();
 }
 
 bool QtAskInform::Pergunta(const std::string& texto, const std::string& titulo) {
@@ -104,16 +109,26 @@ bool QtAskInform::Pergunta(const std::string& texto, const std::string& titulo) 
                   QMessageBox::Yes | QMessageBox::No, Pai());
   box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
   box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
+  platform::ui::CentraAoMostrar(&box, Pai());
   return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtAskInform::AskText(const std::string& prompt, const std::string& title, bool secret) {
+  return AskTextMax(prompt, title, secret, 0);
+}
+
+std::optional<std::string> QtAskInform::AskTextMax(const std::string& prompt, const std::string& title, bool secret,
+                                                   int maxLength) {
   QInputDialog d(Pai());
   d.setWindowTitle(QString::fromStdString(title));
   d.setLabelText(TextoTela(prompt));
   d.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
   d.setOkButtonText(QStringLiteral("OK"));
   d.setCancelButtonText(QStringLiteral("Cancelar"));
+  // The limit holds while typing: the box takes no more.
+  if (maxLength > 0)
+    if (auto* e = d.findChild<QLineEdit*>()) e->setMaxLength(maxLength);
+  platform::ui::CentraAoMostrar(&d, Pai());
   if (d.exec() != QDialog::Accepted) return std::nullopt;
   return d.textValue().toStdString();
 }

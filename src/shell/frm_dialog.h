@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "data/texto_limitado.h"
 #include "shell/ask_inform.h"
 
 namespace Ui {
@@ -38,7 +39,7 @@ bool VDialog(const std::string& texto, const std::string& titulo, const std::str
              const std::string& leiaMais, QWidget* parent = nullptr);
 
 // The ask/inform service over the real dialogs.
-class QtAskInform : public IAskInform {
+class QtAskInform : public IAskInform, public data::ITextoLimitado {
 public:
   explicit QtAskInform(QWidget* parent = nullptr) : parent_(parent) {}
   ~QtAskInform() override;
@@ -48,6 +49,8 @@ public:
   void Inform(const std::string& text, const std::string& title, data::TDialogKind kind,
               const std::string& details = {}) override;
   std::optional<std::string> AskText(const std::string& prompt, const std::string& title, bool secret) override;
+  std::optional<std::string> AskTextMax(const std::string& prompt, const std::string& title, bool secret,
+                                        int maxLength) override;
   void ShowStatus(const std::string& text) override;
   void HideStatus() override;
   void Informa(const std::string& texto, const std::string& titulo) override;

@@ -103,6 +103,8 @@ void TfrmSelCertificado::Adiciona(const cs::TCertificate& c) {
     if (l.vencido) item->setForeground(QBrush(Qt::red));
     lista_->setItem(r, i, item);
   }
+  // An imported certificate widens the columns as the first ones did.
+  lista_->resizeColumnsToContents();
 }
 
 void TfrmSelCertificado::Seleciona(const std::string& serie) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/ui/aplicacao.h"
 #include "platform/util/text.h"
 #include "shell/banco_shell.h"
 #include "shell/frm_dialog.h"
@@ -52,6 +53,8 @@ int ExecutaDunel(int argc, char** argv, const RegistraTelas& registra) {
 int Executa(const std::filesystem::path& pasta, IAskInform& ai, const RegistraTelas& registra,
             const std::function<void(TfrmMenu&)>& aoMostrar) {
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own dialogs in Portuguese, Brazilian numbers on any machine.
+  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) platform::ui::PreparaAplicacao(*a);
   // The certificate stores' picker, opened by the company wizard through the security facade.
   InstalaSeletorCertificado(ai);
   struct SemSeletor {

@@ -1,4 +1,5 @@
 // The new-installation set-up and the data module's start on a program folder.
+#include <algorithm>
 #include <fstream>
 
 #include "data/dm.h"
@@ -31,8 +32,12 @@ TEST(NovaInstalacao, LaysSettingsDatabaseVersionKeyAndFirstAdministrator) {
   std::ofstream(f + "/versaoCTE.txt") << "[Controle]\r\nSVN=77\r\nversao=3.1\r\nRelease=12\r\n"
                                        << "Data_Compilacao=25/11/2020 14:30:05\r\n";
   ScriptedUI ui;
-  ui.answers = {"admin", "s3cr3t"};
+  // A name longer than the column is said so and asked again.
+  ui.answers = {"administrador", "admin", "s3cr3t"};
   ASSERT_TRUE(data::PreparaNovaInstalacao(f, ui));
+  EXPECT_NE(std::find(ui.shown.begin(), ui.shown.end(),
+                      std::string(data::kTituloInstalacao) + "|" + data::kNomeUsuarioLongo + "|"),
+            ui.shown.end());
   EXPECT_TRUE(fs::exists(f + "/Dados/DUNEL.FDB"));
   EXPECT_FALSE(fs::exists(f + "/Dados/DUNEL.FDB.part"));
   EXPECT_EQ(test_support::ReadFile(f + "/zerivuzozav.ini"),

@@ -14,6 +14,7 @@
 #include "cteos_tela_fixture.h"
 #include "issuing/cteos/tela/frm_cteos.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/numeros.h"
 
 namespace {
 
@@ -163,6 +164,63 @@ TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
   EXPECT_TRUE(f.isVisible());
   EXPECT_EQ(Ultima(), "Registro está sendo editado e será cancelado.");
   l.cancelarClick();
+}
+
+}  // namespace
+
+namespace {
+
+// The value boxes typed as a clerk types them: Brazilian numbers reach the
+// row; letters or more digits than the document takes are refused with a
+// message naming the box, and nothing of them reaches the row.
+TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
+  app::TfrmCTeOS f(*dm, ai);
+  Liga(f);
+  f.resize(1280, 760);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  auto& q = f.CTeOS().QCTEOS();
+  f.findChild<QToolButton*>("novo")->click();
+  ASSERT_EQ(q.State(), TDataSetState::dsInsert);
+  struct Caso {
+    const char* caixa;
+    const char* campo;
+    QString texto, meio;
+    std::optional<double> esperado;
+    QString recusa;
+  } casos[] = {
+      {"edtVALOR_PREST", "VALOR_PREST", "2.103,50", {}, 2103.5, {}},
+      {"edtVALOR_PREST", "VALOR_PREST", "2000", ",5", 200.5, {}},  // Home, Right x3, ",5"
+      {"edtQUANT_CARGA", "QUANT_CARGA", "1.500,5", {}, 1500.5, {}},
+      {"edtVALOR_PREST", "VALOR_PREST", "12abc,5x", {}, std::nullopt, "Valor"},
+      {"edtQUANT_CARGA", "QUANT_CARGA", "99999999999999999999", {}, std::nullopt, "Quantidade"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    ai.registros.clear();
+    auto* e = f.findChild<QLineEdit*>(c.caixa);
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, c.texto);
+    if (!c.meio.isEmpty()) {
+      QTest::keyClick(e, Qt::Key_Home);
+      for (int i = 0; i < 3; ++i) QTest::keyClick(e, Qt::Key_Right);
+      QTest::keyClicks(e, c.meio);
+    }
+    QTest::keyClick(e, Qt::Key_Tab);
+    if (c.esperado) {
+      EXPECT_DOUBLE_EQ(q.FieldByName(c.campo).AsFloat(), *c.esperado);
+      EXPECT_TRUE(ai.registros.empty()) << Ultima();
+    } else {
+      EXPECT_TRUE(q.FieldByName(c.campo).IsNull());
+      EXPECT_EQ(QString::fromStdString(Ultima()), platform::ui::MsgNumeroInvalido(c.recusa, c.texto));
+      EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
+    }
+  }
+  q.Cancel();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "cte/support/writer_fixture.h"
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "issuing_fixture.h"
+#include "platform/ui/numeros.h"
 #include "shell/ask_inform.h"
 
 namespace {
@@ -279,6 +280,56 @@ TEST_F(EmissaoForm, TaxesDialogsAndStatusPictures) {
   EXPECT_GT(aviso.green(), 150);
   EXPECT_LT(aviso.blue(), 100);
   Foto(f, "lista_estados");
+}
+
+}  // namespace
+
+namespace {
+
+// The value boxes typed as a clerk types them: "8.500" is eight thousand
+// five hundred; letters are refused with a message naming the box.
+TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  app::TfrmEmissao f(*dm, ai);
+  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.resize(1100, 700);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  auto& q = f.Emissao().QCTe();
+  f.findChild<QToolButton*>("novo")->click();
+  ASSERT_EQ(q.State(), TDataSetState::dsInsert);
+  auto* carga = f.findChild<QLineEdit*>("edtCARGA_VALOR");
+  ASSERT_NE(carga, nullptr);
+  struct Caso {
+    QString texto, meio;
+    std::optional<double> esperado;
+  } casos[] = {{"8.500", {}, 8500.0}, {"8.500,75", {}, 8500.75}, {"1234.5", {}, 1234.5},
+               {"8500", ",5", 850.5}, {"8500abc", {}, std::nullopt}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    ai.registros.clear();
+    carga->setFocus();
+    carga->selectAll();
+    QTest::keyClick(carga, Qt::Key_Delete);
+    QTest::keyClicks(carga, c.texto);
+    if (!c.meio.isEmpty()) {
+      QTest::keyClick(carga, Qt::Key_Home);
+      for (int i = 0; i < 3; ++i) QTest::keyClick(carga, Qt::Key_Right);
+      QTest::keyClicks(carga, c.meio);
+    }
+    QTest::keyClick(carga, Qt::Key_Tab);
+    if (c.esperado) {
+      EXPECT_DOUBLE_EQ(q.FieldByName("CARGA_VALOR").AsFloat(), *c.esperado);
+      EXPECT_EQ(carga->text(), platform::ui::MostraNumero(*c.esperado, 2));
+    } else {
+      EXPECT_TRUE(q.FieldByName("CARGA_VALOR").IsNull());
+      ASSERT_FALSE(ai.registros.empty());
+      EXPECT_EQ(QString::fromStdString(ai.registros.back().texto),
+                platform::ui::MsgNumeroInvalido("Valor da Carga", "8500abc"));
+    }
+  }
+  q.Cancel();
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QToolButton>
 
 #include "platform/ui/data_grid.h"
+#include "platform/ui/numeros.h"
+#include <QLineEdit>
 
 #include "issuing/mdfe/frm_cad_mdfe.h"
 #include "issuing/mdfe/frm_novo_mdfe.h"
@@ -133,6 +135,47 @@ TEST_F(MDFeForm, AssistentePassoAPasso) {
   EXPECT_EQ(MDFe("UF_FIM", enviados[0]), "RJ");
   QTest::keyClick(&f, Qt::Key_F5);
   EXPECT_EQ(f.Logica().Pagina(), 1);
+}
+
+// The load's quantity and value typed the Brazilian way reach the manifest;
+// letters stop the step with a message naming the box.
+TEST_F(MDFeForm, AssistenteLeQuantidadeEValorDigitados) {
+  app::TfrmNovoMDFe f(*dm);
+  std::vector<int32_t> enviados;
+  f.Logica().EnviaMDFe = [&](int32_t c) {
+    enviados.push_back(c);
+    return false;
+  };
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.findChild<QComboBox*>("cbUFIni")->setCurrentText("SP");
+  f.findChild<QComboBox*>("cbUFFim")->setCurrentText("RJ");
+  auto* grade = f.findChild<QTableWidget*>("gradeCTe");
+  grade->selectRow(0);
+  QTest::keyClick(&f, Qt::Key_F6);
+  ASSERT_EQ(f.Logica().Pagina(), 1);
+  f.findChild<QComboBox*>("cbVeiculo")->setCurrentIndex(1);
+  auto digita = [](QLineEdit* e, const char* t) {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, t);
+  };
+  auto* quantidade = f.findChild<QLineEdit*>("edtQuantidade");
+  auto* valor = f.findChild<QLineEdit*>("edtValor");
+  digita(quantidade, "1.500,5abc");
+  f.findChild<QPushButton*>("btnAvancar")->click();
+  EXPECT_EQ(f.Logica().Pagina(), 1);
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.back(), "Murvalta|" + platform::ui::MsgNumeroInvalido("Quantidade", "1.500,5abc").toStdString() + "|");
+  digita(quantidade, "1.500,5");
+  digita(valor, "8.500,00");
+  f.findChild<QPushButton*>("btnAvancar")->click();
+  ASSERT_EQ(f.Logica().Pagina(), 2);
+  EXPECT_DOUBLE_EQ(f.Logica().Entrada().CARGA_QUANT, 1500.5);
+  EXPECT_DOUBLE_EQ(f.Logica().Entrada().CARGA_VALOR, 8500.0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -254,3 +255,26 @@ TEST_F(CadEmp, PickerListsTheStoreAndMarksTheExpired) {
   outra.accept();
   EXPECT_EQ(outra.Escolhido(), static_cast<size_t>(v));
 }
+
+namespace {
+
+// The observation holds 500 characters: typing on past them changes
+// nothing, and what was typed stays in its order.
+TEST_F(CadEmp, ObservationStopsAtItsColumnWhileTyping) {
+  TfrmCadEmp janela(*dm_, ai_, 1, 1);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  auto* obs = Filho<QPlainTextEdit>(janela, "edtOBS");
+  obs->setFocus();
+  obs->clear();
+  const QString esperado = QString(495, 'a') + "bcdef";
+  QTest::keyClicks(obs, QString(495, 'a') + "bcdefghij");
+  EXPECT_EQ(obs->toPlainText(), esperado);
+  QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+  ASSERT_EQ(janela.result(), QDialog::Accepted);
+  EXPECT_EQ(Valor("SELECT OBSERVACAO FROM PARAMETROS_CTE WHERE COD_EMP = 1"), esperado.toStdString());
+}
+
+}  // namespace

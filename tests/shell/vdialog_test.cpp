@@ -149,3 +149,74 @@ TEST(Controles, MemoHighlightsWhileFocusedAndClearAndEnableReachEveryInput) {
 }
 
 }  // namespace
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include "platform/ui/aplicacao.h"
+
+namespace {
+
+// Every dialog of the ask/inform service opens in the middle of its window.
+TEST(AskInform, DialogsAreCentredOnTheirWindow) {
+  QWidget principal;
+  principal.setGeometry(300, 200, 900, 600);
+  principal.show();
+  QtAskInform ai(&principal);
+  const QPoint centro = principal.frameGeometry().center();
+  auto confere = [&](QWidget* d) {
+    QApplication::processEvents();
+    const QPoint c = d->frameGeometry().center();
+    EXPECT_LE((c - centro).manhattanLength(), 4) << d->metaObject()->className();
+  };
+  QuandoAbrir([&](QWidget* d) {
+    QTimer::singleShot(0, d, [&, d] {
+      confere(d);
+      QTest::mouseClick(Botao(d, "Sim"), Qt::LeftButton);
+    });
+  });
+  ai.Inform("Salvo.", "Murvalta", data::TDialogKind::Info);
+  QuandoAbrir([&](QWidget* d) {
+    QTimer::singleShot(0, d, [&, d] {
+      confere(d);
+      d->close();
+    });
+  });
+  ai.Informa("Módulo não habilitado", "Murvalta");
+}
+
+// The first administrator's name box takes no more than the column holds.
+TEST(AskInform, LimitedAnswerStopsAtItsLengthWhileTyping) {
+  QWidget principal;
+  principal.show();
+  QtAskInform ai(&principal);
+  QuandoAbrir([](QWidget* d) {
+    auto* e = d->findChild<QLineEdit*>();
+    ASSERT_NE(e, nullptr);
+    QTest::keyClicks(e, "administrador");
+    EXPECT_EQ(e->text(), "administra");
+    QTest::keyClick(e, Qt::Key_Return);
+  });
+  EXPECT_EQ(ai.AskTextMax("Nome do primeiro administrador:", "Nova instalação", false, 10), "administra");
+}
+
+// Qt's own dialogs speak Portuguese once the program has prepared itself.
+TEST(Aplicacao, QtDialogsArePortuguese) {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  ASSERT_TRUE(platform::ui::CarregaTraducoes(*app)) << "qt6-translations-l10n is not installed";
+  QFileDialog d(nullptr, "Salvar Documento PDF");
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  d.setAcceptMode(QFileDialog::AcceptSave);
+  d.show();
+  QStringList textos;
+  for (auto* l : d.findChildren<QLabel*>()) textos << l->text();
+  for (auto* b : d.findChildren<QPushButton*>()) textos << b->text();
+  const QString todos = textos.join('|');
+  EXPECT_FALSE(todos.contains("Look in")) << todos.toStdString();
+  EXPECT_FALSE(todos.contains("Cancel|")) << todos.toStdString();
+  EXPECT_TRUE(todos.contains("Cancelar")) << todos.toStdString();
+  const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
+  if (!pasta.isEmpty()) d.grab().save(QString::fromUtf8(pasta) + "/dialogo_arquivo_pt.png");
+}
+
+}  // namespace

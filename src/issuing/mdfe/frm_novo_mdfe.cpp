@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 
+#include "platform/ui/numeros.h"
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "issuing/mdfe/frm_cad_mdfe.h"
@@ -199,14 +200,20 @@ TfrmNovoMDFe::~TfrmNovoMDFe() {
   if (AoFechar) AoFechar();
 }
 
-void TfrmNovoMDFe::Le() {
+bool TfrmNovoMDFe::Le() {
   auto& e = logica_->Entrada();
   e.UF_INI = ufIni_->currentText().toStdString();
   e.UF_FIM = ufFim_->currentText().toStdString();
   e.COD_VEICULO = veiculo_->currentData().toInt();
   e.COD_CONDUTOR = condutor_->currentData().toInt();
   e.CARGA_UNIDADE = std::to_string(unidade_->currentIndex());
-  e.CARGA_QUANT = quantidade_->text().replace(',', '.').toDouble();
+  // The document's limits: eleven whole digits and four decimals for the
+  // quantity, thirteen and two for the value.
+  bool ok = true;
+  const auto quant = platform::ui::LeNumero(quantidade_->text(), {4, 11, false, 0});
+  if (quant) e.CARGA_QUANT = *quant;
+  else if (platform::ui::Vazio(quantidade_->text())) e.CARGA_QUANT = 0;
+  else ok = Recusa(platform::ui::MsgNumeroInvalido("Quantidade", quantidade_->text()), quantidade_);
   e.INFO_ADD = info_->text().toStdString();
   e.PRODPRED_XPROD = prod_->text().toStdString();
   e.PRODPRED_TPCARGA = tipoCarga_->currentIndex() + 1;
@@ -214,7 +221,17 @@ void TfrmNovoMDFe::Le() {
   e.PRODPRED_NCM = ncm_->text().toStdString();
   e.PRODPRED_CEPCARGA = cepCarga_->text().toStdString();
   e.PRODPRED_CEPDESCARGA = cepDescarga_->text().toStdString();
-  if (!valor_->text().isEmpty()) e.CARGA_VALOR = valor_->text().replace(',', '.').toDouble();
+  if (!platform::ui::Vazio(valor_->text())) {
+    if (const auto v = platform::ui::LeNumero(valor_->text(), {2, 13, false, 2})) e.CARGA_VALOR = *v;
+    else if (ok) ok = Recusa(platform::ui::MsgNumeroInvalido("Valor da Carga", valor_->text()), valor_);
+  }
+  return ok;
+}
+
+bool TfrmNovoMDFe::Recusa(const QString& mensagem, QWidget* w) {
+  dm_.UI().Inform(mensagem.toStdString(), "Murvalta", data::TDialogKind::Info);
+  w->setFocus();
+  return false;
 }
 
 void TfrmNovoMDFe::Mostra() {
@@ -232,10 +249,10 @@ void TfrmNovoMDFe::Avancar() {
     // In the order the rows were chosen.
     for (const auto& i : ctes_->selectionModel()->selectedRows()) sel.push_back(i.row());
   }
-  Le();
+  if (!Le()) return;
   const bool primeiro = logica_->Pagina() == 0;
   if (logica_->Avancar(sel) && primeiro)
-    valor_->setText(QString::number(logica_->Entrada().CARGA_VALOR, 'f', 4));
+    valor_->setText(platform::ui::MostraNumero(logica_->Entrada().CARGA_VALOR, 2));
   Mostra();
 }
 
@@ -246,7 +263,7 @@ void TfrmNovoMDFe::Voltar() {
 
 void TfrmNovoMDFe::Concluir() {
   if (!logica_->PodeConcluir()) return;
-  Le();
+  if (!Le()) return;
   if (logica_->GravarMDFe()) close();
 }
 

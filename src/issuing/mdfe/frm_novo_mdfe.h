@@ -38,7 +38,9 @@ protected:
 
 private:
   void Mostra();
-  void Le();
+  // Reads the boxes into the entry; false (a message said why) when a number cannot be read.
+  bool Le();
+  bool Recusa(const QString& mensagem, QWidget* w);
 
   data::TDM& dm_;
   std::unique_ptr<TNovoMDFe> logica_;

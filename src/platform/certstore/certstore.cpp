@@ -335,7 +335,7 @@ PkeyCtxPtr SignatureCtx(EVP_PKEY* key, std::string_view algorithm, bool sign) {
 
 bool VerifyDigest(const TCertificate& cert, std::string_view algorithm, std::string_view digest,
                   std::string_view signature) {
-  if (!cert) Fail("no certificate", err::kNotFound);
+  if (!cert) Fail("Nenhum certificado.", err::kNotFound);
   EVP_PKEY* pub = X509_get0_pubkey(cert.Handle());
   if (!pub) Fail("certificate without public key", err::kBadData);
   PkeyCtxPtr ctx = SignatureCtx(pub, algorithm, false);
@@ -374,7 +374,7 @@ std::string TPrivateKey::SignDigest(std::string_view algorithm, std::string_view
   EVP_PKEY* key = Handle();
   if (!key) {
     if (IsHardware()) Fail("PIN not set for the key", err::kPinNeeded);
-    Fail("no private key", err::kBadKeyset);
+    Fail("O certificado não tem chave privada.", err::kBadKeyset);
   }
   PkeyCtxPtr ctx = SignatureCtx(key, algorithm, true);
   size_t n = 0;
@@ -405,10 +405,10 @@ bool TMemoryStore::VerifyPFXPassword(std::string_view pfx, std::string_view pass
 
 TMemoryStore TMemoryStore::FromPFX(std::string_view pfx, std::string_view password) {
   P12Ptr p = ParsePKCS12(pfx);
-  if (!p) Fail("not PKCS#12 data", err::kBadData);
-  if (!VerifyPFXPassword(pfx, password)) Fail("wrong PFX password", err::kWrongPassword);
+  if (!p) Fail("O arquivo não é um certificado PKCS#12 (PFX).", err::kBadData);
+  if (!VerifyPFXPassword(pfx, password)) Fail("Senha do certificado (PFX) incorreta.", err::kWrongPassword);
   Parsed parsed;
-  if (!OpenPKCS12(p.get(), password, parsed)) Fail("wrong PFX password", err::kWrongPassword);
+  if (!OpenPKCS12(p.get(), password, parsed)) Fail("Senha do certificado (PFX) incorreta.", err::kWrongPassword);
   TMemoryStore s;
   // Certificates without key first, as a PFX lists them, then the one with the key.
   for (auto& c : parsed.others) {
@@ -438,7 +438,7 @@ std::optional<TPrivateKey> TMemoryStore::PrivateKey(const TCertificate& cert) co
 // ---- folder store --------------------------------------------------------------------
 
 TStore TStore::Open(const std::string& folder) {
-  if (!util::DirectoryExists(folder)) Fail("store folder missing: " + folder, err::kStoreOpen);
+  if (!util::DirectoryExists(folder)) Fail("Pasta de certificados não encontrada: " + folder, err::kStoreOpen);
   TStore s;
   s.folder_ = folder;
   return s;
@@ -446,7 +446,7 @@ TStore TStore::Open(const std::string& folder) {
 
 TStore TStore::OpenOrCreate(const std::string& folder) {
   if (!util::DirectoryExists(folder)) {
-    if (!util::ForceDirectories(folder)) Fail("cannot create store folder: " + folder, err::kWrite);
+    if (!util::ForceDirectories(folder)) Fail("Não foi possível criar a pasta de certificados: " + folder, err::kWrite);
     ::chmod(folder.c_str(), 0700);
   }
   return Open(folder);
@@ -492,7 +492,7 @@ std::optional<std::string> TStore::StoredPFX(const TCertificate& cert) const {
 
 TPrivateKey TStore::AcquirePrivateKey(const TCertificate& cert, std::string_view password) const {
   auto kind = KeyKind(cert);
-  if (!kind) Fail("no private key for the certificate", err::kBadKeyset);
+  if (!kind) Fail("O certificado não tem chave privada.", err::kBadKeyset);
   TPrivateKey k;
   k.kind_ = *kind;
   k.p12Path_ = BaseName(cert) + ".p12";
@@ -501,7 +501,7 @@ TPrivateKey TStore::AcquirePrivateKey(const TCertificate& cert, std::string_view
   P12Ptr p12 = ParsePKCS12(ReadAll(k.p12Path_));
   Parsed parsed;
   if (!p12 || !OpenPKCS12(p12.get(), password, parsed) || !parsed.key)
-    Fail("the key container could not be opened", err::kBadKeyset);
+    Fail("Não foi possível abrir a chave privada do certificado.", err::kBadKeyset);
   k.key_ = parsed.key;
   return k;
 }
@@ -517,16 +517,16 @@ TCertificate TStore::ImportPFX(std::string_view pfx, std::string_view password, 
       break;
     }
   }
-  if (!withKey) Fail("the PFX holds no certificate with its private key", err::kBadKeyset);
+  if (!withKey) Fail("O arquivo PFX não contém um certificado com a sua chave privada.", err::kBadKeyset);
   std::vector<TCertificate> chain;
   for (auto& c : mem.Certificates())
     if (!c.SameAs(withKey)) chain.push_back(c);
   const std::string data = ExportPFX(withKey, *key, chain, password);
   const std::string base = BaseName(withKey);
   if (!WritePrivateFile(base + ".p12", data) || !WritePrivateFile(base + ".cer", withKey.DER()))
-    Fail("cannot write into the store " + folder_, err::kWrite);
+    Fail("Não foi possível gravar na pasta de certificados " + folder_, err::kWrite);
   if (kind == TKeyKind::Hardware) {
-    if (!WritePrivateFile(base + ".hw", "")) Fail("cannot write into the store " + folder_, err::kWrite);
+    if (!WritePrivateFile(base + ".hw", "")) Fail("Não foi possível gravar na pasta de certificados " + folder_, err::kWrite);
   } else {
     std::remove((base + ".hw").c_str());
   }
@@ -534,7 +534,7 @@ TCertificate TStore::ImportPFX(std::string_view pfx, std::string_view password, 
 }
 
 void TStore::AddCertificate(const TCertificate& cert) {
-  if (!WritePrivateFile(BaseName(cert) + ".cer", cert.DER())) Fail("cannot write into the store " + folder_, err::kWrite);
+  if (!WritePrivateFile(BaseName(cert) + ".cer", cert.DER())) Fail("Não foi possível gravar na pasta de certificados " + folder_, err::kWrite);
 }
 
 bool TStore::Remove(const TCertificate& cert) {
@@ -576,9 +576,9 @@ std::vector<TCertificate> BuildChain(const TCertificate& cert, const std::vector
 
 std::string ExportPFX(const TCertificate& cert, const TPrivateKey& key, const std::vector<TCertificate>& chain,
                       std::string_view password) {
-  if (!key.Exportable()) Fail("the private key cannot be exported", err::kNotExportable);
+  if (!key.Exportable()) Fail("A chave privada do certificado não pode ser exportada.", err::kNotExportable);
   EVP_PKEY* k = key.Handle();
-  if (!k) Fail("no private key", err::kBadKeyset);
+  if (!k) Fail("O certificado não tem chave privada.", err::kBadKeyset);
   STACK_OF(X509)* ca = sk_X509_new_null();
   for (auto& c : chain)
     if (!c.SameAs(cert)) sk_X509_push(ca, c.Handle());

@@ -3,7 +3,11 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QLibraryInfo>
+#include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 #include <QWheelEvent>
 
@@ -53,7 +57,29 @@ void RodaSoComFoco(QApplication& app) {
       w->setFocusPolicy(Qt::StrongFocus);
 }
 
+namespace {
+void Centra(QWidget* d, QWidget* sobre) {
+  QWidget* janela = sobre ? sobre->window() : nullptr;
+  QRect area;
+  if (janela && janela->isVisible() && janela != d) area = janela->frameGeometry();
+  else if (QScreen* tela = d->screen() ? d->screen() : QGuiApplication::primaryScreen()) area = tela->availableGeometry();
+  if (!area.isValid()) return;
+  QRect r = d->frameGeometry();
+  r.moveCenter(area.center());
+  d->move(r.topLeft());
+}
+}  // namespace
+
+void CentraAoMostrar(QWidget* dialogo, QWidget* sobre) {
+  QPointer<QWidget> janela(sobre);
+  // After the show, when the dialog has laid itself out at its final size.
+  QTimer::singleShot(0, dialogo, [dialogo, janela] { Centra(dialogo, janela.data()); });
+}
+
 void PreparaAplicacao(QApplication& app) {
+  // Once per application, however many times a program's start runs in it.
+  if (app.property("dunel.preparada").toBool()) return;
+  app.setProperty("dunel.preparada", true);
   CarregaTraducoes(app);
   LocalePadrao();
   RodaSoComFoco(app);

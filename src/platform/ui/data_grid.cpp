@@ -1,9 +1,44 @@
 #include "platform/ui/data_grid.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include "platform/ui/numeros.h"
 
 namespace platform::ui {
+
+namespace {
+
+// Shows what the model's edit role holds: "1.500,50" for a number with
+// decimals, "19/12/2026" for a date. Codes (whole numbers) stay as they are.
+class BrazilianDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+    QStyledItemDelegate::initStyleOption(o, i);
+    const QVariant v = i.data(Qt::EditRole);
+    switch (v.metaType().id()) {
+      case QMetaType::Double:
+      case QMetaType::Float:
+        o->text = MostraNumero(v.toDouble(), TFormatoNumero{4, 15, true, 2});
+        o->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        break;
+      case QMetaType::QDate:
+        o->text = MostraData(v.toDate());
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+}  // namespace
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -17,6 +52,36 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
   connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
     if (i.isValid()) Q_EMIT RowChosen(i.row());
   });
+  setItemDelegate(new BrazilianDelegate(this));
+}
+
+void DataGrid::setModel(QAbstractItemModel* m) {
+  QTableView::setModel(m);
+  if (!m) return;
+  // Once per batch of changes, after the rows are in.
+  auto later = [this] {
+    if (fitPending_) return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      fitPending_ = false;
+      FitColumns();
+    });
+  };
+  connect(m, &QAbstractItemModel::modelReset, this, later);
+  connect(m, &QAbstractItemModel::rowsInserted, this, later);
+  connect(m, &QAbstractItemModel::headerDataChanged, this, later);
+  later();
+}
+
+void DataGrid::FitColumns() {
+  if (!model()) return;
+  for (int c = 0; c < model()->columnCount(); ++c) {
+    if (isColumnHidden(c)) continue;
+    bool fixed = false;
+    for (const GridColumn& col : columns_)
+      if (col.width > 0 && ModelColumn(col.field) == c) fixed = true;
+    if (!fixed) resizeColumnToContents(c);
+  }
 }
 
 int DataGrid::ModelColumn(const QString& field) const {

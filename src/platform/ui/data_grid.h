@@ -25,6 +25,9 @@ public:
   int ModelColumn(const QString& field) const;
   // The model row of the current row, -1 when none.
   int CurrentRow() const;
+  // Numbers are shown the Brazilian way and dates as dd/mm/yyyy; the
+  // columns take the width of their header and content when rows come.
+  void setModel(QAbstractItemModel* model) override;
 
 Q_SIGNALS:
   // Enter or a double click on a row.
@@ -35,7 +38,9 @@ protected:
 
 private:
   void ApplyColumns();
+  void FitColumns();
   std::vector<GridColumn> columns_;
+  bool fitPending_ = false;
 };
 
 }  // namespace platform::ui

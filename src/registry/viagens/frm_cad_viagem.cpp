@@ -17,6 +17,7 @@
 #include "data/login_context.h"
 #include "platform/db/grid_model.h"
 #include "platform/db/query.h"
+#include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
 #include "registry/frm_consulta.h"
 #include "registry/frota/cad_veiculos.h"
@@ -128,12 +129,12 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
     Atualiza();
     Foca();
   });
-  CampoTexto("KM_INICIAL", "KM Inicial", 0, {}, true);
-  CampoTexto("KM_FINAL", "KM Final", 0, {}, true);
+  CampoNumero("KM_INICIAL", "KM Inicial", {0, 9, false, 0});
+  CampoNumero("KM_FINAL", "KM Final", {0, 9, false, 0});
   auto* obs = CampoTexto("OBS", "Observação", 200);
   // Leaving the observation saves the trip.
   connect(obs, &QLineEdit::editingFinished, this, [this] {
-    if (!logica_->Editando()) return;
+    if (!logica_->Editando() || !Confere()) return;
     logica_->gravarClick();
     Atualiza();
     Foca();
@@ -201,16 +202,20 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
   especie_->setObjectName("cbEspecie");
   for (const auto& e : TCadViagemLogic::Especies()) especie_->addItem(Q(e));
   f->addRow("Espécie", especie_);
-  quantidade_ = new QDoubleSpinBox(itens);
+  // Read and shown the Brazilian way on any machine ("350,5", "2.103,00").
+  auto* quantidade = new platform::ui::TSpinNumero("Quantidade", 3, itens);
+  quantidade_ = quantidade;
   quantidade_->setObjectName("edtQuantidade");
   quantidade_->setRange(0, 1e9);
-  quantidade_->setDecimals(3);
   f->addRow("Quantidade", quantidade_);
-  valor_ = new QDoubleSpinBox(itens);
+  auto* valor = new platform::ui::TSpinNumero("Valor", 2, itens);
+  valor_ = valor;
   valor_->setObjectName("edtValor");
   valor_->setRange(0, 1e12);
-  valor_->setDecimals(2);
   f->addRow("Valor", valor_);
+  for (auto* n : {quantidade, valor})
+    connect(n, &platform::ui::TSpinNumero::Recusado, this,
+            [this](const QString& m) { ai_.Inform(m.toStdString(), "Murvalta", data::TDialogKind::Info); });
   il->addLayout(f);
   auto* botoes = new QHBoxLayout;
   auto botao = [&](QPushButton*& b, const char* nome, const char* texto) {

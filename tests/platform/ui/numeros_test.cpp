@@ -41,7 +41,9 @@ TEST(Numeros, ReadsWhatBraziliansTypeAndRefusesTheRest) {
   for (const auto& c : casos) {
     const auto v = LeNumero(QString::fromUtf8(c.texto), c.formato);
     ASSERT_EQ(v.has_value(), c.esperado.has_value()) << c.texto;
-    if (v) EXPECT_DOUBLE_EQ(*v, *c.esperado) << c.texto;
+    if (v) {
+      EXPECT_DOUBLE_EQ(*v, *c.esperado) << c.texto;
+    }
   }
 }
 

@@ -98,22 +98,11 @@ std::string ResSeguro(const platform::db::TValue& responsavel) {
   return r >= 0 && r <= 5 ? nomes[r] : std::string();
 }
 
-bool NumeroDigitado(const std::string& texto, std::optional<double>& valor) {
-  std::string t = platform::util::Trim(texto);
+bool NumeroDigitado(const std::string& texto, std::optional<double>& valor, const platform::ui::TFormatoNumero& formato) {
   valor.reset();
-  if (t.empty()) return true;
-  if (t.find(',') != std::string::npos) {
-    std::string s;
-    for (char c : t)
-      if (c != '.') s += c == ',' ? '.' : c;
-    t = s;
-  }
-  double v = 0;
-  const char* fim = t.data() + t.size();
-  const auto r = std::from_chars(t.data(), fim, v);
-  if (r.ec != std::errc() || r.ptr != fim) return false;
-  valor = v;
-  return true;
+  if (platform::util::Trim(texto).empty()) return true;
+  valor = platform::ui::LeNumero(texto, formato);
+  return valor.has_value();
 }
 
 const std::vector<std::pair<int, std::string>>& TiposDocAnt() {
@@ -582,7 +571,9 @@ bool TEmissaoLogic::ValorDigitado(const std::string& campo, const std::string& t
   auto& q = QCTe();
   if (!Editando(q) || !q.HasField(campo)) return false;
   std::optional<double> v;
-  if (!NumeroDigitado(texto, v)) return false;
+  // Rates take three whole digits, values thirteen: the document's limits.
+  const bool taxa = campo == "PC_RED_BC" || campo == "P_ICMS";
+  if (!NumeroDigitado(texto, v, {2, taxa ? 3 : 13, false, 2})) return false;
   if (v) q.SetField(campo, *v);
   else q.SetField(campo, nullptr);
   // The reduction and the rate feed the calculation; the other values are

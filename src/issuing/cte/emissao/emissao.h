@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/numeros.h"
 #include "registry/cad_novo.h"
 #include "registry/consulta_tags.h"
 #include "registry/internal/dono.h"
@@ -39,10 +40,11 @@ std::string ObservacaoGravada(const std::string& obs, const std::string& observa
 // (empty for a value outside 0 to 5).
 std::string ResSeguro(const platform::db::TValue& responsavel);
 
-// A number as a clerk types it: decimal comma or point, thousands points
-// allowed before a comma. An empty text gives no value; false when the text
-// is no number.
-bool NumeroDigitado(const std::string& texto, std::optional<double>& valor);
+// A number as a clerk types it, read by the one numbers helper ("8.500" is
+// eight thousand five hundred). An empty text gives no value; false when the
+// text is no number or has more digits than the format takes.
+bool NumeroDigitado(const std::string& texto, std::optional<double>& valor,
+                    const platform::ui::TFormatoNumero& formato = {4, 13, false, 2});
 
 // One detail grid of the CT-e: a child table keyed by (COD_CTE, COD_EMP, ORDEM).
 class TGradeCte {

@@ -29,6 +29,7 @@
 #include "issuing/cte/icms.h"
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/numeros.h"
 #include "registry/fiscal/cad_cfop.h"
 #include "registry/frm_consulta.h"
 #include "registry/frota/cad_veiculos.h"
@@ -64,17 +65,16 @@ protected:
 
 QString TextoNumero(const platform::db::TValue& v) {
   if (v.IsNull()) return {};
-  return QString::number(v.AsFloat(), 'f', 2).replace('.', ',');
+  return platform::ui::MostraNumero(v.AsFloat(), platform::ui::TFormatoNumero{4, 15, true, 2});
 }
 
-QDate LeData(const QString& t) {
-  return QDate::fromString(t.trimmed(), "dd/MM/yyyy");
-}
+QDate LeData(const QString& t) { return platform::ui::LeData(t).value_or(QDate()); }
 
 }  // namespace
 
 bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector<TCampoDialogo>& campos, TDataSet& q,
-                         const TComportamentoDialogo& comportamento) {
+                         const TComportamentoDialogo& comportamento,
+                         const std::function<void(const QString&)>& recusa) {
   using TTipo = TCampoDialogo::TTipo;
   TDialogoGrade d(pai);
   d.setWindowTitle(caption);
@@ -151,7 +151,12 @@ bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector
       if (!grava[i]()) {
         ok = false;
         // The box with the value that could not be read keeps the focus.
-        if (auto* w = d.findChild<QWidget*>(Q(campos[i].campo))) w->setFocus();
+        auto* w = d.findChild<QLineEdit*>(Q(campos[i].campo));
+        const QString nome = campos[i].caption.trimmed().remove(':').trimmed();
+        if (recusa && w)
+          recusa(campos[i].tipo == TTipo::Data ? platform::ui::MsgDataInvalida(nome, w->text())
+                                               : platform::ui::MsgNumeroInvalido(nome, w->text()));
+        if (w) w->setFocus();
       }
     }
     if (ok) return true;
@@ -964,17 +969,26 @@ QLineEdit* TfrmEmissao::CampoNumero(const std::string& campo, const QString& cap
   e->setObjectName(Q("edt" + campo));
   e->setReadOnly(somenteLeitura);
   e->setAlignment(Qt::AlignRight);
-  e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.,]*"), e));
+  // Letters are not kept out: a text that is no number is refused with a
+  // message when the clerk leaves the box, and never reaches the row.
+  e->setMaxLength(30);
   Linha(caption, e);
   connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString& t) {
     if (!Editando()) return;
     // The taxes follow as the values are typed; the box being typed keeps its text.
     // Every change of the row reloads the window: not this box.
     digitando_ = e;
-    if (logica_->ValorDigitado(campo, t.toStdString())) Atualiza();
+    if (logica_->ValorDigitado(campo, t.toStdString()) || logica_->ValorDigitado(campo, {})) Atualiza();
     digitando_ = nullptr;
   });
-  connect(e, &QLineEdit::editingFinished, this, [this] { Atualiza(); });
+  connect(e, &QLineEdit::editingFinished, this, [this, e, caption, campo] {
+    const QString t = e->text();
+    if (Editando() && !e->isReadOnly() && !platform::ui::Vazio(t) && logica_->QCTe().FieldByName(campo).IsNull()) {
+      Recusa(platform::ui::MsgNumeroInvalido(caption.trimmed().remove(':').trimmed(), t), e);
+      return;
+    }
+    Atualiza();
+  });
   carrega_.push_back([this, e, campo, somenteLeitura] {
     auto& q = logica_->QCTe();
     if (e != digitando_) e->setText(TextoNumero(q.Active() ? q.FieldByName(campo) : platform::db::TValue()));
@@ -989,7 +1003,7 @@ QLineEdit* TfrmEmissao::CampoData(const std::string& campo, const QString& capti
   e->setInputMask(hora ? "99:99" : "99/99/9999");
   Linha(caption, e);
   const QString formato = hora ? "HH:mm" : "dd/MM/yyyy";
-  connect(e, &QLineEdit::editingFinished, this, [this, e, campo, hora, formato] {
+  connect(e, &QLineEdit::editingFinished, this, [this, e, campo, hora, formato, caption] {
     if (!Editando()) return;
     auto& q = logica_->QCTe();
     QString t = e->text();
@@ -998,9 +1012,10 @@ QLineEdit* TfrmEmissao::CampoData(const std::string& campo, const QString& capti
     } else if (hora) {
       const QTime h = QTime::fromString(e->text(), formato);
       if (h.isValid()) q.SetFieldValue(campo, h);
+    } else if (const auto d = platform::ui::LeData(e->text())) {
+      q.SetFieldValue(campo, *d);
     } else {
-      const QDate d = QDate::fromString(e->text(), formato);
-      if (d.isValid()) q.SetFieldValue(campo, d);
+      Recusa(platform::ui::MsgDataInvalida(caption.trimmed().remove(':').trimmed(), e->text()), e);
     }
     Atualiza();  // a date that could not be read shows the row's own again
   });
@@ -1034,7 +1049,10 @@ QWidget* TfrmEmissao::PaginaGrade(TGradeCte& g, const QString& caption, std::vec
   auto dialogo = [this, caption, campos, comportamento](TDataSet& q) {
     // A new service starts as "TRANSPORTE"; an edited one keeps its text.
     if (q.UpdateTable() == "CTE_SERVICOS" && q.State() == TDataSetState::dsInsert) q.SetField("DESCRICAO", "TRANSPORTE");
-    return Dialogo ? Dialogo(caption, q) : ExecutaDialogoGrade(this, caption, campos, q, comportamento);
+    return Dialogo ? Dialogo(caption, q)
+                   : ExecutaDialogoGrade(this, caption, campos, q, comportamento, [this](const QString& m) {
+                       logica_->AI().Inform(m.toStdString(), "Murvalta", data::TDialogKind::Info);
+                     });
   };
   auto botoes = [&g, novo, alterar, excluir] {
     for (auto* b : {novo, alterar, excluir}) b->setEnabled(g.BotoesLigados());

@@ -29,8 +29,11 @@ struct TCampoDialogo {
 // What a dialog does beyond its bound edits, set up once they exist (each
 // edit is named after its column).
 using TComportamentoDialogo = std::function<void(QDialog&)>;
+// A number or date that cannot be read keeps the dialog open; `recusa` is
+// told why (the message names the field).
 bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector<TCampoDialogo>& campos,
-                         platform::db::TDataSet& q, const TComportamentoDialogo& comportamento = {});
+                         platform::db::TDataSet& q, const TComportamentoDialogo& comportamento = {},
+                         const std::function<void(const QString&)>& recusa = {});
 
 // The pictures of the list's status cell by image index: 0 cancelled,
 // 1 transmitted, 2 e-mailed, 3 not transmitted, 5 key without protocol.

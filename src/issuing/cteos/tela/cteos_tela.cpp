@@ -393,7 +393,12 @@ bool TCTeOSLogic::ValorDigitado(const std::string& campo, const std::string& tex
   auto& q = QCTEOS();
   if (!Editando(q) || std::find(std::begin(campos), std::end(campos), campo) == std::end(campos)) return false;
   std::optional<double> v;
-  if (!NumeroDigitado(texto, v)) return false;
+  // The document's limits: eleven whole digits and four decimals for the
+  // quantity, three whole digits for a rate, thirteen for a value.
+  platform::ui::TFormatoNumero f{2, 13, false, 2};
+  if (campo == "QUANT_CARGA") f = {4, 11, false, 4};
+  else if (campo == "IMP_PREDBC" || campo == "IMP_PICMS" || campo == "IMP_PINSS") f = {2, 3, false, 2};
+  if (!NumeroDigitado(texto, v, f)) return false;
   if (v) q.SetField(campo, *v);
   else q.SetField(campo, nullptr);
   return true;

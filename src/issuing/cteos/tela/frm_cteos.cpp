@@ -25,6 +25,7 @@
 #include "data/dm.h"
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/numeros.h"
 #include "platform/util/text.h"
 #include "registry/frm_consulta.h"
 #include "registry/pessoas/cad_cliente.h"
@@ -41,7 +42,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QString TextoNumero(const platform::db::TValue& v) {
   if (v.IsNull()) return {};
-  return QString::number(v.AsFloat(), 'f', 2).replace('.', ',');
+  return platform::ui::MostraNumero(v.AsFloat(), platform::ui::TFormatoNumero{4, 15, true, 2});
 }
 
 // The states a route may pass through.
@@ -388,15 +389,24 @@ QLineEdit* TfrmCTeOS::CampoNumero(const std::string& campo, const QString& capti
   auto* e = new QLineEdit(this);
   e->setObjectName(Q("edt" + campo));
   e->setAlignment(Qt::AlignRight);
-  e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.,]*"), e));
+  // Letters are not kept out: a text that is no number is refused with a
+  // message when the clerk leaves the box, and never reaches the row.
+  e->setMaxLength(30);
   Linha(caption, e);
   connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString& t) {
     if (!Editando()) return;
     digitando_ = e;
-    logica_->ValorDigitado(campo, t.toStdString());
+    if (!logica_->ValorDigitado(campo, t.toStdString())) logica_->ValorDigitado(campo, {});
     digitando_ = nullptr;
   });
-  connect(e, &QLineEdit::editingFinished, this, [this] { Atualiza(); });
+  connect(e, &QLineEdit::editingFinished, this, [this, e, caption, campo] {
+    const QString t = e->text();
+    if (Editando() && !platform::ui::Vazio(t) && logica_->QCTEOS().FieldByName(campo).IsNull()) {
+      Recusa(platform::ui::MsgNumeroInvalido(caption.trimmed().remove(':').trimmed(), t), e);
+      return;
+    }
+    Atualiza();
+  });
   carrega_.push_back([this, e, campo] {
     auto& q = logica_->QCTEOS();
     if (e != digitando_) e->setText(TextoNumero(q.Active() ? q.FieldByName(campo) : platform::db::TValue()));

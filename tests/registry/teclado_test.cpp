@@ -1,0 +1,192 @@
+// What a clerk types reaches the row: each case opens the real window over
+// a real embedded database, presses "Novo", types into its boxes with the
+// keyboard (a mid-text insert among them), presses "Salvar" and reads the
+// row back. A number or date that cannot be read is refused with a message
+// naming the field, and nothing is saved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+#include "platform/ui/numeros.h"
+#include "registry/frota/frm_cad_veiculos.h"
+#include "registry/pessoas/frm_cad_cliente.h"
+#include "registry/pessoas/frm_cad_funcionario.h"
+#include "registry/viagens/frm_cad_viagem.h"
+#include "registry_fixture.h"
+
+namespace {
+
+using namespace registry;
+
+// One box typed into: its text, then optionally Home, Right x3 and `meio`.
+struct Tecla {
+  const char* caixa;
+  QString texto;
+  QString meio = {};
+};
+
+enum class Tela { Cliente, Funcionario, Veiculo, Viagem };
+
+struct Caso {
+  const char* nome;
+  Tela tela;
+  std::vector<Tecla> teclas;
+  const char* consulta;  // the saved row, as one text
+  const char* esperado;  // "" when nothing may be saved
+  QString recusa = {};   // the message shown, when a value is refused
+};
+
+class Teclado : public registry_test::Cadastro {
+protected:
+  std::unique_ptr<TfrmCadNovo> Abre(Tela t) {
+    std::unique_ptr<TfrmCadNovo> w;
+    switch (t) {
+      case Tela::Cliente: w = std::make_unique<TfrmCadCliente>(*dm_, ai_); break;
+      case Tela::Funcionario: w = std::make_unique<TfrmCadFuncionario>(*dm_, ai_); break;
+      case Tela::Veiculo: w = std::make_unique<TfrmCadVeiculos>(*dm_, ai_); break;
+      case Tela::Viagem: w = std::make_unique<TfrmCadViagem>(*dm_, ai_); break;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1100, 760);
+    w->show();
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get(), 5000));
+    return w;
+  }
+  void Digita(QWidget& janela, const Tecla& t) {
+    auto* e = janela.findChild<QLineEdit*>(t.caixa);
+    ASSERT_NE(e, nullptr) << t.caixa;
+    e->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(e, Qt::Key_Home);
+    QTest::keyClicks(e, t.texto);
+    if (!t.meio.isEmpty()) {
+      QTest::keyClick(e, Qt::Key_Home);
+      for (int i = 0; i < 3; ++i) QTest::keyClick(e, Qt::Key_Right);
+      QTest::keyClicks(e, t.meio);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+};
+
+TEST_F(Teclado, WhatIsTypedIsWhatIsSaved) {
+  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+  const QString msgTara = platform::ui::MsgNumeroInvalido("Tara em KG", "8500abc");
+  const QString msgPerc = platform::ui::MsgNumeroInvalido("% Imp.Renda CTe-Os", "abc");
+  const QString msgData = platform::ui::MsgDataInvalida("Demissão", "31/02/2026");
+  const Caso casos[] = {
+      {"customer: masked CEP, mid-text insert, a Brazilian rate",
+       Tela::Cliente,
+       {{"edtRAZAO", "CLIENTE TECLADO"},
+        {"edtEND", "Rua das Flores", "XY"},
+        {"edtCEP", "13010000"},
+        {"edtPERC_IMPOSTO_RENDA_CTOS", "1,5"}},
+       "SELECT ENDRES_CLI || '|' || CEPRES_CLI || '|' || PERC_IMPOSTO_RENDA_CTOS FROM CLIENTE WHERE NOME_CLI = 'CLIENTE TECLADO'",
+       "RuaXY das Flores|13010-000|1.5"},
+      {"customer: letters in the rate are refused",
+       Tela::Cliente,
+       {{"edtRAZAO", "CLIENTE RECUSADO"}, {"edtPERC_IMPOSTO_RENDA_CTOS", "abc"}},
+       "SELECT NOME_CLI FROM CLIENTE WHERE NOME_CLI = 'CLIENTE RECUSADO'",
+       "",
+       msgPerc},
+      {"employee: masked CPF, typed dates",
+       Tela::Funcionario,
+       {{"edtNOME_FUN", "JOAO DA SILVA"},
+        {"edtCPF_FUN", "52998224725"},
+        {"edtDATA_ADM_FUN", "02/01/2020"},
+        {"edtDATA_DEM_FUN", "15/03/2024"},
+        {"edtCEP_FUN", "13010000"}},
+       "SELECT CPF_FUN || '|' || DATA_ADM_FUN || '|' || DATA_DEM_FUN || '|' || CEP_FUN FROM FUNCIONARIO",
+       "529.982.247-25|2020-01-02|2024-03-15|13010-000"},
+      {"employee: an impossible date is refused",
+       Tela::Funcionario,
+       {{"edtNOME_FUN", "MARIA"}, {"edtDATA_ADM_FUN", "02/01/2020"}, {"edtDATA_DEM_FUN", "31/02/2026"}},
+       "SELECT NOME_FUN FROM FUNCIONARIO WHERE NOME_FUN = 'MARIA'",
+       "",
+       msgData},
+      {"vehicle: thousands point, decimal comma",
+       Tela::Veiculo,
+       {{"edtPLACA", "XYZ9876"}, {"edtTARA_KG", "8.500"}, {"edtCAPACIDADE_KG", "25.000,5"}, {"edtCAPACIDADE_M3", "60,5"}},
+       "SELECT TARA_KG || '|' || CAPACIDADE_KG || '|' || CAPACIDADE_M3 FROM VEICULOS WHERE COD = 2",
+       "8500.000000000000|25000.50000000000|60.50000000000000"},
+      {"vehicle: letters in a weight are refused",
+       Tela::Veiculo,
+       {{"edtPLACA", "XYZ9876"}, {"edtTARA_KG", "8500abc"}},
+       "SELECT PLACA FROM VEICULOS WHERE COD = 3",
+       "",
+       msgTara},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ai_.registros.clear();
+    auto janela = Abre(c.tela);
+    QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+    for (const auto& t : c.teclas) Digita(*janela, t);
+    QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+    EXPECT_EQ(Valor(c.consulta), c.esperado) << Ultima();
+    if (c.recusa.isEmpty()) {
+      EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsBrowse) << Ultima();
+    } else {
+      EXPECT_EQ(Ultima(), "INFO|Murvalta|" + c.recusa.toStdString());
+      janela->Logic().cancelarClick();
+    }
+  }
+}
+
+TEST_F(Teclado, TextsLongerThanTheirColumnAreRefusedAtTyping) {
+  auto janela = Abre(Tela::Funcionario);
+  QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+  auto* obs = janela->findChild<QLineEdit*>("edtOBS");
+  ASSERT_NE(obs, nullptr);
+  obs->setFocus();
+  QTest::keyClicks(obs, QString(120, 'A'));
+  EXPECT_EQ(obs->text(), QString(100, 'A'));  // the column holds 100
+}
+
+// The trip and its entry, on a machine whose own locale is C (as this one is).
+TEST_F(Teclado, TripDatesAndEntryNumbersOnACLocale) {
+  QLocale::setDefault(QLocale::c());
+  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO) VALUES (1, '302003', 'PEDAGIO')");
+  auto janela = Abre(Tela::Viagem);
+  auto& v = static_cast<TfrmCadViagem&>(*janela).Viagem();
+  QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+  for (const char* nome : {"cbOrigem", "cbDestino"}) {
+    auto* c = janela->findChild<QComboBox*>(nome);
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Down);
+  }
+  Digita(*janela, {"edtDataSaida", "01/02/2026"});
+  Digita(*janela, {"edtDATA_RETORNO", "19122026"});
+  Digita(*janela, {"edtVeiculo", "1"});
+  Digita(*janela, {"edtKM_INICIAL", "15.200"});
+  QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  ASSERT_EQ(v.QViagem().State(), platform::db::TDataSetState::dsBrowse) << Ultima();
+  EXPECT_EQ(Valor("SELECT DATA_SAIDA || '|' || DATA_RETORNO || '|' || KM_INICIAL FROM VIAGEM"),
+            "2026-02-01|2026-12-19|15200");
+  EXPECT_EQ(janela->findChild<QLineEdit*>("edtDATA_RETORNO")->text(), "19/12/2026");
+
+  ASSERT_TRUE(v.ItemInserindo());
+  Digita(*janela, {"edtConta", "302003"});
+  auto* quantidade = janela->findChild<QWidget*>("edtQuantidade");
+  auto* valor = janela->findChild<QWidget*>("edtValor");
+  EXPECT_EQ(quantidade->findChild<QLineEdit*>()->text(), "0,000");
+  EXPECT_EQ(valor->findChild<QLineEdit*>()->text(), "0,00");
+  for (auto [w, texto] : {std::pair{quantidade, "350,5"}, std::pair{valor, "2.103,00"}}) {
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w, texto);
+  }
+  QTest::mouseClick(janela->findChild<QPushButton*>("btnSalvar"), Qt::LeftButton);
+  EXPECT_EQ(Valor("SELECT QUANTIDADE || '|' || VALOR FROM ITENS_VIAGEM"), "350.500|2103.00") << Ultima();
+  QLocale::setDefault(QLocale::system());
+}
+
+}  // namespace
