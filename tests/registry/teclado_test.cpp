@@ -64,8 +64,9 @@ protected:
   void Digita(QWidget& janela, const Tecla& t) {
     auto* e = janela.findChild<QLineEdit*>(t.caixa);
     ASSERT_NE(e, nullptr) << t.caixa;
+    // As a person retyping a box: all of it chosen, then typed over.
     e->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(e, Qt::Key_Home);
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(e, t.texto);
     if (!t.meio.isEmpty()) {
       QTest::keyClick(e, Qt::Key_Home);
@@ -88,8 +89,9 @@ TEST_F(Teclado, WhatIsTypedIsWhatIsSaved) {
         {"edtEND", "Rua das Flores", "XY"},
         {"edtCEP", "13010000"},
         {"edtPERC_IMPOSTO_RENDA_CTOS", "1,5"}},
-       "SELECT ENDRES_CLI || '|' || CEPRES_CLI || '|' || PERC_IMPOSTO_RENDA_CTOS FROM CLIENTE WHERE NOME_CLI = 'CLIENTE TECLADO'",
-       "RuaXY das Flores|13010-000|1.5"},
+       "SELECT ENDRES_CLI || '|' || CEPRES_CLI || '|' || CAST(PERC_IMPOSTO_RENDA_CTOS AS NUMERIC(9, 2)) FROM CLIENTE "
+       "WHERE NOME_CLI = 'CLIENTE TECLADO'",
+       "RuaXY das Flores|13010-000|1.50"},
       {"customer: letters in the rate are refused",
        Tela::Cliente,
        {{"edtRAZAO", "CLIENTE RECUSADO"}, {"edtPERC_IMPOSTO_RENDA_CTOS", "abc"}},
@@ -114,8 +116,9 @@ TEST_F(Teclado, WhatIsTypedIsWhatIsSaved) {
       {"vehicle: thousands point, decimal comma",
        Tela::Veiculo,
        {{"edtPLACA", "XYZ9876"}, {"edtTARA_KG", "8.500"}, {"edtCAPACIDADE_KG", "25.000,5"}, {"edtCAPACIDADE_M3", "60,5"}},
-       "SELECT TARA_KG || '|' || CAPACIDADE_KG || '|' || CAPACIDADE_M3 FROM VEICULOS WHERE COD = 2",
-       "8500.000000000000|25000.50000000000|60.50000000000000"},
+       "SELECT CAST(TARA_KG AS NUMERIC(15, 2)) || '|' || CAST(CAPACIDADE_KG AS NUMERIC(15, 2)) || '|' || "
+       "CAST(CAPACIDADE_M3 AS NUMERIC(15, 2)) FROM VEICULOS WHERE COD = 2",
+       "8500.00|25000.50|60.50"},
       {"vehicle: letters in a weight are refused",
        Tela::Veiculo,
        {{"edtPLACA", "XYZ9876"}, {"edtTARA_KG", "8500abc"}},
@@ -185,7 +188,8 @@ TEST_F(Teclado, TripDatesAndEntryNumbersOnACLocale) {
     QTest::keyClicks(w, texto);
   }
   QTest::mouseClick(janela->findChild<QPushButton*>("btnSalvar"), Qt::LeftButton);
-  EXPECT_EQ(Valor("SELECT QUANTIDADE || '|' || VALOR FROM ITENS_VIAGEM"), "350.500|2103.00") << Ultima();
+  EXPECT_EQ(Valor("SELECT CAST(QUANTIDADE AS NUMERIC(15, 3)) || '|' || CAST(VALOR AS NUMERIC(15, 2)) FROM ITENS_VIAGEM"),
+            "350.500|2103.00") << Ultima();
   QLocale::setDefault(QLocale::system());
 }
 

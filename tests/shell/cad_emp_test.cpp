@@ -261,6 +261,9 @@ namespace {
 // The observation holds 500 characters: typing on past them changes
 // nothing, and what was typed stays in its order.
 TEST_F(CadEmp, ObservationStopsAtItsColumnWhileTyping) {
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "CNPJ_EMP = '33000167000101' WHERE COD_EMP = 1");
+  Sql("UPDATE PARAMETROS_CTE SET RNTRC = '87654321', AMBIENTE = 0 WHERE COD_EMP = 1");
   TfrmCadEmp janela(*dm_, ai_, 1, 1);
   janela.show();
   QApplication::setActiveWindow(&janela);
@@ -273,7 +276,7 @@ TEST_F(CadEmp, ObservationStopsAtItsColumnWhileTyping) {
   QTest::keyClicks(obs, QString(495, 'a') + "bcdefghij");
   EXPECT_EQ(obs->toPlainText(), esperado);
   QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
-  ASSERT_EQ(janela.result(), QDialog::Accepted);
+  ASSERT_EQ(janela.result(), QDialog::Accepted) << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
   EXPECT_EQ(Valor("SELECT OBSERVACAO FROM PARAMETROS_CTE WHERE COD_EMP = 1"), esperado.toStdString());
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/data_grid.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
@@ -80,7 +82,12 @@ void DataGrid::FitColumns() {
     bool fixed = false;
     for (const GridColumn& col : columns_)
       if (col.width > 0 && ModelColumn(col.field) == c) fixed = true;
-    if (!fixed) resizeColumnToContents(c);
+    // Wider where the header or the content needs it; never narrower than
+    // the column was made (pictures drawn at fixed places keep their room).
+    if (!fixed) {
+      const int needed = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+      if (needed > columnWidth(c)) setColumnWidth(c, needed);
+    }
   }
 }
 

@@ -170,3 +170,31 @@ TEST(Aplicacao, WheelOverAnUnfocusedComboLeavesIt) {
 }
 
 }  // namespace
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+
+#include "platform/ui/data_grid.h"
+
+namespace {
+
+// Headers and long keys are shown whole.
+TEST(DataGridBR, ColumnsFitTheirHeaderAndContent) {
+  QStandardItemModel m(0, 2);
+  m.setHorizontalHeaderLabels({"Quantidade de Medida", "Chave"});
+  platform::ui::DataGrid g;
+  g.horizontalHeader()->setStretchLastSection(false);
+  g.setModel(&m);
+  g.resize(300, 200);
+  g.show();
+  const QString chave = "35261211222333000181550010000012341000012345";
+  auto* q = new QStandardItem;
+  q->setData(1500.5, Qt::EditRole);
+  m.appendRow({q, new QStandardItem(chave)});
+  QApplication::processEvents();
+  const QFontMetrics fm(g.font());
+  EXPECT_GE(g.columnWidth(0), fm.horizontalAdvance("Quantidade de Medida"));
+  EXPECT_GE(g.columnWidth(1), fm.horizontalAdvance(chave));
+}
+
+}  // namespace
