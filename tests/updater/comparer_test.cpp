@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "drift_cases.h"
 #include "fb_test_db.h"
 #include "updater/core/db_comparer.h"
 #include "updater/core/internal/sql_connection.h"
@@ -455,4 +456,24 @@ TEST(Comparer, TheReferenceDatabaseAgainstItselfGivesOnlyTheHeader) {
   Compare c(a, b);
   EXPECT_EQ(c.statements, kHeader);
   EXPECT_TRUE(c.errors.empty()) << ::testing::PrintToString(c.errors);
+}
+
+// The drifts seen in the field, all in one customer's database with rows: one
+// comparison and run bring it to the reference as isql-fb extracts it, keep
+// its rows, and a second comparison finds nothing to do.
+TEST(Comparer, EveryDriftIsBroughtToTheReferenceInOneRun) {
+  const std::string ref = MakeDb("drift_ref", DriftScript(&DriftCase::reference));
+  const std::string cust = MakeDb("drift_cust", DriftScript(&DriftCase::customer));
+  Isql(cust, DriftScript(&DriftCase::rows));
+  {
+    Compare c(cust, ref);
+    EXPECT_TRUE(c.Run()) << ::testing::PrintToString(c.errors) << ::testing::PrintToString(c.statements);
+  }
+  EXPECT_EQ(Differences(IsqlExtract(cust), IsqlExtract(ref)), Lines{});
+  for (const DriftCase& d : DriftCases()) {
+    const std::string out = Isql(cust, d.check);
+    EXPECT_NE(out.find(d.expected), std::string::npos) << d.name << "\n" << out;
+  }
+  Compare again(cust, ref);
+  EXPECT_EQ(again.statements, kHeader) << ::testing::PrintToString(again.statements);
 }

@@ -150,3 +150,48 @@ TEST_F(ExecFixture, BlobReferencesReadTheBlobFile) {
   EXPECT_EQ(q.value(0).toByteArray().toStdString(), bytes.substr(26, 16));
   EXPECT_EQ(q.value(1).toString().toStdString(), "outro");
 }
+
+// What the engine refuses only at commit: each is an error of its statement,
+// the statements around it still run, and nothing of it reaches the database.
+TEST_F(ExecFixture, ErrorsReportedAtCommitAreErrorsOfTheStatement) {
+  Isql(db, "CREATE TABLE PAI (ID INTEGER NOT NULL PRIMARY KEY);\n"
+           "CREATE TABLE T (A INTEGER, P INTEGER);\nCOMMIT;\n"
+           "INSERT INTO PAI VALUES (1);\nINSERT INTO T VALUES (1, 1);\nINSERT INTO T VALUES (1, 9);\nCOMMIT;\n");
+  struct Case {
+    const char* statement;
+    const char* engineText;  // a piece of the engine's message
+    const char* absent;      // what isql-fb -x must not show afterwards
+  };
+  const Case cases[] = {
+      {"ALTER TABLE T ADD C INTEGER NOT NULL", "NOT NULL", "C INTEGER NOT NULL"},
+      {"CREATE UNIQUE INDEX UX_T_A ON T (A)", "duplicate value", "UX_T_A"},
+      {"ALTER TABLE T ADD CONSTRAINT FK_T_PAI FOREIGN KEY (P) REFERENCES PAI (ID)", "FOREIGN KEY", "FK_T_PAI"},
+  };
+  for (const Case& c : cases) exec.Add(c.statement, TStatType::stStatement, "T", TDbObject::dboTable, TDbOperation::odbAlter);
+  exec.Add("CREATE TABLE DEPOIS (ID INTEGER)", TStatType::stStatement, "DEPOIS", TDbObject::dboTable,
+           TDbOperation::odbCreate);
+  EXPECT_FALSE(exec.ExecuteScript());
+  EXPECT_EQ(exec.Errors(), 3);
+  ASSERT_EQ(errors.size(), 3u) << ::testing::PrintToString(errors);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NE(errors[i].find(cases[i].engineText), std::string::npos) << errors[i];
+  const std::string x = IsqlExtractText(db);
+  for (const Case& c : cases) EXPECT_EQ(x.find(c.absent), std::string::npos) << c.statement << "\n" << x;
+  EXPECT_NE(x.find("CREATE TABLE DEPOIS"), std::string::npos) << x;
+  // No transaction was left open behind the errors: the table can still be dropped.
+  const std::string out = Isql(db, "DROP TABLE T;\nCOMMIT;\nSHOW TABLES;\n");
+  EXPECT_EQ(out.find("Statement failed"), std::string::npos) << out;
+}
+
+TEST_F(ExecFixture, AStopRequestEndsTheScriptBeforeTheNextStatement) {
+  int asked = 0;
+  exec.StopRequested = [&] { return ++asked > 1; };
+  exec.Add("CREATE TABLE PRIMEIRA (ID INTEGER)", TStatType::stStatement, "PRIMEIRA", TDbObject::dboTable,
+           TDbOperation::odbCreate);
+  exec.Add("CREATE TABLE NUNCA (ID INTEGER)", TStatType::stStatement, "NUNCA", TDbObject::dboTable,
+           TDbOperation::odbCreate);
+  EXPECT_FALSE(exec.ExecuteScript());
+  EXPECT_NE(std::find(log.begin(), log.end(), "< Script stopped >"), log.end());
+  const std::string out = Isql(db, "SHOW TABLES;\n");
+  EXPECT_NE(out.find("PRIMEIRA"), std::string::npos) << out;
+  EXPECT_EQ(out.find("NUNCA"), std::string::npos) << out;
+}

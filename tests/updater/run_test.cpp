@@ -5,11 +5,14 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "drift_cases.h"
 #include "fb_test_db.h"
 #include "qt_app.h"
 #include "updater/ui/status_atualizar_window.h"
@@ -93,6 +96,15 @@ protected:
   void GerarScript() override {
     IBSQLExec1.Clear();
     for (const auto& [text, typ] : statements) IBSQLExec1.Add(text, typ, "X", TDbObject::dboTable, TDbOperation::odbCreate);
+  }
+};
+
+// The run with an extraction that cannot reach its database.
+class RunWithoutExtraction : public TStatusAtualizar {
+public:
+  RunWithoutExtraction(const std::string& dir, bool target) : TStatusAtualizar(dir, {"AUTO"}) {
+    FormCreate();
+    (target ? dbComparer.DBCTarget : dbComparer.DBCMaster) = nullptr;
   }
 };
 
@@ -293,4 +305,76 @@ TEST(UpdaterWindow, ShowsTheRunAndSavesAScreenshot) {
   const char* bin = std::getenv("DUNEL_BIN_DIR");
   const std::string png = std::string(bin ? bin : ".") + "/../updater_window.png";
   EXPECT_TRUE(w.grab().save(QString::fromStdString(png)));
+}
+
+// An error of either extraction reaches the error list under the database it concerns.
+TEST(UpdaterRun, ExtractionErrorsNameTheirDatabase) {
+  App();
+  for (const auto& [target, label] : {std::pair{true, " Velha -> "}, std::pair{false, " Nova -> "}}) {
+    ProgramFolder pf;
+    RunWithoutExtraction run(pf.dir.path, target);
+    run.FormShow();
+    ASSERT_TRUE(ServeUntil([&] { return run.Finalizado; }));
+    run.FormDestroy();
+    EXPECT_TRUE(run.Erro);
+    ASSERT_FALSE(run.cxErros.empty()) << label;
+    EXPECT_NE(run.cxErros.front().find(label), std::string::npos) << run.cxErros.front();
+    EXPECT_EQ(run.cxErros.front().find("Compare ->"), std::string::npos) << run.cxErros.front();
+    EXPECT_EQ(pf.Versions().find("3.1"), std::string::npos);
+  }
+}
+
+// What the engine refuses only at commit fails the script: no version row, the
+// window stays; SIGTERM and SIGINT then end the program cleanly.
+TEST(UpdaterRun, CommitErrorsFailTheRunAndStopSignalsEndTheProgram) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    ProgramFolder pf;
+    Isql(pf.customer, "INSERT INTO CLIENTES VALUES (1, 'ANA');\nINSERT INTO CLIENTES VALUES (2, 'ANA');\nCOMMIT;\n");
+    Isql(pf.reference, "ALTER TABLE CLIENTES ADD CPF VARCHAR(14) NOT NULL;\n"
+                       "CREATE UNIQUE INDEX UX_CLIENTES_NOME ON CLIENTES (NOME);\nCOMMIT;\n");
+    QProcess p;
+    pf.Start(p, {"AUTO"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const auto errosAtu = [&] {
+      for (const auto& e : fs::directory_iterator(pf.dir.path))
+        if (e.path().filename().string().rfind("ErrosAtu", 0) == 0) return true;
+      return false;
+    };
+    // The files are written once the script has run; the version step follows.
+    for (int i = 0; i < 300 && !errosAtu() && p.state() == QProcess::Running; ++i) p.waitForFinished(100);
+    EXPECT_TRUE(errosAtu());
+    EXPECT_FALSE(p.waitForFinished(1500)) << "a failed script must keep the window";
+    EXPECT_EQ(pf.Versions().find("3.1"), std::string::npos) << pf.Versions();
+    const std::string x = IsqlExtractText(pf.customer);
+    EXPECT_EQ(x.find("CPF"), std::string::npos) << x;
+    EXPECT_EQ(x.find("UX_CLIENTES_NOME"), std::string::npos) << x;
+    ::kill(static_cast<pid_t>(p.processId()), sig);
+    ASSERT_TRUE(p.waitForFinished(15000)) << "signal " << sig << " did not end the program";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 128 + sig);
+    const std::string rows = Isql(pf.customer, "SELECT COUNT(*) FROM CLIENTES;\n");
+    EXPECT_NE(rows.find("2"), std::string::npos) << rows;
+  }
+}
+
+// The field's drifts through the program: one AUTO run brings the customer's
+// database with rows to the reference, and a second run leaves it as it is.
+TEST(UpdaterRun, AutoRunBringsEveryDriftUpOnce) {
+  ProgramFolder pf;
+  Isql(pf.reference, DriftScript(&DriftCase::reference));
+  Isql(pf.customer, DriftScript(&DriftCase::customer));
+  Isql(pf.customer, DriftScript(&DriftCase::rows));
+  std::vector<std::string> after;
+  for (int run = 0; run < 2; ++run) {
+    QProcess p;
+    pf.Start(p, {"AUTO"});
+    ASSERT_TRUE(p.waitForFinished(60000)) << "AUTO run " << run << " did not close by itself";
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(OrderedExtract(pf.customer), OrderedExtract(pf.reference)) << "after run " << run;
+    if (run == 0)
+      for (const DriftCase& d : DriftCases()) {
+        const std::string out = Isql(pf.customer, d.check);
+        EXPECT_NE(out.find(d.expected), std::string::npos) << d.name << "\n" << out;
+      }
+  }
 }

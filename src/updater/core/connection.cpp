@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "platform/db/connection.h"
 #include "updater/core/internal/sql_connection.h"
 #include "updater/core/msg_manager.h"
 #include "updater/core/statements.h"
@@ -140,6 +141,19 @@ void TDBCDBXQuery::SetSQL(const std::vector<std::string>& lines) {
 
 void TDBCDBXQuery::Run(bool select) {
   if (!db_ || !db_->Connected()) throw EDBCQueryError("Disconnected from database...");
+  if (!select && (!paramCheck_ || params_.empty())) {
+    // Committed on its own through the engine, so that what the engine
+    // refuses only at commit (most DDL checks the stored rows there) is an
+    // error of this statement and leaves no transaction open.
+    query_.reset();
+    try {
+      platform::db::ExecuteCommitted(db_->Db(), text_);
+    } catch (const std::exception& e) {
+      eof_ = true;
+      throw EDBCQueryError(e.what());
+    }
+    return;
+  }
   query_ = std::make_unique<QSqlQuery>(db_->Db());
   query_->setForwardOnly(true);
   bool ok;
@@ -152,6 +166,9 @@ void TDBCDBXQuery::Run(bool select) {
   } else {
     ok = query_->exec(QString::fromStdString(text_));
   }
+  // The driver commits a statement run outside a transaction itself and
+  // reports a refused commit only in lastError.
+  if (ok && !select && query_->lastError().type() != QSqlError::NoError) ok = false;
   if (!ok) {
     std::string msg = query_->lastError().text().toStdString();
     query_.reset();

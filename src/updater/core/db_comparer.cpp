@@ -1,6 +1,7 @@
 #include "updater/core/db_comparer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <set>
 
@@ -164,23 +165,27 @@ bool TDBComparer::ExtractDatabases() {
   WrnScript.clear();
   AllowExtractTarget = AllowExtractMaster = AllowCompare = true;
   if (OnBeforeExtract) OnBeforeExtract();
-  const auto run = [&](TIBDBExtract& ext, TDBCCustomConnection* c, const TLogNextLineEvent& log) {
+  const auto run = [&](TIBDBExtract& ext, TDBCCustomConnection* c, const TLogNextLineEvent& log,
+                       const TErrorMessageEvent& error) {
     ext.SetDBCConnection(c);
     ext.ShowFullLog = ShowFullLog();
     ext.SetOnLogNextLine(log);
-    ext.SetOnErrorMessage([this](void*, const std::string& t) { DoErrorMessage(t); });
+    if (error)
+      ext.SetOnErrorMessage(error);
+    else
+      ext.SetOnErrorMessage([this](void*, const std::string& t) { DoErrorMessage(t); });
     ext.ExtractDatabase();
     MsgManager.CopyFrom(ext.MsgManager());
   };
   if (OnBeforeExtractTarget) OnBeforeExtractTarget();
-  run(extTarget_, DBCTarget, OnLogTarget);
+  run(extTarget_, DBCTarget, OnLogTarget, OnErrorTarget);
   if (OnAfterExtractTarget) OnAfterExtractTarget();
   if (MsgManager.IsErr()) {
     AllowCompare = false;
     return false;
   }
   if (OnBeforeExtractMaster) OnBeforeExtractMaster();
-  run(extMaster_, DBCMaster, OnLogMaster);
+  run(extMaster_, DBCMaster, OnLogMaster, OnErrorMaster);
   if (OnAfterExtractMaster) OnAfterExtractMaster();
   if (MsgManager.IsErr()) AllowCompare = false;
   Link();
@@ -276,6 +281,75 @@ void TDBComparer::EmptyRoutine(TDbObj* r) {
   }
 }
 
+void TDBComparer::DropConstraint(TCtrData* x) {
+  if (!x || droppedCtrs_.count(x)) return;
+  droppedCtrs_.insert(x);
+  const bool key = x->Type() == TConstraintType::ctPKey || x->Type() == TConstraintType::ctUnique;
+  if (key) {
+    // The foreign keys that reference the key go first, on a fresh
+    // attachment, and come back with the reference's constraints.
+    bool reconnected = false;
+    for (TCtrData* y : Of<TCtrData>(Target(), K::Ctr)) {
+      if (y->Type() != TConstraintType::ctFKey || droppedCtrs_.count(y) || y->RefTblName != x->TblName) continue;
+      const bool same = y->RefFlds.empty() ? x->Type() == TConstraintType::ctPKey : y->RefFlds == x->Flds;
+      if (!same) continue;
+      if (!reconnected) Stmt("RECONNECT", D::dboUnknown, {}, O::odbUnknown, TStatType::stReconnect);
+      reconnected = true;
+      DropConstraint(y);
+    }
+  }
+  Stmt(x->DropDef(), x->ObjType(), x->Caption(), O::odbDrop);
+  if (TDbObj* r = x->RefObj()) r->SetRefObj(nullptr);
+  x->SetRefObj(nullptr);
+}
+
+void TDBComparer::DropConstraintsOn(const std::string& table, const std::string& column) {
+  // The engine refuses to change the type of a column that a key's index
+  // holds: the keys over it (and what references them) go and come back.
+  for (TCtrData* x : Of<TCtrData>(Target(), K::Ctr)) {
+    if (x->TblName != table || x->Type() == TConstraintType::ctCheck) continue;
+    if (std::find(x->Flds.begin(), x->Flds.end(), column) != x->Flds.end()) DropConstraint(x);
+  }
+}
+
+namespace {
+
+// Whether an expression names `column` as a word (quoted or not).
+bool Mentions(const std::string& body, const std::string& column) {
+  const auto isId = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+  const std::string b = platform::util::UpperCase(body), n = platform::util::UpperCase(column);
+  for (size_t i = b.find(n); i != std::string::npos; i = b.find(n, i + 1)) {
+    const bool before = i == 0 || !isId(b[i - 1]);
+    const bool after = i + n.size() >= b.size() || !isId(b[i + n.size()]);
+    if (before && after) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TDBComparer::DropComputedUsers(const std::string& table, const std::string& column) {
+  // A computed column takes its type when it is made: over a changed column
+  // it is made again afterwards, from the reference.
+  auto* tb = dynamic_cast<TTblData*>(Target().GetTable(table));
+  if (!tb) return;
+  for (auto& [k, f] : tb->Flds) {
+    TFldData* c = f.get();
+    if (!c->Computed() || c->ObjName() == column || droppedComputed_.count(c) || !Mentions(c->Body(), column)) continue;
+    DropComputed(*tb, *c);
+  }
+}
+
+void TDBComparer::DropComputed(TTblData& tb, TFldData& c) {
+  if (droppedComputed_.count(&c)) return;
+  droppedComputed_.insert(&c);
+  DropComputedUsers(tb.ObjName(), c.ObjName());
+  ReleaseColumn(&c);
+  SQLExec()->AddComment("/* Drop computed field " + tb.ObjName() + "(" + c.ObjName() + ") for re-creation */");
+  Stmt(c.DropDef(), D::dboField, c.ObjName(), O::odbDrop);
+  if (TDbObj* r = c.RefObj()) recreate_.push_back({tb.ObjName(), r->ObjName()});
+}
+
 void TDBComparer::AlterFieldType(const std::string& table, TFldData& F, TFldData& C) {
   if (F.FieldTypeDef() == C.FieldTypeDef()) return;
   const std::string A = "ALTER TABLE " + QuoteIdent(table) + " ALTER COLUMN " + QuoteIdent(F.ObjName()) + " TYPE " +
@@ -291,6 +365,8 @@ void TDBComparer::AlterFieldType(const std::string& table, TFldData& F, TFldData
     Note("Array conversion not supported:" + crlf_ + A, warning + where);
   } else {
     ReleaseColumn(&C);
+    DropConstraintsOn(table, C.ObjName());
+    DropComputedUsers(table, C.ObjName());
     Stmt(A, D::dboField, F.ObjName(), O::odbAlter);
     WrnScript.push_back(warning + F.FieldTypeDef() + where);
   }
@@ -319,9 +395,15 @@ void TDBComparer::AlterField(const std::string& table, TFldData& F, TFldData& C)
   } else if (F.Computed() != C.Computed() || F.Body() != C.Body()) {
     SQLExec()->AddComment("/* Alter Field (Computed)... */");
     fieldsChanged_ = true;
-    ReleaseColumn(&C);
-    Stmt(C.DropDef(), D::dboField, C.ObjName(), O::odbDrop);
-    Stmt("ALTER TABLE " + QuoteIdent(table) + " ADD " + F.Def(), D::dboField, F.ObjName(), O::odbCreate);
+    if (C.Computed()) {
+      if (auto* tb = dynamic_cast<TTblData*>(Target().GetTable(table))) DropComputed(*tb, C);
+    } else {
+      ReleaseColumn(&C);
+      DropConstraintsOn(table, C.ObjName());
+      DropComputedUsers(table, C.ObjName());
+      Stmt(C.DropDef(), D::dboField, C.ObjName(), O::odbDrop);
+      recreate_.push_back({table, F.ObjName()});
+    }
     return;
   }
   if (F.Computed()) return;
@@ -381,6 +463,12 @@ void TDBComparer::AlterDomain(TDbObj& master, TDbObj& target) {
                " to " + d.FieldTypeDef(),
            "Domain " + n + ": DataType conversion refused");
     else {
+      for (TTblData* tb : Of<TTblData>(Target(), K::Tbl))
+        for (auto& [k, f] : tb->Flds)
+          if (f->FieldType == TDBFieldType::iftDomain && f->DomainName == E.ObjName()) {
+            DropConstraintsOn(tb->ObjName(), f->ObjName());
+            DropComputedUsers(tb->ObjName(), f->ObjName());
+          }
       stmt(A);
       WrnScript.push_back("Domain " + n + ": DataType conversion " + e.TypeDef() + " -> " + d.FieldTypeDef());
     }
@@ -410,6 +498,28 @@ void TDBComparer::Describe(TDbObj* master, const TDbObj* target, bool& written) 
   SQLExec()->AddDescription(master);
 }
 
+void TDBComparer::DescribeParams(TDbObj& master, const TDbObj* target, bool& written) {
+  const auto lists = [](const TDbObj& p) {
+    std::vector<TDbObj*> all = p.Params();
+    const std::vector<TDbObj*> r = p.Returns();
+    all.insert(all.end(), r.begin(), r.end());
+    return all;
+  };
+  std::vector<TDbObj*> theirs;
+  if (target) theirs = lists(*target);
+  for (TDbObj* f : lists(master)) {
+    std::string now;
+    for (TDbObj* g : theirs)
+      if (g->ObjName() == f->ObjName()) now = g->Description();
+    if (f->Description() == now) continue;
+    Comment(written, "/* Descriptions... */");
+    const std::string text = f->Description().empty() ? std::string("NULL")
+                                                       : QuoteLiteral(f->Description(), TDatabaseType::dbInterBase);
+    Stmt("COMMENT ON PARAMETER " + QuoteIdent(master.ObjName()) + "." + QuoteIdent(f->ObjName()) + " IS" + crlf_ + text,
+         D::dboParam, f->ObjName(), O::odbDescription);
+  }
+}
+
 void TDBComparer::CompareDatabases() {
   if (!AllowCompare) return;
   TCustomSQLExec* ex = SQLExec();
@@ -426,6 +536,9 @@ void TDBComparer::CompareDatabases() {
   gone_.clear();
   goneNames_.clear();
   current_.clear();
+  droppedCtrs_.clear();
+  droppedComputed_.clear();
+  recreate_.clear();
   fieldsChanged_ = false;
   m.CompareObjects = CompareObjects;
   t.CompareObjects = CompareObjects;
@@ -460,9 +573,7 @@ void TDBComparer::CompareDatabases() {
       if (droppedTables.count(x->TblName)) continue;  // goes with its table
       if (!r && !AllowDrops) continue;
       Comment(c, "/* Drop constraints... */");
-      Stmt(x->DropDef(), x->ObjType(), x->Caption(), O::odbDrop);
-      x->SetRefObj(nullptr);
-      if (r) r->SetRefObj(nullptr);
+      DropConstraint(x);
     }
   }
 
@@ -612,6 +723,14 @@ void TDBComparer::CompareDatabases() {
         if (f->Def() != r->Def()) AlterField(tb->ObjName(), *f, *r);
       }
     }
+    // Computed fields dropped above come back once every column has its new type.
+    for (const auto& [table, field] : recreate_) {
+      TDbObj* tb = m.GetTable(table);
+      TDbObj* f = tb ? tb->FindField(field) : nullptr;
+      if (!f) continue;
+      ex->AddComment("/* Create computed field " + table + "(" + field + ") */");
+      Stmt("ALTER TABLE " + q(table) + " ADD " + f->Def(), D::dboField, field, O::odbCreate);
+    }
     if (fieldsChanged_) ex->AddComment(crlf);
     // What the reference lacks, only when the run's backup succeeded; each
     // dropped object is named in the log.
@@ -669,6 +788,19 @@ void TDBComparer::CompareDatabases() {
   // that call them can be created; their real bodies follow.
   std::vector<TPrcData*> prcs;
   if (co.Contains(TCmpObjType::coProcedure)) {
+    // A procedure whose parameters change: what uses it is emptied (procedures,
+    // triggers) or dropped (views) first, and it takes its new parameters with
+    // an empty body, so that nothing made afterwards binds to the old ones and
+    // one run brings every body back.
+    bool pc = false;
+    for (TPrcData* p : Of<TPrcData>(m, K::Prc)) {
+      auto* r = dynamic_cast<TPrcData*>(p->RefObj());
+      if (!r || gone_.count(r) || r->ParamDef() == p->ParamDef()) continue;
+      Comment(pc, "/* Alter procedures (parameter lists)... */");
+      Release(r);
+      Stmt(p->AlterEmptyDef(), D::dboProcedure, p->ObjName(), O::odbEmpty, TStatType::stProcedure);
+      r->SetBody(r->EmptyBody());
+    }
     bool c = false;
     for (TPrcData* p : Of<TPrcData>(m, K::Prc)) {
       if (p->RefObj() && p->RefObj()->Def() == p->Def()) continue;
@@ -739,8 +871,15 @@ void TDBComparer::CompareDatabases() {
       auto* r = x->RefObj();
       if (r && r->Def() == x->Def()) continue;
       Comment(c, "/* Create triggers... */");
-      Stmt(r ? x->AlterDef() : x->Def(), D::dboTrigger, x->ObjName(), r ? O::odbAlter : O::odbCreate,
-           TStatType::stTrigger);
+      if (r && r->EmptyDef() != x->EmptyDef()) {
+        // Another header (table, activity, events, position): ALTER TRIGGER
+        // would carry the body only, so the trigger is made again.
+        Stmt(r->DropDef(), D::dboTrigger, r->ObjName(), O::odbDrop);
+        Stmt(x->Def(), D::dboTrigger, x->ObjName(), O::odbCreate, TStatType::stTrigger);
+      } else {
+        Stmt(r ? x->AlterDef() : x->Def(), D::dboTrigger, x->ObjName(), r ? O::odbAlter : O::odbCreate,
+             TStatType::stTrigger);
+      }
       if (r) current_.insert(r);
     }
   }
@@ -762,10 +901,17 @@ void TDBComparer::CompareDatabases() {
       if (!r) continue;
       std::vector<std::string> want, have;
       for (auto& [k, f] : tb->Flds) want.push_back(f->ObjName());
+      // As the script leaves the table: the kept fields, the added ones, then
+      // the computed fields made again.
+      std::vector<std::string> again;
+      for (const auto& [table, field] : recreate_)
+        if (table == tb->ObjName()) again.push_back(field);
+      const auto remade = [&](const std::string& n) { return std::find(again.begin(), again.end(), n) != again.end(); };
       for (auto& [k, f] : r->Flds)
-        if (f->RefObj()) have.push_back(f->ObjName());
+        if (f->RefObj() && !remade(f->ObjName())) have.push_back(f->ObjName());
       for (auto& [k, f] : tb->Flds)
-        if (!f->RefObj()) have.push_back(f->ObjName());
+        if (!f->RefObj() && !remade(f->ObjName())) have.push_back(f->ObjName());
+      have.insert(have.end(), again.begin(), again.end());
       if (have == want) continue;
       for (size_t i = 0; i < want.size(); ++i) {
         Comment(c, "/* Field positions... */");
@@ -789,6 +935,7 @@ void TDBComparer::CompareDatabases() {
       for (auto& [key, o] : m.List(k)) {
         TDbObj* r = o->RefObj();
         Describe(o.get(), r, c);
+        if (k == K::Prc) DescribeParams(*o, r && !gone_.count(r) ? r : nullptr, c);
         if (k == K::Tbl)
           for (TDbObj* f : o->FieldList()) Describe(f, r && !gone_.count(r) ? f->RefObj() : nullptr, c);
       }

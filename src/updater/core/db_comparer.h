@@ -16,6 +16,8 @@
 namespace updater {
 
 class TFldData;
+class TTblData;
+class TCtrData;
 
 // Whether a change of data type from `old` to `now` keeps every stored value:
 // above 0 safe, 0 the same type, below 0 unsafe.
@@ -35,6 +37,8 @@ public:
   std::function<void()> OnBeforeExtract, OnAfterExtract, OnBeforeExtractTarget, OnAfterExtractTarget,
       OnBeforeExtractMaster, OnAfterExtractMaster, OnBeforeCompare, OnAfterCompare;
   TLogNextLineEvent OnLogMaster, OnLogTarget;
+  // Errors of each extraction; unbound, they go to OnErrorMessage.
+  TErrorMessageEvent OnErrorMaster, OnErrorTarget;
   TMsgManager MsgManager;
   // Set by the run once its backup succeeded: only then does the script drop
   // tables and columns that the reference lacks.
@@ -54,12 +58,22 @@ private:
   void EmptyRoutine(TDbObj* r);
   void Gone(TDbObj* o);
   bool IsGone(const std::string& name) const { return goneNames_.count(name) > 0; }
+  // Drops a customer constraint; a primary or unique key takes the foreign
+  // keys that reference it along. The reference's come back with the constraints.
+  void DropConstraint(TCtrData* x);
+  void DropConstraintsOn(const std::string& table, const std::string& column);
+  // Drops the customer's computed fields over a column (to be made again from
+  // the reference once the columns are altered).
+  void DropComputedUsers(const std::string& table, const std::string& column);
+  void DropComputed(TTblData& tb, TFldData& c);
   void AlterField(const std::string& table, TFldData& F, TFldData& C);
   void AlterFieldType(const std::string& table, TFldData& F, TFldData& C);
   void AlterDomain(TDbObj& master, TDbObj& target);
   // A change the script leaves out: a comment in the script, a warning line and a log line.
   void Note(const std::string& text, const std::string& warning);
   void Describe(TDbObj* master, const TDbObj* target, bool& written);
+  // The descriptions of a procedure's parameters and output columns.
+  void DescribeParams(TDbObj& master, const TDbObj* target, bool& written);
   void Stmt(const std::string& text, TDbObject kind, const std::string& name, TDbOperation op,
             TStatType typ = TStatType::stStatement);
   // Writes the step's comment before its first statement only.
@@ -68,6 +82,8 @@ private:
   std::set<const TDbObj*> gone_;       // customer objects the script dropped or emptied
   std::set<std::string> goneNames_;    // names of the customer objects the script dropped
   std::set<const TDbObj*> current_;    // customer routines already given the reference's body
+  std::set<const TDbObj*> droppedCtrs_, droppedComputed_;
+  std::vector<std::pair<std::string, std::string>> recreate_;  // (table, field) of the reference
   bool fieldsChanged_ = false;
   static const std::string crlf_;
 

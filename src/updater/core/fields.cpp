@@ -158,7 +158,9 @@ std::string TFldData::TypeDef() const {
     }
   }
   if (!Nullable) s += " NOT NULL";
-  if (!CheckDef.empty()) s += " CHECK" + CheckDef;
+  // Written with the blank that isql and the engine's own source use, so a
+  // domain made by the script reads back as the reference's does.
+  if (!CheckDef.empty()) s += " CHECK " + CheckDef;
   if (charsetCompare && !Collation.empty()) s += " COLLATE " + Collation;
   return s;
 }

@@ -154,9 +154,15 @@ bool TSQLExec::ExecuteScript() {
   const int last = StatementsCount() - 1;
   DoProgressUpdate(0, last);
   bool ok = true;
+  bool stopped = false;
   for (int i = 0; i <= last; ++i) {
     if (!ok && BreakOnError) {
       DoLogNextLine("< Break on Error! >");
+      break;
+    }
+    if (StopRequested && StopRequested()) {
+      DoLogNextLine("< Script stopped >");
+      stopped = true;
       break;
     }
     DoBeforeStatementExecute(i);
@@ -183,7 +189,7 @@ bool TSQLExec::ExecuteScript() {
     result = false;
   } else {
     DoLogNextLine("< Script executed succesfully! >");
-    result = ok;
+    result = ok && !stopped;
   }
   fQuery.reset();
   return result;

@@ -108,6 +108,8 @@ public:
 
   int Line = 0;
   bool BreakOnError = false;
+  // Asked before each statement; true ends the script there, as failed.
+  std::function<bool()> StopRequested;
   bool AutoDDL = true;
   TDatabaseType DatabaseType = TDatabaseType::dbAbstract;
   bool ShowFullLog = false;

@@ -133,6 +133,7 @@ void TStatusAtualizar::FormCreate() {
   IBSQLExec1.OnErrorMessage = [this](void*, const std::string& text) {
     InsereTopo(cxErros, Hora() + " Script -> " + text);
   };
+  IBSQLExec1.StopRequested = [this] { return interrompido_.load(); };
   IBSQLExec1.OnProgressUpdate = [this](void*, int value, int max) {
     OnMain([&] {
       pbProgress = max != 0 ? value * 100 / max : 0;
@@ -170,6 +171,8 @@ void TStatusAtualizar::FormCreate() {
   dbComparer.OnErrorMessage = [this](void*, const std::string& text) {
     InsereTopo(cxErros, "ERRO : " + Hora() + " Compare -> " + text);
   };
+  dbComparer.OnErrorTarget = [this](void*, const std::string& text) { InsereTopo(cxErros, Hora() + " Velha -> " + text); };
+  dbComparer.OnErrorMaster = [this](void*, const std::string& text) { InsereTopo(cxErros, Hora() + " Nova -> " + text); };
   dbComparer.OnLogTarget = [this](void*, const std::string& text) { InsereTopo(cxBox2, Hora() + " -> " + text); };
   dbComparer.OnLogMaster = [this](void*, const std::string& text) { InsereTopo(cxBox, Hora() + " -> " + text); };
   // The comparison names each object it drops.
@@ -250,6 +253,7 @@ void TStatusAtualizar::IniciaBackup(TPelmoraTSP* task) {
       }
     }
     if (parado) return;  // a stop request is not an error
+    if (interrompido_) return;
     if (ok && ServidorLocal(servidor_)) {
       std::error_code ec;
       const auto size = std::filesystem::file_size(arquivo, ec);
@@ -314,6 +318,10 @@ bool TStatusAtualizar::ExtrairBases() {
       cxScript.insert(cxScript.end(), script.begin(), script.end());
       Changed();
     });
+    if (interrompido_) {
+      Erro = true;
+      return false;
+    }
     passo = kPasso4;
     InsereProgresso(kPasso4, "Iniciando...");
     if (IBSQLExec1.ExecuteScript()) {
@@ -340,6 +348,10 @@ bool TStatusAtualizar::ExtrairBases() {
 
 void TStatusAtualizar::AtualizaVersao() {
   InsereProgresso(kPasso5, "Iniciando...");
+  if (interrompido_) {
+    Erro = true;
+    return;
+  }
   if (scriptFalhou_) {
     // A database the script left half updated must not claim the new version.
     InsereProgresso(kPasso5, "Versão não registrada: o script terminou com erros.");

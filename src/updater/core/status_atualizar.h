@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ public:
   void FormShow();
   // Stops and awaits the task (serving its calls), then frees the lists.
   void FormDestroy();
+  // A stop signal: no further statement runs and no version is recorded.
+  void Interromper() { interrompido_ = true; }
 
   // Shows a step line; callable from any thread. The two numbers are ignored.
   void InsereProgresso(const std::string& vPasso, const std::string& vDesk, int Progresso = 0,
@@ -82,6 +85,7 @@ private:
   std::string Hora() const;
 
   std::string programDir_;
+  std::atomic<bool> interrompido_{false};
   std::vector<std::string> args_;
   std::string servidor_, caminho_, password_, configError_;
   std::unique_ptr<TPelmoraTSPList> tarefas_;
