@@ -57,7 +57,7 @@ TEST(UpdaterBases, DestroyedComponentsAreForgotten) {
   EXPECT_EQ(c.SQLExec(), nullptr);
   TCustomExtract e;
   {
-    TOwnedObjsStructure s;
+    TDBStructure s;
     e.SetDBStructure(&s);
     EXPECT_EQ(s.Extractor(), &e);
   }
@@ -66,7 +66,8 @@ TEST(UpdaterBases, DestroyedComponentsAreForgotten) {
 
 TEST(UpdaterBases, ListsAreLinkedWhicheverStructureComesFirst) {
   for (bool masterFirst : {true, false}) {
-    TOwnedObjsStructure m, t;
+    TDBStructure m, t;
+    EXPECT_EQ(m.CompareRole(), TCompareRoleType::crUnknownRole);
     TCustomDBComparer c;
     if (masterFirst) {
       c.SetDBStructureMaster(&m);
@@ -78,8 +79,9 @@ TEST(UpdaterBases, ListsAreLinkedWhicheverStructureComesFirst) {
     }
     EXPECT_EQ(m.Objs()->LinkedObjs(), t.Objs());
     EXPECT_EQ(t.Objs()->LinkedObjs(), m.Objs());
-    EXPECT_EQ(m.Objs()->CompareRole(), TCompareRoleType::crMasterRole);
-    EXPECT_EQ(t.Objs()->CompareRole(), TCompareRoleType::crTargetRole);
+    EXPECT_EQ(m.CompareRole(), TCompareRoleType::crMasterRole);
+    EXPECT_EQ(t.CompareRole(), TCompareRoleType::crTargetRole);
+    EXPECT_EQ(&m.Metadata(), m.Objs());
     EXPECT_EQ(t.Objs()->ObjsMaster(), m.Objs());
     EXPECT_EQ(m.Objs()->ObjsTarget(), t.Objs());
     EXPECT_EQ(c.MObjs(), m.Objs());

@@ -23,7 +23,7 @@ double MedianMs(const std::string& db, int runs, size_t& objects) {
     sql.Database = db;
     TDBCConnectionDBX dbc;
     dbc.SetDatabase(&sql);
-    TOwnedObjsStructure str;
+    TDBStructure str;
     TIBDBExtract ext;
     ext.SetDBCConnection(&dbc);
     ext.SetDBStructure(&str);
@@ -37,7 +37,7 @@ double MedianMs(const std::string& db, int runs, size_t& objects) {
       return -1;
     }
     objects = 0;
-    for (int k = 0; k < kObjListCount; ++k) objects += str.TypedObjs().List(static_cast<TObjList>(k)).size();
+    for (int k = 0; k < kObjListCount; ++k) objects += str.Metadata().List(static_cast<TObjList>(k)).size();
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
   std::sort(ms.begin(), ms.end());

@@ -68,7 +68,7 @@ struct Extraction {
   }
   internal::TSQLConnection sql;
   TDBCConnectionDBX dbc;
-  TOwnedObjsStructure str;
+  TDBStructure str;
   TIBDBExtract ext;
   Lines errors, log;
 };
@@ -87,10 +87,10 @@ TEST(Extractor, RefusesWithoutConnectionConnectionKindOrStructure) {
   for (const Case& c : cases) {
     TDBCConnectionDBX dbx;
     TDBCCustomConnection abstract;
-    TOwnedObjsStructure str;
-    auto kept = std::make_unique<TGnrData>(&str.TypedObjs());
+    TDBStructure str;
+    auto kept = std::make_unique<TGnrData>(&str.Metadata());
     kept->SetObjName("KEPT");
-    str.TypedObjs().AddObj(std::move(kept));
+    str.Metadata().AddObj(std::move(kept));
     TIBDBExtract ext;
     Lines errors;
     std::vector<std::pair<int, int>> progress;
@@ -102,7 +102,7 @@ TEST(Extractor, RefusesWithoutConnectionConnectionKindOrStructure) {
     EXPECT_EQ(errors, Lines{c.message});
     EXPECT_EQ(ext.MsgManager()->ErrCount(), 1);
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 16}}));
-    EXPECT_EQ(str.TypedObjs().List(TObjList::Gnr).size(), 1u);  // untouched
+    EXPECT_EQ(str.Metadata().List(TObjList::Gnr).size(), 1u);  // untouched
   }
 }
 
@@ -111,7 +111,7 @@ TEST(Extractor, FixtureDatabaseMatchesTheGoldenDump) {
   ASSERT_TRUE(e.ext.ExtractDatabase()) << ::testing::PrintToString(e.errors);
   EXPECT_TRUE(e.errors.empty()) << ::testing::PrintToString(e.errors);
   EXPECT_FALSE(e.ext.MsgManager()->IsErr()) << e.ext.MsgManager()->ErrSummary();
-  const std::string dump = StructureDump(e.str.TypedObjs());
+  const std::string dump = StructureDump(e.str.Metadata());
   const std::string golden_path = SourceFile("golden/fixture_structure.dump");
   if (std::getenv("UPDATER_WRITE_GOLDEN")) std::ofstream(golden_path, std::ios::binary) << dump;
   EXPECT_EQ(SplitText(dump), SplitText(ReadFile(golden_path)));
@@ -136,28 +136,28 @@ TEST(Extractor, ProgressRunsFromZeroToSixteenAlsoWithKindsLeftOut) {
   EXPECT_EQ(labels, (Lines{"Starting", "Functions", "Domains", "Tables", "Views", "Generators", "Procedures",
                            "Triggers", "Indexes", "Exceptions", "Unique's", "Primary keys", "Foreign keys", "Checks",
                            "Roles", "Grants", "Parsing bodies", "Finished"}));
-  EXPECT_TRUE(e.str.TypedObjs().List(TObjList::Viw).empty());
-  EXPECT_TRUE(e.str.TypedObjs().List(TObjList::Rol).empty());
-  EXPECT_FALSE(e.str.TypedObjs().List(TObjList::Tbl).empty());
+  EXPECT_TRUE(e.str.Metadata().List(TObjList::Viw).empty());
+  EXPECT_TRUE(e.str.Metadata().List(TObjList::Rol).empty());
+  EXPECT_FALSE(e.str.Metadata().List(TObjList::Tbl).empty());
   EXPECT_EQ(std::count(e.log.begin(), e.log.end(), "Extracting roles..."), 0);
   // A second run replaces the first reading.
-  const size_t tables = e.str.TypedObjs().List(TObjList::Tbl).size();
+  const size_t tables = e.str.Metadata().List(TObjList::Tbl).size();
   ASSERT_TRUE(e.ext.ExtractDatabase());
-  EXPECT_EQ(e.str.TypedObjs().List(TObjList::Tbl).size(), tables);
+  EXPECT_EQ(e.str.Metadata().List(TObjList::Tbl).size(), tables);
 }
 
 TEST(Extractor, ScriptParserReadsTheSameStructureFromTheScript) {
   Extraction e(FixtureDatabase());
   ASSERT_TRUE(e.ext.ExtractDatabase());
-  TOwnedObjsStructure parsed;
+  TDBStructure parsed;
   TIbExParser p;
   Lines perrors;
   p.OnErrorMessage = [&](void*, const std::string& t) { perrors.push_back(t); };
-  p.ParseScript(SplitText(ReadFile(SourceFile("golden/fixture_structure.sql"))), &parsed.TypedObjs());
+  p.ParseScript(SplitText(ReadFile(SourceFile("golden/fixture_structure.sql"))), &parsed.Metadata());
   p.Link_Depend();
   EXPECT_TRUE(perrors.empty()) << ::testing::PrintToString(perrors);
   DumpKinds k;
-  const std::string fromScript = StructureDump(parsed.TypedObjs(), k), fromDatabase = StructureDump(e.str.TypedObjs(), k);
+  const std::string fromScript = StructureDump(parsed.Metadata(), k), fromDatabase = StructureDump(e.str.Metadata(), k);
   if (const char* dir = std::getenv("UPDATER_DUMP_DIR")) {
     std::ofstream(std::string(dir) + "/from_script.dump", std::ios::binary) << fromScript;
     std::ofstream(std::string(dir) + "/from_database.dump", std::ios::binary) << fromDatabase;
@@ -177,8 +177,8 @@ TEST(Extractor, ReferenceDatabaseReadsWithoutParseErrors) {
   ASSERT_TRUE(e.ext.ExtractDatabase()) << ::testing::PrintToString(e.errors);
   EXPECT_TRUE(e.errors.empty()) << ::testing::PrintToString(e.errors);
   EXPECT_EQ(e.ext.MsgManager()->ErrCount(), 0) << e.ext.MsgManager()->ErrSummary();
-  EXPECT_GT(e.str.TypedObjs().List(TObjList::Tbl).size(), 10u);
-  EXPECT_FALSE(e.str.TypedObjs().List(TObjList::Trg).empty());
+  EXPECT_GT(e.str.Metadata().List(TObjList::Tbl).size(), 10u);
+  EXPECT_FALSE(e.str.Metadata().List(TObjList::Trg).empty());
 }
 
 TEST(Extractor, FirebirdThreeFunctionsAndIdentityGeneratorsAreNotMisread) {
@@ -194,9 +194,9 @@ TEST(Extractor, FirebirdThreeFunctionsAndIdentityGeneratorsAreNotMisread) {
   ASSERT_EQ(rc, 0) << out;
   Extraction e(db);
   ASSERT_TRUE(e.ext.ExtractDatabase()) << ::testing::PrintToString(e.errors);
-  EXPECT_TRUE(e.str.TypedObjs().List(TObjList::Udf).empty());
-  EXPECT_TRUE(e.str.TypedObjs().List(TObjList::Gnr).empty());
-  auto* t = dynamic_cast<TTblData*>(e.str.TypedObjs().GetTable("T"));
+  EXPECT_TRUE(e.str.Metadata().List(TObjList::Udf).empty());
+  EXPECT_TRUE(e.str.Metadata().List(TObjList::Gnr).empty());
+  auto* t = dynamic_cast<TTblData*>(e.str.Metadata().GetTable("T"));
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Def(), "CREATE TABLE T(ID INTEGER NOT NULL,\r\nOK BOOLEAN)");
 }
@@ -224,7 +224,7 @@ TEST(Extractor, FailingQueryKeepsTheKindsReadBeforeIt) {
   sql.Database = FixtureDatabase();
   FailingViewsConnection dbc;
   dbc.SetDatabase(&sql);
-  TOwnedObjsStructure str;
+  TDBStructure str;
   TIBDBExtract ext;
   ext.SetDBCConnection(&dbc);
   ext.SetDBStructure(&str);
@@ -232,9 +232,9 @@ TEST(Extractor, FailingQueryKeepsTheKindsReadBeforeIt) {
   ext.SetOnErrorMessage([&](void*, const std::string& t) { errors.push_back(t); });
   EXPECT_FALSE(ext.ExtractDatabase());
   EXPECT_EQ(errors, Lines{"view list failed"});
-  EXPECT_FALSE(str.TypedObjs().List(TObjList::Tbl).empty());
-  EXPECT_FALSE(str.TypedObjs().List(TObjList::Dmn).empty());
-  EXPECT_TRUE(str.TypedObjs().List(TObjList::Prc).empty());
-  EXPECT_EQ(str.TypedObjs().IBServerOptions().DBCharSet(), "UTF8");  // the probe read the default set
+  EXPECT_FALSE(str.Metadata().List(TObjList::Tbl).empty());
+  EXPECT_FALSE(str.Metadata().List(TObjList::Dmn).empty());
+  EXPECT_TRUE(str.Metadata().List(TObjList::Prc).empty());
+  EXPECT_EQ(str.Metadata().IBServerOptions().DBCharSet(), "UTF8");  // the probe read the default set
   EXPECT_FALSE(dbc.Connected());
 }

@@ -88,11 +88,11 @@ public:
 
 // Two linked lists as a comparison holds them, writing into one executor.
 struct Pair {
-  TOwnedObjsStructure masterStr, targetStr;
+  TDBStructure masterStr, targetStr;
   TCustomDBComparer comparer;
   TIBSQLExec exec;
-  TObjs& master = masterStr.TypedObjs();
-  TObjs& target = targetStr.TypedObjs();
+  TObjs& master = masterStr.Metadata();
+  TObjs& target = targetStr.Metadata();
 
   Pair() {
     master.SetDatabaseType(TDatabaseType::dbInterBase);

@@ -38,15 +38,20 @@ protected:
   TCustomExtract* fExtractor = nullptr;
 };
 
-// A structure that owns a plain object list (the shape the comparer's structures take).
-class TOwnedObjsStructure : public TCustomDBStructure {
+// The structure of one database: the object list an extractor reads the
+// database into and the comparer works on; it owns the list.
+class TDBStructure : public TCustomDBStructure {
 public:
-  TOwnedObjsStructure() {
+  TDBStructure() {
     fObjs = &objs_;
     objs_.SetDBStructure(this);
   }
-  ~TOwnedObjsStructure() override { fObjs = nullptr; }
-  TObjs& TypedObjs() { return objs_; }
+  ~TDBStructure() override { fObjs = nullptr; }
+  TObjs& Metadata() { return objs_; }
+  const TObjs& Metadata() const { return objs_; }
+  // The list's part in a comparison: unknown until a comparer takes the
+  // structure as its master or its target.
+  TCompareRoleType CompareRole() const { return objs_.CompareRole(); }
 
 private:
   TObjs objs_;

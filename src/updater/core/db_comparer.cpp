@@ -520,47 +520,42 @@ void TDBComparer::DescribeParams(TDbObj& master, const TDbObj* target, bool& wri
   }
 }
 
-void TDBComparer::CompareDatabases() {
-  if (!AllowCompare) return;
-  TCustomSQLExec* ex = SQLExec();
-  if (!ex) return;
-  Link();
-  if (OnBeforeCompare) OnBeforeCompare();
-  ex->Clear();
-  TObjs& m = Master();
-  TObjs& t = Target();
-  m.SQLExec = ex;
-  t.SQLExec = ex;
-  DoLogNextLine("Comparing databases...");
-  WrnScript.clear();
-  gone_.clear();
-  goneNames_.clear();
-  current_.clear();
-  droppedCtrs_.clear();
-  droppedComputed_.clear();
-  recreate_.clear();
-  fieldsChanged_ = false;
-  m.CompareObjects = CompareObjects;
-  t.CompareObjects = CompareObjects;
-  AddScriptHeader();
-  const TCmpObjSetType& co = CompareObjects;
+void TDBComparer::CompareTablesAndFields() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  // Target tables that the reference lacks: what hangs on them goes with them.
+  droppedTables_.clear();
+  for (TTblData* tb : Of<TTblData>(t, K::Tbl))
+    if (!tb->RefObj()) droppedTables_.insert(tb->ObjName());
+}
+
+void TDBComparer::DatabaseCharset() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   // The database's character set, by the Firebird 3 statement (its system
   // tables are read-only); the rest of the script runs on a new attachment.
-  if (IBServerOptions().IBCompareOptions().DbCharsetCompare &&
-      m.IBServerOptions().DBCharSet() != t.IBServerOptions().DBCharSet()) {
-    const std::string names = m.IBServerOptions().DBCharSet().empty() ? "NONE" : m.IBServerOptions().DBCharSet();
-    Stmt("ALTER DATABASE SET DEFAULT CHARACTER SET " + names, D::dboUnknown, names, O::odbAlter);
-    Stmt("SET NAMES " + names, D::dboUnknown, names, O::odbAlter, TStatType::stCharSet);
-    Stmt("RECONNECT", D::dboUnknown, {}, O::odbUnknown, TStatType::stReconnect);
-  }
-  const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  const std::string crlf(CRLF);
+  if (m.IBServerOptions().DBCharSet() == t.IBServerOptions().DBCharSet()) return;
+  const std::string names = m.IBServerOptions().DBCharSet().empty() ? "NONE" : m.IBServerOptions().DBCharSet();
+  Stmt("ALTER DATABASE SET DEFAULT CHARACTER SET " + names, D::dboUnknown, names, O::odbAlter);
+  Stmt("SET NAMES " + names, D::dboUnknown, names, O::odbAlter, TStatType::stCharSet);
+  Stmt("RECONNECT", D::dboUnknown, {}, O::odbUnknown, TStatType::stReconnect);
+}
 
-  // Target tables and columns that the reference lacks go only after a backup.
-  std::set<std::string> droppedTables;
-  for (TTblData* tb : Of<TTblData>(t, K::Tbl))
-    if (!tb->RefObj()) droppedTables.insert(tb->ObjName());
-
+void TDBComparer::DropConstraints() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   // Constraints that the reference lacks or that differ: foreign keys first,
   // so that no key is dropped while a reference still needs it.
   {
@@ -570,13 +565,22 @@ void TDBComparer::CompareDatabases() {
     for (TCtrData* x : ctrs) {
       auto* r = dynamic_cast<TCtrData*>(x->RefObj());
       if (r && CtrText(*r) == CtrText(*x)) continue;
-      if (droppedTables.count(x->TblName)) continue;  // goes with its table
+      if (droppedTables_.count(x->TblName)) continue;  // goes with its table
       if (!r && !AllowDrops) continue;
       Comment(c, "/* Drop constraints... */");
       DropConstraint(x);
     }
   }
 
+}
+
+void TDBComparer::CreateDomains() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   if (co.Contains(TCmpObjType::coDomain)) {
     bool c = false;
     for (TDmnData* d : Of<TDmnData>(m, K::Dmn)) {
@@ -586,6 +590,15 @@ void TDBComparer::CompareDatabases() {
     }
   }
 
+}
+
+void TDBComparer::CreateFunctions() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   // External functions the customer lacks are declared before anything that calls them.
   if (co.Contains(TCmpObjType::coFunction)) {
     bool c = false;
@@ -596,26 +609,33 @@ void TDBComparer::CompareDatabases() {
     }
   }
 
-  if (co.Contains(TCmpObjType::coTrigger)) {
-    bool c = false;
-    for (TTrgData* x : Of<TTrgData>(t, K::Trg)) {
-      if (x->RefObj() || droppedTables.count(x->GetOwnName())) continue;
-      Comment(c, "/* Drop triggers... */");
-      DoLogNextLine("Drop trigger: " + x->ObjName());
-      Stmt(x->DropDef(), D::dboTrigger, x->ObjName(), O::odbDrop);
-      Gone(x);
-    }
+}
+
+void TDBComparer::EmptyTriggersBeforeDrop() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  // Triggers of views that go: emptied first, so that they use nothing when
+  // their view is dropped.
+  for (TTrgData* x : Of<TTrgData>(t, K::Trg)) {
+    if (x->RefObj() || !t.GetView(x->GetOwnName()) || gone_.count(x)) continue;
+    if (platform::util::Trim(x->Body()) == platform::util::Trim(x->EmptyBody())) continue;
+    x->SetBody(x->EmptyBody());
+    ex->AddComment("/* Empty trigger body before drop... */");
+    Stmt(x->AlterDef(), D::dboTrigger, x->ObjName(), O::odbEmptyDrop, TStatType::stTrigger);
   }
-  if (co.Contains(TCmpObjType::coView)) {
-    bool c = false;
-    for (TViwData* x : Of<TViwData>(t, K::Viw)) {
-      auto* r = x->RefObj();
-      if (r && r->Def() == x->Def()) continue;
-      if (gone_.count(x)) continue;
-      Comment(c, "/* Drop views... */");
-      DropView(x);
-    }
-  }
+}
+
+void TDBComparer::PrepareProcedures() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   if (co.Contains(TCmpObjType::coProcedure)) {
     bool c = false;
     std::vector<TPrcData*> drop;
@@ -633,17 +653,99 @@ void TDBComparer::CompareDatabases() {
       Gone(x);
     }
   }
+}
+
+void TDBComparer::DropTriggers() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  if (co.Contains(TCmpObjType::coTrigger)) {
+    bool c = false;
+    for (TTrgData* x : Of<TTrgData>(t, K::Trg)) {
+      if (x->RefObj() || droppedTables_.count(x->GetOwnName())) continue;
+      Comment(c, "/* Drop triggers... */");
+      DoLogNextLine("Drop trigger: " + x->ObjName());
+      Stmt(x->DropDef(), D::dboTrigger, x->ObjName(), O::odbDrop);
+      Gone(x);
+    }
+  }
+}
+
+void TDBComparer::DropIndices() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   if (co.Contains(TCmpObjType::coIndex)) {
     bool c = false;
     for (TIdxData* x : Of<TIdxData>(t, K::Idx)) {
       auto* r = x->RefObj();
       if (r && r->Def() == x->Def()) continue;
-      if (droppedTables.count(x->TblName)) continue;
+      if (droppedTables_.count(x->TblName)) continue;
       Comment(c, "/* Drop indices... */");
       Stmt("DROP INDEX " + q(x->ObjName()), D::dboIndex, x->ObjName(), O::odbDrop);
       if (r) r->SetRefObj(nullptr), x->SetRefObj(nullptr);
     }
   }
+}
+
+void TDBComparer::DropViews() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  if (co.Contains(TCmpObjType::coView)) {
+    bool c = false;
+    for (TViwData* x : Of<TViwData>(t, K::Viw)) {
+      auto* r = x->RefObj();
+      if (r && r->Def() == x->Def()) continue;
+      if (gone_.count(x)) continue;
+      Comment(c, "/* Drop views... */");
+      DropView(x);
+    }
+  }
+}
+
+void TDBComparer::AlterFunctions(bool vanished) {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  // Changed external functions are dropped and declared again, vanished ones
+  // dropped; what calls them is emptied first and gets its body back later.
+  if (co.Contains(TCmpObjType::coFunction)) {
+    bool c = false;
+    for (TUdfData* x : Of<TUdfData>(t, K::Udf)) {
+      auto* r = x->RefObj();
+      if (r && r->Def() == x->Def()) continue;
+      if (vanished == (r != nullptr)) continue;
+      Comment(c, r ? "/* Alter external functions... */" : "/* Drop external functions... */");
+      Release(x);
+      DoLogNextLine("Drop external function: " + x->ObjName());
+      Stmt("DROP EXTERNAL FUNCTION " + q(x->ObjName()), D::dboFunction, x->ObjName(), O::odbDrop);
+      if (r) Stmt(r->Def(), D::dboFunction, r->ObjName(), O::odbCreate);
+      Gone(x);
+    }
+  }
+
+}
+
+void TDBComparer::DropExceptions() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   if (co.Contains(TCmpObjType::coException)) {
     bool c = false;
     for (TExcData* x : Of<TExcData>(t, K::Exc)) {
@@ -656,27 +758,29 @@ void TDBComparer::CompareDatabases() {
     }
   }
 
-  // Changed external functions are dropped and declared again, vanished ones
-  // dropped; what calls them is emptied first and gets its body back later.
-  if (co.Contains(TCmpObjType::coFunction)) {
-    bool c = false;
-    for (TUdfData* x : Of<TUdfData>(t, K::Udf)) {
-      auto* r = x->RefObj();
-      if (r && r->Def() == x->Def()) continue;
-      Comment(c, r ? "/* Alter external functions... */" : "/* Drop external functions... */");
-      Release(x);
-      DoLogNextLine("Drop external function: " + x->ObjName());
-      Stmt("DROP EXTERNAL FUNCTION " + q(x->ObjName()), D::dboFunction, x->ObjName(), O::odbDrop);
-      if (r) Stmt(r->Def(), D::dboFunction, r->ObjName(), O::odbCreate);
-      Gone(x);
-    }
-  }
+}
 
+void TDBComparer::AlterDomains() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   // Domains present on both sides: the Firebird 3 forms of each difference.
   if (co.Contains(TCmpObjType::coDomain))
     for (TDmnData* d : Of<TDmnData>(m, K::Dmn))
       if (TDbObj* r = d->RefObj()) AlterDomain(*d, *r);
 
+}
+
+void TDBComparer::CreateTables() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   if (co.Contains(TCmpObjType::coTable)) {
     bool c = false;
     for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
@@ -684,6 +788,17 @@ void TDBComparer::CompareDatabases() {
       Comment(c, "/* Create tables... */");
       Stmt(tb->Def(), D::dboTable, tb->ObjName(), O::odbCreate);
     }
+  }
+}
+
+void TDBComparer::AlterTables() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  if (co.Contains(TCmpObjType::coTable)) {
     // A table that is a global temporary table on one side only is made
     // again from the reference; its rows go, so only after a backup.
     for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
@@ -732,6 +847,17 @@ void TDBComparer::CompareDatabases() {
       Stmt("ALTER TABLE " + q(table) + " ADD " + f->Def(), D::dboField, field, O::odbCreate);
     }
     if (fieldsChanged_) ex->AddComment(crlf);
+  }
+}
+
+void TDBComparer::DropTables() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  if (co.Contains(TCmpObjType::coTable)) {
     // What the reference lacks, only when the run's backup succeeded; each
     // dropped object is named in the log.
     bool d = false;
@@ -766,27 +892,17 @@ void TDBComparer::CompareDatabases() {
     }
   }
 
-  if (co.Contains(TCmpObjType::coException)) {
-    bool c = false;
-    for (TExcData* x : Of<TExcData>(m, K::Exc)) {
-      auto* r = dynamic_cast<TExcData*>(x->RefObj());
-      if (r && r->Msg == x->Msg) continue;
-      Comment(c, "/* Create exceptions... */");
-      Stmt(r ? x->AlterDef() : x->Def(), D::dboException, x->ObjName(), r ? O::odbAlter : O::odbCreate);
-    }
-  }
-  if (co.Contains(TCmpObjType::coGenerator)) {
-    bool c = false;
-    for (TGnrData* g : Of<TGnrData>(m, K::Gnr)) {
-      if (g->RefObj()) continue;
-      Comment(c, "/* Create generator... */");
-      Stmt(g->Def(), D::dboGenerator, g->ObjName(), O::odbCreate);
-    }
-  }
+}
 
+void TDBComparer::CreateProcedures() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   // Procedures first with neutral bodies, so that views and other procedures
   // that call them can be created; their real bodies follow.
-  std::vector<TPrcData*> prcs;
   if (co.Contains(TCmpObjType::coProcedure)) {
     // A procedure whose parameters change: what uses it is emptied (procedures,
     // triggers) or dropped (views) first, and it takes its new parameters with
@@ -804,17 +920,45 @@ void TDBComparer::CompareDatabases() {
     bool c = false;
     for (TPrcData* p : Of<TPrcData>(m, K::Prc)) {
       if (p->RefObj() && p->RefObj()->Def() == p->Def()) continue;
-      prcs.push_back(p);
+      prcs_.push_back(p);
       if (p->RefObj()) continue;
       Comment(c, "/* Create procedures... */");
       Stmt(p->EmptyDef(), D::dboProcedure, p->ObjName(), O::odbEmptyCreate, TStatType::stProcedure);
     }
   }
+}
+
+void TDBComparer::DropDomains() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  // Domains the reference lacks go last, once no column uses them any more.
+  if (co.Contains(TCmpObjType::coDomain)) {
+    bool c = false;
+    for (TDmnData* d : Of<TDmnData>(t, K::Dmn)) {
+      if (d->RefObj()) continue;
+      Comment(c, "/* Drop domains... */");
+      Release(d);  // what still uses it is emptied or dropped, and comes back
+      DoLogNextLine("Drop domain: " + d->ObjName());
+      Stmt("DROP DOMAIN " + q(d->ObjName()), D::dboDomain, d->ObjName(), O::odbDrop);
+    }
+  }
+}
+
+void TDBComparer::CreateViews() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   if (co.Contains(TCmpObjType::coView)) {
     bool c = false;
-    std::set<const TDbObj*> done;
     std::function<void(TViwData*)> create = [&](TViwData* v) {
-      if (v->RefObj() || !done.insert(v).second) return;
+      if (v->RefObj() || !createdViews_.insert(v).second) return;
       for (auto& [n, dep] : v->UseOf())
         if (auto* u = dynamic_cast<TViwData*>(dep->Obj)) create(u);
       Comment(c, "/* Create views... */");
@@ -822,15 +966,50 @@ void TDBComparer::CompareDatabases() {
     };
     for (TViwData* v : Of<TViwData>(m, K::Viw)) create(v);
   }
-  if (!prcs.empty()) {
-    bool c = false;
-    for (TPrcData* p : prcs) {
-      Comment(c, "/* Alter procedures... */");
-      Stmt(p->AlterDef(), D::dboProcedure, p->ObjName(), O::odbAlter, TStatType::stProcedure);
-      if (p->RefObj()) current_.insert(p->RefObj());
-    }
-  }
+}
 
+void TDBComparer::AlterViews() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  // Views that differ were dropped among the drops and made again above;
+  // one still standing with another definition is made again here.
+  bool c = false;
+  for (TViwData* v : Of<TViwData>(m, K::Viw)) {
+    TDbObj* r = v->RefObj();
+    if (!r || gone_.count(r) || r->Def() == v->Def()) continue;
+    Comment(c, "/* Alter views... */");
+    DropView(r);
+    if (createdViews_.insert(v).second) Stmt(v->Def(), D::dboView, v->ObjName(), O::odbCreate);
+  }
+}
+
+void TDBComparer::CreateRules() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  // Rules belong to other database kinds: the list of a Firebird database is empty.
+  bool c = false;
+  for (auto& [key, o] : m.List(K::Rul)) {
+    if (o->RefObj()) continue;
+    Comment(c, "/* Create Rule... */");
+    Stmt(o->Def(), o->ObjType(), o->ObjName(), O::odbCreate);
+  }
+}
+
+void TDBComparer::CreateIndices() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   if (co.Contains(TCmpObjType::coIndex)) {
     bool c = false;
     for (TIdxData* x : Of<TIdxData>(m, K::Idx)) {
@@ -839,6 +1018,17 @@ void TDBComparer::CompareDatabases() {
       Stmt(x->Def(), D::dboIndex, x->ObjName(), O::odbCreate);
       if (!x->Active) Stmt("ALTER INDEX " + q(x->ObjName()) + " INACTIVE", D::dboIndex, x->ObjName(), O::odbAlter);
     }
+  }
+}
+
+void TDBComparer::AlterIndices() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  if (co.Contains(TCmpObjType::coIndex)) {
     // Indices equal but for their activity are only switched.
     bool a = false;
     for (TIdxData* x : Of<TIdxData>(m, K::Idx)) {
@@ -849,6 +1039,52 @@ void TDBComparer::CompareDatabases() {
            O::odbAlter);
     }
   }
+}
+
+void TDBComparer::CreateGenerators() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  if (co.Contains(TCmpObjType::coGenerator)) {
+    bool c = false;
+    for (TGnrData* g : Of<TGnrData>(m, K::Gnr)) {
+      if (g->RefObj()) continue;
+      Comment(c, "/* Create generator... */");
+      Stmt(g->Def(), D::dboGenerator, g->ObjName(), O::odbCreate);
+    }
+  }
+
+}
+
+void TDBComparer::CreateExceptions(bool alter) {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  if (co.Contains(TCmpObjType::coException)) {
+    bool c = false;
+    for (TExcData* x : Of<TExcData>(m, K::Exc)) {
+      auto* r = dynamic_cast<TExcData*>(x->RefObj());
+      if (r && r->Msg == x->Msg) continue;
+      if (alter != (r != nullptr)) continue;
+      Comment(c, "/* Create exceptions... */");
+      Stmt(r ? x->AlterDef() : x->Def(), D::dboException, x->ObjName(), r ? O::odbAlter : O::odbCreate);
+    }
+  }
+}
+
+void TDBComparer::CreateConstraints() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   {
     bool c = false;
     auto ctrs = Of<TCtrData>(m, K::Ctr);
@@ -865,11 +1101,52 @@ void TDBComparer::CompareDatabases() {
       Stmt(text, x->ObjType(), x->Caption(), O::odbCreate);
     }
   }
+}
+
+void TDBComparer::AlterProcedures() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
+  if (prcsDone_) {
+    // The second call: what a later step emptied gets the reference's body back.
+    bool c = false;
+    for (TPrcData* p : Of<TPrcData>(m, K::Prc)) {
+      auto* r = dynamic_cast<TPrcData*>(p->RefObj());
+      if (!r || gone_.count(r) || r->Body() != r->EmptyBody() || p->Body() == p->EmptyBody()) continue;
+      Comment(c, "/* Restore procedures... */");
+      Stmt(p->AlterDef(), D::dboProcedure, p->ObjName(), O::odbRestore, TStatType::stProcedure);
+      r->SetBody(p->Body());
+    }
+    return;
+  }
+  prcsDone_ = true;
+  if (!prcs_.empty()) {
+    bool c = false;
+    for (TPrcData* p : prcs_) {
+      Comment(c, "/* Alter procedures... */");
+      Stmt(p->AlterDef(), D::dboProcedure, p->ObjName(), O::odbAlter, TStatType::stProcedure);
+      if (p->RefObj()) current_.insert(p->RefObj());
+    }
+  }
+
+}
+
+void TDBComparer::Triggers(bool alter) {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   if (co.Contains(TCmpObjType::coTrigger)) {
     bool c = false;
     for (TTrgData* x : Of<TTrgData>(m, K::Trg)) {
       auto* r = x->RefObj();
       if (r && r->Def() == x->Def()) continue;
+      if (alter != (r != nullptr)) continue;
       Comment(c, "/* Create triggers... */");
       if (r && r->EmptyDef() != x->EmptyDef()) {
         // Another header (table, activity, events, position): ALTER TRIGGER
@@ -883,6 +1160,15 @@ void TDBComparer::CompareDatabases() {
       if (r) current_.insert(r);
     }
   }
+}
+
+void TDBComparer::DropGenerators() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   if (co.Contains(TCmpObjType::coGenerator)) {
     bool c = false;
     for (TGnrData* g : Of<TGnrData>(t, K::Gnr)) {
@@ -892,6 +1178,15 @@ void TDBComparer::CompareDatabases() {
       Stmt(g->DropDef(), D::dboGenerator, g->ObjName(), O::odbDrop);
     }
   }
+}
+
+void TDBComparer::UpdateFieldPositions() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   // Columns in the reference's order: the kept ones as the customer has
   // them, the added ones at the end, then moved where the reference has them.
   if (co.Contains(TCmpObjType::coTable)) {
@@ -920,6 +1215,15 @@ void TDBComparer::CompareDatabases() {
       }
     }
   }
+}
+
+void TDBComparer::CreateRoles() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   if (co.Contains(TCmpObjType::coRole)) {
     bool c = false;
     for (TRolData* x : Of<TRolData>(m, K::Rol)) {
@@ -928,6 +1232,15 @@ void TDBComparer::CompareDatabases() {
       Stmt(x->Def(), D::dboRole, x->ObjName(), O::odbCreate);
     }
   }
+}
+
+void TDBComparer::Descriptions() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   // Descriptions (COMMENT ON) of what the reference describes otherwise.
   if (co.Contains(TCmpObjType::coDescription)) {
     bool c = false;
@@ -940,6 +1253,15 @@ void TDBComparer::CompareDatabases() {
           for (TDbObj* f : o->FieldList()) Describe(f, r && !gone_.count(r) ? f->RefObj() : nullptr, c);
       }
   }
+}
+
+void TDBComparer::Grants() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   // Grants: a grant kind left out of the comparison is neither revoked nor
   // granted; a grant on an object the script dropped went with it.
   if (co.Contains(TCmpObjType::coGrant) || co.Contains(TCmpObjType::coRoleGrant) ||
@@ -972,6 +1294,15 @@ void TDBComparer::CompareDatabases() {
       Stmt(x->Def(), D::dboGrant, x->ObjName(), O::odbCreate);
     }
   }
+}
+
+void TDBComparer::DropRoles() {
+  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
+  [[maybe_unused]] TObjs& m = Master();
+  [[maybe_unused]] TObjs& t = Target();
+  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
+  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
+  [[maybe_unused]] const std::string crlf(CRLF);
   if (co.Contains(TCmpObjType::coRole)) {
     bool c = false;
     for (TRolData* x : Of<TRolData>(t, K::Rol)) {
@@ -981,16 +1312,98 @@ void TDBComparer::CompareDatabases() {
       Stmt(x->DropDef(), D::dboRole, x->ObjName(), O::odbDrop);
     }
   }
-  // Domains the reference lacks go last, once no column uses them any more.
-  if (co.Contains(TCmpObjType::coDomain)) {
-    bool c = false;
-    for (TDmnData* d : Of<TDmnData>(t, K::Dmn)) {
-      if (d->RefObj()) continue;
-      Comment(c, "/* Drop domains... */");
-      DoLogNextLine("Drop domain: " + d->ObjName());
-      Stmt("DROP DOMAIN " + q(d->ObjName()), D::dboDomain, d->ObjName(), O::odbDrop);
-    }
-  }
+}
+
+void TDBComparer::CompareDatabases() {
+  if (!AllowCompare) return;
+  TCustomSQLExec* ex = SQLExec();
+  if (!ex) return;
+  Link();
+  if (OnBeforeCompare) OnBeforeCompare();
+  ex->Clear();
+  TObjs& m = Master();
+  TObjs& t = Target();
+  m.SQLExec = ex;
+  t.SQLExec = ex;
+  DoLogNextLine("Comparing databases...");
+  WrnScript.clear();
+  gone_.clear();
+  goneNames_.clear();
+  current_.clear();
+  droppedCtrs_.clear();
+  droppedComputed_.clear();
+  recreate_.clear();
+  fieldsChanged_ = false;
+  prcsDone_ = false;
+  prcs_.clear();
+  createdViews_.clear();
+  droppedTables_.clear();
+  m.CompareObjects = CompareObjects;
+  t.CompareObjects = CompareObjects;
+
+  const auto has = [&](TCmpObjType k) { return CompareObjects.Contains(k); };
+  const bool anyKey = has(TCmpObjType::coPrimaryKey) || has(TCmpObjType::coForeignKey) ||
+                      has(TCmpObjType::coUnique) || has(TCmpObjType::coCheck);
+  const bool anyGrant = has(TCmpObjType::coGrant) || has(TCmpObjType::coRoleGrant) || has(TCmpObjType::coUserGrant);
+  const bool ib = DatabaseType == TDatabaseType::dbInterBase;
+  struct Step {
+    bool when;
+    std::function<void()> run;
+  };
+  // The comparison's fixed order: each step adds its statements after its own comment.
+  const Step steps[] = {
+      {true, [&] { CompareTablesAndFields(); }},                                      // 1
+      {true, [&] { AddScriptHeader(); }},                                             // 2
+      {ib && IBServerOptions().IBCompareOptions().DbCharsetCompare, [&] { DatabaseCharset(); }},  // 3
+      {anyKey, [&] { DropConstraints(); }},                                           // 4
+      {has(TCmpObjType::coDomain), [&] { CreateDomains(); }},                         // 5
+      {has(TCmpObjType::coFunction), [&] { CreateFunctions(); }},                     // 6
+      {has(TCmpObjType::coTrigger), [&] { EmptyTriggersBeforeDrop(); }},              // 7
+      {has(TCmpObjType::coProcedure), [&] { PrepareProcedures(); }},                  // 8
+      {has(TCmpObjType::coTrigger), [&] { DropTriggers(); }},                         // 9
+      {has(TCmpObjType::coIndex), [&] { DropIndices(); }},                            // 10
+      {has(TCmpObjType::coView), [&] { DropViews(); }},                               // 11
+      {has(TCmpObjType::coFunction), [&] { AlterFunctions(false); }},                 // 12
+      {has(TCmpObjType::coException), [&] { DropExceptions(); }},                     // 13
+      {has(TCmpObjType::coFunction), [&] { AlterFunctions(true); }},                  // 14
+      {has(TCmpObjType::coDomain), [&] { AlterDomains(); }},                          // 15
+      {has(TCmpObjType::coTable), [&] { CreateTables(); }},                           // 16
+      {has(TCmpObjType::coTable), [&] { AlterTables(); }},                            // 17
+      {has(TCmpObjType::coTable), [&] { DropTables(); }},                             // 18
+      {has(TCmpObjType::coProcedure), [&] { CreateProcedures(); }},                   // 19
+      {has(TCmpObjType::coDomain), [&] { DropDomains(); }},                           // 20
+      {has(TCmpObjType::coView),                                                      // 21
+       [&] {
+         try {
+           CreateViews();
+         } catch (const std::exception& e) {
+           DoErrorMessage(e.what());
+         }
+       }},
+      {has(TCmpObjType::coView), [&] { AlterViews(); }},                              // 22
+      {has(TCmpObjType::coRule), [&] { CreateRules(); }},                             // 23
+      {has(TCmpObjType::coIndex), [&] { CreateIndices(); }},                          // 24
+      {has(TCmpObjType::coIndex), [&] { AlterIndices(); }},                           // 25
+      {has(TCmpObjType::coGenerator), [&] { CreateGenerators(); }},                   // 26
+      {has(TCmpObjType::coException), [&] { CreateExceptions(false); }},              // 27
+      {has(TCmpObjType::coException), [&] { CreateExceptions(true); }},               // 28
+      {anyKey, [&] { CreateConstraints(); }},                                         // 29
+      {has(TCmpObjType::coProcedure), [&] { AlterProcedures(); }},                    // 30 (no default constraints here)
+      {has(TCmpObjType::coTrigger), [&] { Triggers(false); }},                        // 31
+      {has(TCmpObjType::coView), [&] { CreateViews(); }},                             // 32
+      {has(TCmpObjType::coTrigger), [&] { Triggers(true); }},                         // 33
+      {has(TCmpObjType::coGenerator), [&] { DropGenerators(); }},                     // 34
+      {has(TCmpObjType::coProcedure), [&] { AlterProcedures(); }},                    // 35
+      {has(TCmpObjType::coTable), [&] { UpdateFieldPositions(); }},                   // 36
+      // 37: publications, which a Firebird database has none of.
+      {has(TCmpObjType::coRole), [&] { CreateRoles(); }},                             // 38
+      {has(TCmpObjType::coDescription), [&] { Descriptions(); }},                     // the descriptions, gathered
+      // 39: events, which a Firebird database has none of.
+      {anyGrant, [&] { Grants(); }},                                                  // 40
+      {has(TCmpObjType::coRole), [&] { DropRoles(); }},                               // 41
+  };
+  for (const Step& s : steps)
+    if (s.when) s.run();
   if (OnAfterCompare) OnAfterCompare();
 }
 

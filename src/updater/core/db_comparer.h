@@ -44,8 +44,8 @@ public:
   // tables and columns that the reference lacks.
   bool AllowDrops = false;
 
-  TObjs& Master() { return master_.TypedObjs(); }
-  TObjs& Target() { return target_.TypedObjs(); }
+  TObjs& Master() { return master_.Metadata(); }
+  TObjs& Target() { return target_.Metadata(); }
 
 private:
   void Link();
@@ -82,12 +82,52 @@ private:
   std::set<const TDbObj*> gone_;       // customer objects the script dropped or emptied
   std::set<std::string> goneNames_;    // names of the customer objects the script dropped
   std::set<const TDbObj*> current_;    // customer routines already given the reference's body
+  // The steps of the comparison, in the order CompareDatabases runs them.
+  void CompareTablesAndFields();
+  void DatabaseCharset();
+  void DropConstraints();
+  void CreateDomains();
+  void CreateFunctions();
+  void EmptyTriggersBeforeDrop();
+  void PrepareProcedures();
+  void DropTriggers();
+  void DropIndices();
+  void DropViews();
+  void AlterFunctions(bool vanished);  // changed ones dropped and declared again; vanished ones dropped
+  void DropExceptions();
+  void AlterDomains();
+  void CreateTables();
+  void AlterTables();
+  void DropTables();
+  void CreateProcedures();
+  void DropDomains();
+  void CreateViews();
+  void AlterViews();
+  void CreateRules();
+  void CreateIndices();
+  void AlterIndices();
+  void CreateGenerators();
+  void CreateExceptions(bool alter);
+  void CreateConstraints();
+  void AlterProcedures();
+  void Triggers(bool alter);
+  void DropGenerators();
+  void UpdateFieldPositions();
+  void CreateRoles();
+  void Descriptions();
+  void Grants();
+  void DropRoles();
+
+  std::set<std::string> droppedTables_;  // customer tables the reference lacks
+  std::vector<class TPrcData*> prcs_;    // reference procedures to be altered
+  bool prcsDone_ = false;
+  std::set<const TDbObj*> createdViews_;
   std::set<const TDbObj*> droppedCtrs_, droppedComputed_;
   std::vector<std::pair<std::string, std::string>> recreate_;  // (table, field) of the reference
   bool fieldsChanged_ = false;
   static const std::string crlf_;
 
-  TOwnedObjsStructure master_, target_;
+  TDBStructure master_, target_;
   TIBDBExtract extMaster_, extTarget_;
 };
 
