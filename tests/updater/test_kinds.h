@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "updater/core/bases.h"
-#include "updater/core/sql_exec.h"
-#include "updater/core/triggers.h"
+#include "updater/core/model/bases.h"
+#include "updater/core/executor/sql_exec.h"
+#include "updater/core/model/triggers.h"
 
 namespace updater_test {
 

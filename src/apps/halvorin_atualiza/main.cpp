@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "platform/util/files.h"
-#include "updater/core/stop_signals.h"
+#include "updater/core/run/stop_signals.h"
 #include "updater/ui/status_atualizar_window.h"
 
 int main(int argc, char** argv) {
