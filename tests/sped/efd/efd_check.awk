@@ -1,6 +1,6 @@
 # An EFD ICMS/IPI file checker of our own, independent of the writer.
 #   awk -f efd_check.awk FILE            whole-file rules
-#   awk -v forma=1 -f efd_check.awk FILE only the line form
+#   awk -v forma=1 -f efd_check.awk FILE only the line form (no counts of lines or fields)
 # Rules: every line ends with CR LF, starts and ends with "|"; each 9900 line
 # names a register type with its number of lines, and every type present has
 # one; 9999 carries the number of lines of the file; each block's closing
@@ -30,7 +30,7 @@ BEGIN {
   if (reg == "D100") esperado = ano >= 2018 ? 25 : 23
   if (reg == "1010") esperado = versao >= 14 ? 14 : (versao == 13 ? 13 : 10)
   if (reg == "E116") esperado = versao >= 4 ? 10 : 9
-  if (esperado && nc - 2 != esperado)
+  if (!forma && esperado && nc - 2 != esperado)
     falta("linha " NR ": " reg " com " (nc - 2) " campos, o leiaute pede " esperado)
   if (reg == "9900") { declarado[campo[3]] = campo[4] + 0; n9900[campo[3]]++ }
   if (reg ~ /^.990$/) fecho[bloco] = campo[3] + 0

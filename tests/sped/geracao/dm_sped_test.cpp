@@ -126,7 +126,8 @@ TEST_F(SpedBanco, ClienteBrasileiroSemMunicipio) {
   Exec("UPDATE CLIENTE SET CODIGO_IBGE = 3550308 WHERE COD_CLI = 46");
   dm_->GerarSpedFiscal(Inicio(2024, 3), Fim(2024, 3), arquivo, p);
   ChecaArquivo(arquivo);
-  EXPECT_EQ(Filtra(Linhas(arquivo), "|0150|").size(), 4u);
+  // 42 and 43 of the month and 46; 45 takes only cancelled documents.
+  EXPECT_EQ(Filtra(Linhas(arquivo), "|0150|").size(), 3u);
 }
 
 TEST_F(SpedBanco, TelaGeraUmaVezPorClique) {
