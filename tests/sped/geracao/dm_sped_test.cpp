@@ -249,7 +249,7 @@ TEST_F(SpedBanco, CadaPeriodoComSuaVersaoEOsDocumentosDoMes) {
     auto dia = [&](int d) { return EncodeDateTime(per.ano, per.mes, d, 10, 0, 0); };
     auto chave = [&](int n) { return "3524031122233300018157001000000" + std::to_string(n) + "10000000" + std::to_string(n % 10); };
     std::vector<std::string> chaves;
-    for (int i = 1; i <= 6; ++i) chaves.push_back(chave(base + i));
+    for (int i = 1; i <= 7; ++i) chaves.push_back(chave(base + i));
     InsereCTe({base + 1, base + 1, dia(3), chaves[0].c_str(), nullptr, nullptr, 0, 4, 44, 0, 0, 0, 50, "20", 666.70,
                12, 80, 1000, 33.33, nullptr});
     InsereCTe({base + 2, base + 2, dia(4), chaves[1].c_str(), "S", "ERRO NO FRETE", 0, 4, 44, 0, 0, 0, 51, "00", 500,
@@ -262,6 +262,9 @@ TEST_F(SpedBanco, CadaPeriodoComSuaVersaoEOsDocumentosDoMes) {
                12, 72, 600, 0, nullptr, nullptr, nullptr, nullptr});
     InsereCTe({base + 6, base + 6, dia(8), chaves[5].c_str(), nullptr, nullptr, 0, 4, 44, 0, 0, 0, 52, "00", 70,
                12, 8.4, 70, 0, nullptr, "N", nullptr, nullptr});
+    // Marked received, but the authorisation's protocol never reached the row.
+    InsereCTe({base + 7, base + 7, dia(9), chaves[6].c_str(), nullptr, nullptr, 0, 4, 44, 0, 0, 0, 52, "00", 90,
+               12, 10.8, 90, 0, nullptr, "S", "S", nullptr});
     InsereCTeOS(base + 1, base + 1, dia(10), 100, 53, 514.33, 61.72);
     InsereCTeOS(base + 2, base + 2, dia(11), 101, 51, 300, 36);
     InsereCTeOS(base + 3, base + 3, dia(12), 102, 51, 0, 0);
@@ -316,13 +319,15 @@ TEST_F(SpedBanco, CadaPeriodoComSuaVersaoEOsDocumentosDoMes) {
     // The reduced base's untaxed amount: 1000,00 at 33,33 %.
     EXPECT_EQ(Campos(Filtra(linhas, "|D190|").at(0)).at(7), "333,30");
 
-    // The four without authorisation, named for repair.
+    // The five without authorisation, named for repair.
     std::vector<std::string> pendentes;
     for (const std::string& a : dm_->Avisos())
       if (a.find("Ficou fora do arquivo") != std::string::npos) pendentes.push_back(a.substr(0, a.find(" (chave")));
     const std::string data5 = platform::util::FormatDateTime("dd/mm/yyyy", dia(7));
-    EXPECT_EQ(pendentes.size(), 4u);
+    ASSERT_EQ(pendentes.size(), 5u);
     EXPECT_EQ(pendentes.at(0), "CT-e série 1 nº " + std::to_string(base + 5) + " de " + data5);
+    EXPECT_EQ(pendentes.at(2), "CT-e série 1 nº " + std::to_string(base + 7) + " de " +
+                                   platform::util::FormatDateTime("dd/mm/yyyy", dia(9)));
     EXPECT_EQ(std::count_if(pendentes.begin(), pendentes.end(),
                             [&](const std::string& a) { return a.rfind("CT-e OS série 2 nº ", 0) == 0; }),
               2);
