@@ -355,27 +355,33 @@ TEST_F(SpedBanco, PeriodoSemVersaoConhecidaERecusado) {
   }
 }
 
-// An authorised document without its taker's code stops the generation naming it.
+// An authorised document without its taker's code, or naming a customer that
+// does not exist, stops the generation naming it: no COD_PART without its 0150.
 TEST_F(SpedBanco, DocumentoSemCodigoDoTomador) {
-  struct Caso { int com; bool os; const char* texto; };
-  for (const Caso& c : {Caso{4, false, "O CT-e série 1 nº 150 de 09/03/2024"}, Caso{2, false, "O CT-e série 1 nº 150 de 09/03/2024"},
-                        Caso{7, false, "O CT-e série 1 nº 150 de 09/03/2024"}, Caso{0, true, "O CT-e OS série 2 nº 250 de 09/03/2024"}}) {
+  const std::string semCodigo = " não tem o código do tomador do serviço: corrija o documento e gere o SPED novamente.";
+  struct Caso { int com, tomador; bool os; std::string texto; };
+  for (const Caso& c :
+       {Caso{4, 0, false, "O CT-e série 1 nº 150 de 09/03/2024" + semCodigo},
+        Caso{2, 0, false, "O CT-e série 1 nº 150 de 09/03/2024" + semCodigo},
+        Caso{7, 0, false, "O CT-e série 1 nº 150 de 09/03/2024" + semCodigo},
+        Caso{0, 0, true, "O CT-e OS série 2 nº 250 de 09/03/2024" + semCodigo},
+        Caso{4, 99, false,
+             "O CT-e série 1 nº 150 de 09/03/2024 tem como tomador o cliente 99, que não está no cadastro de clientes: "
+             "corrija o documento e gere o SPED novamente."}}) {
     SCOPED_TRACE(c.texto);
     Exec("DELETE FROM CTE WHERE COD = 50");
     Exec("DELETE FROM CTE_OS WHERE COD = 50");
     if (c.os) InsereCTeOS(50, 250, EncodeDateTime(2024, 3, 9, 9, 0, 0), 100, 0, 10, 1.2);
     else
       InsereCTe({50, 150, EncodeDateTime(2024, 3, 9, 9, 0, 0), "35240311222333000181570010000001501000001500", nullptr,
-                 nullptr, 0, c.com, 44, 0, 0, 42, 0, "00", 10, 12, 1.2, 10, 0, nullptr});
+                 nullptr, 0, c.com, 44, 0, 0, 42, c.tomador, "00", 10, 12, 1.2, 10, 0, nullptr});
     const std::string arquivo = pasta_ + "/marco.txt";
     Progresso p;
     try {
       dm_->GerarSpedFiscal(Inicio(2024, 3), Fim(2024, 3), arquivo, p);
       ADD_FAILURE() << "generated";
     } catch (const sped::EVAZaSPEDFiscalException& e) {
-      EXPECT_EQ(std::string(e.what()), std::string(c.texto) +
-                                           " não tem o código do tomador do serviço: corrija o documento e gere o SPED "
-                                           "novamente.");
+      EXPECT_EQ(std::string(e.what()), c.texto);
     }
     EXPECT_FALSE(std::filesystem::exists(arquivo));
   }
