@@ -498,7 +498,7 @@ void TDBComparer::Describe(TDbObj* master, const TDbObj* target, bool& written) 
   SQLExec()->AddDescription(master);
 }
 
-void TDBComparer::DescribeParams(TDbObj& master, const TDbObj* target, bool& written) {
+void TDBComparer::AddParamDescriptions(TDbObj& master, const TDbObj* target, bool& written) {
   const auto lists = [](const TDbObj& p) {
     std::vector<TDbObj*> all = p.Params();
     const std::vector<TDbObj*> r = p.Returns();
@@ -1259,7 +1259,7 @@ void TDBComparer::Descriptions() {
       for (auto& [key, o] : m.List(k)) {
         TDbObj* r = o->RefObj();
         Describe(o.get(), r, c);
-        if (k == K::Prc) DescribeParams(*o, r && !gone_.count(r) ? r : nullptr, c);
+        if (k == K::Prc) AddParamDescriptions(*o, r && !gone_.count(r) ? r : nullptr, c);
         if (k == K::Tbl)
           for (TDbObj* f : o->FieldList()) Describe(f, r && !gone_.count(r) ? f->RefObj() : nullptr, c);
       }

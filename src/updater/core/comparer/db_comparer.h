@@ -73,7 +73,7 @@ private:
   void Note(const std::string& text, const std::string& warning);
   void Describe(TDbObj* master, const TDbObj* target, bool& written);
   // The descriptions of a procedure's parameters and output columns.
-  void DescribeParams(TDbObj& master, const TDbObj* target, bool& written);
+  void AddParamDescriptions(TDbObj& master, const TDbObj* target, bool& written);
   void Stmt(const std::string& text, TDbObject kind, const std::string& name, TDbOperation op,
             TStatType typ = TStatType::stStatement);
   // Writes the step's comment before its first statement only.
