@@ -1126,7 +1126,8 @@ void TDBComparer::AlterProcedures() {
     bool c = false;
     for (TPrcData* p : Of<TPrcData>(m, K::Prc)) {
       auto* r = dynamic_cast<TPrcData*>(p->RefObj());
-      if (!r || gone_.count(r) || r->Body() != r->EmptyBody() || p->Body() == p->EmptyBody()) continue;
+      if (!r || gone_.count(r) || current_.count(r) || r->Body() != r->EmptyBody() || p->Body() == p->EmptyBody())
+        continue;
       Comment(c, "/* Restore procedures... */");
       Stmt(p->AlterDef(), D::dboProcedure, p->ObjName(), O::odbRestore, TStatType::stProcedure);
       r->SetBody(p->Body());
