@@ -39,6 +39,14 @@ private:
   bool obrigatorio_ = false;
 };
 
+// A text box refuses what passes its length with a word at the box
+// ("Limite de N caracteres"), never cutting the text silently: an edit keeps
+// its maximum length; a memo keeps its text as it was before the keystroke
+// or paste that went past `maximo`.
+void AvisaLimite(QLineEdit* edit);
+void LimitaTexto(QPlainTextEdit* memo, int maximo);
+QString TextoLimite(int maximo);
+
 // Empties every input of the form: edits and memos emptied, editable combo
 // boxes emptied and the others without selection, check boxes unchecked,
 // list boxes emptied, number boxes at 0.
