@@ -287,9 +287,25 @@ void TCadCentroCustoLogic::DepoisNovo() {
 }
 
 bool TCadCentroCustoLogic::Confere() {
-  if (!Trim(edtDescricao).empty()) return true;
-  app::Mostra(ai_, Mensagem::DigiteNomeConta);
-  foco_ = "edtDescricao";
+  if (Trim(edtDescricao).empty()) {
+    app::Mostra(ai_, Mensagem::DigiteNomeConta);
+    foco_ = "edtDescricao";
+    return false;
+  }
+  // An account of the chart is there once: the clerk is told which one holds it.
+  const std::string conta = ContaSemPontos(edtConta);
+  if (conta.empty()) return true;
+  TQuery q(dm_.TRAux(), "SELECT FIRST 1 TRIM(DESCRICAO) FROM CENTRO_CUSTO WHERE TRIM(CONTA) = :CONTA AND CODIGO <> :C");
+  q.ParamByName("CONTA") = conta;
+  q.ParamByName("C") = Inserindo() ? -1 : codigo_.value_or(-1);
+  std::optional<std::string> existente;
+  dm_.TRAux().Run([&] {
+    q.Open();
+    if (!q.Eof()) existente = q.Field(0).AsString();
+  });
+  if (!existente) return true;
+  app::Mostra(ai_, Mensagem::ContaJaCadastrada, {MascaraConta(conta) + " - " + *existente});
+  foco_ = "edtConta";
   return false;
 }
 
@@ -512,8 +528,9 @@ TConfigConsNovo ConfigConsCentroCusto() {
       {"DESCRICAO CONTAINING :TEXTO", "DESCRICAO", {}, "DESCRICAO", false, {}},
   };
   c.campoCodigo = "CODIGO";
-  c.colunas = {{"CODIGO", "Código"},
-               {"CONTA", "Conta"},
+  // The account number first: it is what the trip's "Centro Custo" box takes.
+  c.colunas = {{"CONTA", "Conta"},
+               {"CODIGO", "Código"},
                {"DESCRICAO", "Descrição"},
                {"DEB_CRED", "Déb. Créd."},
                {"REC_DESP", "Receita. Desp."}};
