@@ -1,6 +1,7 @@
 #include "registry/frm_relatorio.h"
 
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -134,7 +135,18 @@ void TfrmRelatorio::Foca() {
   foco.clear();
 }
 
+std::string TfrmRelatorio::EscolheArquivoPDF(const std::string& sugestao) {
+  return QFileDialog::getSaveFileName(this, QStringLiteral("Salvar relatório em PDF"), QString::fromStdString(sugestao),
+                                      QStringLiteral("Documento PDF (*.pdf)"))
+      .toStdString();
+}
+
 void TfrmRelatorio::keyPressEvent(QKeyEvent* e) {
+  // Alt+F4 closes the window even where no window manager takes the key.
+  if (e->key() == Qt::Key_F4 && (e->modifiers() & Qt::AltModifier)) {
+    reject();
+    return;
+  }
   if (e->key() == Qt::Key_F2)
     for (auto [codigo, botao] : buscas_)
       if (codigo->hasFocus()) return botao->click();

@@ -43,6 +43,8 @@ std::string ContaSemPontos(const std::string& texto) {
   return Trim(r);
 }
 
+constexpr std::string_view kContaCombustivel = "301001";
+
 const std::vector<TContaPadrao>& PlanoPadrao() {
   // Four accounts hold the digit zero as their identification: the edit
   // window reads it as "EXTRA OPERACIONAL".
@@ -91,8 +93,8 @@ int InserePlanoPadrao(data::TDM& dm, app::IAskInform& ai) {
     int codigo = maior.Field(0).AsInteger();
     maior.Close();
     TQuery ins(tr,
-               "INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, TIPO, RECEITA_DESPESA, DEBCRED, OPERACIONAL) "
-               "VALUES (:CODIGO, :CONTA, :DESCRICAO, 'A', :RD, :DC, :OP)");
+               "INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, TIPO, RECEITA_DESPESA, DEBCRED, OPERACIONAL, "
+               "COMBUSTIVEL) VALUES (:CODIGO, :CONTA, :DESCRICAO, 'A', :RD, :DC, :OP, :COMB)");
     for (const auto& c : PlanoPadrao()) {
       existe.ParamByName("CONTA") = std::string(c.conta);
       existe.Open();
@@ -105,6 +107,10 @@ int InserePlanoPadrao(data::TDM& dm, app::IAskInform& ai) {
       ins.ParamByName("RD") = std::string(c.receitaDespesa);
       ins.ParamByName("DC") = c.debcred;
       ins.ParamByName("OP") = std::string(c.operacional);
+      // The chart's fuel account is one: its entries carry the litres that
+      // the trip reports' kilometres per litre and cost per kilometre need.
+      if (std::string_view(c.conta) == kContaCombustivel) ins.ParamByName("COMB") = std::string("S");
+      else ins.ParamByName("COMB").Clear();
       ins.ExecSQL();
       ++inseridas;
     }
