@@ -164,4 +164,27 @@ TEST_F(RelStatusForm, AltF4AndCloseEndTheWindow) {
   }
 }
 
+// A long party name stays readable (cut short rather than shrunk away) and
+// the last column's title is whole on the page.
+TEST_F(RelStatusForm, LongNamesStayReadableAndTheLastTitleIsWhole) {
+  std::filesystem::copy(std::string(DATA_TEST_SOURCE_DIR) + "/resources/Report", folder + "/Report");
+  Exec("update CLIENTE set NOME_CLI = 'TRANSPORTADORA E DISTRIBUIDORA DE CARGAS INTERESTADUAIS LTDA' where COD_CLI = 1");
+  Exec("update CTE set DH_EMI = current_timestamp, ENVIO_STATUS_TRANSMITIDA = 'S', COD_REMETENTE = 1 where COD = 1");
+  app::TfrmRelStatus f(*dm, ai, app::TRelStatus::CTe);
+  const std::string pdf = folder + "/nomes.pdf";
+  f.Logica().Saida = [&](platform::report::TTemplateReport& t, bool) { t.ExportPDF(pdf); };
+  f.show();
+  QApplication::processEvents();
+  f.findChild<QPushButton*>("btnVisualizar")->click();
+  bool achou = false;
+  for (const auto& w : report_test::WordBoxes(pdf))
+    if (w.text == "TRANSPORTADORA") {
+      achou = true;
+      EXPECT_GE(w.y1 - w.y0, 6.5) << "the name is drawn too small to read";
+    }
+  EXPECT_TRUE(achou);
+  const std::string txt = report_test::PdfText(pdf);
+  EXPECT_NE(txt.find("Vlr Serv."), std::string::npos) << txt;
+}
+
 }  // namespace

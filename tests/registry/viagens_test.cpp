@@ -121,6 +121,8 @@ TEST_F(Viagens, ExistingAccountsKeepTheirCodesAndTheRestFollowTheHighest) {
 
 TEST_F(Viagens, AccountLoadsMaskedAndSavesItsFuelFlag) {
   TCadCentroCustoLogic t(*dm_, ai_);
+  // A chart laid before its fuel account came flagged, as older databases hold it.
+  Exec("UPDATE CENTRO_CUSTO SET COMBUSTIVEL = NULL WHERE CONTA = '301001'");
   t.Inicia(1);
   t.InsereCentroCusto("301001");
   EXPECT_EQ(t.edtConta, "3.01.001");
