@@ -121,8 +121,11 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   ai.registros.clear();
   ai.textos = {std::string("chefe"), std::string("chefe")};
   ai.respostas = {true, true};
+  QTest::qWait(50);  // the page just shown lays its tree out
   const QRect r = arvore->visualItemRect(pacote);
-  QTest::mouseDClick(arvore->viewport(), Qt::LeftButton, {}, r.center());
+  ASSERT_TRUE(r.isValid());
+  // Through the window, as the system delivers it: press, release, press (a double click), release.
+  QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, arvore->viewport()->mapTo(w.get(), r.center()));
   const auto textos = ai.Textos();
   EXPECT_EQ(std::count(textos.begin(), textos.end(), std::string(services::kFimRestauracao)), 1)
       << testing::PrintToString(textos);
