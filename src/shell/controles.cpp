@@ -29,7 +29,12 @@ void AvisaLimite(QLineEdit* edit) {
 }
 
 void LimitaTexto(QPlainTextEdit* memo, int maximo) {
-  QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, maximo] {
+  LimitaTexto(memo, [maximo] { return maximo; });
+}
+
+void LimitaTexto(QPlainTextEdit* memo, std::function<int()> limite) {
+  QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, limite = std::move(limite)] {
+    const int maximo = limite();
     const int excesso = memo->toPlainText().size() - maximo;
     if (excesso <= 0) return;
     // What was just typed or pasted sits before the caret: its overflow goes.

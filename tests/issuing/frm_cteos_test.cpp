@@ -127,12 +127,15 @@ TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
   obs->setFocus();
   QTest::keyClicks(obs, "IDA E VOLTA ");
   QToolTip::hideText();
+  // The company's own observation goes after it at the first save.
+  const int daEmpresa = QString::fromStdString(
+      Valor("select coalesce(OBSERVACAO, '') from PARAMETROS_CTE where COD_EMP = 1").AsString()).size();
   QApplication::clipboard()->setText(QString(2400, 'X'));
   QTest::keyClick(obs, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(obs->toPlainText().size(), 2000);
-  EXPECT_EQ(QToolTip::text(), "Limite de 2000 caracteres");
+  EXPECT_EQ(obs->toPlainText().size(), 2000 - daEmpresa);
+  EXPECT_EQ(QToolTip::text(), QString("Limite de %1 caracteres").arg(2000 - daEmpresa));
   QTest::keyClick(obs, Qt::Key_Y);
-  EXPECT_EQ(obs->toPlainText().size(), 2000);
+  EXPECT_EQ(obs->toPlainText().size(), 2000 - daEmpresa);
   f.findChild<QToolButton*>("gravar")->click();
   ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
   EXPECT_EQ(Valor("select char_length(OBS) from CTE_OS where COD = 7").AsInteger(), 2000);

@@ -439,6 +439,7 @@ TfrmCartaCorrecaoCte::TfrmCartaCorrecaoCte(data::TDM& dm, IAskInform& ai, TdmFun
     auto* e = new QLineEdit(this);
     e->setObjectName(nome);
     e->setMaxLength(tamanho);
+    AvisaLimite(e);
     form->addRow(rotulo, e);
     return e;
   };
