@@ -142,7 +142,9 @@ void TCadEmpresa::BuscaParametrosCTE() {
   p.serieCTeOS = n("CTEOS_SERIE", 0);
   p.numeroCTeOS = n("CTEOS_NUMERO", 0);
   p.ambiente = n("AMBIENTE", 1) == 0 ? 0 : 1;
-  if (!u::Trim(s("PASTA_BASE")).empty()) p.basePath = s("PASTA_BASE");
+  // An empty base means the program folder, where the earlier documents lie:
+  // it stays empty, so concluding the wizard for another reason moves nothing.
+  p.basePath = s("PASTA_BASE");
   p.regEst = s("CTEOS_REG_EST");
   p.taf = s("CTEOS_TAF");
   p.obs = s("OBSERVACAO");
@@ -288,6 +290,12 @@ void TCadEmpresa::GravaParametros() {
 void TCadEmpresa::GravaParametrosCTe() {
   const TParametrosEmpresa& p = parametros_;
   const std::string b = u::Trim(p.basePath);
+  // The folder columns name real folders: with no base, those of the program folder.
+  std::string raiz = b;
+  if (raiz.empty()) {
+    raiz = dm_.ProgramFolder();
+    while (raiz.size() > 1 && raiz.back() == '/') raiz.pop_back();
+  }
   const std::string senha = GuardaSegredo(dm_.ChaveInstalacao(), p.senha);
   auto& tr = dm_.TRAux();
   tr.Run([&] {
@@ -303,19 +311,19 @@ void TCadEmpresa::GravaParametrosCTe() {
     q.ParamByName("NUMERO_INICIAL") = p.numeroCTe;
     q.ParamByName("AMBIENTE") = p.ambiente;
     q.ParamByName("ARQUIVO_FAT") = dm_.ProgramFolder() + "Report/DACTE.fr3";
-    q.ParamByName("PASTA_PDF") = b + "/CTe/PDFs";
-    q.ParamByName("PASTA_CANCELAMENTOS") = b + "/CTe/Canceladas";
-    q.ParamByName("PASTA_CTE") = b + "/CTe/Transmitidas";
-    q.ParamByName("PASTA_EVENTOS") = b + "/CTe/Eventos";
-    q.ParamByName("PASTA_INUTILIZADAS") = b + "/CTe/Inutilizadas";
-    q.ParamByName("PASTA_LOGS") = b + "/CTe/Logs";
+    q.ParamByName("PASTA_PDF") = raiz + "/CTe/PDFs";
+    q.ParamByName("PASTA_CANCELAMENTOS") = raiz + "/CTe/Canceladas";
+    q.ParamByName("PASTA_CTE") = raiz + "/CTe/Transmitidas";
+    q.ParamByName("PASTA_EVENTOS") = raiz + "/CTe/Eventos";
+    q.ParamByName("PASTA_INUTILIZADAS") = raiz + "/CTe/Inutilizadas";
+    q.ParamByName("PASTA_LOGS") = raiz + "/CTe/Logs";
     q.ParamByName("CERTIFICADO_SERIE") = p.certificado;
     q.ParamByName("SENHA") = senha;
     q.ParamByName("RNTRC") = p.rntrc;
     q.ParamByName("CIOT") = p.ciot;
     q.ParamByName("MDFE_SERIE") = p.serieMDFe;
     q.ParamByName("MDFE_NUMERO") = p.numeroMDFe;
-    q.ParamByName("MDFE_PASTA") = b + "/MDFe";
+    q.ParamByName("MDFE_PASTA") = raiz + "/MDFe";
     q.ParamByName("MDFE_HAMBIENTE") = p.ambiente;
     q.ParamByName("PASTA_BASE") = b;
     q.ParamByName("CTEOS_NUMERO") = p.numeroCTeOS;

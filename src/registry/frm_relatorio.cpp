@@ -1,11 +1,13 @@
 #include "registry/frm_relatorio.h"
 
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -14,16 +16,61 @@
 
 namespace registry {
 
+namespace {
+
+// A period box that takes a date typed whole, as "01/12/2026", "01122026" or
+// "1/2/2026", wherever a click left the caret: the first digit after a click
+// or the focus starts again at the day, and a slash typed just after a
+// section filled itself is the one the box already passed.
+class TDataPeriodo : public QDateEdit {
+public:
+  explicit TDataPeriodo(QWidget* parent) : QDateEdit(parent) {
+    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    setCalendarPopup(true);
+  }
+
+protected:
+  void focusInEvent(QFocusEvent* e) override {
+    inicio_ = true;
+    QDateEdit::focusInEvent(e);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    inicio_ = true;
+    QDateEdit::mousePressEvent(e);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const QString t = e->text();
+    const bool digito = t.size() == 1 && t[0].isDigit();
+    if (digito && inicio_) {
+      setCurrentSection(DaySection);
+      setSelectedSection(DaySection);
+    }
+    if (!t.isEmpty()) inicio_ = false;
+    if (t == QLatin1String("/") && avancou_) {
+      avancou_ = false;
+      e->accept();
+      return;
+    }
+    const int antes = currentSectionIndex();
+    QDateEdit::keyPressEvent(e);
+    avancou_ = digito && currentSectionIndex() != antes;
+  }
+
+private:
+  bool inicio_ = true, avancou_ = false;
+};
+
+}  // namespace
+
 TfrmRelatorio::TfrmRelatorio(QWidget* parent) : QDialog(parent) {}
 
 QHBoxLayout* TfrmRelatorio::LinhaPeriodo(QFormLayout* f) {
   auto* periodo = new QHBoxLayout;
-  ini_ = new QDateEdit(this);
+  ini_ = new TDataPeriodo(this);
   ini_->setObjectName("edtDataIni");
-  ini_->setCalendarPopup(true);
-  fim_ = new QDateEdit(this);
+  fim_ = new TDataPeriodo(this);
   fim_->setObjectName("edtDataFim");
-  fim_->setCalendarPopup(true);
   periodo->addWidget(ini_);
   periodo->addWidget(new QLabel("A", this));
   periodo->addWidget(fim_);
@@ -88,7 +135,18 @@ void TfrmRelatorio::Foca() {
   foco.clear();
 }
 
+std::string TfrmRelatorio::EscolheArquivoPDF(const std::string& sugestao) {
+  return QFileDialog::getSaveFileName(this, QStringLiteral("Salvar relatório em PDF"), QString::fromStdString(sugestao),
+                                      QStringLiteral("Documento PDF (*.pdf)"))
+      .toStdString();
+}
+
 void TfrmRelatorio::keyPressEvent(QKeyEvent* e) {
+  // Alt+F4 closes the window even where no window manager takes the key.
+  if (e->key() == Qt::Key_F4 && (e->modifiers() & Qt::AltModifier)) {
+    reject();
+    return;
+  }
   if (e->key() == Qt::Key_F2)
     for (auto [codigo, botao] : buscas_)
       if (codigo->hasFocus()) return botao->click();

@@ -39,6 +39,8 @@ protected:
   void AoSairDoCodigo(QLineEdit* codigo, std::function<void()> saida);
   // Moves the focus where the logic asked, once.
   void Foca();
+  // The save dialog for a report going to a PDF; empty when cancelled.
+  std::string EscolheArquivoPDF(const std::string& sugestao);
 
   virtual void ParaTela() = 0;
   virtual void DaTela() = 0;

@@ -429,6 +429,8 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
     if (bck.empty()) throw std::runtime_error(std::string(kSemArquivoBackup));
     tela_.LinhaRestauracao("-> RESTAURANDO BASE DE DADOS");
     tela_.LinhaRestauracao(" ");
+    tela_.LogRestauracao({});
+    std::vector<std::string> estagios;
     RodaEmSegundoPlano(
         [&](const TEnviaLinha& envia) {
           // A package that does not restore must not cost the live database:
@@ -452,7 +454,17 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
           platform::db::RestoreDatabase(bck, servico, {}, o);
           platform::db::DropDatabase(prova);
         },
-        [this](const std::string& l) { tela_.LinhaRestauracao(l); }, [this] { tela_.ProcessaEventos(); });
+        [&](const std::string& l) {
+          // The clerk reads the stages in Portuguese; the engine's lines stay in the log.
+          tela_.LogRestauracao(l);
+          std::optional<std::string_view> r = EstagioDaLinha(l);
+          if (!r && l.find("deferred index") != std::string::npos) r = "Índices...";
+          if (r && std::find(estagios.begin(), estagios.end(), *r) == estagios.end()) {
+            estagios.emplace_back(*r);
+            tela_.LinhaRestauracao(std::string(*r));
+          }
+        },
+        [this] { tela_.ProcessaEventos(); });
     tela_.LinhaRestauracao(" ");
     tela_.LinhaRestauracao("### FIM DO RESTAURAR ###");
   } catch (const std::exception& e) {

@@ -73,6 +73,8 @@ public:
   virtual void Progresso(int posicao, int maximo) = 0;
   virtual void MostraRestauracao(bool visivel) = 0;          // RStatus
   virtual void LinhaRestauracao(const std::string& l) = 0;   // Memo1 (empty = clear)
+  // The engine's own lines of a restore, kept behind "Leia mais" (empty = clear).
+  virtual void LogRestauracao(const std::string&) {}
   virtual void ProcessaEventos() = 0;                        // keeps the window answering
 };
 

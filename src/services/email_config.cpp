@@ -88,11 +88,13 @@ bool TConfigEmailLogic::Testar(const std::string& emailRetorno) {
     return false;
   }
   TArquivosEnvio a(dm_.ProgramFolder());
-  if ((!platform::util::DirectoryExists(a.pasta) || !platform::util::FileExists(a.programa)) && abreDownload_)
-    abreDownload_(cfg_.sendEmailURL, kMsgBaixarEnvio);
+  const bool semEnvio = !platform::util::DirectoryExists(a.pasta) || !platform::util::FileExists(a.programa);
+  const bool semEndereco = platform::util::Trim(cfg_.sendEmailURL).empty();
+  if (semEnvio && semEndereco) ui_.Informa(kMsgSemEnvioExterno, "Configuração de Email");
+  else if (semEnvio && abreDownload_) abreDownload_(cfg_.sendEmailURL, kMsgBaixarEnvio);
   auto& q = Q();
   const std::string email = q.FieldByName("SMTP_EMAIL").AsString();
-  if (UsaEnvioExternoTeste(cfg_, email)) {
+  if (UsaEnvioExternoTeste(cfg_, email) && !(semEnvio && semEndereco)) {
     SendEmailExterno(dm_.ProgramFolder(), ui_, emailRetorno, {}, true);
     return true;
   }

@@ -18,6 +18,9 @@ namespace services {
 using TAbreDownload = std::function<void(const std::string& link, const std::string& mensagem)>;
 
 inline constexpr const char* kMsgBaixarEnvio = "Arquivo de envio de email não encontrado e sera baixado.";
+// No sender package address is set: nothing to download, the test goes by the mail component.
+inline constexpr const char* kMsgSemEnvioExterno =
+    "O programa externo de envio de email não está instalado. O teste será feito pelo componente de email.";
 
 class TConfigEmailLogic {
 public:

@@ -51,7 +51,9 @@ void TSendEmailLogic::Enviar() {
     return;
   }
   TArquivosEnvio a(dm_.ProgramFolder());
-  if ((!platform::util::DirectoryExists(a.pasta) || !platform::util::FileExists(a.programa)) && abreDownload_)
+  // Without a package address there is nothing to download: the refusal below says what is missing.
+  if ((!platform::util::DirectoryExists(a.pasta) || !platform::util::FileExists(a.programa)) && abreDownload_ &&
+      !platform::util::Trim(cfg_.sendEmailURL).empty())
     abreDownload_(cfg_.sendEmailURL, kMsgBaixarEnvio);
   if (platform::util::FileExists(a.programa))
     SendEmailExterno(dm_.ProgramFolder(), ui_, edtPara, cxFiles, false, opcoesEnvioExterno);

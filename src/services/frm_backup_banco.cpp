@@ -86,6 +86,16 @@ TfrmBackupBanco::TfrmBackupBanco(std::filesystem::path pastaPrograma, TConexaoBa
   memo1_->setObjectName(QStringLiteral("Memo1"));
   memo1_->setReadOnly(true);
   sl->addWidget(memo1_);
+  auto* leiaMais = new QPushButton(QStringLiteral("Leia mais"), rstatus_);
+  leiaMais->setObjectName(QStringLiteral("btnLeiaMais"));
+  leiaMais->setFlat(true);
+  sl->addWidget(leiaMais, 0, Qt::AlignLeft);
+  log_ = new QPlainTextEdit(rstatus_);
+  log_->setObjectName(QStringLiteral("LogRestauracao"));
+  log_->setReadOnly(true);
+  log_->hide();
+  sl->addWidget(log_);
+  connect(leiaMais, &QPushButton::clicked, this, [this] { log_->setVisible(!log_->isVisible()); });
   rstatus_->hide();
   rl->addWidget(rstatus_, 1);
   paginas_->addTab(restPag, QStringLiteral("  Restaurar Backup  "));
@@ -109,6 +119,7 @@ TfrmBackupBanco::TfrmBackupBanco(std::filesystem::path pastaPrograma, TConexaoBa
   });
   connect(procura, &QPushButton::clicked, this, &TfrmBackupBanco::EscolhePasta);
   connect(local_, &QLineEdit::textEdited, this, [this](const QString& t) { logic_->SetLocal(t.toStdString()); });
+  connect(local_, &QLineEdit::editingFinished, this, &TfrmBackupBanco::LocalDigitado);
   connect(fazer_, &QPushButton::clicked, this, &TfrmBackupBanco::FazerBackup);
   connect(paginas_, &QTabWidget::currentChanged, this, [this](int i) {
     if (i == 1) Lista();
@@ -117,7 +128,7 @@ TfrmBackupBanco::TfrmBackupBanco(std::filesystem::path pastaPrograma, TConexaoBa
     logic_->SetSomenteUltimosDias(v);
     Lista();
   });
-  connect(backups_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it, int) { Duplo(it); });
+  // A double click also activates the item: one signal, so one restore.
   connect(backups_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* it, int) { Duplo(it); });
 }
 
@@ -129,6 +140,7 @@ void TfrmBackupBanco::showEvent(QShowEvent* e) {
   mostrado_ = true;
   logic_->Mostra();
   local_->setText(QString::fromStdString(logic_->Local()));
+  lembrado_ = logic_->Local();
   paginas_->setCurrentIndex(0);
   dias_->setChecked(logic_->SomenteUltimosDias());
   if (tag_ == 1) ini_->start();
@@ -156,6 +168,7 @@ void TfrmBackupBanco::EscolhePasta() {
   const QString p = QFileDialog::getExistingDirectory(this, QStringLiteral("Pasta de backup :"), local_->text());
   if (p.isEmpty()) return;
   local_->setText(p);
+  lembrado_ = p.toStdString();
   logic_->EscolhePasta(p.toStdString());
   if (paginas_->currentIndex() == 1) Lista();
 }
@@ -170,9 +183,20 @@ void TfrmBackupBanco::FazerBackup() {
   fazer_->setEnabled(logic_->PodeFazerBackup());
 }
 
+void TfrmBackupBanco::LocalDigitado() {
+  // A folder typed is chosen as one picked in the dialog: remembered, and listed.
+  const std::string typed = local_->text().trimmed().toStdString();
+  if (typed.empty() || typed == lembrado_) return;
+  lembrado_ = typed;
+  logic_->EscolhePasta(typed);
+  if (paginas_->currentIndex() == 1) Lista();
+}
+
 void TfrmBackupBanco::Lista() {
   backups_->clear();
   logic_->SetLocal(local_->text().toStdString());
+  // No folder yet: nothing to list, and nothing wrong.
+  if (local_->text().trimmed().isEmpty()) return;
   auto h = logic_->Historico();
   if (!h) {
     backups_->addTopLevelItem(new QTreeWidgetItem(QStringList(Q(kErroHistorico))));
@@ -226,6 +250,12 @@ void TfrmBackupBanco::LinhaRestauracao(const std::string& l) {
     memo1_->clear();
   else
     memo1_->appendPlainText(QString::fromStdString(l));
+}
+void TfrmBackupBanco::LogRestauracao(const std::string& l) {
+  if (l.empty())
+    log_->clear();
+  else
+    log_->appendPlainText(QString::fromStdString(l));
 }
 void TfrmBackupBanco::ProcessaEventos() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
 

@@ -49,16 +49,19 @@ private:
   void Progresso(int posicao, int maximo) override;
   void MostraRestauracao(bool visivel) override;
   void LinhaRestauracao(const std::string& l) override;
+  void LogRestauracao(const std::string& l) override;
   void ProcessaEventos() override;
 
   void EscolhePasta();
   void FazerBackup();
   void Lista();
+  void LocalDigitado();
   void Duplo(QTreeWidgetItem* item);
 
   std::unique_ptr<TBackupBancoLogic> logic_;
   int tag_;
   bool mostrado_ = false;
+  std::string lembrado_;  // the folder last written to the settings
   QLineEdit* local_;
   QTabWidget* paginas_;
   QPushButton* fazer_;
@@ -68,6 +71,7 @@ private:
   QCheckBox* dias_;
   QWidget* rstatus_;
   QPlainTextEdit* memo1_;
+  QPlainTextEdit* log_;
   QTimer* ini_;
 };
 

@@ -1,5 +1,7 @@
 #include "services/frm_send_email.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -62,6 +64,12 @@ void TfrmSendEmail::Carrega() {
   edtMen->setPlainText(QString::fromStdString(logic_.edtMen));
   cxFiles->clear();
   for (const auto& f : logic_.cxFiles) cxFiles->addItem(QString::fromStdString(f));
+  // Wide enough to read the whole subject and the attachments' names.
+  const QFontMetrics fm(edtAssunto->font());
+  int largura = fm.horizontalAdvance(edtAssunto->text());
+  for (int i = 0; i < cxFiles->count(); ++i) largura = std::max(largura, fm.horizontalAdvance(cxFiles->item(i)->text()));
+  edtAssunto->setMinimumWidth(std::min(largura + 24, 1000));
+  adjustSize();
 }
 
 void TfrmSendEmail::btnEnviarClick() {

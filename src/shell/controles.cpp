@@ -10,8 +10,46 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QToolTip>
 
 namespace app {
+
+QString TextoLimite(int maximo) { return QStringLiteral("Limite de %1 caracteres").arg(maximo); }
+
+namespace {
+void MostraLimite(QWidget* w, int maximo) {
+  QToolTip::showText(w->mapToGlobal(QPoint(0, w->height())), TextoLimite(maximo), w);
+}
+}  // namespace
+
+void AvisaLimite(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
+    if (edit->text().size() >= edit->maxLength()) MostraLimite(edit, edit->maxLength());
+  });
+}
+
+void LimitaTexto(QPlainTextEdit* memo, int maximo) {
+  LimitaTexto(memo, [maximo] { return maximo; });
+}
+
+void LimitaTexto(QPlainTextEdit* memo, std::function<int()> limite) {
+  QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, limite = std::move(limite)] {
+    const int maximo = limite();
+    const int excesso = memo->toPlainText().size() - maximo;
+    if (excesso <= 0) return;
+    // What was just typed or pasted sits before the caret: its overflow goes.
+    {
+      const QSignalBlocker b(memo);
+      QTextCursor c = memo->textCursor();
+      const int fim = c.position();
+      c.setPosition(std::max(0, fim - excesso));
+      c.setPosition(fim, QTextCursor::KeepAnchor);
+      c.removeSelectedText();
+      memo->setTextCursor(c);
+    }
+    MostraLimite(memo, maximo);
+  });
+}
 
 TMemo::TMemo(QWidget* parent, bool readOnly) : QPlainTextEdit(parent) {
   setReadOnly(readOnly);

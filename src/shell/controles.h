@@ -1,5 +1,7 @@
 #pragma once
 // The shell's own controls and the routines that clear or enable every input of a form.
+#include <functional>
+
 #include <QColor>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,6 +40,16 @@ private:
   QColor lembrada_;
   bool obrigatorio_ = false;
 };
+
+// A text box refuses what passes its length with a word at the box
+// ("Limite de N caracteres"), never cutting the text silently: an edit keeps
+// its maximum length; a memo keeps its text as it was before the keystroke
+// or paste that went past `maximo`.
+void AvisaLimite(QLineEdit* edit);
+void LimitaTexto(QPlainTextEdit* memo, int maximo);
+// The same with a limit read at each change (one that follows the row's state).
+void LimitaTexto(QPlainTextEdit* memo, std::function<int()> maximo);
+QString TextoLimite(int maximo);
 
 // Empties every input of the form: edits and memos emptied, editable combo
 // boxes emptied and the others without selection, check boxes unchecked,

@@ -248,14 +248,18 @@ void TfrmMenu::showEvent(QShowEvent* event) {
   mostrado_ = true;
   if (acoes_.carregaParametros) acoes_.carregaParametros();
   MontaAtalhos();
+  AplicaHabilitacao();
+  AtualizaStatusBar();
+  area_->Activate(atalhos_);
+}
+
+void TfrmMenu::AplicaHabilitacao() {
   const Habilitacao h = logic_.Habilita(acoes_.empresaAtual ? acoes_.empresaAtual() : 0);
   const std::pair<EntradaMenu, bool> enables[] = {
       {EntradaMenu::CTe, h.cte}, {EntradaMenu::MDFe, h.mdfe}, {EntradaMenu::CTeOS, h.cteos}};
   for (auto [e, on] : enables) {
     if (QToolButton* b = Botao(e)) b->setEnabled(on);
   }
-  AtualizaStatusBar();
-  area_->Activate(atalhos_);
 }
 
 void TfrmMenu::AtualizaStatusBar() {
@@ -276,7 +280,12 @@ void TfrmMenu::RelatoriosPopup() {
 
 void TfrmMenu::ClicaTile(EntradaMenu entrada) {
   if (!logic_.TileLiberado(entrada, acoes_.empresaAtual ? acoes_.empresaAtual() : 0)) return;
-  if (QToolButton* b = Botao(entrada)) b->click();
+  // The guard has just read the module as enabled: the button follows it, so
+  // the click is never swallowed by a button still grey from an older reading.
+  if (QToolButton* b = Botao(entrada)) {
+    b->setEnabled(true);
+    b->click();
+  }
   else Executa(entrada);
 }
 
@@ -304,7 +313,10 @@ void TfrmMenu::Executa(EntradaMenu entrada) {
     AbreFilha(entrada);
   else if (it->second.modal)
     it->second.modal(this);
-  if (entrada == EntradaMenu::ConfigEmpresa && acoes_.carregaParametros) acoes_.carregaParametros();
+  if (entrada == EntradaMenu::ConfigEmpresa) {
+    if (acoes_.carregaParametros) acoes_.carregaParametros();
+    AplicaHabilitacao();  // a module enabled in the wizard is usable at once
+  }
 }
 
 void TfrmMenu::AbreFilha(EntradaMenu entrada) {

@@ -76,6 +76,8 @@ protected:
 private:
   void MontaBarra();
   void MontaAtalhos();
+  // Enables the document buttons from the company's numbers, read again.
+  void AplicaHabilitacao();
   void AbreFilha(EntradaMenu entrada);
   void RelatoriosPopup();
   void TrocaEmpresaClick();

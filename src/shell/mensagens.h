@@ -71,8 +71,11 @@ enum class Mensagem {
   DigiteUnidadeMedida,
   UnidadeNaoCadastrada,
   UnidadeInvalida,
+  ContaJaCadastrada,        // %s the account as shown and its name
   ErroPlanoContas,          // %s the database message
   ModeloNaoEncontrado,      // %s the template's file name
+  SemImpressora,            // no printer: the report may go to a PDF
+  RelatorioSalvoPDF,        // %s the PDF's path
   RemetenteNaoCadastrado,
   DestinatarioNaoCadastrado,
 };

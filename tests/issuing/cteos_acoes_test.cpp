@@ -4,6 +4,8 @@
 // the consultation's 101, voiding refused at layout 4.00, and the guards.
 #include "cteos_envio_fixture.h"
 
+#include <sstream>
+
 #include "cte/support/ws_test_support.h"
 
 using namespace issuing_test;
@@ -103,6 +105,31 @@ TEST_F(AcoesCTeOS, ConsultPrintMailCancelAndVoid) {
   fake.reset();
   EXPECT_THROW(acoes->btnConsultarClick(1), std::exception);
   EXPECT_EQ(Os("STATUS"), "101");
+}
+
+// The DACTE-OS printed on authorisation and its reprint both come from the
+// authorised file: the TAF it carries and no state registration it lacks,
+// the CFOP's text and the protocol time as authorised.
+TEST_F(AcoesCTeOS, FirstPrintAndReprintShowTheAuthorisedDocument) {
+  Autorizado();
+  const std::string pdf = Acha(folder + "/docs", chave + "-cte.pdf");
+  ASSERT_FALSE(pdf.empty());
+  // The page without the moment of printing.
+  auto pagina = [&] {
+    std::string t = Saida("pdftotext -layout " + dunel::test::ShellQuote(pdf) + " -");
+    std::string r, linha;
+    std::istringstream in(t);
+    while (std::getline(in, linha))
+      if (linha.find("IMPRESSÃO:") == std::string::npos) r += linha + "\n";
+    return r;
+  };
+  const std::string primeira = pagina();
+  EXPECT_NE(primeira.find("123456789012"), std::string::npos);
+  EXPECT_EQ(primeira.find(std::string(22, '0') + "123"), std::string::npos) << primeira;
+  fs::remove(pdf);
+  acoes->btnImprimirClick(1);
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(pagina(), primeira);
 }
 
 TEST_F(AcoesCTeOS, GuardsWithoutKeyFileOrRight) {

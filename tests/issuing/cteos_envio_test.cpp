@@ -43,6 +43,12 @@ TEST_F(EnvioCTeOS, TheDocumentSaysWhatTheRowHolds) {
       {"approximate taxes text", "", L("infAdFisco"),
        "Lei da Transparencia: O valor aproximado de tributos incidentes sobre o preco deste servico e de R$ 170 "
        "(17,00%) Fonte: IBPT"},
+      // Money in cents, in the XML and in the text.
+      {"approximate taxes in cents", "VALOR_PREST = 2350.5", L("vTotTrib"), "399.59"},
+      {"approximate taxes text in cents", "VALOR_PREST = 2350.5", L("infAdFisco"),
+       "Lei da Transparencia: O valor aproximado de tributos incidentes sobre o preco deste servico e de R$ 399,59 "
+       "(17,00%) Fonte: IBPT"},
+      {"retained INSS in cents", "VALOR_PREST = 2350.5", L("infTribFed") + "/*[local-name()='vINSS']", "258.56"},
       {"observation with INSS", "", L("xObs"), "VIAGEM DE TURISMO;RET. INSS %: 11"},
       {"CST 00", "", L("ICMS00") + "/*[local-name()='vICMS']", "120.00"},
       {"CST sn", "IMP_CST = 'sn'", "count(" + L("ICMSSN") + ")", "1"},

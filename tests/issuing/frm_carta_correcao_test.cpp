@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "cte/support/writer_fixture.h"
 #include "issuing/cte/acoes_cte.h"
@@ -170,6 +171,32 @@ TEST_F(CartaForm, CartaAntigaDigitadaLivre) {
   EXPECT_EQ(Valor("select SEQ || GRUPO || CAMPO || VALOR || NUMERO from CTE_CCE where COD = 1").AsString(),
             "1infQqCarga1202");
   Foto(f, "carta_correcao_antiga");
+}
+
+// A text longer than the column is refused at typing with a word, never cut
+// silently when stored.
+TEST_F(CartaForm, TextoAlemDaColunaRecusadoComAviso) {
+  app::TdmFuncoesCte funcoesCarta(*dm);
+  app::TfrmCartaCorrecaoCte f(*dm, ai, funcoesCarta, 1);
+  f.Logic().QCarta().ParamByName("cod") = 1;
+  f.Logic().QCarta().ParamByName("cod_emp") = 1;
+  f.Logic().QCarta().Open();
+  f.show();
+  f.findChild<QPushButton*>("navInserir")->click();
+  for (auto [nome, texto] : {std::pair{"edtGrupo", "compl"}, std::pair{"edtCampo", "xObs"}}) {
+    auto* e = f.findChild<QLineEdit*>(nome);
+    ASSERT_NE(e, nullptr) << nome;
+    e->setFocus();
+    QTest::keyClicks(e, texto);
+  }
+  auto* valor = f.findChild<QLineEdit*>("edtValor");
+  valor->setFocus();
+  QToolTip::hideText();
+  QTest::keyClicks(valor, QString(250, 'A'));
+  EXPECT_EQ(valor->text().size(), 200);
+  EXPECT_EQ(QToolTip::text(), "Limite de 200 caracteres");
+  f.findChild<QPushButton*>("navGravar")->click();
+  EXPECT_EQ(Valor("select char_length(VALOR) from CTE_CCE where COD = 1").AsInteger(), 200);
 }
 
 }  // namespace

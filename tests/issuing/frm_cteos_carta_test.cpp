@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -89,6 +90,15 @@ TEST_F(CartaCTeOSForm, BotoesTeclasEEnvioEmSegundoPlano) {
   EXPECT_EQ(grade->currentIndex().row(), 0);
   EXPECT_EQ(grade->model()->index(0, 1).data().toString().toStdString(), "NAO ENVIADO");
   EXPECT_FALSE(valor->isReadOnly());
+
+  // Past the column's 200 characters the box refuses with a word.
+  QToolTip::hideText();
+  valor->setFocus();
+  QTest::keyClicks(valor, QString(250 - valor->text().size(), 'B'));
+  EXPECT_EQ(valor->text().size(), 200);
+  EXPECT_EQ(QToolTip::text(), "Limite de 200 caracteres");
+  QTest::keyClick(valor, Qt::Key_Escape);
+  EXPECT_EQ(valor->text().toStdString(), "EMBARQUE NO TERMINAL");
 
   // Typing in the unsent letter edits it; Esc gives the typing up, a second Esc closes.
   valor->setFocus();

@@ -2,14 +2,17 @@
 // the taker box, the pages and the busy send, with pictures of the list and
 // of each page for people to look at.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "cteos_tela_fixture.h"
 #include "issuing/cteos/tela/frm_cteos.h"
@@ -117,8 +120,27 @@ TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
   for (const char* c : {"00", "40", "41", "51", "90", "SN"}) EXPECT_GE(cst->findData(c), 0) << c;
   EXPECT_EQ(cst->currentData().toString(), "00");
   Foto(f, "impostos");
+  // The observation takes the document's 2000 characters, a longer paste is
+  // refused at the box with a word and the stored text is what was shown.
+  paginas2->setCurrentIndex(0);
+  auto* obs = f.findChild<QPlainTextEdit*>("edtOBS");
+  ASSERT_NE(obs, nullptr);
+  obs->setFocus();
+  QTest::keyClicks(obs, "IDA E VOLTA ");
+  QToolTip::hideText();
+  // The company's own observation goes after it at the first save.
+  const int daEmpresa = QString::fromStdString(
+      Valor("select coalesce(OBSERVACAO, '') from PARAMETROS_CTE where COD_EMP = 1").AsString()).size();
+  QApplication::clipboard()->setText(QString(2400, 'X'));
+  QTest::keyClick(obs, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(obs->toPlainText().size(), 2000 - daEmpresa);
+  EXPECT_EQ(QToolTip::text(), QString("Limite de %1 caracteres").arg(2000 - daEmpresa));
+  QTest::keyClick(obs, Qt::Key_Y);
+  EXPECT_EQ(obs->toPlainText().size(), 2000 - daEmpresa);
   f.findChild<QToolButton*>("gravar")->click();
   ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_EQ(Valor("select char_length(OBS) from CTE_OS where COD = 7").AsInteger(), 2000);
+  EXPECT_EQ(Valor("select substring(OBS from 1 for 12) from CTE_OS where COD = 7").AsString(), "IDA E VOLTA ");
   EXPECT_EQ(f.findChild<QTabWidget*>("Paginas")->currentIndex(), 0);
   EXPECT_EQ(paginas2->currentIndex(), 0);
   EXPECT_DOUBLE_EQ(Valor("select VALOR_IMPRENDA_CLI from CTE_OS where COD = 7").AsFloat(), 30.0);

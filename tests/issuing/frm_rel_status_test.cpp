@@ -13,6 +13,7 @@
 #include "issuing/relatorios/frm_rel_status.h"
 #include "issuing_fixture.h"
 #include "platform/report/test_tools.h"
+#include "shell/relatorio_pdf.h"
 
 namespace {
 
@@ -92,6 +93,98 @@ TEST_F(RelStatusForm, CteOsPreviewShows) {
   f.findChild<QPushButton*>("btnVisualizar")->click();
   EXPECT_TRUE(viu);
   EXPECT_FALSE(dm->TRAux().InTransaction());
+}
+
+// A date typed whole goes in wherever a click left the caret, with or
+// without the slashes, and the report covers that period.
+TEST_F(RelStatusForm, PeriodBoxesTakeADateTypedWhole) {
+  std::filesystem::copy(std::string(DATA_TEST_SOURCE_DIR) + "/resources/Report", folder + "/Report");
+  app::TfrmRelStatus f(*dm, ai, app::TRelStatus::CTeOS);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  auto* ini = f.findChild<QDateEdit*>("edtDataIni");
+  auto* fim = f.findChild<QDateEdit*>("edtDataFim");
+  ASSERT_TRUE(ini && fim);
+  EXPECT_EQ(ini->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+  auto* linhaIni = ini->findChild<QLineEdit*>();
+  QTest::mouseClick(linhaIni, Qt::LeftButton, {}, QPoint(linhaIni->width() - 4, linhaIni->height() / 2));
+  QTest::keyClicks(ini, "01/12/2026");
+  auto* linhaFim = fim->findChild<QLineEdit*>();
+  QTest::mouseClick(linhaFim, Qt::LeftButton, {}, QPoint(linhaFim->width() / 2, linhaFim->height() / 2));
+  QTest::keyClicks(fim, "31122026");
+  QDate usadoIni, usadoFim;
+  f.Logica().Saida = [&](platform::report::TTemplateReport&, bool) {
+    usadoIni = f.Logica().edtDataIni;
+    usadoFim = f.Logica().edtDataFim;
+  };
+  f.findChild<QPushButton*>("btnVisualizar")->click();
+  EXPECT_EQ(usadoIni, QDate(2026, 12, 1));
+  EXPECT_EQ(usadoFim, QDate(2026, 12, 31));
+}
+
+// "Imprimir" on a machine without a printer says so and offers the PDF.
+TEST_F(RelStatusForm, PrintWithoutAPrinterOffersThePdf) {
+  if (app::HaImpressora()) GTEST_SKIP() << "this machine has a printer";
+  std::filesystem::copy(std::string(DATA_TEST_SOURCE_DIR) + "/resources/Report", folder + "/Report");
+  Exec("insert into CTE_OS (COD, COD_EMP, SERIE, NUMERO, DH_EMISS, MUN_INI, MUN_FIM, TOMADOR, VALOR_PREST, STATUS) "
+       "values (1, 1, 1, 41, current_timestamp, 3550308, 3304557, 1, 350, 100)");
+  app::TfrmRelStatus f(*dm, ai, app::TRelStatus::CTeOS);
+  const std::string pdf = folder + "/status.pdf";
+  std::string sugerido;
+  f.Logica().EscolhePDF = [&](const std::string& s) {
+    sugerido = s;
+    return pdf;
+  };
+  f.show();
+  QApplication::processEvents();
+  ai.respostas = {true};
+  f.findChild<QPushButton*>("btnImprimir")->click();
+  ASSERT_GE(ai.registros.size(), 2u);
+  EXPECT_EQ(ai.registros[0].tipo, "PERGUNTA");
+  EXPECT_EQ(ai.registros[0].texto.rfind("Nenhuma impressora está instalada neste computador.", 0), 0u)
+      << ai.registros[0].texto;
+  EXPECT_EQ(ai.registros[1].texto, "Relatório salvo em " + pdf);
+  EXPECT_NE(sugerido.find("StatusCTEOS_Periodo.pdf"), std::string::npos) << sugerido;
+  const std::string txt = report_test::PdfText(pdf);
+  EXPECT_NE(txt.find("AUTORIZADO"), std::string::npos) << txt;
+  for (const auto& r : ai.registros) EXPECT_EQ(r.texto.find("Erro ao iniciar"), std::string::npos);
+}
+
+// Alt+F4 and the window's close both close a report window.
+TEST_F(RelStatusForm, AltF4AndCloseEndTheWindow) {
+  for (int modo = 0; modo < 2; ++modo) {
+    app::TfrmRelStatus f(*dm, ai, app::TRelStatus::MDFe);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+    if (modo == 0) QTest::keyClick(f.findChild<QDateEdit*>("edtDataIni"), Qt::Key_F4, Qt::AltModifier);
+    else f.close();
+    EXPECT_FALSE(f.isVisible()) << modo;
+  }
+}
+
+// A long party name stays readable (cut short rather than shrunk away) and
+// the last column's title is whole on the page.
+TEST_F(RelStatusForm, LongNamesStayReadableAndTheLastTitleIsWhole) {
+  std::filesystem::copy(std::string(DATA_TEST_SOURCE_DIR) + "/resources/Report", folder + "/Report");
+  Exec("update CLIENTE set NOME_CLI = 'TRANSPORTADORA E DISTRIBUIDORA DE CARGAS INTERESTADUAIS LTDA' where COD_CLI = 1");
+  Exec("update CTE set DH_EMI = current_timestamp, ENVIO_STATUS_TRANSMITIDA = 'S', COD_REMETENTE = 1 where COD = 1");
+  app::TfrmRelStatus f(*dm, ai, app::TRelStatus::CTe);
+  const std::string pdf = folder + "/nomes.pdf";
+  f.Logica().Saida = [&](platform::report::TTemplateReport& t, bool) { t.ExportPDF(pdf); };
+  f.show();
+  QApplication::processEvents();
+  f.findChild<QPushButton*>("btnVisualizar")->click();
+  bool achou = false;
+  for (const auto& w : report_test::WordBoxes(pdf))
+    if (w.text == "TRANSPORTADORA") {
+      achou = true;
+      EXPECT_GE(w.y1 - w.y0, 6.5) << "the name is drawn too small to read";
+    }
+  EXPECT_TRUE(achou);
+  const std::string txt = report_test::PdfText(pdf);
+  EXPECT_NE(txt.find("Vlr Serv."), std::string::npos) << txt;
 }
 
 }  // namespace

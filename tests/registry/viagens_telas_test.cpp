@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,10 +17,14 @@
 
 #include <filesystem>
 
+#include "platform/ui/data_grid.h"
+#include "registry/frm_consulta.h"
+#include "registry/viagens/cad_centro_custo.h"
 #include "registry/viagens/frm_cad_centro_custo.h"
 #include "registry/viagens/frm_cad_viagem.h"
 #include "registry/viagens/frm_rel_viagem.h"
 #include "registry_fixture.h"
+#include "shell/controles.h"
 
 namespace {
 
@@ -86,6 +91,65 @@ TEST_F(TelasViagem, TripFormSavesATripAndItsEntry) {
   Foto(&janela, "cadastro_viagem_lancamentos");
 }
 
+// Once saved, the vehicle and driver boxes are closed like the rest; "Novo"
+// after a browsed trip leaves none of that trip on screen.
+TEST_F(TelasViagem, TripBoxesFollowTheTripAndNewShowsNothingOfTheLastOne) {
+  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+  Exec("INSERT INTO FUNCIONARIO (COD_FUN, NOME_FUN) VALUES (7, 'JOAO MOTORISTA')");
+  Exec("INSERT INTO VIAGEM (COD_EMP, COD_VIAGEM, COD_VEICULO, COD_FUN, ORIGEM, DESTINO, DATA_SAIDA, DATA_RETORNO) "
+       "VALUES (1, 1, 1, 7, 3550308, 3304557, '2026-01-01', '2026-01-02')");
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO) VALUES (1, '302003', 'PEDAGIO')");
+  Exec("INSERT INTO ITENS_VIAGEM (COD_EMP, COD_VIAGEM, ORDEM, CONTA, DC, VALOR) VALUES (1, 1, 1, '302003', 'D', 35)");
+  TfrmCadViagem janela(*dm_, ai_);
+  janela.setAttribute(Qt::WA_DeleteOnClose, false);
+  janela.resize(1100, 760);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  auto* veiculo = Filho<QLineEdit>(janela, "edtVeiculo");
+  auto* motorista = Filho<QLineEdit>(janela, "edtMotorista");
+  auto* grade = Filho<QWidget>(janela, "gradeItens");
+  auto linhas = [&] { return janela.Viagem().QItens().RecordCount(); };
+  EXPECT_EQ(veiculo->text(), "1");
+  EXPECT_EQ(linhas(), 1);
+  EXPECT_FALSE(veiculo->isEnabled());
+  QTest::mouseClick(Filho<QToolButton>(janela, "alterar"), Qt::LeftButton);
+  EXPECT_TRUE(veiculo->isEnabled());
+  EXPECT_TRUE(motorista->isEnabled());
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  ASSERT_EQ(janela.Viagem().QViagem().State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_FALSE(veiculo->isEnabled());
+  EXPECT_FALSE(motorista->isEnabled());
+  EXPECT_FALSE(Filho<QLineEdit>(janela, "edtDataSaida")->isEnabled());
+
+  QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
+  ASSERT_EQ(janela.Viagem().QViagem().State(), TDataSetState::dsInsert);
+  EXPECT_TRUE(veiculo->text().isEmpty());
+  EXPECT_EQ(janela.Viagem().PlacaVeiculo(), "");
+  EXPECT_EQ(janela.Viagem().NomeMotorista(), "");
+  for (QLabel* l : janela.findChildren<QLabel*>()) {
+    EXPECT_NE(l->text(), "ABC1234");
+    EXPECT_NE(l->text(), "JOAO MOTORISTA");
+  }
+  EXPECT_EQ(linhas(), 0);
+  (void)grade;
+}
+
+// The cost-centre lookup leads with the account number that the trip's
+// "Centro Custo" box takes, not the internal code.
+TEST_F(TelasViagem, CostCentreLookupShowsTheAccountFirst) {
+  TCadCentroCustoLogic chart(*dm_, ai_);
+  TConsNovoLogic c(*dm_, ConfigConsCentroCusto());
+  TFrmConsNovo janela(c);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  auto* grade = janela.findChild<platform::ui::DataGrid*>();
+  ASSERT_NE(grade, nullptr);
+  QTest::mouseClick(Filho<QPushButton>(janela, "BtnOK"), Qt::LeftButton);
+  ASSERT_GT(grade->model()->rowCount(), 0);
+  EXPECT_EQ(grade->model()->headerData(0, Qt::Horizontal).toString(), "Conta");
+  EXPECT_EQ(grade->model()->index(0, 0).data().toString().remove('.').size(), 6);
+}
+
 TEST_F(TelasViagem, CostCentreFormStartsANewAccountAndSavesIt) {
   TfrmCadCentroCusto janela(*dm_, ai_, 0);
   janela.show();
@@ -105,6 +169,24 @@ TEST_F(TelasViagem, CostCentreFormStartsANewAccountAndSavesIt) {
   EXPECT_TRUE(Filho<QLineEdit>(janela, "edtDescricao")->isReadOnly());
 }
 
+// An account already in the chart is refused, naming the one that holds it.
+TEST_F(TelasViagem, CostCentreFormRefusesAnAccountAlreadyInTheChart) {
+  TfrmCadCentroCusto janela(*dm_, ai_, 0);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  const std::string antes = Valor("SELECT COUNT(*) FROM CENTRO_CUSTO");
+  auto* conta = Filho<QLineEdit>(janela, "edtConta");
+  conta->setFocus();
+  conta->setCursorPosition(0);
+  QTest::keyClicks(conta, "301001");
+  Digita(Filho<QLineEdit>(janela, "edtDescricao"), "diesel");
+  QTest::mouseClick(Filho<QPushButton>(janela, "btnGravar"), Qt::LeftButton);
+  ASSERT_FALSE(ai_.registros.empty());
+  EXPECT_EQ(ai_.registros.back().texto, "Conta já cadastrada no plano de contas: 3.01.001 - COMBUSTIVEL");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM CENTRO_CUSTO"), antes);
+  EXPECT_TRUE(Filho<QPushButton>(janela, "btnGravar")->isEnabled());
+}
+
 TEST_F(TelasViagem, ProductAndUnitForms) {
   {
     TfrmCadUnidadeMed janela(*dm_, ai_, 0);
@@ -113,11 +195,19 @@ TEST_F(TelasViagem, ProductAndUnitForms) {
     Digita(Filho<QLineEdit>(janela, "edtDescricao"), "LITRO");
     QTest::mouseClick(Filho<QPushButton>(janela, "btnGravar"), Qt::LeftButton);
     EXPECT_EQ(Valor("SELECT CODIGO || DESCRICAO FROM UNIDADE_MEDIDA"), "1LITRO") << Ultima();
+    EXPECT_EQ(Filho<QLineEdit>(janela, "edtCodigo")->text(), "1");  // the code given is shown
   }
   TfrmCadProdViagem janela(*dm_, ai_, 0);
   janela.show();
   QApplication::setActiveWindow(&janela);
+  // The code box takes no typing, and looks it: grey and passed over by Tab.
+  auto* codigo = Filho<QLineEdit>(janela, "edtCodigo");
+  EXPECT_TRUE(codigo->isReadOnly());
+  EXPECT_EQ(codigo->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(codigo->palette().color(QPalette::Base), app::CorReadOnly);
+  EXPECT_NE(Filho<QLineEdit>(janela, "edtNome")->palette().color(QPalette::Base), app::CorReadOnly);
   Digita(Filho<QLineEdit>(janela, "edtNome"), "DIESEL");
+  EXPECT_NE(QApplication::focusWidget(), codigo);
   Digita(Filho<QLineEdit>(janela, "edtUnidade"), "1");
   EXPECT_EQ(janela.Logica().edtDescUnidade, "LITRO");
   Foto(&janela, "cadastro_produto_viagem");

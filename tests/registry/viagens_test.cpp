@@ -71,11 +71,42 @@ TEST_F(Viagens, EmptyTableGetsTheWholeDefaultChart) {
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM CENTRO_CUSTO"), "26");
   EXPECT_EQ(Valor("SELECT MIN(CODIGO) || '-' || MAX(CODIGO) FROM CENTRO_CUSTO"), "1-26");
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM CENTRO_CUSTO WHERE OPERACIONAL = '0'"), "4");
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM CENTRO_CUSTO WHERE COMBUSTIVEL IS NULL AND TIPO = 'A'"), "26");
+  // Every account is analytic; only the fuel account is flagged as one.
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM CENTRO_CUSTO WHERE TIPO = 'A'"), "26");
+  EXPECT_EQ(Valor("SELECT LIST(TRIM(CONTA)) FROM CENTRO_CUSTO WHERE COMBUSTIVEL IS NOT NULL"), "301001");
+  EXPECT_EQ(Valor("SELECT COMBUSTIVEL FROM CENTRO_CUSTO WHERE CONTA = '301001'"), "S");
   // No sequence was made for the occasion.
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_TMPCCUSTO_ID'"), "0");
   TCadCentroCustoLogic outra(*dm_, ai_);  // a second opening adds nothing
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM CENTRO_CUSTO"), "26");
+}
+
+// A trip of 530 km with a fuel entry typed on the chart's fuel account:
+// the reports give its kilometres per litre and its cost per kilometre.
+TEST_F(Viagens, FuelEntryOnTheDefaultChartFeedsTheAverages) {
+  TCadCentroCustoLogic chart(*dm_, ai_);
+  TCadViagemLogic t(*dm_, ai_);
+  t.FormShow();
+  ASSERT_TRUE(NovaViagem(t, 1, QDate::currentDate().addDays(-3), QDate::currentDate().addDays(-1)))
+      << testing::PrintToString(Textos());
+  t.alterarClick();
+  t.QViagem().SetField("KM_INICIAL", 1000);
+  t.QViagem().SetField("KM_FINAL", 1530);
+  t.gravarClick();
+  EXPECT_FALSE(NovoLancamento(t, "301001", 2103.0));  // fuel without litres is refused
+  t.btnCancItemClick();
+  ASSERT_TRUE(NovoLancamento(t, "301001", 2103.0, 350.5)) << testing::PrintToString(Textos());
+  TFiltroViagem f;
+  f.empresa = 1;
+  f.inicio = QDate::currentDate().addDays(-10);
+  f.fim = QDate::currentDate();
+  const auto v = RelViagem(*dm_, f);
+  ASSERT_EQ(v.Rows.size(), 1u);
+  EXPECT_NEAR(v.Rows[0][v.FieldIndex("MEDIA_CONSUMO")].toDouble(), 530 / 350.5, 1e-6);
+  const auto a = RelViagemAnalit(*dm_, f);
+  ASSERT_FALSE(a.Rows.empty());
+  EXPECT_NEAR(a.Rows[0][a.FieldIndex("MEDIA_KM")].toDouble(), 530 / 350.5, 1e-6);
+  EXPECT_NEAR(a.Rows[0][a.FieldIndex("CONSUMO_KM")].toDouble(), 2103.0 / 530, 1e-6);
 }
 
 TEST_F(Viagens, ExistingAccountsKeepTheirCodesAndTheRestFollowTheHighest) {
@@ -90,6 +121,8 @@ TEST_F(Viagens, ExistingAccountsKeepTheirCodesAndTheRestFollowTheHighest) {
 
 TEST_F(Viagens, AccountLoadsMaskedAndSavesItsFuelFlag) {
   TCadCentroCustoLogic t(*dm_, ai_);
+  // A chart laid before its fuel account came flagged, as older databases hold it.
+  Exec("UPDATE CENTRO_CUSTO SET COMBUSTIVEL = NULL WHERE CONTA = '301001'");
   t.Inicia(1);
   t.InsereCentroCusto("301001");
   EXPECT_EQ(t.edtConta, "3.01.001");

@@ -222,6 +222,25 @@ TEST_F(EmailLogicTest, ProviderAccountsGoToTheOutsideSenderAndTheTestSaysWhenItI
   EXPECT_EQ(ui_.registros.back().texto, "Email enviado com Sucesso !");
 }
 
+// No sender package address: the test offers no download, says the outside
+// sender is not installed and goes on by the mail component, even for a
+// provider's address.
+TEST_F(EmailLogicTest, TestWithoutAPackageAddressOffersNoDownloadAndMailsOverSmtp) {
+  cfg_.sendEmailURL.clear();
+  auto srv = Smtp();
+  Grava("127.0.0.1", srv->Port(), "fiscal@transportes.test");
+  platform::db::TQuery(dm_->TRPrinc(), "UPDATE PARAMETROS SET SMTP_EMAIL = 'fiscal@webmail.test'").ExecSQL();
+  bool baixou = false;
+  services::TConfigEmailLogic l(*dm_, ui_, cfg_, [&](const std::string&, const std::string&) { baixou = true; });
+  l.Mostrar();
+  EXPECT_TRUE(l.Testar("eu@transportes.test"));
+  EXPECT_FALSE(baixou);
+  EXPECT_TRUE(Mostrou(services::kMsgSemEnvioExterno));
+  ASSERT_TRUE(Espera([&] { return Mostrou("Mensagem enviada com sucesso!"); }));
+  EXPECT_EQ(Mensagem()["subject"].toString().toStdString(), "Teste de Conexao");
+  l.Fechar();
+}
+
 TEST_F(EmailLogicTest, ProviderDomainWithoutTheHostMarkIsSentOverSmtp) {
   auto srv = Smtp();
   Grava("127.0.0.1", srv->Port(), "fiscal@transportes.test");

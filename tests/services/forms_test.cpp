@@ -191,4 +191,16 @@ TEST_F(FormsDb, SendingWindowShowsTheFilledFieldsAndSends) {
   EXPECT_EQ(Filho<QLineEdit>(f, "edtPara")->text().toStdString(), "tomador@cliente.test");
 }
 
+// The window opens wide enough for the whole subject of the XML archive's mail.
+TEST_F(FormsDb, SendingWindowFitsTheWholeSubject) {
+  services::TfrmSendEmail f(*dm_, ui_, cfg_, {});
+  f.Logic().Abrir("", {"/docs/FISCAIS/XML/202412_XML.zip"});
+  f.Logic().edtAssunto = "Envio de XML - TRANSPORTES DEMONSTRACAO LTDA";
+  f.Carrega();
+  f.show();
+  auto* assunto = Filho<QLineEdit>(f, "edtAssunto");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  EXPECT_GE(assunto->width(), assunto->fontMetrics().horizontalAdvance(assunto->text()) + 8);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "backup_teste.h"
 #include "data/dm.h"
@@ -78,6 +79,67 @@ TEST_F(TelaBackup, BackupButtonRunsOnceAndTheTreeListsPackages) {
   std::string ini;
   std::getline(std::ifstream(programa_ / "zerivuzozav.ini"), ini, '\0');
   EXPECT_NE(ini.find("DIAS=S"), std::string::npos);
+}
+
+// A folder typed and Enter lists it and is remembered; an empty box lists
+// nothing and says nothing wrong; a double click restores once, showing the
+// stages in Portuguese with the engine's lines behind "Leia mais".
+TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
+  BancoEmbutido();
+  fs::create_directories(backups_);
+  app::ScriptedAskInform ai;
+  app::BancoShell banco(*db_);
+  auto w = std::make_unique<services::TfrmBackupBanco>(programa_, services::TConexaoBackup{db_.get(), {}}, ai, banco);
+  w->resize(640, 480);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  auto* paginas = w->findChild<QTabWidget*>("Paginas");
+  auto* local = w->findChild<QLineEdit*>("Local");
+  paginas->setCurrentIndex(1);
+  EXPECT_TRUE(w->TextoArvore().isEmpty());
+  local->setFocus();
+  QTest::keyClicks(local, QString::fromStdString(backups_.string()));
+  QTest::keyClick(local, Qt::Key_Return);
+  EXPECT_TRUE(w->TextoArvore().isEmpty());
+  paginas->setCurrentIndex(0);
+  w->findChild<QPushButton*>("sSpeedButton1")->click();
+  ASSERT_TRUE(w->TextoStatus().contains("--> FIM DO BACKUP")) << w->TextoStatus().toStdString();
+  w->close();
+  w.reset();
+
+  // The next window starts at the folder typed before.
+  w = std::make_unique<services::TfrmBackupBanco>(programa_, services::TConexaoBackup{db_.get(), {}}, ai, banco);
+  w->resize(640, 480);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  EXPECT_EQ(w->findChild<QLineEdit*>("Local")->text().toStdString(), backups_.string());
+  w->findChild<QTabWidget*>("Paginas")->setCurrentIndex(1);
+  auto* arvore = w->findChild<QTreeWidget*>("Backups");
+  ASSERT_EQ(arvore->topLevelItemCount(), 1);
+  QTreeWidgetItem* pacote = arvore->topLevelItem(0)->child(0);
+  ASSERT_NE(pacote, nullptr);
+  ai.registros.clear();
+  ai.textos = {std::string("chefe"), std::string("chefe")};
+  ai.respostas = {true, true};
+  QTest::qWait(50);  // the page just shown lays its tree out
+  const QRect r = arvore->visualItemRect(pacote);
+  ASSERT_TRUE(r.isValid());
+  // Through the window, as the system delivers it: press, release, press (a double click), release.
+  QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, arvore->viewport()->mapTo(w.get(), r.center()));
+  const auto textos = ai.Textos();
+  EXPECT_EQ(std::count(textos.begin(), textos.end(), std::string(services::kFimRestauracao)), 1)
+      << testing::PrintToString(textos);
+  EXPECT_EQ(std::count(textos.begin(), textos.end(), std::string(services::kErroRestauracao)), 0)
+      << testing::PrintToString(textos);
+  const QString memo = w->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+  EXPECT_TRUE(memo.contains("Tabelas...")) << memo.toStdString();
+  EXPECT_FALSE(memo.contains("gbak")) << memo.toStdString();
+  auto* log = w->findChild<QPlainTextEdit*>("LogRestauracao");
+  ASSERT_NE(log, nullptr);
+  EXPECT_FALSE(log->toPlainText().isEmpty());
+  EXPECT_FALSE(log->isVisibleTo(log->parentWidget()));
+  w->findChild<QPushButton*>("btnLeiaMais")->click();
+  EXPECT_TRUE(log->isVisibleTo(log->parentWidget()));
 }
 
 TEST_F(TelaBackup, UnattendedRunBacksUpByItselfAndEnds) {

@@ -207,6 +207,30 @@ TEST_F(CadEmp, EditingShowsTheStoredValues) {
   EXPECT_EQ(Valor("SELECT IMPRESSAO || RNTRC FROM PARAMETROS_CTE WHERE COD_EMP = 1"), "P87654321");
 }
 
+// Concluding the wizard only to give a CT-e OS number keeps an empty base
+// folder empty: the documents stay in the program folder where they lie.
+TEST_F(CadEmp, AnEmptyBaseFolderStaysEmpty) {
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "CNPJ_EMP = '33000167000101' WHERE COD_EMP = 1");
+  TfrmCadEmp janela(*dm_, ai_, 1, 1);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  EXPECT_TRUE(Filho<QLineEdit>(janela, "edtBasePath")->text().isEmpty());
+  auto* numero = Filho<QSpinBox>(janela, "edtNumeroCTeOS");
+  numero->setFocus();
+  numero->selectAll();
+  QTest::keyClicks(numero, "7");
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+  ASSERT_EQ(janela.result(), QDialog::Accepted);
+  std::string raiz = dm_->ProgramFolder();
+  raiz.pop_back();
+  EXPECT_EQ(Valor("SELECT CTEOS_NUMERO || '|' || COALESCE(PASTA_BASE, '') || '|' || PASTA_PDF || '|' || MDFE_PASTA "
+                  "FROM PARAMETROS_CTE WHERE COD_EMP = 1"),
+            "7||" + raiz + "/CTe/PDFs|" + raiz + "/MDFe");
+}
+
 TEST_F(CadEmp, PickerListsTheStoreAndMarksTheExpired) {
   const auto [serieEmpresa, serieVencido] = Certificados();
   cs::TPickerRequest pedido;

@@ -294,6 +294,28 @@ TEST_F(Menu, CompanySettingsNeedTheAdministratorPassword) {
   EXPECT_EQ(cargas_, cargas + 1);  // the parameters are reloaded after the settings
 }
 
+// A CT-e OS number given in the company's settings enables its button at
+// once, and its tile opens the screen even when the number came in another way.
+TEST_F(Menu, CteOsEnabledInTheSettingsIsUsableAtOnce) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 0, 0);
+  Monta(1);
+  ASSERT_FALSE(menu_->Botao(EntradaMenu::CTeOS)->isEnabled());
+  menu_->Registra(EntradaMenu::ConfigEmpresa, TelaMenu{{}, [&](QWidget*) {
+                    Sql("UPDATE PARAMETROS_CTE SET CTEOS_NUMERO = 1 WHERE COD_EMP = 1");
+                  }});
+  ai_.textos = {std::string("chefe")};
+  menu_->Executa(EntradaMenu::ConfigEmpresa);
+  EXPECT_TRUE(menu_->Botao(EntradaMenu::CTeOS)->isEnabled());
+  EXPECT_FALSE(menu_->Botao(EntradaMenu::CTe)->isEnabled());
+  QTest::mouseClick(menu_->Botao(EntradaMenu::CTeOS), Qt::LeftButton);
+  EXPECT_EQ(Abertas(), 1);
+
+  Sql("UPDATE PARAMETROS_CTE SET NUMERO_INICIAL = 3 WHERE COD_EMP = 1");
+  QTest::mouseClick(menu_->Atalhos()->Tiles()->Tile("dxTileControlCTE"), Qt::LeftButton);
+  EXPECT_EQ(Abertas(), 2);
+  EXPECT_TRUE(menu_->Botao(EntradaMenu::CTe)->isEnabled());
+}
+
 // "Sair" and closing the window both ask for the safety backup; No still
 // disconnects and ends.
 TEST_F(Menu, ExitAsksForTheBackupAndDisconnects) {

@@ -269,6 +269,13 @@ constexpr const char* kTituloPermissoes = "Murvalta - Permissões";
 
 pu::Currency Moeda(const TValue& v) { return pu::Currency::FromDouble(v.AsFloat()); }
 
+// Money goes out in cents, as the layout takes it: half away from zero.
+pu::Currency Centavos(pu::Currency v) {
+  const int64_t r = v.Raw();
+  const int64_t c = (r >= 0 ? r + 50 : r - 50) / 100;
+  return pu::Currency::FromRaw(c * 100);
+}
+
 // The layout's numeric code of the vehicle plate: letters and digits only.
 std::string Placa(const std::string& s) {
   std::string r;
@@ -434,16 +441,17 @@ bool TDMCTeOS::PreencheCTeOS(int32_t cod) {
     const bool temINSS = !F("IMP_PINSS").IsNull();
     const double pINSS = F("IMP_PINSS").AsFloat();
     if (temINSS) c.compl_.xObs += ";RET. INSS %: " + pu::FloatToString(pINSS, ',');
-    const double vTotTrib = pu::RoundTo(vPrest * 17 / 100, 4);
-    c.imp.vTotTrib = pu::Currency::FromDouble(vTotTrib);
+    const pu::Currency vTotTrib = Centavos(pu::Currency::FromRaw(c.vPrest.vTPrest.Raw() * 17 / 100));
+    c.imp.vTotTrib = vTotTrib;
     c.imp.infAdFisco =
         "Lei da Transparencia: O valor aproximado de tributos incidentes sobre o preço deste servico é de R$ " +
-        pu::FloatToString(vTotTrib, ',') + " (17,00%) Fonte: IBPT";
+        pu::FloatToString(vTotTrib.ToDouble(), ',') + " (17,00%) Fonte: IBPT";
     auto& fed = c.imp.infTribFed;
     fed.vPIS = fed.vCOFINS = fed.vCSLL = pu::Currency::FromInt(0);
     const double vIR = F("VALOR_IMPRENDA_CLI").AsFloat();
-    fed.vIR = vIR > 0 ? pu::Currency::FromDouble(vIR) : pu::Currency::FromInt(0);
-    fed.vINSS = empresaToma && pINSS > 0 ? pu::Currency::FromDouble(pINSS * vPrest / 100) : pu::Currency::FromInt(0);
+    fed.vIR = vIR > 0 ? Centavos(pu::Currency::FromDouble(vIR)) : pu::Currency::FromInt(0);
+    fed.vINSS = empresaToma && pINSS > 0 ? Centavos(pu::Currency::FromDouble(pINSS * vPrest / 100))
+                                         : pu::Currency::FromInt(0);
 
     auto& norm = c.infCTeNorm;
     const std::string desc = pu::Trim(S("DESC_SERVICO"));
@@ -615,8 +623,14 @@ void TDMCTeOS::EnviarCTeOS(int32_t cod) {
     DM_.DACQR().Protocolo = protocolo;
     DM_.DACQR().Cancelada = false;
     try {
-      if (ImprimirDACTE) ImprimirDACTE(c);
-      else c.Imprimir();
+      // The DACTE-OS shows what was authorised, as every reprint does: the
+      // document read back from its authorised file, not the filled model.
+      const std::string autorizado = c.NomeArq;
+      lista.Clear();
+      lista.LoadFromFile(autorizado);
+      cte::Conhecimento& lido = lista.Items(0);
+      if (ImprimirDACTE) ImprimirDACTE(lido);
+      else lido.Imprimir();
       lista.ImprimirPDF();
     } catch (const std::exception& e) {
       ui.Inform("Erro ao imprimir o DACTE", kTituloOS, data::TDialogKind::Erro, e.what());

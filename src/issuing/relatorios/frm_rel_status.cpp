@@ -30,6 +30,7 @@ const char* NomeJanela(TRelStatus r) {
 TfrmRelStatus::TfrmRelStatus(data::TDM& dm, IAskInform& ai, TRelStatus r, QWidget* parent)
     : TfrmRelatorio(parent), dm_(dm), logica_(std::make_unique<TRelStatusLogic>(dm, ai, r)) {
   setObjectName(NomeJanela(r));
+  logica_->EscolhePDF = [this](const std::string& sugestao) { return EscolheArquivoPDF(sugestao); };
   setWindowTitle(CaptionRelStatus(r));
   auto* raiz = new QVBoxLayout(this);
   auto* f = new QFormLayout;

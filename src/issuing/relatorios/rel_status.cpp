@@ -4,6 +4,7 @@
 #include "data/login_context.h"
 #include "platform/db/query.h"
 #include "platform/util/text.h"
+#include "shell/relatorio_pdf.h"
 
 namespace app {
 
@@ -296,7 +297,8 @@ bool TRelStatusLogic::Executa(bool visualizar) {
     }
     if (Saida) Saida(rel, visualizar);
     else if (visualizar) rel.Preview();
-    else rel.Print();
+    else app::ImprimeOuPDF(rel, ai_, EscolhePDF,
+                           dm_.ProgramFolder() + std::string(nome).substr(0, std::string(nome).size() - 4) + ".pdf");
     tr.Commit();
   } catch (const std::exception& e) {
     // The auxiliary transaction stays as it is; the next run commits it first.

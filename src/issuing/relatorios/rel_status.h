@@ -61,6 +61,8 @@ public:
   // Where the prepared report goes: preview or print by default; tests
   // export it instead.
   std::function<void(platform::report::TTemplateReport&, bool visualizar)> Saida;
+  // Where a report goes as a PDF when no printer is installed (the form asks the clerk).
+  std::function<std::string(const std::string& sugestao)> EscolhePDF;
 
 private:
   void SaiCodigo(std::string& codigo, std::string& nome, bool remetente);

@@ -234,8 +234,9 @@ TFont TRLLabel::PrintFont() const {
   TFont f = Font;
   const double w = TextWidth(f, Caption);
   if (w <= Width) return f;
-  f.Size = std::max(kShrinkFloor, f.Size * Width / w);
-  while (f.Size > kShrinkFloor && TextWidth(f, Caption) > Width) f.Size = std::max(kShrinkFloor, f.Size - kShrinkStep);
+  const double piso = std::max(kShrinkFloor, std::min(ShrinkFloor, Font.Size));
+  f.Size = std::max(piso, f.Size * Width / w);
+  while (f.Size > piso && TextWidth(f, Caption) > Width) f.Size = std::max(piso, f.Size - kShrinkStep);
   return f;
 }
 
@@ -252,8 +253,12 @@ std::function<void(QPainter&, const TPageContext&)> TRLLabel::Snapshot() const {
   if (AutoSize) w = static_cast<int>(std::ceil(TextWidth(Font, Caption))) + 1;
   const int h = PrintHeight();
   TBox box = BoxOf(Left, Top, w, h, Borders, Transparent, Color);
-  const QString text = Q(Caption);
+  QString text = Q(Caption);
   const TFont font = PrintFont();
+  if (ShrinkToFit && !WordWrap && !AutoSize && !text.isEmpty() && w > 0 && TextWidth(font, Caption) > w) {
+    EnsureApplication();
+    text = QFontMetricsF(MakeQFont(font, nullptr), MeasureDevice()).elidedText(text, Qt::ElideRight, w);
+  }
   const int flags = HAlign(Alignment) | VAlign(Layout) | (WordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
   const bool semTexto = text.isEmpty();
   // A blank caption in a box that shows nothing draws nothing at all.

@@ -95,6 +95,9 @@ public:
   bool WordWrap = false;
   // A single line wider than the box is drawn in a smaller font that fits it.
   bool ShrinkToFit = false;
+  // The smallest size a shrunk caption takes; a caption that still does not
+  // fit is cut short with "…" rather than drawn past its box.
+  double ShrinkFloor = 1.0;
 
   // The font the caption is drawn in (Font, or smaller when shrunk to fit).
   TFont PrintFont() const;

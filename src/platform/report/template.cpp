@@ -389,6 +389,7 @@ void TTemplateReport::Impl::Monta(TBand& b, const TBandaModelo& m, int secao, bo
         l.Font = c.fonte;
         l.Alignment = c.alinhamento;
         l.ShrinkToFit = true;
+        l.ShrinkFloor = 6.5;  // a long name stays readable, cut short, not shrunk away
         if (c.fundo) {
           l.Transparent = false;
           l.Color = *c.fundo;

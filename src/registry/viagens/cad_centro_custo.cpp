@@ -43,6 +43,8 @@ std::string ContaSemPontos(const std::string& texto) {
   return Trim(r);
 }
 
+constexpr std::string_view kContaCombustivel = "301001";
+
 const std::vector<TContaPadrao>& PlanoPadrao() {
   // Four accounts hold the digit zero as their identification: the edit
   // window reads it as "EXTRA OPERACIONAL".
@@ -91,8 +93,8 @@ int InserePlanoPadrao(data::TDM& dm, app::IAskInform& ai) {
     int codigo = maior.Field(0).AsInteger();
     maior.Close();
     TQuery ins(tr,
-               "INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, TIPO, RECEITA_DESPESA, DEBCRED, OPERACIONAL) "
-               "VALUES (:CODIGO, :CONTA, :DESCRICAO, 'A', :RD, :DC, :OP)");
+               "INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, TIPO, RECEITA_DESPESA, DEBCRED, OPERACIONAL, "
+               "COMBUSTIVEL) VALUES (:CODIGO, :CONTA, :DESCRICAO, 'A', :RD, :DC, :OP, :COMB)");
     for (const auto& c : PlanoPadrao()) {
       existe.ParamByName("CONTA") = std::string(c.conta);
       existe.Open();
@@ -105,6 +107,10 @@ int InserePlanoPadrao(data::TDM& dm, app::IAskInform& ai) {
       ins.ParamByName("RD") = std::string(c.receitaDespesa);
       ins.ParamByName("DC") = c.debcred;
       ins.ParamByName("OP") = std::string(c.operacional);
+      // The chart's fuel account is one: its entries carry the litres that
+      // the trip reports' kilometres per litre and cost per kilometre need.
+      if (std::string_view(c.conta) == kContaCombustivel) ins.ParamByName("COMB") = std::string("S");
+      else ins.ParamByName("COMB").Clear();
       ins.ExecSQL();
       ++inseridas;
     }
@@ -287,9 +293,25 @@ void TCadCentroCustoLogic::DepoisNovo() {
 }
 
 bool TCadCentroCustoLogic::Confere() {
-  if (!Trim(edtDescricao).empty()) return true;
-  app::Mostra(ai_, Mensagem::DigiteNomeConta);
-  foco_ = "edtDescricao";
+  if (Trim(edtDescricao).empty()) {
+    app::Mostra(ai_, Mensagem::DigiteNomeConta);
+    foco_ = "edtDescricao";
+    return false;
+  }
+  // An account of the chart is there once: the clerk is told which one holds it.
+  const std::string conta = ContaSemPontos(edtConta);
+  if (conta.empty()) return true;
+  TQuery q(dm_.TRAux(), "SELECT FIRST 1 TRIM(DESCRICAO) FROM CENTRO_CUSTO WHERE TRIM(CONTA) = :CONTA AND CODIGO <> :C");
+  q.ParamByName("CONTA") = conta;
+  q.ParamByName("C") = Inserindo() ? -1 : codigo_.value_or(-1);
+  std::optional<std::string> existente;
+  dm_.TRAux().Run([&] {
+    q.Open();
+    if (!q.Eof()) existente = q.Field(0).AsString();
+  });
+  if (!existente) return true;
+  app::Mostra(ai_, Mensagem::ContaJaCadastrada, {MascaraConta(conta) + " - " + *existente});
+  foco_ = "edtConta";
   return false;
 }
 
@@ -512,8 +534,9 @@ TConfigConsNovo ConfigConsCentroCusto() {
       {"DESCRICAO CONTAINING :TEXTO", "DESCRICAO", {}, "DESCRICAO", false, {}},
   };
   c.campoCodigo = "CODIGO";
-  c.colunas = {{"CODIGO", "Código"},
-               {"CONTA", "Conta"},
+  // The account number first: it is what the trip's "Centro Custo" box takes.
+  c.colunas = {{"CONTA", "Conta"},
+               {"CODIGO", "Código"},
                {"DESCRICAO", "Descrição"},
                {"DEB_CRED", "Déb. Créd."},
                {"REC_DESP", "Receita. Desp."}};

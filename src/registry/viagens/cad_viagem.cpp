@@ -125,6 +125,9 @@ void TCadViagemLogic::novoClick() {
   pnItens_ = false;
   itemModo_ = 0;
   q.SetField("DATA_SAIDA", QDate::currentDate());
+  // The trip browsed before leaves the screen: its plate, driver and entries.
+  LeNomes();
+  LeItens();
   Foco = "cbOrigem";
   Mudou();
 }

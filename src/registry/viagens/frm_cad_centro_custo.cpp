@@ -1,5 +1,6 @@
 #include "registry/viagens/frm_cad_centro_custo.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 
 #include "registry/frm_cad_novo.h"
 #include "registry/frm_consulta.h"
+#include "shell/controles.h"
 
 namespace registry {
 
@@ -76,7 +78,16 @@ void TfrmCadSimples::Atualiza() {
   alterar_->setEnabled(e.alterar);
   excluir_->setEnabled(e.excluir);
   consultar_->setEnabled(e.consultar);
-  for (auto* w : findChildren<QLineEdit*>()) w->setReadOnly(!e.editavel || w->objectName() == "edtCodigo");
+  // A box that takes no typing looks it: grey, and passed over by the focus.
+  for (auto* w : findChildren<QLineEdit*>()) {
+    const bool codigo = w->objectName() == "edtCodigo";
+    const bool somenteLeitura = !e.editavel || codigo || w == findChild<QLineEdit*>("edtCodigo_unidade");
+    w->setReadOnly(somenteLeitura);
+    if (codigo) w->setFocusPolicy(Qt::NoFocus);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, somenteLeitura ? app::CorReadOnly : QApplication::palette(w).color(QPalette::Base));
+    w->setPalette(p);
+  }
   for (auto* w : findChildren<QComboBox*>()) w->setEnabled(e.editavel);
   ligando_ = false;
 }

@@ -97,6 +97,7 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
     Linha(caption, w);
     connect(b, &QPushButton::clicked, this, consulta);
     box->installEventFilter(new TeclaF2(box, consulta));
+    consultas_.push_back(b);
   };
   linhaCodigo(edtVeiculo_, placa_, "edtVeiculo", "Veículo", [this] {
     if (!logica_->Editando()) return;
@@ -305,8 +306,12 @@ void TfrmCadViagem::Atualizado() {
   const bool tem = q.Active() && !q.IsEmpty();
   edtVeiculo_->setText(tem ? Q(q.FieldByName("COD_VEICULO").AsString()) : QString());
   edtMotorista_->setText(tem ? Q(q.FieldByName("COD_FUN").AsString()) : QString());
-  edtVeiculo_->setReadOnly(!logica_->Editando());
-  edtMotorista_->setReadOnly(!logica_->Editando());
+  // Like every other box of the trip: grey and closed while the trip is not being edited.
+  for (QLineEdit* e : {edtVeiculo_, edtMotorista_}) {
+    e->setReadOnly(!logica_->Editando());
+    e->setEnabled(logica_->Editando());
+  }
+  for (QPushButton* b : consultas_) b->setEnabled(logica_->Editando());
   placa_->setText(Q(logica_->PlacaVeiculo()));
   motorista_->setText(Q(logica_->NomeMotorista()));
   pnItens_->setEnabled(logica_->pnItens());

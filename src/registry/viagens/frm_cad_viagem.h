@@ -5,6 +5,8 @@
 #include "registry/internal/dono.h"
 #include "registry/viagens/cad_viagem.h"
 
+#include <vector>
+
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -32,6 +34,7 @@ private:
   data::TDM& dm_;
   app::IAskInform& ai_;
   QLineEdit *edtVeiculo_, *edtMotorista_, *edtConta_, *edtProduto_;
+  std::vector<QPushButton*> consultas_;  // the "Consultar" of the vehicle and the driver
   QLabel *placa_, *motorista_, *descConta_, *nomeProduto_;
   QComboBox *dc_, *especie_;
   QDoubleSpinBox *quantidade_, *valor_;

@@ -23,6 +23,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 TfrmRelViagem::TfrmRelViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
     : TfrmRelatorio(parent), dm_(dm), logica_(std::make_unique<TRelViagemLogic>(dm, ai)) {
   setObjectName("frmRelViagem");
+  logica_->EscolhePDF = [this](const std::string& sugestao) { return EscolheArquivoPDF(sugestao); };
   setWindowTitle("Relatório de Viagem");
   auto* raiz = new QVBoxLayout(this);
   auto* f = new QFormLayout;

@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/util/text.h"
 #include "registry/viagens/cad_centro_custo.h"
+#include "shell/relatorio_pdf.h"
 
 namespace registry {
 
@@ -416,7 +417,9 @@ bool TRelViagemLogic::Executa(bool visualizar) {
     rel.SetVariable("DATAFIM", f.fim.toString(QStringLiteral("dd/MM/yyyy")).toStdString());
     if (Saida) Saida(rel, visualizar);
     else if (visualizar) rel.Preview();
-    else rel.Print();
+    else
+      app::ImprimeOuPDF(rel, ai_, EscolhePDF,
+                        dm_.ProgramFolder() + (sintetico ? "StatusViagemSint_Periodo.pdf" : "StatusViagemAnalit_Periodo.pdf"));
   } catch (const std::exception& e) {
     app::Mostra(ai_, Mensagem::ErroGravarRegistro, {e.what()}, e.what());
     return false;

@@ -67,6 +67,8 @@ public:
   // Where the prepared report goes: preview or print by default; tests and
   // the benchmark export it instead.
   std::function<void(platform::report::TTemplateReport&, bool visualizar)> Saida;
+  // Where a report goes as a PDF when no printer is installed (the form asks the clerk).
+  std::function<std::string(const std::string& sugestao)> EscolhePDF;
   TFiltroViagem Filtro() const;
 
 private:

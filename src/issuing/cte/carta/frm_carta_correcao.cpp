@@ -25,6 +25,7 @@
 #include "platform/ui/data_grid.h"
 #include "registry/frm_cad_novo.h"
 #include "shell/ask_inform.h"
+#include "shell/controles.h"
 
 namespace app {
 
@@ -144,6 +145,7 @@ TfrmCartaCorrecao::TfrmCartaCorrecao(data::TDM& dm, IAskInform& ai, TdmFuncoesCt
   edtValor_ = new QLineEdit(this);
   edtValor_->setObjectName("edtValor");
   edtValor_->setMaxLength(200);
+  AvisaLimite(edtValor_);  // the column holds 200: a longer text is refused with a word
   form->addRow("Valor", edtValor_);
   raiz->addLayout(form);
 
@@ -437,6 +439,7 @@ TfrmCartaCorrecaoCte::TfrmCartaCorrecaoCte(data::TDM& dm, IAskInform& ai, TdmFun
     auto* e = new QLineEdit(this);
     e->setObjectName(nome);
     e->setMaxLength(tamanho);
+    AvisaLimite(e);
     form->addRow(rotulo, e);
     return e;
   };

@@ -14,6 +14,7 @@
 #include "registry/frm_cad_novo.h"
 #include "services/frm_espera_rede.h"
 #include "shell/ask_inform.h"
+#include "shell/controles.h"
 
 namespace app {
 
@@ -58,6 +59,7 @@ TfrmCartaCorrecaoCTEOS::TfrmCartaCorrecaoCTEOS(data::TDM& dm, IAskInform& ai, st
   edtValor_ = new QLineEdit(this);
   edtValor_->setObjectName("edtValor");
   edtValor_->setMaxLength(200);
+  AvisaLimite(edtValor_);  // the column holds 200: a longer text is refused with a word
   form->addRow("Valor", edtValor_);
   raiz->addLayout(form);
 

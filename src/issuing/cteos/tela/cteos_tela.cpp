@@ -207,6 +207,20 @@ void TCTeOSLogic::DepoisInserir() {
   q.SetField("RODOOS_TAF", DM().RetornaStringTabela("CTEOS_TAF", "PARAMETROS_CTE", "COD_EMP", {}, emp, {}));
 }
 
+int TCTeOSLogic::LimiteObs() {
+  constexpr int kLimite = 2000;  // the layout's xObs
+  if (QCTEOS().State() != TDataSetState::dsInsert) {
+    limiteInsercao_.reset();
+    return kLimite;
+  }
+  if (!limiteInsercao_) {
+    const std::string empresa =
+        DM().RetornaStringTabela("OBSERVACAO", "PARAMETROS_CTE", "COD_EMP", {}, std::to_string(data::iEmp), {});
+    limiteInsercao_ = std::max(0, kLimite - static_cast<int>(QString::fromStdString(empresa).size()));
+  }
+  return *limiteInsercao_;
+}
+
 bool TCTeOSLogic::AntesGravar() {
   auto& q = QCTEOS();
   // Without a taker the document cannot be sent: the row stays in edit.

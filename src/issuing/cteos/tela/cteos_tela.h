@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
 
   // The rights check of this screen and of the complement.
   void SetAcesso(registry::TAcesso acesso);
+
+  // How many characters the observation box takes: the layout's 2000, less
+  // the company's observation that the first save appends.
+  int LimiteObs();
 
   // The current row's code, 0 while it has none.
   int32_t CodCTeOS() const;
@@ -118,6 +123,7 @@ protected:
   std::string ExpressaoFiltro(const std::string& campo) const override;
 
 private:
+  std::optional<int> limiteInsercao_;  // LimiteObs while a row is inserted
   bool RecusaFechada(const char* acao);
   bool PermiteDireto(const std::string& tipo);
   // Runs a document action on the current row and reads the row again.

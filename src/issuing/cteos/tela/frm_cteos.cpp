@@ -30,6 +30,7 @@
 #include "registry/frm_consulta.h"
 #include "registry/pessoas/cad_cliente.h"
 #include "services/frm_espera_rede.h"
+#include "shell/controles.h"
 
 namespace app {
 
@@ -279,6 +280,10 @@ TfrmCTeOS::TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   obs->setObjectName("edtOBS");
   obs->setTabChangesFocus(true);
   obs->setMaximumHeight(80);
+  // The document's observation holds 2000 characters, the company's own
+  // observation appended at the first save included: more is refused here,
+  // not by the schema at sending.
+  LimitaTexto(obs, [this] { return logica_->LimiteObs(); });
   Linha("Observação", obs);
   connect(obs, &QPlainTextEdit::textChanged, this, [this, obs] {
     if (!Editando() || obs->signalsBlocked()) return;
