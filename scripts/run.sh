@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the program folder when anything changed and starts the issuer there.
+# Installs what is missing, builds the program folder when anything changed
+# and starts the issuer there.
 #
 # --demo: the whole road of a CT-e on this machine, without an accredited
 # certificate. A program folder of its own (build/demo) gets the built
@@ -11,6 +12,7 @@
 # administrator's and certificate's passwords into build/demo/demo.ini.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/install-deps.sh"
 "$here/scripts/build.sh" "$here/build"
 if [ "${1:-}" != "--demo" ]; then
   exec "$here/build/bin/Dunel" "$@"
