@@ -10,7 +10,11 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
+#include <QStandardPaths>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -41,42 +45,98 @@ const char* const kFontDir = "/usr/share/fonts/truetype/liberation/";
 QString families[3] = {QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
                        QStringLiteral("Liberation Mono")};
 
-void LoadFonts() {
+// Bumped whenever PrintFontBytes writes other bytes, so older kept copies are
+// not taken for current ones.
+constexpr int kPreparedFormat = 1;
+
+// The folder where the prepared fonts are kept between processes: preparing
+// them costs far more than the rest of a first print.
+QString PreparedFontFolder() {
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  return cache.isEmpty() ? QString() : cache + "/Dunel/fontes";
+}
+
+// One face of a family under its own name: the kept copy when there is one
+// for this very file, else the file prepared now (and kept for the next
+// process). -1 when it cannot be loaded so.
+int LoadPreparedFace(const QString& path, const std::string& own) {
+  const QFileInfo info(path);
+  if (!info.isFile()) return -1;
+  const QString folder = PreparedFontFolder();
+  const QString kept = folder.isEmpty() ? QString()
+                                        : QStringLiteral("%1/%2-%3-%4-%5.ttf")
+                                              .arg(folder, info.completeBaseName())
+                                              .arg(info.size())
+                                              .arg(info.lastModified().toMSecsSinceEpoch())
+                                              .arg(kPreparedFormat);
+  const QString family = QString::fromStdString(own);
+  auto loaded = [&](int id) { return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family); };
+  if (!kept.isEmpty() && QFileInfo::exists(kept)) {
+    const int id = QFontDatabase::addApplicationFont(kept);
+    if (loaded(id)) return id;
+    if (id >= 0) QFontDatabase::removeApplicationFont(id);
+    QFile::remove(kept);  // damaged: prepared again below
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray bytes = QByteArray::fromStdString(PrintFontBytes(file.readAll().toStdString(), own));
+  const int id = QFontDatabase::addApplicationFontFromData(bytes);
+  if (!loaded(id)) return id;
+  if (!kept.isEmpty() && QDir().mkpath(folder)) {
+    // Another process may be writing the same copy: each writes its own
+    // file and renames it into place.
+    const QString tmp = kept + "." + QString::number(QCoreApplication::applicationPid()) + ".tmp";
+    QFile out(tmp);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush()) {
+      out.close();
+      if (!QFile::rename(tmp, kept)) QFile::remove(tmp);
+    } else {
+      out.close();
+      QFile::remove(tmp);
+    }
+  }
+  return id;
+}
+
+// Loads family `k` (0 Sans, 1 Serif, 2 Mono) the first time a print or a
+// measurement needs it: a process that prints only in Sans never reads the
+// other two.
+void LoadFamily(int k) {
   static const char* const kinds[] = {"Sans", "Serif", "Mono"};
   static const char* const styles[] = {"Regular", "Bold", "Italic", "BoldItalic"};
-  // Loaded from their bytes under a family name of their own (see
-  // print_fonts.cpp); a family that cannot be read that way is loaded from its
-  // files as they are, under their own name.
-  for (int k = 0; k < 3; ++k) {
-    const std::string own = std::string("Dunel Liberation ") + kinds[k];
-    bool all = true;
-    std::vector<QString> paths;
-    std::vector<int> ids;
-    for (const char* style : styles) {
-      const QString path = QString::fromUtf8(kFontDir) + "Liberation" + kinds[k] + "-" + style + ".ttf";
-      QFile file(path);
-      int id = -1;
-      if (file.open(QIODevice::ReadOnly))
-        id = QFontDatabase::addApplicationFontFromData(QByteArray::fromStdString(PrintFontBytes(file.readAll().toStdString(), own)));
-      all &= id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QString::fromStdString(own));
-      paths.push_back(path);
-      ids.push_back(id);
-    }
-    if (all) {
-      families[k] = QString::fromStdString(own);
-      continue;
-    }
-    for (int id : ids)
-      if (id >= 0) QFontDatabase::removeApplicationFont(id);
-    for (const QString& path : paths) QFontDatabase::addApplicationFont(path);
+  // Loaded under a family name of their own (see print_fonts.cpp); a family
+  // that cannot be read that way is loaded from its files as they are, under
+  // their own name.
+  const std::string own = std::string("Dunel Liberation ") + kinds[k];
+  bool all = true;
+  std::vector<QString> paths;
+  std::vector<int> ids;
+  for (const char* style : styles) {
+    const QString path = QString::fromUtf8(kFontDir) + "Liberation" + kinds[k] + "-" + style + ".ttf";
+    const int id = LoadPreparedFace(path, own);
+    all &= id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QString::fromStdString(own));
+    paths.push_back(path);
+    ids.push_back(id);
   }
+  if (all) {
+    families[k] = QString::fromStdString(own);
+    return;
+  }
+  for (int id : ids)
+    if (id >= 0) QFontDatabase::removeApplicationFont(id);
+  for (const QString& path : paths) QFontDatabase::addApplicationFont(path);
 }
 
 QString FamilyOf(const std::string& name) {
   const QString n = QString::fromStdString(name).toLower();
-  if (n.contains("courier") || n.contains("mono")) return families[2];
-  if (n.contains("times") || n.contains("serif")) return families[1];
-  return families[0];
+  const int k = n.contains("courier") || n.contains("mono") ? 2 : n.contains("times") || n.contains("serif") ? 1 : 0;
+  // Fonts are loaded into a graphical application only (a font measured
+  // before there is one goes by the installed name).
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    static std::once_flag loaded[3];
+    std::call_once(loaded[k], [k] { LoadFamily(k); });
+  }
+  return families[k];
 }
 
 QColor Rgb(uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
@@ -98,7 +158,6 @@ void EnsureApplication() {
       static QApplication* app = std::make_unique<QApplication>(argc, argv).release();
       (void)app;
     }
-    LoadFonts();
   });
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw EReportError("Relatório exige uma aplicação gráfica");
