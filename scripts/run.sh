@@ -77,12 +77,13 @@ for _ in $(seq 1 100); do [ -s "$autoridade/porta" ] && break; sleep 0.1; done
 [ -s "$autoridade/porta" ] || { echo "the fake authority did not start: $autoridade/saida.log" >&2; exit 1; }
 porta=$(tr -d '\n' < "$autoridade/porta")
 
-# The company's mail server: each message it receives is kept as emails/msg-N.eml.
+# The company's mail server (Debian's interpreter: aiosmtpd is a Debian package);
+# each message it receives is kept as emails/msg-N.eml.
 emails=$demo/emails
 mkdir -p "$emails"
 rm -f "$demo/smtp.porta"
 (umask 077; printf %s "$(valor SenhaEmail)" > "$demo/smtp.senha")
-python3 "$here/tests/services/support/loopback_servers.py" smtp --mode plain --user emissor@demonstracao.test \
+/usr/bin/python3 "$here/tests/services/support/loopback_servers.py" smtp --mode plain --user emissor@demonstracao.test \
   --password "$(valor SenhaEmail)" --out "$emails" --port-file "$demo/smtp.porta" --max-seconds 43200 \
   >"$demo/smtp.log" 2>&1 &
 smtp_pid=$!

@@ -21,6 +21,7 @@
 #include "issuing/mdfe/acoes_mdfe.h"
 #include "issuing/mdfe/funcoes_mdfe.h"
 #include "issuing/mdfe/novo_mdfe.h"
+#include "mdfe/ws/servicos.h"
 #include "issuing/cte/funcoes_cte.h"
 #include "issuing_fixture.h"
 #include "platform/certstore/certstore.h"
