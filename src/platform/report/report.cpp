@@ -98,44 +98,55 @@ int LoadPreparedFace(const QString& path, const std::string& own) {
   return id;
 }
 
-// Loads family `k` (0 Sans, 1 Serif, 2 Mono) the first time a print or a
-// measurement needs it: a process that prints only in Sans never reads the
-// other two.
-void LoadFamily(int k) {
-  static const char* const kinds[] = {"Sans", "Serif", "Mono"};
-  static const char* const styles[] = {"Regular", "Bold", "Italic", "BoldItalic"};
-  // Loaded under a family name of their own (see print_fonts.cpp); a family
-  // that cannot be read that way is loaded from its files as they are, under
-  // their own name.
-  const std::string own = std::string("Dunel Liberation ") + kinds[k];
-  bool all = true;
-  std::vector<QString> paths;
-  std::vector<int> ids;
-  for (const char* style : styles) {
-    const QString path = QString::fromUtf8(kFontDir) + "Liberation" + kinds[k] + "-" + style + ".ttf";
-    const int id = LoadPreparedFace(path, own);
-    all &= id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QString::fromStdString(own));
-    paths.push_back(path);
-    ids.push_back(id);
-  }
-  if (all) {
-    families[k] = QString::fromStdString(own);
-    return;
-  }
-  for (int id : ids)
-    if (id >= 0) QFontDatabase::removeApplicationFont(id);
-  for (const QString& path : paths) QFontDatabase::addApplicationFont(path);
+const char* const kKinds[] = {"Sans", "Serif", "Mono"};
+const char* const kStyles[] = {"Regular", "Bold", "Italic", "BoldItalic"};
+
+// The family a layout font name is drawn in: 0 Sans, 1 Serif, 2 Mono.
+int KindOf(const std::string& name) {
+  const QString n = QString::fromStdString(name).toLower();
+  return n.contains("courier") || n.contains("mono") ? 2 : n.contains("times") || n.contains("serif") ? 1 : 0;
 }
 
-QString FamilyOf(const std::string& name) {
-  const QString n = QString::fromStdString(name).toLower();
-  const int k = n.contains("courier") || n.contains("mono") ? 2 : n.contains("times") || n.contains("serif") ? 1 : 0;
-  // Fonts are loaded into a graphical application only (a font measured
-  // before there is one goes by the installed name).
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    static std::once_flag loaded[3];
-    std::call_once(loaded[k], [k] { LoadFamily(k); });
-  }
+// Loads face `style` of family `k` the first time a print or a measurement
+// needs it: a process that prints only in Sans regular and bold never reads
+// the other ten. The faces go under a family name of their own (see
+// print_fonts.cpp); a family whose first face cannot be read that way is
+// drawn from the installed files under their own name.
+void LoadFace(int k, int style) {
+  static std::mutex guard;
+  static bool decided[3] = {false, false, false};
+  static bool own[3] = {false, false, false};
+  static std::once_flag faces[3][4];
+  std::call_once(faces[k][style], [k, style] {
+    const std::string name = std::string("Dunel Liberation ") + kKinds[k];
+    const QString path = QString::fromUtf8(kFontDir) + "Liberation" + kKinds[k] + "-" + kStyles[style] + ".ttf";
+    std::lock_guard<std::mutex> lock(guard);
+    if (decided[k] && !own[k]) {
+      QFontDatabase::addApplicationFont(path);
+      return;
+    }
+    const int id = LoadPreparedFace(path, name);
+    const bool ok = id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QString::fromStdString(name));
+    if (!decided[k]) {
+      decided[k] = true;
+      own[k] = ok;
+      if (ok) families[k] = QString::fromStdString(name);
+    }
+    if (!ok) {
+      if (id >= 0) QFontDatabase::removeApplicationFont(id);
+      QFontDatabase::addApplicationFont(path);
+    }
+  });
+}
+
+bool Graphical() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// The family of a layout font with the face it draws in loaded. Fonts are
+// loaded into a graphical application only (a font measured before there is
+// one goes by the installed name).
+QString FamilyOf(const std::string& name, bool bold, bool italic) {
+  const int k = KindOf(name);
+  if (Graphical()) LoadFace(k, (bold ? 1 : 0) + (italic ? 2 : 0));
   return families[k];
 }
 
@@ -165,7 +176,10 @@ void EnsureApplication() {
 
 std::string FontFamily(const std::string& name) {
   EnsureApplication();
-  return FamilyOf(name).toStdString();
+  // Named for drawing outside the engine, in any of its faces.
+  const int k = KindOf(name);
+  for (int style = 0; style < 4; ++style) LoadFace(k, style);
+  return families[k].toStdString();
 }
 
 int ScreenPixelsPerInch() {
@@ -185,7 +199,7 @@ QPaintDevice* MeasureDevice() {
 }
 
 QFont MakeQFont(const TFont& f, const QPaintDevice* device) {
-  QFont q(FamilyOf(f.Name));
+  QFont q(FamilyOf(f.Name, f.Bold, f.Italic));
   const double dpi = device ? device->logicalDpiY() : kTemplateDpi;
   q.setPointSizeF(std::max(0.5, f.Size) * kTemplateDpi / dpi);
   q.setBold(f.Bold);
