@@ -73,6 +73,7 @@ python3 "$here/tests/support/fake_authority/fake_authority.py" --cert "$pki/serv
 pid=$!
 smtp_pid=
 trap 'kill "$pid" ${smtp_pid:+"$smtp_pid"} 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
 for _ in $(seq 1 100); do [ -s "$autoridade/porta" ] && break; sleep 0.1; done
 [ -s "$autoridade/porta" ] || { echo "the fake authority did not start: $autoridade/saida.log" >&2; exit 1; }
 porta=$(tr -d '\n' < "$autoridade/porta")
