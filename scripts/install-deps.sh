@@ -19,11 +19,14 @@ PACKAGES=(
   python3 python3-aiosmtpd tzdata locales
 )
 
+# One query for all of them, so a machine that has everything starts at once.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "installed" ] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 SUDO=""

@@ -231,18 +231,13 @@ void TCadNovoLogic::LocalizarChange(const std::string& texto) {
     }
   if (!ds_.CanFetchMore()) return;
   // Beyond the rows read, the database tells where the match stands in the
-  // list's own order and the list reads on to it in one go, instead of
-  // comparing row after row while the window waits.
+  // list's own order and the grid moves there, the rows between read only
+  // when they are shown, instead of reading and comparing row after row
+  // while the window waits.
   const int lidas = ds_.RecordCount();
   const int alvo = PosicaoBusca(texto, col);
   if (alvo == kSemPosicao) return;
-  if (alvo >= lidas) {
-    ds_.FetchMore(alvo + 1 - lidas);
-    if (alvo < ds_.RecordCount() && casa(alvo)) {
-      ds_.MoveTo(alvo);
-      return;
-    }
-  }
+  if (alvo >= lidas && ds_.SeekRow(alvo) && casa(alvo)) return;
   // The rows changed meanwhile (another workstation): read on and compare.
   for (int i = lidas;; ++i) {
     if (i >= ds_.RecordCount() && ds_.FetchMore(256) == 0) return;
@@ -265,9 +260,16 @@ int TCadNovoLogic::PosicaoBusca(const std::string& texto, int col) {
       (filtrada && sql.find(':', doisPontos + 1) != std::string::npos))
     return kDesconhecida;
   try {
-    platform::db::TQuery q(ds_.Transaction(),
-                           "SELECT FIRST 1 N - 1 FROM (SELECT ROW_NUMBER() OVER () AS N, L." + Busca_campo +
-                               " AS V FROM (" + sql + ") L) WHERE LOWER(TRIM(LEADING FROM V)) STARTING WITH LOWER(:TEXTO)");
+    // Without parameters in the list's statement the server walks it once and
+    // stops at the match, counting; a filtered list numbers its own rows.
+    const std::string consulta =
+        filtrada ? "SELECT FIRST 1 N - 1 FROM (SELECT ROW_NUMBER() OVER () AS N, L." + Busca_campo + " AS V FROM (" +
+                       sql + ") L) WHERE LOWER(TRIM(LEADING FROM V)) STARTING WITH LOWER(:TEXTO)"
+                 : "EXECUTE BLOCK (DUNEL_T VARCHAR(8191) = :TEXTO) RETURNS (DUNEL_N INTEGER) AS "
+                   "DECLARE DUNEL_V VARCHAR(8191); BEGIN DUNEL_N = 0; FOR SELECT L." + Busca_campo + " FROM (" + sql +
+                       ") L INTO DUNEL_V DO BEGIN IF (LOWER(TRIM(LEADING FROM DUNEL_V)) STARTING WITH LOWER(DUNEL_T)) "
+                       "THEN BEGIN SUSPEND; EXIT; END DUNEL_N = DUNEL_N + 1; END END";
+    platform::db::TQuery q(ds_.Transaction(), consulta);
     q.ParamByName("TEXTO") = texto;
     if (filtrada) q.ParamByName("param") = filtro_;
     q.Open();

@@ -250,8 +250,10 @@ bool TBackupBancoLogic::FazerBackup(const QDateTime& agora) {
     std::sort(arquivos.begin(), arquivos.end());
     RodaEmSegundoPlano(
         [&](const TEnviaLinha&) {
+          // The engine's backup is large and compresses well even at the
+          // fastest level, which keeps the package's time near the backup's own.
           platform::zip::TZipWriter z(pacote.string());
-          for (const fs::path& a : arquivos) z.AddFile(a.filename().string(), a.string());
+          for (const fs::path& a : arquivos) z.AddFile(a.filename().string(), a.string(), 1);
           z.Close();
         },
         {}, eventos);

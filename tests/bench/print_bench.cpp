@@ -11,6 +11,7 @@
 #define DUNEL_CALLGRIND 1
 #endif
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,7 @@ std::vector<std::string> Linhas(const std::string& pdf) {
 
 // An A4 page with the lines in the face the prints draw Arial in (Liberation
 // Sans), drawn straight through Qt.
-std::string PaginaSimples(const std::vector<std::string>& linhas) {
+std::string PaginaSimples(const std::vector<std::string>& linhas, const QString& instalada = {}) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -60,8 +61,7 @@ std::string PaginaSimples(const std::vector<std::string>& linhas) {
   w.setResolution(1200);
   w.setPageSize(QPageSize(QPageSize::A4));
   QPainter p(&w);
-  static const QString familia = QString::fromStdString(platform::report::FontFamily("Arial"));
-  QFont f(familia);
+  QFont f(instalada.isEmpty() ? QString::fromStdString(platform::report::FontFamily("Arial")) : instalada);
   f.setPointSizeF(6.5);
   p.setFont(f);
   double y = 300;
@@ -141,6 +141,51 @@ int Contar(const char* modo, int vezes) {
 #endif
 }
 
+// The first PDF of a process: a DACTE through the engine, or the bare page
+// through Qt alone in the installed face (Qt's own first-use costs in both).
+// `linhas` is the bare page's text, read before from a file.
+std::function<void()> Primeiro(const std::string& modo, const std::string& arquivoLinhas, cte::TCTe& c,
+                               print::TVAZaCTeDACTeRL& dacte, print::TMemoryStream& s) {
+  if (modo == "primeiro-dacte") return [&] { dacte.ImprimirDACTePDF(&s, &c); };
+  std::vector<std::string> linhas;
+  std::ifstream in(arquivoLinhas);
+  for (std::string l; std::getline(in, l);) linhas.push_back(l);
+  return [linhas] { PaginaSimples(linhas, QStringLiteral("Liberation Sans")); };
+}
+
+// Child: the microseconds of the first PDF of this process, on stdout.
+int TempoPrimeiro(const std::string& modo, const std::string& arquivoLinhas) {
+  cte::TCTe c;
+  CTe(c, 1);
+  print::TVAZaCTeDACTeRL dacte;
+  dacte.MostraStatus = false;
+  print::TMemoryStream s;
+  auto uma = Primeiro(modo, arquivoLinhas, c, dacte, s);
+  const auto a = std::chrono::steady_clock::now();
+  uma();
+  std::printf("%.1f\n", std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
+  return 0;
+}
+
+// Child under callgrind: the instructions of the first PDF only.
+int ContarPrimeiro(const std::string& modo, const std::string& arquivoLinhas) {
+  cte::TCTe c;
+  CTe(c, 1);
+  print::TVAZaCTeDACTeRL dacte;
+  dacte.MostraStatus = false;
+  print::TMemoryStream s;
+  auto uma = Primeiro(modo, arquivoLinhas, c, dacte, s);
+#ifdef DUNEL_CALLGRIND
+  CALLGRIND_TOGGLE_COLLECT;
+  uma();
+  CALLGRIND_TOGGLE_COLLECT;
+  return 0;
+#else
+  uma();
+  return 1;
+#endif
+}
+
 // Instructions per run of one kind under callgrind.
 std::optional<double> Instrucoes(const std::string& modo) { return bench::Instrucoes(modo, kVezes); }
 
@@ -173,9 +218,13 @@ int Gravar(const std::string& dir) {
 // Usage: print_bench
 //        print_bench --pdf <dir>
 //        print_bench --instrucoes dacte|dacte-lote|damdfe|simples-dacte|simples-damdfe <runs>   (the child run under callgrind)
+//        print_bench --instrucoes primeiro-dacte|primeiro-simples <lines file> 1             (the same, the first PDF)
+//        print_bench --primeiro primeiro-dacte|primeiro-simples <lines file>   (the child timing a process's first PDF)
 int main(int argc, char** argv) {
   platform::report::EnsureApplication();
   if (argc == 4 && std::strcmp(argv[1], "--instrucoes") == 0) return Contar(argv[2], std::atoi(argv[3]));
+  if (argc == 5 && std::strcmp(argv[1], "--instrucoes") == 0) return ContarPrimeiro(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--primeiro") == 0) return TempoPrimeiro(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "--pdf") == 0) return Gravar(argv[2]);
   bool ok = true;
   // The goals are judged on instructions (callgrind) when valgrind is at hand,
@@ -189,6 +238,7 @@ int main(int argc, char** argv) {
   const double meta = 1.5;
   const double metaTempo = valgrind ? 0 : meta;
   const std::string lote = "DACTE, " + std::to_string(kLote) + " in one file, per document";
+  std::string primeiroLinhas;
 
   std::printf("== Prints: PDF per document beside a bare Qt page with the same text\n");
   {
@@ -223,6 +273,36 @@ int main(int argc, char** argv) {
     // The DAMDFE is shown beside its bare page; the goal is the DACTE's.
     bench::Linha("DAMDFE, one document a file", damdfe, "bare page, same text", simples);
   }
+  {
+    // The first PDF of a process (the fonts loaded, the engine's caches
+    // empty) beside a bare Qt page's first PDF, each in a fresh child.
+    cte::TCTe c;
+    CTe(c, 1);
+    print::TVAZaCTeDACTeRL d;
+    d.MostraStatus = false;
+    print::TMemoryStream s;
+    d.ImprimirDACTePDF(&s, &c);
+    const auto dir = std::filesystem::temp_directory_path() / ("dunel_print_bench_first_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    primeiroLinhas = (dir / "linhas.txt").string();
+    {
+      std::ofstream out(primeiroLinhas);
+      for (const auto& l : Linhas(s.Data())) out << l << "\n";
+    }
+    const std::string proprio = std::filesystem::read_symlink("/proc/self/exe").string();
+    auto filho = [&](const char* modo) {
+      const auto r = test_support::RunShell("'" + proprio + "' --primeiro " + modo + " '" + primeiroLinhas + "'",
+                                            test_support::TStderr::Apart);
+      return std::strtod(r.output.c_str(), nullptr) / 1e6;
+    };
+    std::vector<double> primeiro, simples;
+    for (int i = 0; i < 7; ++i) {  // in turn, so the machine's load moves both alike
+      primeiro.push_back(filho("primeiro-dacte"));
+      simples.push_back(filho("primeiro-simples"));
+    }
+    ok &= bench::Linha("DACTE, first PDF of a process", bench::Meio(primeiro), "bare page, first PDF",
+                       bench::Meio(simples), metaTempo);
+  }
   if (valgrind) {
     // The same figures in instructions, which the machine's load does not move.
     struct Caso {
@@ -241,7 +321,16 @@ int main(int argc, char** argv) {
       }
       ok &= bench::LinhaInstrucoes(k.nome, *ir / k.porDocumento, "bare page, same text", *irSimples, k.meta);
     }
+    const auto ir = bench::Instrucoes("primeiro-dacte '" + primeiroLinhas + "'", 1),
+               irSimples = bench::Instrucoes("primeiro-simples '" + primeiroLinhas + "'", 1);
+    if (!ir || !irSimples) {
+      std::printf("%-44s callgrind gave no count\n", "DACTE, first PDF of a process");
+      ok = false;
+    } else {
+      ok &= bench::LinhaInstrucoes("DACTE, first PDF of a process", *ir, "bare page, first PDF", *irSimples, meta);
+    }
   }
+  if (!primeiroLinhas.empty()) std::filesystem::remove_all(std::filesystem::path(primeiroLinhas).parent_path());
   std::printf("%s\n", ok ? "print goals: all met" : "print goals: NOT all met");
   return ok ? 0 : 1;
 }

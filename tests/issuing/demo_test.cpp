@@ -1,19 +1,34 @@
-// What `scripts/run.sh --demo` lays gives a CT-e that goes through: the
+// What `scripts/run.sh --demo` lays walks the whole road on this machine: the
 // set-up program on a fresh program folder, the fake authority authorising
-// what it receives, then "Enviar" and the status repair over the demo's own
-// settings, certificate store and service-address file.
+// what it receives and a loopback SMTP server as the company's mail server;
+// then, over the demo's own settings, certificate store and service-address
+// files: "Enviar" and the status repair, the mail received by the server, a
+// correction letter, an MDF-e from the wizard sent and closed, the CT-e
+// cancelled. No address in the folder's settings names another host.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <chrono>
 #include <fstream>
+#include <regex>
+#include <thread>
 
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "issuing/cte/acoes_cte.h"
+#include "issuing/cte/carta/carta_correcao.h"
 #include "issuing/cte/enviar_cte.h"
+#include "issuing/mdfe/acoes_mdfe.h"
+#include "issuing/mdfe/funcoes_mdfe.h"
+#include "issuing/mdfe/novo_mdfe.h"
+#include "mdfe/ws/servicos.h"
 #include "issuing/cte/funcoes_cte.h"
 #include "issuing_fixture.h"
 #include "platform/certstore/certstore.h"
 #include "platform/db/query.h"
+#include "platform/util/ini.h"
 #include "platform/util/text.h"
+#include "shell/ask_inform.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/process.h"
 #include "support/fake_authority/test_pki.h"
@@ -28,9 +43,34 @@ std::string Ler(const std::string& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Every address in the folder's settings files: a URL's host, or the value
+// of a key naming a host or a server, as "file [section] key=value host".
+std::vector<std::string> EnderecosDeFora(const std::string& pasta) {
+  std::vector<std::string> fora;
+  static const std::regex url("[A-Za-z][A-Za-z0-9+.-]*://([^/:?#\\s]*)");
+  for (const auto& e : fs::directory_iterator(pasta)) {
+    if (!e.is_regular_file() || platform::util::LowerCase(e.path().extension().string()) != ".ini") continue;
+    platform::util::TMemIniFile ini(e.path().string());
+    for (const auto& secao : ini.ReadSections())
+      for (const auto& chave : ini.ReadSection(secao)) {
+        const std::string valor = platform::util::Trim(ini.ReadString(secao, chave));
+        const std::string nome = platform::util::LowerCase(chave);
+        std::vector<std::string> hosts;
+        for (std::sregex_iterator m(valor.begin(), valor.end(), url), fim; m != fim; ++m) hosts.push_back((*m)[1]);
+        const bool ehHost = nome.size() >= 4 && nome.compare(nome.size() - 4, 4, "host") == 0;
+        if (hosts.empty() && (ehHost || nome == "servidor") && !valor.empty())
+          hosts.push_back(valor.substr(0, valor.find_first_of("/:")));
+        for (const auto& h : hosts)
+          if (h != "127.0.0.1")
+            fora.push_back(e.path().filename().string() + " [" + secao + "] " + chave + "=" + valor + " " + h);
+      }
+  }
+  return fora;
+}
+
 }  // namespace
 
-TEST(Demo, OProgramaDaDemonstracaoLevaOCteAteAutorizado) {
+TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
   for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
   const std::string folder = test_support::FirebirdProcess::Instance().NewFolder("demo");
   const std::string pasta = folder + "/demo/";
@@ -53,21 +93,50 @@ TEST(Demo, OProgramaDaDemonstracaoLevaOCteAteAutorizado) {
   o.MaxSeconds = 120;
   test_support::TFakeAuthority fake(o);
 
+  // The company's mail server, as the script starts it.
+  const std::string emails = folder + "/emails", portaSmtp = folder + "/smtp.porta";
+  fs::create_directories(emails);
+  std::ofstream(folder + "/smtp.senha", std::ios::binary) << "senha do correio";
+  const pid_t smtp = test_support::StartProgram(
+      {ISSUING_PYTHON3, ISSUING_SERVERS_SCRIPT, "smtp", "--mode", "plain", "--user", "emissor@demonstracao.test",
+       "--password", "senha do correio", "--out", emails, "--port-file", portaSmtp},
+      folder + "/smtp.log");
+  struct Para {
+    pid_t pid;
+    ~Para() { test_support::StopProgram(pid, 1000); }
+  } para{smtp};
+  for (int i = 0; i < 100 && !fs::exists(portaSmtp); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(portaSmtp)) << Ler(folder + "/smtp.log");
+
   // The set-up, as the script runs it (twice: the second run only refreshes).
   const std::string usuario = folder + "/usuario";
   for (int vez = 0; vez < 2; ++vez) {
     const std::string log = folder + "/demo" + std::to_string(vez) + ".log";
     const int rc = test_support::RunProgram(
         {ISSUING_DEMO_SETUP, pasta, dunel::test::PkiFile("empresa.pfx"), dunel::test::PkiFile("password.txt"),
-         pki.CA, fake.BaseURL()},
+         pki.CA, fake.BaseURL(), Ler(portaSmtp), folder + "/smtp.senha"},
         log, {"XDG_DATA_HOME=" + usuario, "DUNEL_ADMIN_USUARIO=DEMO", "DUNEL_ADMIN_SENHA=uma senha gerada"});
     ASSERT_EQ(rc, 0) << Ler(log);
   }
-  // Every service address at the fake authority (the QR-code pages are no services).
-  std::string servicos = Ler(pasta + "VAZaCTeServicos.ini");
-  EXPECT_NE(servicos.find(fake.BaseURL()), std::string::npos);
-  for (size_t i; (i = servicos.find(fake.BaseURL())) != std::string::npos;) servicos.erase(i, fake.BaseURL().size());
-  EXPECT_EQ(servicos.find("https://"), std::string::npos);
+  // Every service address at the fake authority, the QR-code and consultation
+  // pages among them; nothing in the settings names another host.
+  for (const char* nome : {"VAZaCTeServicos.ini", "VAZaMDFeServicos.ini"}) {
+    std::string servicos = Ler(pasta + nome);
+    EXPECT_NE(servicos.find(fake.BaseURL()), std::string::npos) << nome;
+    for (size_t i; (i = servicos.find(fake.BaseURL())) != std::string::npos;) servicos.erase(i, fake.BaseURL().size());
+    EXPECT_EQ(servicos.find("://"), std::string::npos) << nome;
+  }
+  {
+    const auto fora = EnderecosDeFora(pasta);
+    std::string lista;
+    for (const auto& f : fora) lista += f + "\n";
+    EXPECT_TRUE(fora.empty()) << lista;
+    // A table with an outside address is caught.
+    fs::create_directories(folder + "/fora");
+    std::ofstream(folder + "/fora/x.ini", std::ios::binary)
+        << "[A]\r\nURL-QRCode=https://exemplo.gov.br/qr\r\nPreset1Host=smtp.exemplo.com\r\n";
+    EXPECT_EQ(EnderecosDeFora(folder + "/fora").size(), 2u);
+  }
 
   // The program over that folder, as the login and the company choice leave it.
   cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, usuario + "/Dunel/certstore");
@@ -77,12 +146,19 @@ TEST(Demo, OProgramaDaDemonstracaoLevaOCteAteAutorizado) {
     ASSERT_TRUE(dm.DataModuleCreate());
     data::iEmp = 1;
     data::sCNPJEmpresa = "12.345.678/0001-95";
-    {
-      platform::db::TQuery q(dm.TRAux(), "select count(*) from USUARIO where upper(NOME_USU) = 'DEMO'");
+    auto valor = [&](const std::string& sql) {
+      platform::db::TQuery q(dm.TRAux(), sql);
       q.Open();
-      EXPECT_EQ(q.Field(0).AsInteger(), 1);
-    }
+      return q.Eof() ? std::string() : q.Field(0).AsString();
+    };
+    EXPECT_EQ(valor("select count(*) from USUARIO where upper(NOME_USU) = 'DEMO'"), "1");
+    // Dated as "Novo" dates a CT-e, so the list and the month's files show it.
+    EXPECT_FALSE(valor("select DH_EMI from CTE where COD_EMP = 1 and COD = 1").empty());
+    EXPECT_EQ(valor("select SMTP_HOST || ':' || SMTP_PORTA from PARAMETROS where COD_EMP = 1"),
+              "127.0.0.1:" + Ler(portaSmtp));
+    // The program reads the tables beside itself; this test's program lies elsewhere.
     dm.CTe().Configuracoes().Arquivos().SetIniServicos(pasta + "VAZaCTeServicos.ini");
+    dm.MDFe().Configuracoes().Arquivos().SetIniServicos(pasta + "VAZaMDFeServicos.ini");
     app::TdmFuncoesCte funcoes(dm);
     int impressoes = 0;
     funcoes.ImprimirDACTE = [&](cte::Conhecimento&) { ++impressoes; };
@@ -112,6 +188,75 @@ TEST(Demo, OProgramaDaDemonstracaoLevaOCteAteAutorizado) {
     EXPECT_EQ(ui.shown[0], "Emissor de CTe|CT-e Já Transmitido deseja Corrigir?");
     EXPECT_EQ(ui.shown[1], "Emissor de CTe|100: Autorizado o uso do CT-e|");
     EXPECT_EQ(texto("PROTOCOLO"), "135200000000001");
+
+    // The DACTE and XML reached the company's mail server (the sender takes the CT-e).
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (texto("coalesce(ENVIO_STATUS_EMAIL, '-')") != "S" && std::chrono::steady_clock::now() < fim)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(texto("ENVIO_STATUS_EMAIL"), "S") << Ler(folder + "/smtp.log");
+    const std::string eml = Ler(emails + "/msg-1.eml");
+    EXPECT_NE(eml.find("remetente@demonstracao.test"), std::string::npos) << Ler(folder + "/smtp.log");
+    dm.EnviaEmail().WaitIdle();
+
+    // A correction letter, registered.
+    app::ScriptedAskInform ai;
+    {
+      app::TCartaCorrecaoLogic carta(dm, ai, funcoes, [] { return 1; });
+      carta.ImprimirEvento = [] {};
+      ASSERT_TRUE(carta.FormShow());
+      carta.btnNovoClick();
+      ASSERT_TRUE(carta.SaiGrupo("compl"));
+      ASSERT_TRUE(carta.SaiCampo("xObs"));
+      carta.QCarta().SetField("VALOR", "ENTREGAR NA DOCA 2");
+      ASSERT_TRUE(carta.btnGravarClick());
+      carta.btnEnviarClick(false);
+    }
+    EXPECT_EQ(valor("select count(*) from CTE_CCE where COD = 1 and COD_EMP = 1 and STATUS = 1"), "1")
+        << (ai.registros.empty() ? "" : ai.registros.back().texto + " " + ai.registros.back().detalhes);
+
+    // An MDF-e from the wizard with that CT-e, the seeded vehicle and driver: sent, then closed.
+    app::TDMFuncoesMDFe funcoesMDFe(dm);
+    funcoesMDFe.ImprimirDAMDFE = [](mdfe::TManifesto&) {};
+    funcoesMDFe.MostraErrosValidacao = [&](const std::string& a, const std::string&, const std::string& e) {
+      visor.push_back(a + "\n" + e);
+    };
+    app::TNovoMDFe novo(dm);
+    novo.EnviaMDFe = [&](int32_t c) { return funcoesMDFe.EnviaMDFe(c); };
+    novo.AbrirCTes();
+    ASSERT_EQ(novo.CTes().size(), 1u);
+    ASSERT_TRUE(novo.Avancar({0}));
+    auto& e = novo.Entrada();
+    e.UF_INI = "SP";
+    e.UF_FIM = "RJ";
+    e.COD_VEICULO = std::stoi(valor("select min(COD) from VEICULOS where COD_EMP = 1"));
+    e.COD_CONDUTOR = std::stoi(valor("select min(COD_FUN) from FUNCIONARIO"));
+    e.PRODPRED_TPCARGA = 5;
+    e.PRODPRED_XPROD = "DIVERSOS";
+    e.PRODPRED_CEPCARGA = "01310100";
+    e.PRODPRED_CEPDESCARGA = "20000000";
+    ASSERT_TRUE(novo.Avancar());
+    mostradas.clear();
+    const bool enviado = novo.GravarMDFe();
+    for (const auto& m : ui.shown) mostradas += m + "\n";
+    for (const auto& v : visor) mostradas += v + "\n";
+    ASSERT_TRUE(enviado) << mostradas;
+    const std::string m = std::to_string(novo.Codigo());
+    EXPECT_EQ(valor("select RET_STATUS from MDFE_NEW where CODIGO = " + m), "100") << mostradas;
+    app::TAcoesMDFe acoesMDFe(dm);
+    acoesMDFe.ImprimirDAMDFE = [](bool, bool) {};
+    acoesMDFe.Encerrar(novo.Codigo());
+    EXPECT_EQ(valor("select STATUS_GERAL from MDFE_NEW where CODIGO = " + m), "3");
+    EXPECT_TRUE(dm.MDFe().ConsultarMDFeNaoEnc("12345678000195"));
+    EXPECT_EQ(dm.MDFe().WebServices().ConsMDFeNaoEnc().cStat, 112);
+
+    // The CT-e cancelled.
+    app::TAcoesCte acoes(dm, funcoes, ai);
+    acoes.Acesso = [](const std::string&, const std::string&) { return true; };
+    acoes.ImprimirDACTE = [] {};
+    ai.registros.clear();
+    acoes.btnCancelarClick(1);
+    EXPECT_EQ(texto("coalesce(ENVIO_STATUS_CANCELADO, '-')"), "S")
+        << (ai.registros.empty() ? "" : ai.registros.back().texto + " " + ai.registros.back().detalhes);
     data::LimpaContextoLogin();
   }
   cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, "");

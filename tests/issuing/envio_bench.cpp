@@ -33,6 +33,7 @@ struct Bancada : issuing_test::Banco {
   using Banco::SetUp;
   using Banco::TearDown;
   using Banco::Texto;
+  using Banco::Valor;
   using Banco::dm;
   using Banco::folder;
   using Banco::funcoes;
@@ -77,13 +78,17 @@ int main(int argc, char** argv) {
   cte.SSL().CABundle = pki.CA;
   // No mail: the figure is the document's road.
   b.Exec("update CLIENTE set EMAIL_CLI = null");
-  // N copies of the seeded CT-e 1 with its children.
+  // N - 1 copies of the seeded CT-e 1 with its children, coded after every
+  // CT-e the fixture already holds (it seeds a numbered one of its own).
+  std::vector<int> codigos{1};
+  int proximo = b.Valor("select max(COD) from CTE").AsInteger() + 1;
   const std::string colunas =
       "COD_EMP, CFOP, MODO, TIPO_SERVICO, INI_IBGE, FIM_IBGE, RETIRA, CST, P_ICMS, BC, V_ICMS, VALOR_PRESTACAO, "
       "VALOR_RECEBER, COD_REMETENTE, COD_DESTINATARIO, REMETENTE, COM_DESTINATARIO, COM_TOMADOR, MODELO, CARGA_VALOR, "
       "CARGA_PRODUTO_PRED, RNTRC, OBS";
   for (int i = 2; i <= n; ++i) {
-    const std::string c = std::to_string(i);
+    codigos.push_back(proximo++);
+    const std::string c = std::to_string(codigos.back());
     b.Exec("insert into CTE (COD, " + colunas + ") select " + c + ", " + colunas + " from CTE where COD = 1");
     for (const char* t : {"CTE_SERVICOS", "CTE_CARGA", "CTE_NOTAS"}) {
       const std::string filhos = std::string(t) == "CTE_SERVICOS" ? "COD_EMP, ORDEM, DESCRICAO, VALOR"
@@ -111,7 +116,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= n; ++i) {
     const auto inicio = relogio::now();
     marca = inicio;
-    envio.btnValidarClick(i);  // numbering and the whole send
+    envio.btnValidarClick(codigos[static_cast<size_t>(i - 1)]);  // numbering and the whole send
     const double ms = std::chrono::duration<double, std::milli>(relogio::now() - inicio).count();
     total.push_back(ms);
     nosso.push_back(ms - (tempos["transmitir"].empty() ? 0 : tempos["transmitir"].back()));

@@ -101,6 +101,7 @@ void TDataSet::Open() {
   fields_.clear();
   for (int i = 0; i < rec.count(); ++i) fields_.push_back(rec.fieldName(i).toUpper().toStdString());
   rows_.clear();
+  cursorBehind_ = false;
   cursor_ = std::make_unique<Cursor>();
   cursor_->q = std::move(q);
   cursorInTransaction_ = tr_->InTransaction();
@@ -133,6 +134,7 @@ void TDataSet::Close() {
   cursor_.reset();
   if (tr_) tr_->Detach(this);
   rows_.clear();
+  cursorBehind_ = false;
   buffer_.clear();
   modified_.clear();
   cur_ = -1;
@@ -146,6 +148,11 @@ bool TDataSet::CanFetchMore() const { return cursor_ && cursor_->q && !cursor_->
 
 int TDataSet::FetchMore(int count) {
   if (!CanFetchMore() || count <= 0) return 0;
+  if (cursorBehind_) {
+    // The rows up to here were read past the old cursor: read on after them.
+    cursor_->q = ExecAt(RecordCount(), -1);
+    cursorBehind_ = false;
+  }
   QSqlQuery& q = *cursor_->q;
   std::vector<std::vector<QVariant>> fresh;
   const int n = static_cast<int>(fields_.size());
@@ -177,6 +184,94 @@ int TDataSet::FetchMore(int count) {
 
 void TDataSet::FetchAll() {
   while (CanFetchMore()) FetchMore(4096);
+  for (int i = 0; i < RecordCount(); ++i) Row(i);  // the rows SeekRow skipped
+}
+
+std::unique_ptr<QSqlQuery> TDataSet::ExecAt(int first, int count) const {
+  // The same statement and parameters, the server skipping the rows before.
+  TParsedSql parsed = ParseParams(sql_);
+  const std::string sql = "SELECT " + (count >= 0 ? "FIRST " + std::to_string(count) + " " : std::string()) + "SKIP " +
+                          std::to_string(first) + " * FROM (" + parsed.sql + ") DUNEL_PAGINA";
+  auto q = std::make_unique<QSqlQuery>(tr_->Connection());
+  q->setForwardOnly(true);
+  if (!q->prepare(QString::fromStdString(sql))) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
+  for (size_t i = 0; i < parsed.names.size(); ++i) {
+    const TParam* p = params_.Find(parsed.names[i]);
+    q->bindValue(static_cast<int>(i), p ? p->Value() : QVariant());
+  }
+  if (!q->exec()) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
+  return q;
+}
+
+int TDataSet::ReadPage(int first, int count) const {
+  if (!tr_) return 0;
+  auto q = ExecAt(first, count);
+  const QSqlRecord rec = q->record();
+  const int n = static_cast<int>(fields_.size());
+  int lidas = 0;
+  for (; lidas < count && q->next(); ++lidas) {
+    const size_t at = static_cast<size_t>(first + lidas);
+    std::vector<QVariant> row;
+    row.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) row.push_back(ReadValue(*q, rec, i));
+    if (at < rows_.size()) {
+      if (rows_[at].empty()) rows_[at] = std::move(row);
+    } else {
+      rows_.push_back(std::move(row));
+    }
+  }
+  return lidas;
+}
+
+const std::vector<QVariant>& TDataSet::Row(int i) const {
+  auto& r = rows_[static_cast<size_t>(i)];
+  if (r.empty() && !fields_.empty()) {
+    // A page around it, from the first skipped row of the page on.
+    int from = i;
+    while (from > 0 && i - from < kPage / 2 && rows_[static_cast<size_t>(from - 1)].empty()) --from;
+    ReadPage(from, kPage);
+    if (r.empty()) r.assign(fields_.size(), QVariant());  // gone meanwhile: shown empty
+  }
+  return r;
+}
+
+bool TDataSet::SeekRow(int row) {
+  if (state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsEdit) Post();
+  if (row < 0) return false;
+  if (row < RecordCount() || !CanFetchMore()) {
+    if (row >= RecordCount()) return false;
+    MoveTo(row);
+    return true;
+  }
+  // The page from `row` on, read past the cursor; the rows before it stay unread.
+  std::vector<std::vector<QVariant>> saltadas(static_cast<size_t>(row - RecordCount()));
+  const int first = RecordCount();
+  auto q = ExecAt(row, kPage);
+  const QSqlRecord rec = q->record();
+  const int n = static_cast<int>(fields_.size());
+  std::vector<std::vector<QVariant>> pagina;
+  while (static_cast<int>(pagina.size()) < kPage && q->next()) {
+    std::vector<QVariant> r;
+    r.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) r.push_back(ReadValue(*q, rec, i));
+    pagina.push_back(std::move(r));
+  }
+  if (pagina.empty()) return false;
+  const bool fim = static_cast<int>(pagina.size()) < kPage;
+  const int last = row + static_cast<int>(pagina.size()) - 1;
+  Notify(TDataSetChange::RowsInserted, true, first, last);
+  for (auto& r : saltadas) rows_.push_back(std::move(r));
+  for (auto& r : pagina) rows_.push_back(std::move(r));
+  if (fim) {
+    cursor_->atEnd = true;
+    cursor_->q.reset();
+    if (tr_) tr_->Detach(this);
+  } else {
+    cursorBehind_ = true;
+  }
+  Notify(TDataSetChange::RowsInserted, false, first, last);
+  MoveTo(row);
+  return true;
 }
 
 void TDataSet::FetchAllIfInTransaction() {
@@ -191,7 +286,7 @@ void TDataSet::TransactionGone() {
 void TDataSet::Refresh() {
   if (!Active()) { Open(); return; }
   if (state_ != TDataSetState::dsBrowse) Post();
-  std::vector<QVariant> key = (cur_ >= 0 && !keyFields_.empty()) ? KeyValues(rows_[static_cast<size_t>(cur_)]) : std::vector<QVariant>{};
+  std::vector<QVariant> key = (cur_ >= 0 && !keyFields_.empty()) ? KeyValues(Row(cur_)) : std::vector<QVariant>{};
   int pos = cur_;
   auto scroll = std::move(AfterScroll);
   Open();
@@ -201,7 +296,7 @@ void TDataSet::Refresh() {
     for (int i = 0;; ++i) {
       if (i >= RecordCount() && FetchMore(kPage) == 0) break;
       bool same = true;
-      auto k = KeyValues(rows_[static_cast<size_t>(i)]);
+      auto k = KeyValues(Row(i));
       for (size_t j = 0; j < k.size(); ++j) same = same && SameValue(k[j], key[j]);
       if (same) { cur_ = i; found = true; break; }
     }
@@ -280,7 +375,7 @@ bool TDataSet::Locate(std::string_view field, const QVariant& value) {
   if (col < 0) throw EDatabaseError("Campo \"" + std::string(field) + "\" não encontrado.");
   for (int i = 0;; ++i) {
     if (i >= RecordCount() && FetchMore(kPage) == 0) return false;
-    if (SameValue(rows_[static_cast<size_t>(i)][static_cast<size_t>(col)], value)) {
+    if (SameValue(Row(i)[static_cast<size_t>(col)], value)) {
       MoveTo(i);
       return true;
     }
@@ -308,12 +403,12 @@ TValue TDataSet::FieldByName(std::string_view name) const {
   if (i < 0) throw EDatabaseError("Campo \"" + std::string(name) + "\" não encontrado.");
   if (state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsEdit) return TValue(buffer_[static_cast<size_t>(i)]);
   if (cur_ < 0 || cur_ >= RecordCount()) return TValue();
-  return TValue(rows_[static_cast<size_t>(cur_)][static_cast<size_t>(i)]);
+  return TValue(Row(cur_)[static_cast<size_t>(i)]);
 }
 
 TValue TDataSet::ValueAt(int row, int col) const {
   if (row < 0 || row >= RecordCount() || col < 0 || col >= FieldCount()) return TValue();
-  return TValue(rows_[static_cast<size_t>(row)][static_cast<size_t>(col)]);
+  return TValue(Row(row)[static_cast<size_t>(col)]);
 }
 
 void TDataSet::SetFieldValue(std::string_view name, const QVariant& value) {
@@ -349,7 +444,7 @@ void TDataSet::Edit() {
   if (!Active()) throw EDatabaseError("O dataset não está aberto.");
   if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
   if (cur_ < 0) throw EDatabaseError("Não há registro para alterar.");
-  buffer_ = rows_[static_cast<size_t>(cur_)];
+  buffer_ = Row(cur_);
   modified_.assign(fields_.size(), false);
   SetState(TDataSetState::dsEdit);
   if (AfterEdit) AfterEdit(*this);
@@ -470,7 +565,7 @@ void TDataSet::PostUpdate() {
   }
   if (sets.empty()) return;
   if (keyFields_.empty()) throw EDatabaseError("Tabela \"" + table_ + "\" sem chave para alterar o registro.");
-  auto old = KeyValues(rows_[static_cast<size_t>(cur_)]);
+  auto old = KeyValues(Row(cur_));
   for (size_t k = 0; k < keyFields_.size(); ++k) where += (k ? " AND " : "") + keyFields_[k] + " = :K" + std::to_string(k);
   TQuery q(*tr_, "UPDATE " + table_ + " SET " + sets + " WHERE " + where);
   for (auto& [p, v] : binds) q.ParamByName(p) = v;
@@ -538,7 +633,7 @@ void TDataSet::Delete() {
   if (cur_ < 0) throw EDatabaseError("Não há registro para excluir.");
   if (keyFields_.empty()) throw EDatabaseError("Tabela \"" + table_ + "\" sem chave para excluir o registro.");
   if (BeforeDelete) BeforeDelete(*this);
-  auto key = KeyValues(rows_[static_cast<size_t>(cur_)]);
+  auto key = KeyValues(Row(cur_));
   std::string where;
   for (size_t k = 0; k < keyFields_.size(); ++k) where += (k ? " AND " : "") + keyFields_[k] + " = :K" + std::to_string(k);
   TQuery q(*tr_, "DELETE FROM " + table_ + " WHERE " + where);

@@ -15,6 +15,8 @@
 
 #include <QVariant>
 
+class QSqlQuery;
+
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 
@@ -67,6 +69,10 @@ public:
   void Prior();
   void Last();
   void MoveTo(int row);
+  // Moves to row `row` of the statement's result without reading the rows
+  // between those read and it: they are read when first asked for, a page at
+  // a time. False (nothing moved) when the result has no such row.
+  bool SeekRow(int row);
   // Moves to the first row whose column equals `value` (reading on as needed).
   bool Locate(std::string_view field, const QVariant& value);
 
@@ -106,6 +112,12 @@ public:
 private:
   friend class TTransaction;
   void FetchAllIfInTransaction();
+  // The row's values, reading its page first when it was skipped by SeekRow.
+  const std::vector<QVariant>& Row(int i) const;
+  // Reads up to `count` rows of the result from row `first` on into rows
+  // skipped by SeekRow (or appended past the end); the rows read.
+  int ReadPage(int first, int count) const;
+  std::unique_ptr<QSqlQuery> ExecAt(int first, int count) const;
   void TransactionGone();
 
   struct Column {
@@ -137,7 +149,11 @@ private:
   std::unique_ptr<Cursor> cursor_;
   bool cursorInTransaction_ = false;
   std::vector<std::string> fields_;
-  std::vector<std::vector<QVariant>> rows_;
+  // A row skipped by SeekRow is an empty vector until it is read.
+  mutable std::vector<std::vector<QVariant>> rows_;
+  // After SeekRow the cursor stands before rows already read: the next fetch
+  // opens a cursor of its own after them.
+  bool cursorBehind_ = false;
   std::vector<QVariant> buffer_;
   std::vector<bool> modified_;
   std::vector<Column> tableColumns_;

@@ -2,8 +2,9 @@
 // the prints also carry keywords. They are added by an incremental update: a
 // new information dictionary, an xref section for it and a trailer pointing
 // back to the original one, which readers take over the first dictionary.
+#include <cctype>
 #include <cstdio>
-#include <regex>
+#include <vector>
 
 #include <QString>
 
@@ -24,6 +25,36 @@ std::string PdfText(const std::string& utf8) {
   return out + ">";
 }
 
+// After `key` in `text`: the whole numbers that follow it, each after blanks
+// (as many as `count`), and, when `r` is set, a blank and "R" after them.
+// Empty when the first occurrence of the key followed by that shape is none.
+// A plain scan: compiling regular expressions cost a process's first print
+// more than the rest of this update.
+std::vector<long> Numbers(const std::string& text, const std::string& key, int count, bool r) {
+  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    size_t p = at + key.size();
+    std::vector<long> found;
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+      const size_t b = p;
+      while (p < text.size() && blank(text[p])) ++p;
+      const size_t d = p;
+      while (p < text.size() && digit(text[p])) ++p;
+      ok = p > b && d > b && p > d;
+      if (ok) found.push_back(std::stol(text.substr(d, p - d)));
+    }
+    if (ok && r) {
+      const size_t b = p;
+      while (p < text.size() && blank(text[p])) ++p;
+      ok = p > b && p < text.size() && text[p] == 'R';
+    }
+    if (ok) return found;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string AddPdfInfo(const std::string& pdf, const TDocumentInfo& info) {
@@ -32,20 +63,16 @@ std::string AddPdfInfo(const std::string& pdf, const TDocumentInfo& info) {
   if (trailer == std::string::npos || startxref == std::string::npos || startxref < trailer)
     throw EReportError("Erro ao gerar PDF: estrutura inesperada");
   const std::string dict = pdf.substr(trailer, startxref - trailer);
-  // Compiled once: compiling them cost more than the rest of the update.
-  static const std::regex sizeRe(R"(/Size\s+(\d+))"), rootRe(R"(/Root\s+(\d+)\s+(\d+)\s+R)"),
-      infoRe(R"(/Info\s+(\d+)\s+\d+\s+R)"), startRe(R"(startxref\s+(\d+))"), createdRe(R"(/CreationDate\s*(\([^)]*\)))");
-  std::smatch m;
   long size = 0, root = 0, rootGen = 0, infoObj = 0;
-  if (std::regex_search(dict, m, sizeRe)) size = std::stol(m[1]);
-  if (std::regex_search(dict, m, rootRe)) {
-    root = std::stol(m[1]);
-    rootGen = std::stol(m[2]);
+  if (auto n = Numbers(dict, "/Size", 1, false); !n.empty()) size = n[0];
+  if (auto n = Numbers(dict, "/Root", 2, true); !n.empty()) {
+    root = n[0];
+    rootGen = n[1];
   }
-  if (std::regex_search(dict, m, infoRe)) infoObj = std::stol(m[1]);
+  if (auto n = Numbers(dict, "/Info", 2, true); !n.empty()) infoObj = n[0];
   const std::string tail = pdf.substr(startxref);
   long prev = -1;
-  if (std::regex_search(tail, m, startRe)) prev = std::stol(m[1]);
+  if (auto n = Numbers(tail, "startxref", 1, false); !n.empty()) prev = n[0];
   if (size <= 0 || root <= 0 || prev < 0) throw EReportError("Erro ao gerar PDF: estrutura inesperada");
 
   // The creation date stays as the writer set it.
@@ -56,7 +83,13 @@ std::string AddPdfInfo(const std::string& pdf, const TDocumentInfo& info) {
     if (at != std::string::npos) {
       const size_t end = pdf.find("endobj", at);
       const std::string obj = pdf.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      if (std::regex_search(obj, m, createdRe)) created = m[1];
+      // "/CreationDate", optional blanks, then the string in parentheses.
+      if (size_t c = obj.find("/CreationDate"); c != std::string::npos) {
+        size_t p = c + 13;
+        while (p < obj.size() && std::isspace(static_cast<unsigned char>(obj[p]))) ++p;
+        const size_t close = p < obj.size() && obj[p] == '(' ? obj.find(')', p) : std::string::npos;
+        if (close != std::string::npos) created = obj.substr(p, close - p + 1);
+      }
     }
   }
   const long obj = infoObj > 0 ? infoObj : size;

@@ -10,7 +10,11 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
+#include <QStandardPaths>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -41,42 +45,109 @@ const char* const kFontDir = "/usr/share/fonts/truetype/liberation/";
 QString families[3] = {QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
                        QStringLiteral("Liberation Mono")};
 
-void LoadFonts() {
-  static const char* const kinds[] = {"Sans", "Serif", "Mono"};
-  static const char* const styles[] = {"Regular", "Bold", "Italic", "BoldItalic"};
-  // Loaded from their bytes under a family name of their own (see
-  // print_fonts.cpp); a family that cannot be read that way is loaded from its
-  // files as they are, under their own name.
-  for (int k = 0; k < 3; ++k) {
-    const std::string own = std::string("Dunel Liberation ") + kinds[k];
-    bool all = true;
-    std::vector<QString> paths;
-    std::vector<int> ids;
-    for (const char* style : styles) {
-      const QString path = QString::fromUtf8(kFontDir) + "Liberation" + kinds[k] + "-" + style + ".ttf";
-      QFile file(path);
-      int id = -1;
-      if (file.open(QIODevice::ReadOnly))
-        id = QFontDatabase::addApplicationFontFromData(QByteArray::fromStdString(PrintFontBytes(file.readAll().toStdString(), own)));
-      all &= id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QString::fromStdString(own));
-      paths.push_back(path);
-      ids.push_back(id);
-    }
-    if (all) {
-      families[k] = QString::fromStdString(own);
-      continue;
-    }
-    for (int id : ids)
-      if (id >= 0) QFontDatabase::removeApplicationFont(id);
-    for (const QString& path : paths) QFontDatabase::addApplicationFont(path);
-  }
+// Bumped whenever PrintFontBytes writes other bytes, so older kept copies are
+// not taken for current ones.
+constexpr int kPreparedFormat = 1;
+
+// The folder where the prepared fonts are kept between processes: preparing
+// them costs far more than the rest of a first print.
+QString PreparedFontFolder() {
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  return cache.isEmpty() ? QString() : cache + "/Dunel/fontes";
 }
 
-QString FamilyOf(const std::string& name) {
+// One face of a family under its own name: the kept copy when there is one
+// for this very file, else the file prepared now (and kept for the next
+// process). -1 when it cannot be loaded so.
+int LoadPreparedFace(const QString& path, const std::string& own) {
+  const QFileInfo info(path);
+  if (!info.isFile()) return -1;
+  const QString folder = PreparedFontFolder();
+  const QString kept = folder.isEmpty() ? QString()
+                                        : QStringLiteral("%1/%2-%3-%4-%5.ttf")
+                                              .arg(folder, info.completeBaseName())
+                                              .arg(info.size())
+                                              .arg(info.lastModified().toMSecsSinceEpoch())
+                                              .arg(kPreparedFormat);
+  const QString family = QString::fromStdString(own);
+  auto loaded = [&](int id) { return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family); };
+  if (!kept.isEmpty() && QFileInfo::exists(kept)) {
+    const int id = QFontDatabase::addApplicationFont(kept);
+    if (loaded(id)) return id;
+    if (id >= 0) QFontDatabase::removeApplicationFont(id);
+    QFile::remove(kept);  // damaged: prepared again below
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray bytes = QByteArray::fromStdString(PrintFontBytes(file.readAll().toStdString(), own));
+  const int id = QFontDatabase::addApplicationFontFromData(bytes);
+  if (!loaded(id)) return id;
+  if (!kept.isEmpty() && QDir().mkpath(folder)) {
+    // Another process may be writing the same copy: each writes its own
+    // file and renames it into place.
+    const QString tmp = kept + "." + QString::number(QCoreApplication::applicationPid()) + ".tmp";
+    QFile out(tmp);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush()) {
+      out.close();
+      if (!QFile::rename(tmp, kept)) QFile::remove(tmp);
+    } else {
+      out.close();
+      QFile::remove(tmp);
+    }
+  }
+  return id;
+}
+
+const char* const kKinds[] = {"Sans", "Serif", "Mono"};
+const char* const kStyles[] = {"Regular", "Bold", "Italic", "BoldItalic"};
+
+// The family a layout font name is drawn in: 0 Sans, 1 Serif, 2 Mono.
+int KindOf(const std::string& name) {
   const QString n = QString::fromStdString(name).toLower();
-  if (n.contains("courier") || n.contains("mono")) return families[2];
-  if (n.contains("times") || n.contains("serif")) return families[1];
-  return families[0];
+  return n.contains("courier") || n.contains("mono") ? 2 : n.contains("times") || n.contains("serif") ? 1 : 0;
+}
+
+// Loads face `style` of family `k` the first time a print or a measurement
+// needs it: a process that prints only in Sans regular and bold never reads
+// the other ten. The faces go under a family name of their own (see
+// print_fonts.cpp); a family whose first face cannot be read that way is
+// drawn from the installed files under their own name.
+void LoadFace(int k, int style) {
+  static std::mutex guard;
+  static bool decided[3] = {false, false, false};
+  static bool own[3] = {false, false, false};
+  static std::once_flag faces[3][4];
+  std::call_once(faces[k][style], [k, style] {
+    const std::string name = std::string("Dunel Liberation ") + kKinds[k];
+    const QString path = QString::fromUtf8(kFontDir) + "Liberation" + kKinds[k] + "-" + kStyles[style] + ".ttf";
+    std::lock_guard<std::mutex> lock(guard);
+    if (decided[k] && !own[k]) {
+      QFontDatabase::addApplicationFont(path);
+      return;
+    }
+    const int id = LoadPreparedFace(path, name);
+    const bool ok = id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QString::fromStdString(name));
+    if (!decided[k]) {
+      decided[k] = true;
+      own[k] = ok;
+      if (ok) families[k] = QString::fromStdString(name);
+    }
+    if (!ok) {
+      if (id >= 0) QFontDatabase::removeApplicationFont(id);
+      QFontDatabase::addApplicationFont(path);
+    }
+  });
+}
+
+bool Graphical() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// The family of a layout font with the face it draws in loaded. Fonts are
+// loaded into a graphical application only (a font measured before there is
+// one goes by the installed name).
+QString FamilyOf(const std::string& name, bool bold, bool italic) {
+  const int k = KindOf(name);
+  if (Graphical()) LoadFace(k, (bold ? 1 : 0) + (italic ? 2 : 0));
+  return families[k];
 }
 
 QColor Rgb(uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
@@ -98,7 +169,6 @@ void EnsureApplication() {
       static QApplication* app = std::make_unique<QApplication>(argc, argv).release();
       (void)app;
     }
-    LoadFonts();
   });
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw EReportError("Relatório exige uma aplicação gráfica");
@@ -106,7 +176,10 @@ void EnsureApplication() {
 
 std::string FontFamily(const std::string& name) {
   EnsureApplication();
-  return FamilyOf(name).toStdString();
+  // Named for drawing outside the engine, in any of its faces.
+  const int k = KindOf(name);
+  for (int style = 0; style < 4; ++style) LoadFace(k, style);
+  return families[k].toStdString();
 }
 
 int ScreenPixelsPerInch() {
@@ -126,7 +199,7 @@ QPaintDevice* MeasureDevice() {
 }
 
 QFont MakeQFont(const TFont& f, const QPaintDevice* device) {
-  QFont q(FamilyOf(f.Name));
+  QFont q(FamilyOf(f.Name, f.Bold, f.Italic));
   const double dpi = device ? device->logicalDpiY() : kTemplateDpi;
   q.setPointSizeF(std::max(0.5, f.Size) * kTemplateDpi / dpi);
   q.setBold(f.Bold);

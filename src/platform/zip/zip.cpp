@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 namespace platform::zip {
@@ -43,7 +44,7 @@ TZipWriter::~TZipWriter() {
   if (impl_->z) zip_discard(impl_->z);
 }
 
-void TZipWriter::AddFile(const std::string& entryName, const std::string& filePath) {
+void TZipWriter::AddFile(const std::string& entryName, const std::string& filePath, int level) {
   if (!impl_->z) throw EZipError("O arquivo " + path_ + " já foi fechado.");
   // Read it now: a file that cannot be read fails here, with its name.
   std::ifstream probe(filePath, std::ios::binary);
@@ -55,7 +56,7 @@ void TZipWriter::AddFile(const std::string& entryName, const std::string& filePa
     zip_source_free(src);
     throw EZipError("Não foi possível incluir " + entryName + " em " + path_ + ": " + ArchiveError(impl_->z));
   }
-  zip_set_file_compression(impl_->z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 6);
+  zip_set_file_compression(impl_->z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(std::clamp(level, 1, 9)));
   ++count_;
 }
 

@@ -28,8 +28,9 @@ public:
   TZipWriter(const TZipWriter&) = delete;
   TZipWriter& operator=(const TZipWriter&) = delete;
 
-  // Adds the file at `filePath` as `entryName` (an entry of that name is replaced).
-  void AddFile(const std::string& entryName, const std::string& filePath);
+  // Adds the file at `filePath` as `entryName` (an entry of that name is
+  // replaced), deflated at `level` (1 fastest, 9 smallest).
+  void AddFile(const std::string& entryName, const std::string& filePath, int level = 6);
   // Writes the archive; the files are read and deflated here.
   void Close(const TZipProgress& progress = {});
   int Count() const { return count_; }

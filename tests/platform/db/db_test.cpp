@@ -255,6 +255,36 @@ TEST_F(DbTest, DatasetReadsPagesAndSurvivesCommitOfItsTransaction) {
   EXPECT_EQ(ds.RecNo(), 499);
 }
 
+// A seek to a far row reads the page there and leaves the rows between for
+// when they are asked for; reading on, stepping back and a commit of the
+// dataset's transaction all see the rows in the statement's order.
+TEST_F(DbTest, DatasetSeeksPastTheRowsReadAndReadsTheSkippedOnesWhenAsked) {
+  AddItems(3000);
+  TTransaction& tr = db_->DefaultTransaction();
+  TDataSet ds(tr, "SELECT COD, NOME FROM ITEM WHERE COD > :MINIMO ORDER BY COD");
+  ds.ParamByName("MINIMO") = 0;
+  ds.Open();
+  TDataSetGridModel model(ds, {{"NOME", "Nome"}, {"COD", "Código"}});
+  ASSERT_EQ(ds.RecordCount(), 256);
+  ASSERT_TRUE(ds.SeekRow(1999));
+  EXPECT_EQ(ds.RecNo(), 1999);
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2000);
+  EXPECT_EQ(model.rowCount(), 2000 + 255);  // up to a page past the row
+  EXPECT_EQ(model.data(model.index(999, 0)).toString(), "N1000");  // a skipped row, read now
+  ds.Prior();
+  EXPECT_EQ(ds.FieldByName("NOME").AsString(), "N1999");
+  ds.MoveTo(2254);
+  ds.Next();  // past the page: the rows after it, not those after the first page
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2256);
+  EXPECT_FALSE(ds.SeekRow(5000));
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2256);
+  ds.FetchAll();
+  ASSERT_EQ(ds.RecordCount(), 3000);
+  for (int i = 0; i < 3000; i += 7) ASSERT_EQ(ds.ValueAt(i, 0).AsInteger(), i + 1) << i;
+  ASSERT_TRUE(ds.Locate("NOME", QString("N1500")));
+  EXPECT_EQ(ds.RecNo(), 1499);
+}
+
 TEST_F(DbTest, BackupAndRestoreThroughTheServices) {
   AddItems(50);
   db_->Close();

@@ -1,6 +1,9 @@
 // Benchmark (not a test): the time to open the customer registration's list
-// and to search it, with 100,000 customers by default.
+// and to search it, with 100,000 customers by default; exit status 1 when the
+// incremental search misses its goal.
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
   const std::string pasta = test_support::FirebirdProcess::Instance().NewFolder("bench");
   auto params = data_test::NewDatabaseFromReference(pasta);
   app::ScriptedAskInform ai;
+  bool ok = true;
   {
     data::TDM dm(pasta, ai);
     dm.Conectar(params);
@@ -50,11 +54,25 @@ int main(int argc, char** argv) {
     auto t3 = std::chrono::steady_clock::now();
     std::printf("filter by name (one match among %d): %.1f ms, %d rows\n", n, Ms(t2, t3), tela.QCLiente().RecordCount());
 
-    tela.btnFiltroClick("");
-    auto t4 = std::chrono::steady_clock::now();
-    tela.LocalizarChange("CLIENTE DE TESTE NUMERO 50000");
-    auto t5 = std::chrono::steady_clock::now();
-    std::printf("incremental search to row %d: %.1f ms\n", tela.QCLiente().RecNo() + 1, Ms(t4, t5));
+    // "Busca Fina" from a list just opened (its first page read), each run
+    // on the list opened afresh: the median of five.
+    std::vector<double> buscas;
+    for (int i = 0; i < 5; ++i) {
+      tela.btnFiltroClick("");
+      auto t4 = std::chrono::steady_clock::now();
+      tela.LocalizarChange("CLIENTE DE TESTE NUMERO " + std::to_string(n / 2));
+      auto t5 = std::chrono::steady_clock::now();
+      buscas.push_back(Ms(t4, t5));
+      if (tela.QCLiente().FieldByName("COD_CLI").AsInteger() != n / 2) {
+        std::printf("incremental search stood on the wrong row: %d\n", tela.QCLiente().RecNo() + 1);
+        return 1;
+      }
+    }
+    std::sort(buscas.begin(), buscas.end());
+    const double busca = buscas[buscas.size() / 2];
+    ok = busca < 100;
+    std::printf("incremental search to row %d: %.1f ms  %s (goal < 100 ms)\n", tela.QCLiente().RecNo() + 1, busca,
+                ok ? "ok" : "FAIL");
 
     registry::TConsNovoLogic consulta(dm, registry::ConfigConsCli());
     consulta.FormShow();
@@ -68,5 +86,5 @@ int main(int argc, char** argv) {
     consulta.FormClose();
   }
   platform::db::ShutdownEngine();
-  return 0;
+  return ok ? 0 : 1;
 }

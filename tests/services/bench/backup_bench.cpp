@@ -1,6 +1,7 @@
 // Our "Fazer Backup" of a database with one table of N rows (100,000 by
-// default) beside `gbak -b` of the same database: the median of five runs of
-// each, and their ratio. Embedded engine; run by hand.
+// default) beside `gbak -b` of the same database: the median of seven runs of
+// each, taken in turn, and their ratio beside its goal (exit status 1 when
+// missed). Embedded engine; scripts/bench.sh runs it.
 #include <stdlib.h>
 
 #include <QDateTime>
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
 
   using relogio = std::chrono::steady_clock;
   std::vector<double> nosso, gbak;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 7; ++i) {
     for (const auto& e : fs::directory_iterator(destino)) fs::remove_all(e.path());
     app::ScriptedAskInform ai;
     Tela tela;
@@ -99,9 +100,10 @@ int main(int argc, char** argv) {
     if (std::system(cmd.c_str()) != 0) return 1;
     gbak.push_back(std::chrono::duration<double, std::milli>(relogio::now() - t1).count());
   }
-  const double a = Mediana(nosso), b = Mediana(gbak);
-  std::printf("rows %d\nours (engine backup + package) %.1f ms\ngbak -b %.1f ms\nratio %.2f\n", linhas, a, b, a / b);
+  const double a = Mediana(nosso), b = Mediana(gbak), meta = 1.1;
+  std::printf("rows %d\nours (engine backup + package) %.1f ms\ngbak -b %.1f ms\nratio %.2f  %s (goal <= %.1fx)\n",
+              linhas, a, b, a / b, a / b <= meta ? "ok" : "FAIL", meta);
   platform::db::ShutdownEngine();
   fs::remove_all(pasta);
-  return 0;
+  return a / b <= meta ? 0 : 1;
 }

@@ -29,7 +29,16 @@ that names the key and digest of the document it carried, and remembered, so
 that a later consultation of that key (cteConsultaCT without a canned answer)
 finds it authorised; any other key is "not in the base" (217). A cancellation
 event (110111) of an authorised key is registered (135) and the key's
-consultation answers 101 from then on; any other event is refused (494). With this option the
+consultation answers 101 from then on; a correction letter (110110) of an
+authorised key that is not cancelled is registered (135); any other event is
+refused (494). The same option answers the MDF-e services: a synchronous
+submission (MDFeRecepcaoSinc) is authorised (100 with a protocol naming its key
+and digest) and remembered; its consultation answers 100, 132 once closed or
+101 once cancelled, 217 for a key it never authorised; a closing (110112) or
+cancellation (110111) of an authorised manifest still open is registered (135),
+anything else refused (494); the not-closed query (MDFeConsNaoEnc) lists the
+authorised manifests of the CNPJ asked for that are neither closed nor
+cancelled (111), or none (112). With this option the
 server may run for up to 12 hours: the demo stops it when the program ends.
 
 Records (--record DIR), per request N (0001, 0002 ...):
@@ -88,6 +97,11 @@ class State:
         self.answers = {}
         self.authorised = {}
         self.cancelled = {}
+        self.letters = 0
+        # MDF-e: key -> protocol; closed and cancelled keys -> their event's protocol.
+        self.mdfe_authorised = {}
+        self.mdfe_closed = {}
+        self.mdfe_cancelled = {}
         self.protocol = 0
         if args.answers and os.path.isdir(args.answers):
             for name in os.listdir(args.answers):
@@ -204,7 +218,8 @@ def authorise_cte(st, body, os_=False):
 
 def event_cte(st, body):
     """A cancellation of an authorised key is registered (135) and the key
-    counts as cancelled from then on; any other event is refused (494)."""
+    counts as cancelled from then on; a correction letter of an authorised key
+    not cancelled is registered (135); any other event is refused (494)."""
     doc = dados_msg(body)
     ch = find_local(doc, "chCTe") if doc is not None else None
     tp = find_local(doc, "tpEvento") if doc is not None else None
@@ -212,20 +227,25 @@ def event_cte(st, body):
     key = (ch.text or "").strip() if ch is not None else ""
     kind = (tp.text or "").strip() if tp is not None else ""
     with st.lock:
-        ok = kind == "110111" and key in st.authorised and key not in st.cancelled
+        open_ = key in st.authorised and key not in st.cancelled
+        ok = open_ and kind in ("110111", "110110")
         if ok:
             st.protocol += 1
             prot = "1352%011d" % st.protocol
-            st.cancelled[key] = prot
+            if kind == "110111":
+                st.cancelled[key] = prot
+            else:
+                st.letters += 1
         else:
             prot = ""
     stat, why = (135, "Evento registrado e vinculado a CT-e") if ok else (494, "Rejeicao: Evento nao permitido")
+    name = {"110111": "Cancelamento", "110110": "Carta de Correcao"}.get(kind, "Evento")
     ret = ('<retEventoCTe versao="4.00" xmlns="%s"><infEvento Id="ID%s"><tpAmb>2</tpAmb><verAplic>FAKE-4.00</verAplic>'
            '<cOrgao>35</cOrgao><cStat>%d</cStat><xMotivo>%s</xMotivo><chCTe>%s</chCTe><tpEvento>%s</tpEvento>'
-           '<xEvento>Cancelamento</xEvento><nSeqEvento>%s</nSeqEvento><dhRegEvento>%s</dhRegEvento>%s'
+           '<xEvento>%s</xEvento><nSeqEvento>%s</nSeqEvento><dhRegEvento>%s</dhRegEvento>%s'
            '</infEvento></retEventoCTe>'
-           % (NS_CTE, prot or "0", stat, why, key, kind, (seq.text or "1") if seq is not None else "1", now_text(),
-              "<nProt>%s</nProt>" % prot if prot else ""))
+           % (NS_CTE, prot or "0", stat, why, key, kind, name, (seq.text or "1") if seq is not None else "1",
+              now_text(), "<nProt>%s</nProt>" % prot if prot else ""))
     return ENVELOPE.format(tag="cteRecepcaoEventoResult", service="CTeRecepcaoEventoV4", body=ret).encode()
 
 
@@ -253,9 +273,105 @@ def consult_cte(st, body):
     return ENVELOPE.format(tag="cteConsultaCTResult", service="CTeConsultaV4", body=ret).encode()
 
 
+NS_MDFE = "http://www.portalfiscal.inf.br/mdfe"
+ENVELOPE_MDFE = ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope '
+                 'xmlns:soap="http://www.w3.org/2003/05/soap-envelope"><soap:Body>'
+                 '<{tag} xmlns="http://www.portalfiscal.inf.br/mdfe/wsdl/{service}">{body}</{tag}>'
+                 '</soap:Body></soap:Envelope>')
+
+
+def text_of(doc, name):
+    el = find_local(doc, name) if doc is not None else None
+    return (el.text or "").strip() if el is not None else ""
+
+
+def mdfe_prot(key, prot, digest, when):
+    return ('<protMDFe versao="3.00"><infProt Id="MDFe%s"><tpAmb>2</tpAmb><verAplic>FAKE-3.00</verAplic>'
+            '<chMDFe>%s</chMDFe><dhRecbto>%s</dhRecbto><nProt>%s</nProt>%s<cStat>100</cStat>'
+            '<xMotivo>Autorizado o uso do MDF-e</xMotivo></infProt></protMDFe>'
+            % (prot, key, when, prot, "<digVal>%s</digVal>" % digest if digest else "", ))
+
+
+def authorise_mdfe(st, body):
+    doc = dados_msg(body)
+    inf = find_local(doc, "infMDFe") if doc is not None else None
+    if inf is None:
+        return None
+    key = re.sub(r"[^0-9]", "", inf.get("Id", ""))
+    digest = text_of(doc, "DigestValue")
+    with st.lock:
+        st.protocol += 1
+        prot = "9352%011d" % st.protocol
+        st.mdfe_authorised[key] = (prot, digest)
+    ret = ('<retMDFe versao="3.00" xmlns="%s"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>FAKE-3.00</verAplic>'
+           '<cStat>100</cStat><xMotivo>Autorizado o uso do MDF-e</xMotivo>%s</retMDFe>'
+           % (NS_MDFE, mdfe_prot(key, prot, digest, now_text())))
+    return ENVELOPE_MDFE.format(tag="mdfeRecepcaoResult", service="MDFeRecepcaoSinc", body=ret).encode()
+
+
+def consult_mdfe(st, body):
+    key = text_of(dados_msg(body), "chMDFe")
+    with st.lock:
+        auth = st.mdfe_authorised.get(key)
+        closed = key in st.mdfe_closed
+        cancelled = key in st.mdfe_cancelled
+    if not auth:
+        stat = '<cStat>217</cStat><xMotivo>Rejeicao: MDF-e nao consta na base de dados da SEFAZ</xMotivo><cUF>35</cUF>'
+    else:
+        code, why = ((101, "Cancelamento de MDF-e homologado") if cancelled else
+                     (132, "Encerramento de MDF-e homologado") if closed else (100, "Autorizado o uso do MDF-e"))
+        stat = ('<cStat>%d</cStat><xMotivo>%s</xMotivo><cUF>35</cUF>%s'
+                % (code, why, mdfe_prot(key, auth[0], auth[1], now_text())))
+    ret = ('<retConsSitMDFe versao="3.00" xmlns="%s"><tpAmb>2</tpAmb><verAplic>FAKE-3.00</verAplic>%s'
+           '</retConsSitMDFe>' % (NS_MDFE, stat))
+    return ENVELOPE_MDFE.format(tag="mdfeConsultaMDFResult", service="MDFeConsulta", body=ret).encode()
+
+
+def event_mdfe(st, body):
+    """A closing or a cancellation of an authorised manifest still open is
+    registered (135); any other event is refused (494)."""
+    doc = dados_msg(body)
+    key, kind, seq = text_of(doc, "chMDFe"), text_of(doc, "tpEvento"), text_of(doc, "nSeqEvento") or "1"
+    with st.lock:
+        open_ = key in st.mdfe_authorised and key not in st.mdfe_closed and key not in st.mdfe_cancelled
+        ok = open_ and kind in ("110111", "110112")
+        prot = ""
+        if ok:
+            st.protocol += 1
+            prot = "9352%011d" % st.protocol
+            (st.mdfe_cancelled if kind == "110111" else st.mdfe_closed)[key] = prot
+    stat, why = (135, "Evento registrado e vinculado a MDF-e") if ok else (494, "Rejeicao: Evento nao permitido")
+    name = {"110111": "Cancelamento", "110112": "Encerramento"}.get(kind, "Evento")
+    ret = ('<retEventoMDFe versao="3.00" xmlns="%s"><infEvento Id="ID%s"><tpAmb>2</tpAmb><verAplic>FAKE-3.00'
+           '</verAplic><cOrgao>35</cOrgao><cStat>%d</cStat><xMotivo>%s</xMotivo><chMDFe>%s</chMDFe>'
+           '<tpEvento>%s</tpEvento><xEvento>%s</xEvento><nSeqEvento>%s</nSeqEvento><dhRegEvento>%s</dhRegEvento>%s'
+           '</infEvento></retEventoMDFe>'
+           % (NS_MDFE, prot or "0", stat, why, key, kind, name, seq, now_text(),
+              "<nProt>%s</nProt>" % prot if prot else ""))
+    return ENVELOPE_MDFE.format(tag="mdfeRecepcaoEventoResult", service="MDFeRecepcaoEvento", body=ret).encode()
+
+
+def not_closed_mdfe(st, body):
+    doc = dados_msg(body)
+    cnpj = re.sub(r"[^0-9]", "", text_of(doc, "CNPJ") or text_of(doc, "CPF"))
+    with st.lock:
+        # The issuer's CNPJ stands at digits 7 to 20 of the key.
+        rows = [(k, v[0]) for k, v in sorted(st.mdfe_authorised.items())
+                if k[6:20] == cnpj and k not in st.mdfe_closed and k not in st.mdfe_cancelled]
+    if rows:
+        stat = '<cStat>111</cStat><xMotivo>Consulta localizou MDF-e</xMotivo><cUF>35</cUF>' + "".join(
+            '<infMDFe><chMDFe>%s</chMDFe><nProt>%s</nProt></infMDFe>' % r for r in rows)
+    else:
+        stat = '<cStat>112</cStat><xMotivo>Consulta nao localizou MDF-e</xMotivo><cUF>35</cUF>'
+    ret = ('<retConsMDFeNaoEnc versao="3.00" xmlns="%s"><tpAmb>2</tpAmb><verAplic>FAKE-3.00</verAplic>%s'
+           '</retConsMDFeNaoEnc>' % (NS_MDFE, stat))
+    return ENVELOPE_MDFE.format(tag="mdfeConsNaoEncResult", service="MDFeConsNaoEnc", body=ret).encode()
+
+
 # The services --authorise-cte answers itself when no canned answer is there.
 DYNAMIC = ("cterecepcaosincv4_cterecepcao", "cterecepcaoosv4_cterecepcaoos", "cteconsultav4_cteconsultact",
-           "cterecepcaoeventov4_cterecepcaoevento")
+           "cterecepcaoeventov4_cterecepcaoevento", "mdferecepcaosinc_mdferecepcao", "mdfeconsulta_mdfeconsultamdf",
+           "mdferecepcaoevento_mdferecepcaoevento", "mdfeconsnaoenc_mdfeconsnaoenc")
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -312,6 +428,18 @@ class Handler(BaseHTTPRequestHandler):
         elif st.args.authorise_cte and "cterecepcaoeventov4_cterecepcaoevento" in lkeys:
             content = event_cte(st, body)
             answer_key = "event"
+        elif st.args.authorise_cte and "mdferecepcaosinc_mdferecepcao" in lkeys:
+            content = authorise_mdfe(st, body) or b""
+            answer_key = "authorised" if content else None
+        elif st.args.authorise_cte and "mdfeconsulta_mdfeconsultamdf" in lkeys:
+            content = consult_mdfe(st, body)
+            answer_key = "consulted"
+        elif st.args.authorise_cte and "mdferecepcaoevento_mdferecepcaoevento" in lkeys:
+            content = event_mdfe(st, body)
+            answer_key = "event"
+        elif st.args.authorise_cte and "mdfeconsnaoenc_mdfeconsnaoenc" in lkeys:
+            content = not_closed_mdfe(st, body)
+            answer_key = "consulted"
         status = 200 if answer_key else 500
         if not answer_key:
             content = SOAP_FAULT.format(text="no canned answer for " + ",".join(keys)).encode()
