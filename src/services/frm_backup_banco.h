@@ -52,7 +52,7 @@ private:
   void ProcessaEventos() override;
 
   void EscolhePasta();
-  void FazerBackup();
+  bool FazerBackup();
   void Lista();
   void Duplo(QTreeWidgetItem* item);
 
