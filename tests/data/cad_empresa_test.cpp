@@ -225,9 +225,9 @@ TEST_F(CadEmpresaTest, EditingResetsTheWizardsColumnsAndKeepsTheRest) {
   EXPECT_EQ(Le("SELECT FANTASIA_EMP, TIPO_CARGA_BALANCA, VERSAO_EFD, NOME_CONTADOR FROM EMPRESA WHERE COD_EMP = 1"),
             "TESTE EDITADA,7,2,CONTADOR;");
   EXPECT_EQ(Le("SELECT RNTRC, IMPRESSAO, TIPO_EMISSAO, SALVAR_LOGS, MDFE_IMP, COALESCE(SMTP_SERVIDOR, '-'), "
-               "COALESCE(SMTP_PORTA, -1), COALESCE(SMTP_ASSUNTO, '-'), COALESCE(SMTP_SENHA, '-'), SMTP_TEXTO, "
+               "COALESCE(SMTP_PORTA, '-'), COALESCE(SMTP_ASSUNTO, '-'), COALESCE(SMTP_SENHA, '-'), SMTP_TEXTO, "
                "COALESCE(CERTIFICADO_CAMINHO, '-') FROM PARAMETROS_CTE WHERE COD_EMP = 1"),
-            "87654321,R,0,S,R,-,-1,-,-,texto,-;");
+            "87654321,R,0,S,R,-,-,-,-,texto,-;");
   // The clear password is stored protected at this save, and reads back the same.
   const std::string senha = Le("SELECT SENHA FROM PARAMETROS_CTE WHERE COD_EMP = 1");
   EXPECT_TRUE(platform::db::IsEncryptedSecret(senha.substr(0, senha.size() - 1))) << senha;

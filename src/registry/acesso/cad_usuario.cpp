@@ -87,17 +87,24 @@ std::string TCadUsuarioLogic::ExpressaoFiltro(const std::string& campo) const {
 void TCadUsuarioLogic::novoClick() {
   senhaUsu_.reset();
   senhaSmtp_.reset();
-  TCadNovoLogic::novoClick();
-  if (QUsuario().State() != TDataSetState::dsInsert) return;
-  // A new user is offered the company being worked in; saving the user links it.
+  // A new user is offered the company being worked in; saving the user links
+  // it. Set before the insert, so the screen shows it as the row appears.
+  const std::string antes = edtEmpresa, descAntes = edtDescEmpresa;
   LimpaEmpresa();
-  if (data::iEmp <= 0) return;
-  qempresa_->Close();
-  qempresa_->ParamByName("COD_EMP") = data::iEmp;
-  qempresa_->Open();
-  if (qempresa_->IsEmpty()) return;
-  edtEmpresa = std::to_string(data::iEmp);
-  edtDescEmpresa = qempresa_->FieldByName("RAZAO_EMP").AsString();
+  if (data::iEmp > 0) {
+    qempresa_->Close();
+    qempresa_->ParamByName("COD_EMP") = data::iEmp;
+    qempresa_->Open();
+    if (!qempresa_->IsEmpty()) {
+      edtEmpresa = std::to_string(data::iEmp);
+      edtDescEmpresa = qempresa_->FieldByName("RAZAO_EMP").AsString();
+    }
+  }
+  TCadNovoLogic::novoClick();
+  if (QUsuario().State() != TDataSetState::dsInsert) {  // refused: the edits as they were
+    edtEmpresa = antes;
+    edtDescEmpresa = descAntes;
+  }
 }
 
 void TCadUsuarioLogic::DepoisRolar() {
