@@ -44,10 +44,14 @@ bool CNPJValido(const std::string& cnpj) {
   return u::ValidarDocumentoCNPJ(d).empty();
 }
 
-// The columns of PARAMETROS_CTE that the wizard keeps. A new row also gets
-// the defaults below; an existing row keeps what was set elsewhere (print
-// layouts, emission type, log saving, the SMTP columns).
+// The columns of PARAMETROS_CTE that the wizard writes. Saving an existing
+// company also resets its print layouts to portrait, its emission type to
+// normal, log saving to on and the row's own SMTP columns to null, as a new
+// row gets them; SMTP_TEXTO is not touched.
 constexpr const char* kColunasParametros =
+    "IMPRESSAO = 'R', TIPO_EMISSAO = 0, SALVAR_LOGS = 'S', CERTIFICADO_CAMINHO = NULL, MDFE_IMP = 'R', "
+    "SMTP_SERVIDOR = NULL, SMTP_PORTA = NULL, SMTP_USUARIO = NULL, SMTP_SENHA = NULL, SMTP_EMAIL = NULL, "
+    "SMTP_SEGURO = NULL, SMTP_ASSUNTO = NULL, "
     "SERIE = :SERIE, NUMERO_INICIAL = :NUMERO_INICIAL, AMBIENTE = :AMBIENTE, ARQUIVO_FAT = :ARQUIVO_FAT, "
     "PASTA_PDF = :PASTA_PDF, PASTA_CANCELAMENTOS = :PASTA_CANCELAMENTOS, PASTA_CTE = :PASTA_CTE, "
     "PASTA_EVENTOS = :PASTA_EVENTOS, PASTA_INUTILIZADAS = :PASTA_INUTILIZADAS, PASTA_LOGS = :PASTA_LOGS, "

@@ -121,6 +121,9 @@ bool PreparaNovaInstalacao(const std::string& programFolder, TAskInform& ui) {
   if (nome.empty() || senha.empty()) throw EVAZaException("Instalação cancelada: o administrador precisa de nome e senha.");
   if (QString::fromStdString(nome).size() > kMaxNomeUsuario) throw EVAZaException(kNomeUsuarioLongo);
 
+  // The restore takes seconds: the status window stays until the login opens
+  // (closed by the caller; here only on failure).
+  ui.ShowStatus(kCriandoBanco);
   fs::create_directories(fs::path(destino).parent_path());
   std::string parcial = destino + ".part";
   std::string copia = destino + ".fbk";
@@ -150,13 +153,17 @@ bool PreparaNovaInstalacao(const std::string& programFolder, TAskInform& ui) {
   } catch (...) {
     fs::remove(parcial, ec);
     fs::remove(copia, ec);
+    ui.HideStatus();
     throw;
   }
   if (!iniExiste) {
     platform::util::TMemIniFile ini(folder + platform::db::kLocalIniFile);
     ini.WriteString(platform::db::kLocalSection, "SERVIDOR", "");
     ini.WriteString(platform::db::kLocalSection, "CaminhoBanco", cfg.caminhoBanco);
-    if (!ini.UpdateFile()) throw EVAZaException("Não foi possível gravar " + std::string(platform::db::kLocalIniFile));
+    if (!ini.UpdateFile()) {
+      ui.HideStatus();
+      throw EVAZaException("Não foi possível gravar " + std::string(platform::db::kLocalIniFile));
+    }
   }
   return true;
 }

@@ -17,8 +17,11 @@ inline constexpr const char* kTituloInstalacao = "Nova instalação";
 // The user name column holds ten characters.
 inline constexpr int kMaxNomeUsuario = 10;
 inline constexpr const char* kNomeUsuarioLongo = "O nome do usuário aceita no máximo 10 caracteres.";
+inline constexpr const char* kCriandoBanco = "Criando o banco de dados...";
 
 // True when it set up a new installation, false when nothing was missing.
+// While it makes the database the status window shows kCriandoBanco; it is
+// left open on success, for the caller to close once the login is on screen.
 // Raises on failure; a failed set-up leaves neither a database nor settings.
 bool PreparaNovaInstalacao(const std::string& programFolder, TAskInform& ui);
 

@@ -126,10 +126,22 @@ std::string GuardaSegredo(const std::string& chaveInstalacao, std::string_view v
   return platform::db::EncryptSecret(chaveInstalacao, valor);
 }
 
+bool FormaSubstituida(std::string_view guardado) {
+  // The substitution turns every character it keeps into one of its
+  // replacement alphabets, none of them ASCII; a value typed in clear has at
+  // least one character outside them.
+  const std::u32string s = Decode(guardado);
+  if (s.empty()) return false;
+  for (char32_t c : s)
+    if (Troca1().find(c) == std::u32string::npos && Troca2().find(c) == std::u32string::npos) return false;
+  return true;
+}
+
 std::string LeSegredo(const std::string& chaveInstalacao, std::string_view guardado) {
   if (guardado.empty()) return {};
   if (platform::db::IsEncryptedSecret(guardado)) return platform::db::DecryptSecret(chaveInstalacao, guardado).value_or("");
-  return Criptografar(guardado, 1);
+  if (FormaSubstituida(guardado)) return Criptografar(guardado, 1);
+  return std::string(guardado);  // stored in clear by older data: read as it is
 }
 
 }  // namespace data

@@ -4,7 +4,7 @@
 // Login passwords are kept as a salted one-way form (PBKDF2-HMAC-SHA256).
 // Certificate and mail passwords are kept encrypted with the installation
 // key (platform/db/secrets.h); values stored by earlier versions in the
-// keyless substitution form of Criptografar are still read.
+// keyless substitution form of Criptografar, or in clear, are still read.
 #include <string>
 #include <string_view>
 
@@ -21,8 +21,11 @@ std::string Criptografar(std::string_view wStri, int criptografa);
 
 // A secret in its stored form, encrypted with the installation key.
 std::string GuardaSegredo(const std::string& chaveInstalacao, std::string_view valor);
-// The plain value of a stored secret: the encrypted form with the key, else
-// the earlier substitution form.
+// Whether a stored value is in the earlier substitution form (all its
+// characters from the replacement alphabets) rather than in clear.
+bool FormaSubstituida(std::string_view guardado);
+// The plain value of a stored secret: the encrypted form with the key, the
+// earlier substitution form undone, or a value stored in clear as it is.
 std::string LeSegredo(const std::string& chaveInstalacao, std::string_view guardado);
 
 }  // namespace data

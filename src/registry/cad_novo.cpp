@@ -1,5 +1,8 @@
 #include "registry/cad_novo.h"
 
+#include <QString>
+#include <algorithm>
+
 #include "data/dm.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
@@ -289,9 +292,19 @@ void TCadNovoLogic::btnFiltroClick(const std::string& filtro) {
   for (const auto& c : colunas_) conhecida = conhecida || c.field == Busca_campo;
   if (!conhecida || !platform::db::IsIdentifier(Busca_campo)) return;
   try {
+    // A text longer than its column can match nothing: said plainly instead
+    // of the database's truncation error.
+    const int largura = ds_.TextLength(Busca_campo);
+    if (largura > 0 && QString::fromStdString(filtro).size() > largura) {
+      app::Mostra(ai_, Mensagem::TextoLongo, {"O filtro de " + platform::util::Trim(Descricao_campo_Busca), std::to_string(largura)});
+      return;
+    }
+    const std::string padrao = StringSearch(filtro);
     ds_.Close();
-    ds_.SetSQL(sqlBase_ + juncao_ + ExpressaoFiltro(Busca_campo) + " like :param");
-    filtro_ = StringSearch(filtro);
+    // The pattern's own width: with its "%" it may pass the column's.
+    ds_.SetSQL(sqlBase_ + juncao_ + ExpressaoFiltro(Busca_campo) + " like cast(:param as varchar(" +
+               std::to_string(std::max<qsizetype>(1, QString::fromStdString(padrao).size())) + "))");
+    filtro_ = padrao;
     ds_.ParamByName("param") = filtro_;
     ds_.Open();
   } catch (const std::exception& e) {

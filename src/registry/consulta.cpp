@@ -1,5 +1,7 @@
 #include "registry/consulta.h"
 
+#include <QString>
+
 #include "data/dm.h"
 #include "platform/util/text.h"
 
@@ -59,10 +61,14 @@ void TConsNovosLogic::FormShow() {
 }
 
 void TConsNovosLogic::Filtra(const std::string& texto) {
-  ds_.SetSQL(config_.sqlBase + config_.juncao + config_.campoFiltro + " LIKE :TEXTO" +
+  // The pattern's own width, so a text longer than the column matches
+  // nothing instead of failing with a truncation error.
+  const std::string padrao = "%" + texto + "%";
+  ds_.SetSQL(config_.sqlBase + config_.juncao + config_.campoFiltro + " LIKE CAST(:TEXTO AS VARCHAR(" +
+             std::to_string(QString::fromStdString(padrao).size()) + "))" +
              (config_.ordem.empty() ? "" : " ORDER BY " + config_.ordem));
   if (config_.parametros) config_.parametros(ds_);
-  ds_.ParamByName("TEXTO") = "%" + texto + "%";
+  ds_.ParamByName("TEXTO") = padrao;
   ds_.Open();
 }
 

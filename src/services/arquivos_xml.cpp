@@ -142,15 +142,21 @@ std::vector<fs::path> TBackupXMLLogic::ArquivosPDF(const TEscolhaXML& e, const T
   if (!e.pdf) return r;
   const std::string yymm = Yymm(e);
   const fs::path empresa = fs::path(o.base) / PastaEmpresa(o.cnpj);
-  auto busca = [&](const fs::path& pasta) {
+  // The DACTE printer writes the CT-e and the CT-e OS into the one folder
+  // "CTe/PDFs", both named by their key: the key's model (characters 21 and
+  // 22, "67" for the CT-e OS) tells them apart.
+  auto modelo = [](const fs::path& a) {
+    const std::string nome = a.filename().string();
+    return nome.size() >= 22 ? nome.substr(20, 2) : std::string();
+  };
+  auto busca = [&](const fs::path& pasta, const std::function<bool(const fs::path&)>& aceita) {
     Arquivos(pasta, [&](const fs::path& a) {
-      if (Extensao(a, ".pdf") && DoMes(a, 2, yymm)) r.push_back(a);
+      if (Extensao(a, ".pdf") && DoMes(a, 2, yymm) && aceita(a)) r.push_back(a);
     });
   };
-  // The DACTE printer keeps the CT-e and the CT-e OS apart, each under its model.
-  if (e.cte) busca(empresa / "CTe" / "PDFs" / "CTe");
-  if (e.mdfe) busca(empresa / "MDFe" / "PDFs");
-  if (e.cteos) busca(empresa / "CTe" / "PDFs" / "CTeOS");
+  if (e.cte || e.cteos)
+    busca(empresa / "CTe" / "PDFs", [&](const fs::path& a) { return modelo(a) == "67" ? e.cteos : e.cte; });
+  if (e.mdfe) busca(empresa / "MDFe" / "PDFs", [](const fs::path&) { return true; });
   return r;
 }
 

@@ -117,6 +117,18 @@ void TBackupBancoLogic::Mostra() {
   platform::util::TMemIniFile ini(IniLocal(pasta_));
   local_ = ini.ReadString(kSecaoBackup, kChaveLocal);
   ultimosDias_ = ini.ReadString(kSecaoBackup, kChaveDias) == "S";
+  // No folder chosen yet (a new installation): the folder "Backup" beside an
+  // embedded database, else beside the program.
+  if (platform::util::Trim(local_).empty()) {
+    fs::path base = pasta_;
+    try {
+      const platform::db::TLocalConfig cfg = platform::db::ReadLocalConfig(pasta_.string());
+      if (platform::util::Trim(cfg.servidor).empty() && !platform::util::Trim(cfg.caminhoBanco).empty())
+        base = fs::path(cfg.Params().database).parent_path();
+    } catch (const std::exception&) {
+    }
+    local_ = (base / "Backup").string();
+  }
 }
 
 void TBackupBancoLogic::EscolhePasta(const std::string& pasta) {
@@ -196,7 +208,8 @@ bool TBackupBancoLogic::FazerBackup(const QDateTime& agora) {
     }
     if (local_.empty() || !fs::create_directories(local, ec) || ec) {
       ai_.Inform(std::string(kBackupNaoExecutado), std::string(kCaptionBackupBanco), data::TDialogKind::Erro,
-                 ec ? ec.message() : local_);
+                 local_.empty() ? std::string("Nenhuma pasta de backup informada.")
+                                : (ec ? ec.message() + ": " : std::string()) + local_);
       return false;
     }
   }

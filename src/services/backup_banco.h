@@ -29,6 +29,8 @@ inline constexpr std::string_view kPastaInexistente = "Pasta selecionada inexist
 inline constexpr std::string_view kBackupNaoExecutado = "Backup não executado!";
 inline constexpr std::string_view kBackupConcluido = "Backup Concluído";
 inline constexpr std::string_view kBackupFinalizado = "Backup Finalizado!";
+inline constexpr std::string_view kFechaJanelasBackup =
+    "As outras janelas serão fechadas: o backup precisa da base de dados só para ele.";
 inline constexpr std::string_view kErroHistorico = "ERRO - Estrutura de disco inválida ou inacessível";
 inline constexpr std::string_view kTituloAtencao = "Atenção";
 inline constexpr std::string_view kConfirmaRestauracao = "Esta prestes a restaurar os dados deste arquivo! Continuar?";

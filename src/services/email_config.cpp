@@ -40,9 +40,15 @@ std::string TConfigEmailLogic::Senha() {
 }
 
 void TConfigEmailLogic::SetSenha(const std::string& senha) {
-  if (senha == Senha()) return;
+  auto& q = Q();
+  // The box starts empty: emptied again, it keeps the stored password.
+  if (senha.empty()) {
+    if (q.State() == TDataSetState::dsEdit && q.RecNo() >= 0)
+      q.SetFieldValue("SMTP_SENHA", q.ValueAt(q.RecNo(), q.FieldIndex("SMTP_SENHA")).AsVariant());
+    return;
+  }
   Edita();
-  Q().SetField("SMTP_SENHA", data::GuardaSegredo(dm_.ChaveInstalacao(), senha));
+  q.SetField("SMTP_SENHA", data::GuardaSegredo(dm_.ChaveInstalacao(), senha));
 }
 
 void TConfigEmailLogic::SetCampo(const std::string& campo, const QVariant& valor) {

@@ -30,8 +30,10 @@ public:
   void Fechar();   // cancels what is pending and closes the query
   platform::db::TDataSet& Q() { return dm_.QParametrosEmail(); }
 
-  // The password box shows the plain value and stores the encrypted one.
+  // The stored password in plain form, for the test send only: the box never shows it.
   std::string Senha();
+  // A password typed into the box (masked, empty at opening) replaces the
+  // stored one in its encrypted form; an empty box keeps it.
   void SetSenha(const std::string& senha);
   // A bound control changed: the row goes into edit state and takes the value.
   void SetCampo(const std::string& campo, const QVariant& valor);

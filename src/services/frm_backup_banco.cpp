@@ -111,8 +111,8 @@ TfrmBackupBanco::TfrmBackupBanco(std::filesystem::path pastaPrograma, TConexaoBa
   ini_->setSingleShot(true);
   connect(ini_, &QTimer::timeout, this, [this] {
     ini_->stop();
-    FazerBackup();
-    logic_->AvisaFinalizado();
+    // A failure has said why: no word of success after it.
+    if (FazerBackup()) logic_->AvisaFinalizado();
     logic_->Fecha();
     Q_EMIT Terminado();
     close();
@@ -173,14 +173,15 @@ void TfrmBackupBanco::EscolhePasta() {
   if (paginas_->currentIndex() == 1) Lista();
 }
 
-void TfrmBackupBanco::FazerBackup() {
-  if (!logic_->PodeFazerBackup()) return;
+bool TfrmBackupBanco::FazerBackup() {
+  if (!logic_->PodeFazerBackup()) return false;
   logic_->SetLocal(local_->text().toStdString());
   fazer_->setEnabled(false);
   local_->setEnabled(false);
-  logic_->FazerBackup();
+  const bool feito = logic_->FazerBackup();
   local_->setEnabled(true);
   fazer_->setEnabled(logic_->PodeFazerBackup());
+  return feito;
 }
 
 void TfrmBackupBanco::LocalDigitado() {

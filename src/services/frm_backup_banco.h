@@ -53,7 +53,7 @@ private:
   void ProcessaEventos() override;
 
   void EscolhePasta();
-  void FazerBackup();
+  bool FazerBackup();
   void Lista();
   void LocalDigitado();
   void Duplo(QTreeWidgetItem* item);

@@ -134,7 +134,8 @@ void TfrmConfigEmail::Carrega() {
   edtSMTP_EMAIL->setText(s("SMTP_EMAIL"));
   edtSMTP_NOME->setText(s("SMTP_NOME"));
   edtSMTP_USUARIO->setText(s("SMTP_USUARIO"));
-  edtSMTP_SENHA->setText(QString::fromStdString(logic_.Senha()));
+  // The stored password never goes back into a box.
+  edtSMTP_SENHA->clear();
   edtSMTP_ASSUNTO->setText(s("SMTP_ASSUNTO"));
   edtSMTP_MEN->setPlainText(s("SMTP_MEN"));
   RzDBComboBox1->setCurrentIndex(std::clamp(s("SMTP_TIPO").toInt(), 0, 3));

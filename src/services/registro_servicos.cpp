@@ -32,17 +32,23 @@ public:
 
   // The other windows of the work area close (each as its own close does)
   // before the engine takes the database; false when one stays open.
-  bool FechaOutras() {
+  // `avisa`: from the menu, the user is told first why they close.
+  bool FechaOutras(bool avisa) {
     QWidget* atalhos = menu_.Atalhos();
+    bool avisado = !avisa;
     for (QMdiSubWindow* s : menu_.Area()->subWindowList()) {
       QWidget* w = s->widget();
-      if (w == atalhos || qobject_cast<TfrmBackupBanco*>(w)) continue;
+      if (w == atalhos || qobject_cast<TfrmBackupBanco*>(w) || !s->isVisible()) continue;
+      if (!avisado) {
+        ai_.Informa(std::string(kFechaJanelasBackup), std::string(kCaptionBackupBanco));
+        avisado = true;
+      }
       if (!s->close()) return false;
     }
     return true;
   }
 
-  TConexaoBackup Conexao() { return {&data::DM->Conec(), [this] { return FechaOutras(); }}; }
+  TConexaoBackup Conexao() { return {&data::DM->Conec(), [this] { return FechaOutras(true); }}; }
 
   QWidget* NovaJanelaBackup() {
     return new TfrmBackupBanco(pasta_, Conexao(), ai_, banco_, 0);
@@ -52,7 +58,7 @@ public:
   void BackupSaida(QWidget* pai) {
     for (QMdiSubWindow* s : menu_.Area()->subWindowList())
       if (qobject_cast<TfrmBackupBanco*>(s->widget()) && !s->close()) return;
-    if (!FechaOutras()) return;
+    if (!FechaOutras(false)) return;
     class Dialogo : public QDialog {
     public:
       using QDialog::QDialog;

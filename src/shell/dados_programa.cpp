@@ -82,14 +82,17 @@ private:
 }  // namespace
 
 std::unique_ptr<DadosPrograma> AbreDados(const std::filesystem::path& pastaPrograma, IAskInform& ai) {
+  bool nova = false;
   try {
-    data::PreparaNovaInstalacao(pastaPrograma.string(), ai);
+    nova = data::PreparaNovaInstalacao(pastaPrograma.string(), ai);
   } catch (const std::exception& e) {
     ai.Inform(e.what(), data::kTituloInstalacao, data::TDialogKind::Erro);
     return nullptr;
   }
   auto dados = std::make_unique<Dados>(pastaPrograma, ai);
-  if (!dados->Abre()) return nullptr;
+  const bool aberta = dados->Abre();
+  if (nova) ai.HideStatus();  // the new database is open: the login comes next
+  if (!aberta) return nullptr;
   return dados;
 }
 

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QStatusBar>
@@ -34,7 +35,9 @@ constexpr BotaoBarra kBotoes[] = {
     {EntradaMenu::Siglas, "ToolButton7", "Rotas", "Cadastro de Siglas", QStyle::SP_DirLinkIcon, true},
     {EntradaMenu::CriaRota, "ToolButton8", "Siglas", "Criar Rotas", QStyle::SP_DirLinkIcon, true},
     {EntradaMenu::CTe, "btnCTe", "CTe", "Emitir CT-e", QStyle::SP_FileIcon, false},
-    {EntradaMenu::CTeOS, "btnCTeOS", "CTe-OS", "", QStyle::SP_FileIcon, false},
+    {EntradaMenu::CTeOS, "btnCTeOS", "CTe-OS",
+     "Emitir CT-e OS (habilitado quando os parâmetros da empresa têm o número do CT-e OS)", QStyle::SP_FileIcon,
+     false},
     {EntradaMenu::MDFe, "btnMDFe", "MDFe", "Emitir MDF-e", QStyle::SP_FileIcon, false},
     {EntradaMenu::Viagem, "btnViagem", "Viagem", "Controle de Viagem", QStyle::SP_ArrowRight, false},
 };
@@ -308,7 +311,11 @@ void TfrmMenu::Executa(EntradaMenu entrada) {
   }
   auto it = telas_.find(entrada);
   if (it == telas_.end()) return;
-  if (entrada == EntradaMenu::ConfigEmpresa && !logic_.LiberaConfigEmpresa()) return;
+  // The company's settings and its mail account (with the SMTP password) are
+  // the administrators'.
+  if ((entrada == EntradaMenu::ConfigEmpresa || entrada == EntradaMenu::ConfigEmail) &&
+      !logic_.LiberaConfigEmpresa())
+    return;
   if (it->second.filha)
     AbreFilha(entrada);
   else if (it->second.modal)
@@ -334,6 +341,15 @@ void TfrmMenu::TrocaEmpresaClick() {
   if (depois == antes) return;
   QWidget* atalhos = atalhos_;
   area_->CloseAll([atalhos](QWidget* w) { return w == atalhos; });
+  // A window that kept a pending edit would save it under the new company:
+  // the change waits until every window is closed.
+  for (QMdiSubWindow* s : area_->subWindowList()) {
+    if (s->widget() == atalhos || !s->isVisible()) continue;
+    if (acoes_.desfazTroca) acoes_.desfazTroca();
+    AtualizaStatusBar();
+    logic_.Avisa(Mensagem::JanelasAbertasTroca);
+    return;
+  }
   if (acoes_.carregaParametros) acoes_.carregaParametros();
 }
 

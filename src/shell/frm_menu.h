@@ -34,6 +34,7 @@ struct AcoesMenu {
   std::function<std::string()> textoUsuario;    // the status bar's user panel
   std::function<void()> carregaParametros;      // reload the company's parameters
   std::function<bool()> trocaEmpresa;           // the selection with a non-zero tag; true when shown
+  std::function<void()> desfazTroca;            // back to the company before the selection
   std::function<void(QWidget* pai)> backup;     // the unattended safety backup, when the build has it
   std::function<void()> desconecta;             // closes the connection
   std::function<void()> encerra;                // stops the program's own work before that

@@ -94,7 +94,12 @@ int Executa(const std::filesystem::path& pasta, IAskInform& ai, const RegistraTe
     return TextoPainelUsuario(login.Usuario().codigo, login.Usuario().nome, login.Usuario().grupo);
   };
   acoes.carregaParametros = [&] { dados->CarregaParametros(); };
-  acoes.trocaEmpresa = [&] { return selecionaEmpresa(1); };
+  EmpresaUsuario anterior;
+  acoes.trocaEmpresa = [&] {
+    anterior = dados->Empresa();
+    return selecionaEmpresa(1);
+  };
+  acoes.desfazTroca = [&] { dados->EntraEmpresa(anterior); };
   acoes.desconecta = [&] { dados->Desconecta(); };
   TfrmMenu menu(menuLogic, acoes);
   if (auto* qt = dynamic_cast<QtAskInform*>(&ai)) qt->SetParent(&menu);

@@ -1,5 +1,7 @@
 #include "shell/login.h"
 
+#include <QString>
+
 #include "platform/util/ini.h"
 #include "data/senhas.h"
 #include "platform/util/text.h"
@@ -21,6 +23,11 @@ std::string LoginLogic::UltimoUsuario() const {
 }
 
 LoginLogic::Resultado LoginLogic::Entrar(const std::string& usuario, const std::string& senha) {
+  // Longer than the column, the name cannot be a user's: said before the query.
+  if (QString::fromStdString(platform::util::Trim(usuario)).size() > kTamanhoNomeUsuario) {
+    Mostra(ai_, Mensagem::TextoLongo, {"O usuário", std::to_string(kTamanhoNomeUsuario)});
+    return Resultado::UsuarioNaoCadastrado;
+  }
   try {
     banco_.Inicia();
     std::optional<UsuarioLogin> u = banco_.BuscaUsuario(usuario);
@@ -34,7 +41,8 @@ LoginLogic::Resultado LoginLogic::Entrar(const std::string& usuario, const std::
       confere = data::ConfereSenha(senha, u->senha);
     } else {
       // Earlier data kept the password as typed: accepted once, then hashed.
-      confere = platform::util::Trim(u->senha) == senha;
+      // An empty password never enters, whatever an older row holds.
+      confere = !senha.empty() && platform::util::Trim(u->senha) == senha;
       if (confere) banco_.GravaSenha(u->codigo, data::HashSenha(senha));
     }
     if (!confere) {

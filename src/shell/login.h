@@ -36,6 +36,9 @@ public:
 // (anything else is a value kept as typed by earlier versions).
 bool EhHash(std::string_view guardada);
 
+// The width of USUARIO.NOME_USU.
+inline constexpr int kTamanhoNomeUsuario = 10;
+
 class LoginLogic {
 public:
   enum class Resultado { Entrou, UsuarioNaoCadastrado, SenhaInvalida, Erro };

@@ -28,6 +28,7 @@ enum class Mensagem {
   ErroBuscarParametros,
   SenhaAdministradorInvalida,
   ModuloNaoHabilitado,
+  JanelasAbertasTroca,      // a window stayed open: the company did not change
   BackupSeguranca,
   AtualizadorNaoInstalado,
   ErroAbrirAtualizador,
@@ -47,6 +48,8 @@ enum class Mensagem {
   ConfirmaExclusaoVinculo,
   CarregarConfiguracaoPadrao,
   EmailRetornoInvalido,
+  DigiteSenhaUsuario,
+  TextoLongo,               // %s the field, %s its length
   CodigoNaoCadastrado,      // %s what was looked for
   // Trips, their cost centres, products and units, and the trip reports.
   ViagemOrigemVazia,

@@ -75,6 +75,9 @@ public:
   // only after the administrator password.
   bool LiberaConfigEmpresa() { return ConfirmaAdministrador(empresas_, ai_); }
 
+  // A message of the main window.
+  void Avisa(Mensagem m) { Mostra(ai_, m); }
+
   // The exit question; true to run the safety backup.
   bool PerguntaBackup();
 

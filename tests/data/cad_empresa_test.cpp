@@ -4,6 +4,7 @@
 #include "data/login_context.h"
 #include "data_fixture.h"
 #include "platform/db/query.h"
+#include "data/senhas.h"
 #include "platform/db/secrets.h"
 
 using namespace data_test;
@@ -201,15 +202,20 @@ TEST_F(CadEmpresaTest, NewCompanyGetsTheNextCodeItsRowsAndLinks) {
   EXPECT_EQ(Le("SELECT COUNT(*) FROM EMPRESA"), "3;");
 }
 
-TEST_F(CadEmpresaTest, EditingKeepsWhatWasSetElsewhere) {
+// Saving an existing company resets the wizard's own columns of its
+// parameter row (print layouts, emission type, log saving, SMTP columns) and
+// keeps what other screens set elsewhere.
+TEST_F(CadEmpresaTest, EditingResetsTheWizardsColumnsAndKeepsTheRest) {
+  // A certificate password stored in clear by older data.
   Exec("UPDATE PARAMETROS_CTE SET IMPRESSAO = 'P', TIPO_EMISSAO = 5, SALVAR_LOGS = 'N', MDFE_IMP = 'P', "
        "SMTP_SERVIDOR = 'smtp.exemplo', SMTP_PORTA = 587, SMTP_ASSUNTO = 'CT-e', SMTP_TEXTO = 'texto', "
-       "CERTIFICADO_CAMINHO = '/cert.pfx' WHERE COD_EMP = 1");
+       "SMTP_SENHA = 'x', CERTIFICADO_CAMINHO = '/cert.pfx', SENHA = 'Senha123' WHERE COD_EMP = 1");
   Exec("UPDATE EMPRESA SET TIPO_CARGA_BALANCA = 7, VERSAO_EFD = 2, NOME_CONTADOR = 'CONTADOR' WHERE COD_EMP = 1");
   Exec("UPDATE PARAMETROS SET SMTP_HOST = 'smtp.exemplo', CAMINHO_LOGOMARCA_DANFE = 'logo.png' WHERE COD_EMP = 1");
   TCadEmpresa w(*dm_, ui_, 1, 1);
   w.FormShow();
   EXPECT_EQ(w.Campo("RAZAO_EMP"), "EMPRESA TESTE");
+  EXPECT_EQ(w.Parametros().senha, "Senha123");  // read unchanged, not garbled
   w.SetCampo("FANTASIA_EMP", "teste editada");
   w.Avancar();
   w.Parametros().rntrc = "87654321";
@@ -218,9 +224,14 @@ TEST_F(CadEmpresaTest, EditingKeepsWhatWasSetElsewhere) {
   EXPECT_EQ(w.CodigoEmpresa(), 1);
   EXPECT_EQ(Le("SELECT FANTASIA_EMP, TIPO_CARGA_BALANCA, VERSAO_EFD, NOME_CONTADOR FROM EMPRESA WHERE COD_EMP = 1"),
             "TESTE EDITADA,7,2,CONTADOR;");
-  EXPECT_EQ(Le("SELECT RNTRC, IMPRESSAO, TIPO_EMISSAO, SALVAR_LOGS, MDFE_IMP, SMTP_SERVIDOR, SMTP_PORTA, "
-               "SMTP_ASSUNTO, SMTP_TEXTO, CERTIFICADO_CAMINHO FROM PARAMETROS_CTE WHERE COD_EMP = 1"),
-            "87654321,P,5,N,P,smtp.exemplo,587,CT-e,texto,/cert.pfx;");
+  EXPECT_EQ(Le("SELECT RNTRC, IMPRESSAO, TIPO_EMISSAO, SALVAR_LOGS, MDFE_IMP, COALESCE(SMTP_SERVIDOR, '-'), "
+               "COALESCE(SMTP_PORTA, '-'), COALESCE(SMTP_ASSUNTO, '-'), COALESCE(SMTP_SENHA, '-'), SMTP_TEXTO, "
+               "COALESCE(CERTIFICADO_CAMINHO, '-') FROM PARAMETROS_CTE WHERE COD_EMP = 1"),
+            "87654321,R,0,S,R,-,-,-,-,texto,-;");
+  // The clear password is stored protected at this save, and reads back the same.
+  const std::string senha = Le("SELECT SENHA FROM PARAMETROS_CTE WHERE COD_EMP = 1");
+  EXPECT_TRUE(platform::db::IsEncryptedSecret(senha.substr(0, senha.size() - 1))) << senha;
+  EXPECT_EQ(data::LeSegredo(dm_->ChaveInstalacao(), senha.substr(0, senha.size() - 1)), "Senha123");
   EXPECT_EQ(Le("SELECT SMTP_HOST, CAMINHO_LOGOMARCA_DANFE FROM PARAMETROS WHERE COD_EMP = 1"), "smtp.exemplo,logo.png;");
   EXPECT_EQ(Le("SELECT COUNT(*) FROM EMPRESA_USUARIO WHERE COD_USU = 3"), "1;");
 }

@@ -234,4 +234,10 @@ TEST(Senhas, HashesAndTheEarlierSubstitution) {
   EXPECT_EQ(data::LeSegredo(key, data::Criptografar("antiga", 1)), "antiga");
   EXPECT_EQ(data::LeSegredo(key, data::GuardaSegredo(key, "nova")), "nova");
   EXPECT_EQ(data::LeSegredo(platform::db::NewInstallationKey(), data::GuardaSegredo(key, "nova")), "");
+  // Older data kept some passwords in clear: they are read unchanged.
+  for (const char* clara : {"Senha123", "x", "senha com espaço", "Àb", "ÀÉ1"}) {
+    EXPECT_FALSE(data::FormaSubstituida(clara)) << clara;
+    EXPECT_EQ(data::LeSegredo(key, clara), clara);
+  }
+  EXPECT_TRUE(data::FormaSubstituida(data::Criptografar("Senha123", 1)));
 }

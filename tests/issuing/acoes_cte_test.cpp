@@ -210,6 +210,27 @@ TEST_F(Acoes, ImprimeOCanceladoComAMarca) {
   EXPECT_NE(texto.find("CT-e CANCELADO"), std::string::npos) << texto;
 }
 
+// ENVIO_CHAVE names the document's files: a value that is not a key of 44
+// digits reaches no path, even one leading back to the document's own file.
+TEST_F(Acoes, SoUmaChaveDe44DigitosViraNomeDeArquivo) {
+  Iniciar();
+  Autorizar();
+  const fs::path xml = Arquivo();
+  ASSERT_TRUE(fs::exists(xml));
+  const std::string volta = "../" + xml.parent_path().filename().string() + "/" + chave;
+  for (const std::string& ruim : {volta, chave.substr(0, 43), chave + "0", chave.substr(0, 43) + "x"}) {
+    Exec("update CTE set ENVIO_CHAVE = '" + ruim + "' where COD = 1");
+    EXPECT_EQ(Arquivo(), "") << ruim;
+    ai.registros.clear();
+    acoes->btnImprimirClick(1);
+    EXPECT_EQ(Ultima(), "INFO2|Emissao de CTe|Arquivo não Encontrado|") << ruim;
+    EXPECT_EQ(impressoes, 0) << ruim;
+  }
+  Exec("update CTE set ENVIO_CHAVE = '" + chave + "' where COD = 1");
+  acoes->btnImprimirClick(1);
+  EXPECT_EQ(impressoes, 1);
+}
+
 TEST_F(Acoes, PacoteDeEmailPorTomador) {
   Iniciar();
   // Three stored rows of one taker (the sender of CT-e 1), one of another.

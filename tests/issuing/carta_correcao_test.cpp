@@ -13,6 +13,7 @@ class Carta : public Acoes {
 protected:
   void Abrir() {
     carta = std::make_unique<app::TCartaCorrecaoLogic>(*dm, ai, *funcoes, [this] { return cod; });
+    carta->Acesso = [](const std::string&, const std::string&) { return true; };
     carta->ImprimirEvento = [this] {
       ++impressoesEvento;
       dm->CTe().ImprimirEventoPDF();
@@ -270,6 +271,17 @@ TEST_F(Carta, EnviarRecusaSemChaveOuSemCampo) {
   Vazias();
   Abrir();
   ASSERT_TRUE(carta->FormShow());
+  // Sending a letter changes the CT-e: the right to change on its screen.
+  std::vector<std::string> pedidos;
+  carta->Acesso = [&](const std::string& f, const std::string& t) {
+    pedidos.push_back(f + t);
+    return false;
+  };
+  ai.registros.clear();
+  carta->btnEnviarClick();
+  EXPECT_EQ(Ultima(), "INFO|Murvalta - Permissões|Você não tem permissão para esta função|");
+  EXPECT_EQ(pedidos, std::vector<std::string>{"CT1A"});
+  carta->Acesso = [](const std::string&, const std::string&) { return true; };
   ai.registros.clear();
   carta->btnEnviarClick();
   EXPECT_EQ(Ultima(), "INFO|Enviar CTe primeiro|CTe não enviado|");

@@ -20,6 +20,7 @@
 #include "data/senhas.h"
 #include "issuing/cte/enviar_cte.h"
 #include "issuing_fixture.h"
+#include "services/arquivos_xml.h"
 #include "platform/certstore/certstore.h"
 #include "platform/db/secrets.h"
 #include "platform/util/text.h"
@@ -144,6 +145,32 @@ TEST_F(EnvioCompleto, ParametrosDoBancoAutorizamGravamEEnviamOEmailPeloSmtp) {
   EXPECT_TRUE(VerificarAssinatura(Ler(xml), "infCte", saida)) << saida;
   EXPECT_NE(pu::OnlyNumber(Saida("pdftotext -layout " + dunel::test::ShellQuote(pdf) + " -")).find(key),
             std::string::npos);
+
+  // The month's archives of "Backup XML" take the document and its print
+  // from where the send and the printer left them.
+  {
+    app::ScriptedAskInform ai;
+    services::TBackupXMLLogic arquivos(ai);
+    services::TOrigensXML o;
+    o.base = folder + "/base";
+    o.cnpj = "12345678000195";
+    o.pathCTe = dm->CTe().Configuracoes().Arquivos().PathCTe;
+    o.pathMDFe = dm->MDFe().Configuracoes().Arquivos().PathMDFe;
+    services::TEscolhaXML e;
+    e.ano = 2000 + std::stoi(key.substr(2, 2));
+    e.mes = std::stoi(key.substr(4, 2));
+    e.destino = folder + "/fiscais";
+    ASSERT_TRUE(arquivos.GerarBackup(e, o));
+    const std::string mes = std::to_string(e.ano) + key.substr(4, 2);
+    auto entradas = [&](const std::string& zip) {
+      return Saida("unzip -Z1 " + dunel::test::ShellQuote(e.destino + "/" + zip));
+    };
+    EXPECT_EQ(entradas(mes + "_XML.zip"), key + "-cte.xml\n");
+    EXPECT_EQ(entradas(mes + "_PDF.zip"), key + "-cte.pdf\n");
+    // The CT-e OS alone finds no print of this CT-e.
+    e.cte = e.mdfe = false;
+    EXPECT_TRUE(arquivos.ArquivosPDF(e, o).empty());
+  }
 
   // The mail goes on its own thread; its mark follows the server's acceptance.
   EXPECT_EQ(Texto("coalesce(ENVIO_STATUS_EMAIL, '-')"), "-");

@@ -116,6 +116,30 @@ TEST_F(AcoesMDFe, CancelarPedeConfirmacaoEnviaEConsulta) {
   }
 }
 
+// Cancelling needs the right to delete on the MDF-e screen, closing (also
+// another program's manifest) the right to change; without it nothing is
+// asked or sent.
+TEST_F(AcoesMDFe, CancelarEEncerrarPedemOsDireitosDaTela) {
+  Preparar();
+  ui.sim = {true, true, true};
+  direitosMDFe = "IA";
+  acoes->Cancelar(1);
+  EXPECT_EQ(Mostradas(), "Murvalta - Permissões|Você não tem permissão para esta função|\n");
+  direitosMDFe = "IE";
+  for (int tag : {-1, 0, 1}) {
+    ui.shown.clear();
+    if (tag < 0)
+      acoes->Encerrar(1);
+    else
+      acoes->EncerrarOutro(tag);
+    EXPECT_EQ(Mostradas(), "Murvalta - Permissões|Você não tem permissão para esta função|\n") << tag;
+  }
+  EXPECT_EQ(Pedidos("MDFeRecepcaoEvento"), 0u);
+  EXPECT_EQ(Pedidos("MDFeConsulta"), 0u);
+  EXPECT_EQ(ui.sim.size(), 3u);  // nothing was asked
+  EXPECT_EQ(MDFe("STATUS_GERAL"), "1");
+}
+
 TEST_F(AcoesMDFe, EncerrarComProtocoloDaLinhaQuandoOArquivoNaoTem) {
   Preparar();
   // The file without its protocol: the closing takes RET_PROTOCOLO.

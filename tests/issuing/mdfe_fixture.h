@@ -41,6 +41,9 @@ protected:
     };
     acoes = std::make_unique<app::TAcoesMDFe>(*dm);
     acoes->CarregaParametros = {};
+    acoes->Acesso = [this](const std::string& f, const std::string& t) {
+      return f == "MDF" && direitosMDFe.find(t) != std::string::npos;
+    };
   }
   void TearDown() override {
     acoes.reset();
@@ -236,6 +239,7 @@ protected:
   std::unique_ptr<test_support::TFakeAuthority> fake;
   std::unique_ptr<app::TDMFuncoesMDFe> funcoesMDFe;
   std::unique_ptr<app::TAcoesMDFe> acoes;
+  std::string direitosMDFe = "IAE";  // the user's rights on the MDF-e screen
 };
 
 }  // namespace issuing_test

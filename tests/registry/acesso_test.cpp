@@ -61,7 +61,8 @@ TEST_F(Usuarios, SendingPasswordIsEncryptedOnceWithTheInstallationKey) {
   const std::string guardada = Valor("SELECT SENHA FROM USUARIO WHERE COD_USU = 1");
   EXPECT_TRUE(platform::db::IsEncryptedSecret(guardada)) << guardada;
   EXPECT_EQ(data::LeSegredo(dm_->ChaveInstalacao(), guardada), "smtp#Senha1");
-  EXPECT_EQ(t.SenhaSmtpTela(), "smtp#Senha1");  // decrypted for the box
+  EXPECT_EQ(t.SenhaSmtpTela(), "");  // never shown again
+  EXPECT_EQ(t.SenhaSmtp(), "smtp#Senha1");  // what the test send uses
   // Saving again without touching the box stores the same value, not a second layer.
   t.alterarClick();
   t.QUsuario().SetField("SMTP", "smtp.exemplo.com.br");
@@ -73,7 +74,7 @@ TEST_F(Usuarios, SendingPasswordIsEncryptedOnceWithTheInstallationKey) {
   antiga.ExecSQL();
   t.AtualizarClick();
   t.QUsuario().Locate("COD_USU", 2);
-  EXPECT_EQ(t.SenhaSmtpTela(), "antiga123");
+  EXPECT_EQ(t.SenhaSmtp(), "antiga123");
 }
 
 TEST_F(Usuarios, CompanyLinks) {

@@ -94,6 +94,26 @@ TEST_F(CadNovo, FilterUsesTheListsColumnsAndAParameter) {
   EXPECT_EQ(t.QCLiente().RecordCount(), 1);  // unchanged
 }
 
+// NOME_CLI holds 60 characters: a whole name of 60 finds its row (its pattern
+// with the "%" is longer than the column); a longer text is refused with a
+// plain message, not the database's truncation error.
+TEST_F(CadNovo, FilterAsLongAsItsColumnAndLonger) {
+  const std::string nome60(60, 'N');
+  Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) VALUES (1, 'J', '" + nome60 + "')");
+  Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) VALUES (2, 'J', 'OUTRO')");
+  TCadClienteLogic t(*dm_, ai_);
+  t.FormShow();
+  ASSERT_TRUE(t.VisualizaConsultaTitleClick(1));
+  ai_.registros.clear();
+  t.btnFiltroClick(nome60);
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  ASSERT_EQ(t.QCLiente().RecordCount(), 1);
+  EXPECT_EQ(t.QCLiente().FieldByName("COD_CLI").AsInteger(), 1);
+  t.btnFiltroClick(nome60 + "N");
+  EXPECT_EQ(Ultima(), "INFO|Emissor de CT-e Halvorin Informática|O filtro de Nome aceita no máximo 60 caracteres.");
+  EXPECT_EQ(t.QCLiente().RecordCount(), 1);  // the list as it was
+}
+
 TEST_F(CadNovo, IncrementalSearchAndEmptyLists) {
   Clientes();
   TCadClienteLogic t(*dm_, ai_);

@@ -84,6 +84,10 @@ TEST_F(Cadastros, EmployeesStartAtOneAndToday) {
   EXPECT_EQ(escolhido, 6);
   c.Tag = 0;
   EXPECT_FALSE(c.Escolhe());  // the CT-e screen is not there: nothing written
+  // A text longer than the column finds nothing instead of failing.
+  c.Filtra(std::string(300, 'P'));
+  c.Dados().FetchAll();
+  EXPECT_EQ(c.Dados().RecordCount(), 0);
 }
 
 TEST_F(Cadastros, CFOPFixedValuesAndDuplicateCode) {

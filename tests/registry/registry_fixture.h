@@ -28,8 +28,10 @@ protected:
     dm_ = std::make_unique<data::TDM>(folder_, ai_);
     dm_->Conectar(params_);
     Exec("INSERT INTO GRUPO_USUARIO (COD_GRUPO, NOME_GRUPO, SUPER_GRUPO) VALUES (2, 'FATURAMENTO', 'N')");
-    Exec("INSERT INTO USUARIO (COD_USU, NOME_USU, SENHA_USU, COD_GRUPO) VALUES (1, 'ADMIN', '', 1)");
-    Exec("INSERT INTO USUARIO (COD_USU, NOME_USU, SENHA_USU, COD_GRUPO) VALUES (2, 'ANA', '', 2)");
+    Exec("INSERT INTO USUARIO (COD_USU, NOME_USU, SENHA_USU, COD_GRUPO) VALUES (1, 'ADMIN', '" +
+         data::HashSenha("admin") + "', 1)");
+    Exec("INSERT INTO USUARIO (COD_USU, NOME_USU, SENHA_USU, COD_GRUPO) VALUES (2, 'ANA', '" + data::HashSenha("ana") +
+         "', 2)");
     data::iEmp = 1;
     Entra(1);
   }

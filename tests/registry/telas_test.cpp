@@ -191,6 +191,65 @@ TEST_F(Telas, UserScreenSavesAHashedPassword) {
   EXPECT_TRUE(senha->text().isEmpty());  // the stored value is never shown
 }
 
+// A user is saved only with a password; the company shown at "Novo" (the
+// one being worked in) is linked when the new user is saved; the sending
+// account's password box stays masked and empty, replaced only when typed.
+TEST_F(Telas, UserScreenPasswordsAndTheCompanyShownAtNovo) {
+  TfrmCadUsuario janela(*dm_, ai_);
+  janela.setAttribute(Qt::WA_DeleteOnClose, false);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTRY_COMPARE(Filho<QTableView>(janela, "VisualizaConsulta")->model()->rowCount(), 2);
+  QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
+  EXPECT_EQ(Filho<QLineEdit>(janela, "edtEmpresa")->text(), "1");
+  EXPECT_EQ(Filho<QLineEdit>(janela, "edtDescEmpresa")->text().isEmpty(), false);
+  auto* nome = Filho<QLineEdit>(janela, "edtNOME_USU");
+  nome->setFocus();
+  QTest::keyClicks(nome, "BRUNO");
+  auto* grupo = Filho<QLineEdit>(janela, "edtGrupo");
+  grupo->setFocus();
+  QTest::keyClicks(grupo, "2");
+  nome->setFocus();
+  auto& u = janela.Usuario().QUsuario();
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  EXPECT_EQ(u.State(), TDataSetState::dsInsert);
+  EXPECT_EQ(Ultima(), "CAIXA|Murvalta|Digite a senha do usuário");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM USUARIO WHERE NOME_USU = 'BRUNO'"), "0");
+
+  auto* senha = Filho<QLineEdit>(janela, "edtSenha");
+  senha->setFocus();
+  QTest::keyClicks(senha, "abc12345");
+  auto* smtp = Filho<QLineEdit>(janela, "edtSMTP_SENHA");
+  EXPECT_EQ(smtp->echoMode(), QLineEdit::Password);
+  smtp->setFocus();
+  QTest::keyClicks(smtp, "smtp#1");
+  nome->setFocus();
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  ASSERT_EQ(u.State(), TDataSetState::dsBrowse) << Ultima();
+  const std::string cod = Valor("SELECT COD_USU FROM USUARIO WHERE NOME_USU = 'BRUNO'");
+  EXPECT_EQ(Valor("SELECT LIST(COD_EMP) FROM EMPRESA_USUARIO WHERE COD_USU = " + cod), "1");
+  const std::string guardada = Valor("SELECT SENHA FROM USUARIO WHERE COD_USU = " + cod);
+  EXPECT_EQ(data::LeSegredo(dm_->ChaveInstalacao(), guardada), "smtp#1");
+  EXPECT_TRUE(smtp->text().isEmpty());
+
+  // Editing again: the box is empty and saving keeps the stored password;
+  // a password emptied by the user is refused.
+  QTest::mouseClick(Filho<QToolButton>(janela, "alterar"), Qt::LeftButton);
+  ASSERT_EQ(u.State(), TDataSetState::dsEdit);
+  EXPECT_TRUE(smtp->text().isEmpty());
+  senha->setFocus();
+  QTest::keyClicks(senha, "x");
+  QTest::keyClick(senha, Qt::Key_Backspace);
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  EXPECT_EQ(u.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(Ultima(), "CAIXA|Murvalta|Digite a senha do usuário");
+  QTest::keyClicks(senha, "nova1234");
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  ASSERT_EQ(u.State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_EQ(Valor("SELECT SENHA FROM USUARIO WHERE COD_USU = " + cod), guardada);
+  EXPECT_TRUE(data::ConfereSenha("nova1234", Valor("SELECT SENHA_USU FROM USUARIO WHERE COD_USU = " + cod)));
+}
+
 TEST_F(Telas, VehicleOwnerPanelFollowsTheCheckBox) {
   TfrmCadVeiculos janela(*dm_, ai_);
   janela.setAttribute(Qt::WA_DeleteOnClose, false);

@@ -48,10 +48,12 @@ protected:
     Poe(cte / "Eventos/CTe/202404/Evento/Cancelamento" / ("110111" + c + "001-procEventoCTe.xml"));
     Poe(cte / "Eventos/CTe/202403/Evento/Cancelamento" / ("110111" + c2 + "001-procEventoCTe.xml"));
     Poe(cte / "Eventos/CTeOS/202403/Evento/Cancelamento" / ("110111" + os + "001-procEventoCTe.xml"));
-    Poe(cte / "PDFs/CTe/202403/CTe" / (c + "-cte.pdf"));
-    Poe(cte / "PDFs/CTe/202402/CTe" / (c2 + "-cte.pdf"));
-    Poe(cte / "PDFs/CTeOS/202403/CTeOS" / (os + "-cte.pdf"));
-    Poe(mdfe / "PDFs/MDFe/202403/MDFe" / (md + "-mdfe.pdf"));
+    // The prints, where the DACTE and DAMDFE printers write them: CT-e and
+    // CT-e OS side by side, told apart by the key's model.
+    Poe(cte / "PDFs" / (c + "-cte.pdf"));
+    Poe(cte / "PDFs" / (c2 + "-cte.pdf"));
+    Poe(cte / "PDFs" / (os + "-cte.pdf"));
+    Poe(mdfe / "PDFs" / (md + "-mdfe.pdf"));
     xml_ = {c + "-cte.xml", md + "-mdfe.xml", os + "-cte.xml", "110111" + c + "001-procEventoCTe.xml",
             "110111" + os + "001-procEventoCTe.xml"};
     std::sort(xml_.begin(), xml_.end());
@@ -110,6 +112,24 @@ TEST_F(ArquivosXML, TypesAndKindsChooseTheFiles) {
     if (n.find(Chave("2403", "57", 1)) != std::string::npos) doCTe.push_back(n);
   ASSERT_EQ(doCTe.size(), 2u);  // the document and its cancellation
   EXPECT_EQ(nomes, doCTe);
+
+  // The prints of one type only: the CT-e and the CT-e OS share their folder.
+  e_.xml = false;
+  e_.pdf = true;
+  struct {
+    bool cte, mdfe, cteos;
+    std::string pdf;
+  } casos[] = {{true, false, false, Chave("2403", "57", 1) + "-cte.pdf"},
+               {false, false, true, Chave("2403", "67", 3) + "-cte.pdf"},
+               {false, true, false, Chave("2403", "58", 4) + "-mdfe.pdf"}};
+  for (const auto& c : casos) {
+    e_.cte = c.cte;
+    e_.mdfe = c.mdfe;
+    e_.cteos = c.cteos;
+    const auto pdfs = l.ArquivosPDF(e_, o_);
+    ASSERT_EQ(pdfs.size(), 1u) << c.pdf;
+    EXPECT_EQ(pdfs[0].filename().string(), c.pdf);
+  }
 }
 
 TEST_F(ArquivosXML, NothingFoundSaysSoAndWritesNoArchive) {

@@ -170,6 +170,21 @@ TEST_F(FormsDb, SettingsWindowBindsItsBoxesAndSaves) {
   EXPECT_EQ(c.usuario, "emissor@webmail.test");
   EXPECT_EQ(c.senha, "segredo");
   EXPECT_EQ(c.mensagem, "Segue o documento.");
+
+  // Opened again: the password box is masked and empty; saving another change
+  // keeps the stored password, typing one replaces it.
+  for (const std::string digitada : {"", "nova senha"}) {
+    services::TfrmConfigEmail f(*dm_, ui_, cfg_, {});
+    f.show();
+    auto* senha = Filho<QLineEdit>(f, "edtSMTP_SENHA");
+    EXPECT_EQ(senha->text().toStdString(), "");
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(Filho<QLineEdit>(f, "edtSMTP_NOME"), "x");
+    QTest::keyClicks(senha, QString::fromStdString(digitada));
+    QTest::mouseClick(Filho<QPushButton>(f, "cxButton3"), Qt::LeftButton);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(dm_->ConfigurarEmail().senha, digitada.empty() ? "segredo" : digitada);
+  }
 }
 
 TEST_F(FormsDb, SendingWindowShowsTheFilledFieldsAndSends) {

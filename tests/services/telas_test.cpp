@@ -20,6 +20,8 @@
 #include "backup_teste.h"
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "data/senhas.h"
+#include "platform/db/query.h"
 #include "services/frm_backup_banco.h"
 #include "services/frm_backup_xml.h"
 #include "services/lista_threads.h"
@@ -162,6 +164,35 @@ TEST_F(TelaBackup, UnattendedRunBacksUpByItselfAndEnds) {
   EXPECT_FALSE(w.isVisible());
 }
 
+// A new installation has no folder chosen: the exit's backup offers the
+// folder "Backup" beside the database, and a backup that did not run is
+// never reported as finished.
+TEST_F(TelaBackup, UnattendedRunOffersTheDefaultFolderAndReportsOnlyWhatRan) {
+  BancoEmbutido();
+  const fs::path padrao = programa_ / "Dados" / "Backup";
+  app::BancoShell banco(*db_);
+  for (bool cria : {false, true}) {
+    app::ScriptedAskInform ai;
+    ai.respostas = {cria};  // "Pasta selecionada inexistente! Criar a pasta?"
+    services::TfrmBackupBanco w(programa_, {db_.get(), {}}, ai, banco, 1);
+    bool terminou = false;
+    QObject::connect(&w, &services::TfrmBackupBanco::Terminado, [&] { terminou = true; });
+    w.show();
+    EXPECT_EQ(w.findChild<QLineEdit*>("Local")->text().toStdString(), padrao.string());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return terminou; }, 60000));
+    const std::vector<std::string> esperadas =
+        cria ? std::vector<std::string>{std::string(services::kPastaInexistente), std::string(services::kBackupConcluido),
+                                        std::string(services::kBackupFinalizado)}
+             : std::vector<std::string>{std::string(services::kPastaInexistente),
+                                        std::string(services::kBackupNaoExecutado)};
+    EXPECT_EQ(ai.Textos(), esperadas);
+    EXPECT_EQ(fs::is_directory(padrao), cria);
+  }
+  int pacotes = 0;
+  for (const auto& e : fs::directory_iterator(padrao)) pacotes += e.path().extension() == ".vorq";
+  EXPECT_EQ(pacotes, 1);
+}
+
 TEST(TelaBackupXML, GenerateButtonWritesTheChosenMonth) {
   test_support::TempDir dir;
   const std::string chave = "3524031122233300018157001000000001100000000" "1";
@@ -256,6 +287,14 @@ protected:
 
 TEST_F(MenuServicos, ConfigMenuOpensTheMailSettings) {
   ASSERT_TRUE(menu_->Registrada(app::EntradaMenu::ConfigEmail));
+  // An administrator's password opens them.
+  platform::db::TTransaction& tr = dm_->TRPrinc();
+  tr.Run([&] {
+    platform::db::TQuery q(tr, "INSERT INTO USUARIO (COD_USU, NOME_USU, SENHA_USU, COD_GRUPO) VALUES (1, 'ADMIN', :S, 1)");
+    q.ParamByName("S") = data::HashSenha("chefe");
+    q.ExecSQL();
+  });
+  ai_.textos = {std::string("chefe")};
   QAction* item = nullptr;
   for (QAction* a : menu_->findChildren<QAction*>())
     if (a->text() == QStringLiteral("Configurações de email")) item = a;

@@ -204,7 +204,8 @@ TEST_F(CadEmp, EditingShowsTheStoredValues) {
   QTest::keyClick(&janela, Qt::Key_F6);
   QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
   ASSERT_EQ(janela.result(), QDialog::Accepted);
-  EXPECT_EQ(Valor("SELECT IMPRESSAO || RNTRC FROM PARAMETROS_CTE WHERE COD_EMP = 1"), "P87654321");
+  // The landscape layout goes back to portrait; what was shown is kept.
+  EXPECT_EQ(Valor("SELECT IMPRESSAO || RNTRC FROM PARAMETROS_CTE WHERE COD_EMP = 1"), "R87654321");
 }
 
 // Concluding the wizard only to give a CT-e OS number keeps an empty base

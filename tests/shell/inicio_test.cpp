@@ -43,6 +43,9 @@ class Usuario : public QObject {
 public:
   std::string nome, senha, empresa;
   std::vector<std::string> vistas;
+  // The status window's texts as they stood when the login came up.
+  const ScriptedAskInform* ai = nullptr;
+  std::vector<std::string> statusNoLogin;
 
   Usuario() {
     connect(&relogio_, &QTimer::timeout, this, &Usuario::Olha);
@@ -54,6 +57,7 @@ private:
     QWidget* w = QApplication::activeModalWidget();
     if (auto* login = qobject_cast<TFrmSenha*>(w)) {
       vistas.push_back("login");
+      if (ai) statusNoLogin = ai->status;
       login->findChild<QLineEdit*>("edtUsu")->setText(QString::fromStdString(nome));
       login->findChild<QLineEdit*>("edtSenha")->setText(QString::fromStdString(senha));
       login->BtnOKClick();
@@ -93,6 +97,7 @@ TEST(Inicio, NewMachineReachesTheMainWindow) {
   Usuario usuario;
   std::string empresaPainel, usuarioPainel;
   QStringList tiles;
+  usuario.ai = &ai;
   const int codigo = PrimeiraPartida(pasta, ai, usuario, [&](TfrmMenu& menu) {
     empresaPainel = menu.TextoPainel(0).toStdString();
     usuarioPainel = menu.TextoPainel(1).toStdString();
@@ -112,6 +117,8 @@ TEST(Inicio, NewMachineReachesTheMainWindow) {
   // The main window loaded the sample company's parameters: its folders lie in the program folder.
   EXPECT_TRUE(fs::is_directory(pasta / "11222333000181" / "CTe" / "Transmitidas"));
   EXPECT_EQ(usuario.vistas, (std::vector<std::string>{"login", "selecao"}));
+  // The database was made under the status window, closed before the login.
+  EXPECT_EQ(usuario.statusNoLogin, (std::vector<std::string>{"Criando o banco de dados...", ""}));
   EXPECT_TRUE(empresaPainel.find(" - EMPRESA TESTE") != std::string::npos) << empresaPainel;
   EXPECT_TRUE(usuarioPainel.find(" - GERENTE ( ") != std::string::npos) << usuarioPainel;
   EXPECT_EQ(tiles, QStringList{"Halvorin - CTe/MDFe"});

@@ -101,6 +101,9 @@ TEST_F(Shell, LoginRefusesAndAccepts) {
            {"NINGUEM", "x", LoginLogic::Resultado::UsuarioNaoCadastrado, "Usuário não Cadastrado"},
            {"ANA", "errada", LoginLogic::Resultado::SenhaInvalida, "Senha Inválida"},
            {"ANA", "", LoginLogic::Resultado::SenhaInvalida, "Senha Inválida"},
+           // Longer than the column: told so, never sent to the database.
+           {"ADMINISTRADOR", "x", LoginLogic::Resultado::UsuarioNaoCadastrado,
+            "O usuário aceita no máximo 10 caracteres."},
        }) {
     ai_.registros.clear();
     EXPECT_EQ(login.Entrar(c.usuario, c.senha), c.resultado) << c.usuario;
@@ -145,6 +148,9 @@ TEST_F(Shell, LegacyPlainPasswordIsReplacedByItsHash) {
   EXPECT_EQ(guardada.find("segredo"), std::string::npos);
   EXPECT_EQ(login.Entrar("JOAO", "segredo  "), LoginLogic::Resultado::SenhaInvalida);
   EXPECT_EQ(login.Entrar("JOAO", "segredo"), LoginLogic::Resultado::Entrou);
+  // A row kept without a password does not let an empty one in.
+  Usuario(4, "VAZIO", "", 2);
+  EXPECT_EQ(login.Entrar("VAZIO", ""), LoginLogic::Resultado::SenhaInvalida);
 }
 
 TEST_F(Shell, LoginFailureOfTheDatabaseIsReported) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -153,8 +154,13 @@ protected:
     acoes.textoUsuario = [] { return TextoPainelUsuario(2, "ANA", "FATURAMENTO"); };
     acoes.carregaParametros = [this] { ++cargas_; };
     acoes.trocaEmpresa = [this] {
+      anterior_ = empresa_;
       empresa_ = proxima_;
       return true;
+    };
+    acoes.desfazTroca = [this] {
+      ++desfeitas_;
+      empresa_ = anterior_;
     };
     acoes.backup = [this](QWidget*) { ++backups_; };
     acoes.desconecta = [this] { ++desconexoes_; };
@@ -175,7 +181,7 @@ protected:
     return n;
   }
 
-  int empresa_ = 0, proxima_ = 0, cargas_ = 0, backups_ = 0, desconexoes_ = 0;
+  int empresa_ = 0, proxima_ = 0, anterior_ = 0, desfeitas_ = 0, cargas_ = 0, backups_ = 0, desconexoes_ = 0;
   std::unique_ptr<MenuLogic> logic_;
   std::unique_ptr<TfrmMenu> menu_;
 };
@@ -251,6 +257,71 @@ TEST_F(Menu, ChangeOfCompany) {
   EXPECT_EQ(menu_->TextoPainel(0), "2 - EMPRESA 2");
   ASSERT_EQ(menu_->Area()->subWindowList().size(), 1);  // the tile window stays, minimised
   EXPECT_TRUE(menu_->Area()->subWindowList()[0]->isMinimized());
+}
+
+// A window that refuses to close (a pending edit the user keeps): the
+// company does not change, and the user is told why.
+TEST_F(Menu, ChangeOfCompanyWaitsForEveryWindowToClose) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 1, 1);
+  Empresa(2, "BETA LOGISTICA", "45997418000153", 1, 1);
+  struct Teimosa : QWidget {
+    bool fecha = false;
+    void closeEvent(QCloseEvent* e) override { fecha ? e->accept() : e->ignore(); }
+  };
+  Teimosa* teimosa = nullptr;
+  Monta(1);
+  menu_->Registra(EntradaMenu::Clientes, TelaMenu{[&] { return teimosa = new Teimosa; }, {}});
+  menu_->Executa(EntradaMenu::CTe);
+  QTest::mouseClick(menu_->Botao(EntradaMenu::Clientes), Qt::LeftButton);
+  ASSERT_NE(teimosa, nullptr);
+  ASSERT_EQ(Abertas(), 2);
+  proxima_ = 2;
+  QTest::mouseClick(menu_->Botao(EntradaMenu::TrocaEmpresa), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(desfeitas_, 1);
+  EXPECT_EQ(empresa_, 1);
+  EXPECT_EQ(cargas_, 1);  // nothing reloaded for the other company
+  EXPECT_EQ(menu_->TextoPainel(0), "1 - EMPRESA 1");
+  EXPECT_EQ(Abertas(), 1);  // the CT-e window closed, the refusing one stays
+  EXPECT_EQ(ai_.Textos().back(), "A empresa não foi trocada: feche as janelas abertas e tente novamente.");
+
+  teimosa->fecha = true;
+  QTest::mouseClick(menu_->Botao(EntradaMenu::TrocaEmpresa), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(desfeitas_, 1);
+  EXPECT_EQ(empresa_, 2);
+  EXPECT_EQ(cargas_, 2);
+  EXPECT_EQ(Abertas(), 0);
+}
+
+// The CT-e OS button says what enables it, as it starts grey for most companies.
+TEST_F(Menu, CTeOSButtonTellsWhatEnablesIt) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 1, 0);
+  Monta(1);
+  QToolButton* os = menu_->Botao(EntradaMenu::CTeOS);
+  EXPECT_FALSE(os->isEnabled());
+  EXPECT_NE(os->toolTip().indexOf("número do CT-e OS"), -1) << os->toolTip().toStdString();
+}
+
+// The company's mail account, with its SMTP password, is guarded as the
+// company's settings are.
+TEST_F(Menu, MailSettingsNeedTheAdministratorPassword) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 1, 1);
+  int abertas = 0;
+  Monta(1);
+  menu_->Registra(EntradaMenu::ConfigEmail, TelaMenu{{}, [&](QWidget*) { ++abertas; }});
+  QMenu* config = menu_->findChild<QToolButton*>("btnConfig")->menu();
+  QAction* email = nullptr;
+  for (QAction* a : config->actions())
+    if (a->text() == "Configurações de email") email = a;
+  ASSERT_NE(email, nullptr);
+  ai_.textos = {std::string("ana123"), std::nullopt};
+  email->trigger();
+  EXPECT_EQ(abertas, 0);
+  EXPECT_EQ(ai_.Textos()[1], "Senha inválida!");
+  ai_.textos = {std::string("chefe")};
+  email->trigger();
+  EXPECT_EQ(abertas, 1);
 }
 
 TEST_F(Menu, ReportsMenuAndUpdateProgram) {

@@ -1,5 +1,7 @@
 #include "issuing/cte/funcoes_cte.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <exception>
 #include <vector>
@@ -187,14 +189,23 @@ void TdmFuncoesCte::Fechar() {
   qcte_->Close();
 }
 
+bool TdmFuncoesCte::ChaveValida(const std::string& chave) {
+  return chave.size() == 44 && std::all_of(chave.begin(), chave.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string TdmFuncoesCte::ArquivoXml(const TDataSet& row) {
+  // The key names the file: nothing but its 44 digits reaches a path.
+  const std::string chave = pu::Trim(row.FieldByName("ENVIO_CHAVE").AsString());
+  if (!ChaveValida(chave)) return {};
   const pu::TDateTime data = Data(row.FieldByName("ENVIO_DATA"));
   return pu::PathWithDelim(DM_.CTe().Configuracoes().Arquivos().GetPathCTe(data, pu::OnlyNumber(data::sCNPJEmpresa))) +
-         pu::Trim(row.FieldByName("ENVIO_CHAVE").AsString()) + "-cte.xml";
+         chave + "-cte.xml";
 }
 
 std::string TdmFuncoesCte::ArquivoPdf(const TDataSet& row) {
-  const std::string nome = pu::Trim(row.FieldByName("ENVIO_CHAVE").AsString()) + "-cte.pdf";
+  const std::string chave = pu::Trim(row.FieldByName("ENVIO_CHAVE").AsString());
+  if (!ChaveValida(chave)) return {};
+  const std::string nome = chave + "-cte.pdf";
   const std::string datado = pu::PathWithDelim(DM_.GetPathPDF(row.FieldByName("ENVIO_DATA").AsDate(), 57)) + nome;
   if (pu::FileExists(datado)) return datado;
   const std::string impressora = pu::PathWithDelim(DM_.DACQR().GetPathPDF()) + nome;

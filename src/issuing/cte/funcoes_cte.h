@@ -76,9 +76,13 @@ public:
 
   platform::db::TDataSet& QCTe() { return *qcte_; }
   TResultadoEnvio UltimoResultado() const { return resultado_; }
-  // The expected XML file of a row: the CT-e folder of ENVIO_DATA and the key.
+  // An access key: 44 digits, nothing else.
+  static bool ChaveValida(const std::string& chave);
+  // The expected XML file of a row: the CT-e folder of ENVIO_DATA and the
+  // key; empty when ENVIO_CHAVE is not a key.
   std::string ArquivoXml(const platform::db::TDataSet& row);
-  // The PDF of a row, from the first of its two places that has it (empty: none).
+  // The PDF of a row, from the first of its two places that has it (empty:
+  // none, or no key).
   std::string ArquivoPdf(const platform::db::TDataSet& row);
 
 private:

@@ -1,5 +1,7 @@
 #include "issuing/mdfe/acoes_mdfe.h"
 
+#include "data/funcoes.h"
+
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "issuing/mdfe/funcoes_mdfe.h"
@@ -37,6 +39,13 @@ std::string ChaveDoId(const std::string& id) { return id.size() > 4 ? id.substr(
 
 TAcoesMDFe::TAcoesMDFe(data::TDM& DM) : DM_(DM) {
   CarregaParametros = [this](bool CTEOS) { return DM_.CarregaParametros(CTEOS); };
+  Acesso = [this](const std::string& f, const std::string& t) { return DM_.Acesso(f, t); };
+}
+
+bool TAcoesMDFe::Permitido(const char* tipo) {
+  if (!Acesso || Acesso(std::string(data::funcoes::MDFe), tipo)) return true;
+  DM_.UI().Inform("Você não tem permissão para esta função", "Murvalta - Permissões", TDialogKind::Info);
+  return false;
 }
 
 const char* TAcoesMDFe::RecusaAposEnvio(const TLinha& l) {
@@ -154,6 +163,8 @@ void TAcoesMDFe::Cancelar(int32_t Codigo) {
     ui.Inform(recusa, kEmissao, TDialogKind::Info);
     return;
   }
+  // Cancelling cannot be undone: as for the CT-e and the CT-e OS.
+  if (!Permitido("E")) return;
   if (!ui.Ask("Tem Certeza que deseja cancelar esta MDFe?", "Cancelamento")) return;
   const std::string arquivo = ArquivoExistente(l);
   if (arquivo.empty()) return;
@@ -177,6 +188,7 @@ void TAcoesMDFe::Encerrar(int32_t Codigo) {
     ui.Inform(recusa, kEmissao, TDialogKind::Info);
     return;
   }
+  if (!Permitido("A")) return;
   const std::string arquivo = ArquivoExistente(l);
   if (arquivo.empty()) return;
   if (!ui.Ask("Tem Certeza que deseja Encerrar esta MDFe?", "Encerramento")) return;
@@ -209,6 +221,7 @@ void TAcoesMDFe::EncerrarOutro(int Tag) {
   auto& comp = DM_.MDFe();
   std::string chave, protocolo;
   int32_t cMun = 0, cUF = 0;
+  if (!Permitido("A")) return;
   if (Tag == 0) {
     const auto arquivo = EscolheArquivo ? EscolheArquivo() : std::nullopt;
     if (!arquivo || arquivo->empty()) return;

@@ -30,6 +30,10 @@ public:
   explicit TAcoesMDFe(data::TDM& DM);
 
   std::function<bool(bool CTEOS)> CarregaParametros;
+  // The rights check on the MDF-e screen's function: TDM::Acesso unless
+  // replaced. Cancelling takes the right to delete ("E"), closing the right
+  // to change ("A").
+  std::function<bool(const std::string& funcao, const std::string& tipo)> Acesso;
   // The file picker of "Encerrar MDFe de outro Software(XML)"; none: stop.
   std::function<std::optional<std::string>()> EscolheArquivo;
   // TfrmEncerrarPorEdicao::EditarDadosMDFe; none: stop.
@@ -68,6 +72,8 @@ private:
   // The manifest's file, or empty after telling the user it is missing.
   std::string ArquivoExistente(const TLinha& l);
   bool Carrega();
+  // False, after telling the user, when the right is missing.
+  bool Permitido(const char* tipo);
   // Sends the one queued event as lot 1 (`situacao`: the status line): its
   // status, or -1 when it raised (the message was shown).
   int EnviaEvento(const char* situacao, const char* tituloErroSemStatus);

@@ -482,6 +482,13 @@ void TDataSet::LoadTableColumns() {
   tableColumnsLoaded_ = true;
 }
 
+int TDataSet::TextLength(std::string_view column) {
+  if (table_.empty()) return 0;
+  LoadTableColumns();
+  const Column* c = TableColumn(column);
+  return c && c->text ? c->length : 0;
+}
+
 const TDataSet::Column* TDataSet::TableColumn(std::string_view name) const {
   for (auto& c : tableColumns_)
     if (platform::util::SameText(c.name, name)) return &c;

@@ -41,6 +41,9 @@ public:
   // The table that Post and Delete write, and the columns that name a row in it.
   void SetUpdateTable(std::string table, std::vector<std::string> keyFields);
   const std::string& UpdateTable() const { return table_; }
+  // The width in characters of a text column of the update table; 0 when
+  // the column is not one (or there is no update table).
+  int TextLength(std::string_view column);
 
   // A new row's key column takes `next()` when posted; when another
   // workstation took that value first (a unique-key refusal) the key is taken

@@ -2,6 +2,7 @@
 
 #include "data/dm.h"
 #include "data/funcoes.h"
+#include "data/login_context.h"
 #include "data/senhas.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
@@ -86,7 +87,24 @@ std::string TCadUsuarioLogic::ExpressaoFiltro(const std::string& campo) const {
 void TCadUsuarioLogic::novoClick() {
   senhaUsu_.reset();
   senhaSmtp_.reset();
+  // A new user is offered the company being worked in; saving the user links
+  // it. Set before the insert, so the screen shows it as the row appears.
+  const std::string antes = edtEmpresa, descAntes = edtDescEmpresa;
+  LimpaEmpresa();
+  if (data::iEmp > 0) {
+    qempresa_->Close();
+    qempresa_->ParamByName("COD_EMP") = data::iEmp;
+    qempresa_->Open();
+    if (!qempresa_->IsEmpty()) {
+      edtEmpresa = std::to_string(data::iEmp);
+      edtDescEmpresa = qempresa_->FieldByName("RAZAO_EMP").AsString();
+    }
+  }
   TCadNovoLogic::novoClick();
+  if (QUsuario().State() != TDataSetState::dsInsert) {  // refused: the edits as they were
+    edtEmpresa = antes;
+    edtDescEmpresa = descAntes;
+  }
 }
 
 void TCadUsuarioLogic::DepoisRolar() {
@@ -101,8 +119,8 @@ void TCadUsuarioLogic::DepoisRolar() {
   qempUsuario_->Open();
 }
 
-std::string TCadUsuarioLogic::SenhaSmtpTela() {
-  if (senhaSmtp_) return *senhaSmtp_;
+std::string TCadUsuarioLogic::SenhaSmtp() {
+  if (senhaSmtp_ && !senhaSmtp_->empty()) return *senhaSmtp_;
   const std::string guardada = QUsuario().FieldByName("SENHA").AsString();
   if (guardada.empty()) return {};
   // Values saved before the installation key are still read.
@@ -111,19 +129,44 @@ std::string TCadUsuarioLogic::SenhaSmtpTela() {
 
 bool TCadUsuarioLogic::AntesGravar() {
   auto& u = QUsuario();
-  if (u.State() == TDataSetState::dsInsert) {
+  // No user without a password: the login would take an empty one.
+  const bool semSenha = senhaUsu_ ? senhaUsu_->empty() : platform::util::Trim(u.FieldByName("SENHA_USU").AsString()).empty();
+  if (semSenha) {
+    app::Mostra(AI(), Mensagem::DigiteSenhaUsuario);
+    return false;
+  }
+  const bool novo = u.State() == TDataSetState::dsInsert;
+  if (novo) {
     const int cod = ProximoCodigo("USUARIO", "COD_USU", {}, {}, "Erro interno ao buscar ultimo código do Usuário");
     if (cod <= 0) return false;
     u.SetField("COD_USU", cod);
   }
   if (senhaUsu_) u.SetField("SENHA_USU", data::HashSenha(*senhaUsu_));
-  if (senhaSmtp_)
-    u.SetField("SENHA", senhaSmtp_->empty() ? std::string() : data::GuardaSegredo(DM().ChaveInstalacao(), *senhaSmtp_));
-  u.AfterPost = [this](TDataSet&) {
+  // An emptied box keeps the stored password.
+  if (senhaSmtp_ && !senhaSmtp_->empty()) u.SetField("SENHA", data::GuardaSegredo(DM().ChaveInstalacao(), *senhaSmtp_));
+  u.AfterPost = [this, novo](TDataSet&) {
     senhaUsu_.reset();
     senhaSmtp_.reset();
+    if (novo) VinculaNovo();
   };
   return true;
+}
+
+void TCadUsuarioLogic::VinculaNovo() {
+  const int cod = Numero(edtEmpresa);
+  if (cod <= 0) return;
+  auto& l = *qempUsuario_;
+  try {
+    l.Close();
+    l.ParamByName("COD_USU") = QUsuario().FieldByName("COD_USU").AsInteger(0);
+    l.Open();
+    if (EmpresaUsuario(cod)) return;
+    NovoLink(cod, edtDescEmpresa);
+    if (Editando(l)) l.Post();
+  } catch (const std::exception& e) {
+    if (Editando(l)) l.Cancel();
+    app::Mostra(AI(), Mensagem::ErroGravarEmpresa, {}, e.what());
+  }
 }
 
 bool TCadUsuarioLogic::PodeConsultarGrupo() const { return Editando(*dono_); }
@@ -304,7 +347,7 @@ bool TCadUsuarioLogic::TestarConexao() {
   TEnvioTeste t;
   t.host = u.FieldByName("SMTP").AsString();
   t.usuario = u.FieldByName("EMAIL").AsString();
-  t.senha = SenhaSmtpTela();
+  t.senha = SenhaSmtp();
   t.assunto = "Teste de Conexao";
   t.porta = u.FieldByName("PORTA").AsString();
   t.remetente = t.usuario;

@@ -42,10 +42,14 @@ public:
   // The login password as typed (the box never shows the stored value); it
   // is kept as its salted hash when the row is saved.
   void SenhaDigitada(const std::string& senha) { senhaUsu_ = senha; }
-  // The sending account's password for its masked box, and as typed: it is
-  // encrypted with the installation key once, when the row is saved.
-  std::string SenhaSmtpTela();
+  // The sending account's masked box shows only what was typed (empty when
+  // a user is shown: the stored password never goes back into it); a typed
+  // password replaces the stored one, encrypted with the installation key
+  // once, when the row is saved.
+  std::string SenhaSmtpTela() const { return senhaSmtp_.value_or(std::string()); }
   void SenhaSmtpDigitada(const std::string& senha) { senhaSmtp_ = senha; }
+  // The password the test send uses: the typed one, else the stored one in plain form.
+  std::string SenhaSmtp();
 
   // The group: from the lookup (tag 0) or typed in edtGrupo. False when the
   // group does not exist (the edit is then cleared and focused).
@@ -85,6 +89,8 @@ private:
   bool LinkPermitido(std::string_view tipo);
   void LimpaEmpresa();
   void NovoLink(int codEmp, const std::string& razao);
+  // After a new user is saved: the link to the company shown in the edits.
+  void VinculaNovo();
   std::unique_ptr<platform::db::TDataSet> qgrupo_, qempUsuario_, qempresa_;
   std::optional<std::string> senhaUsu_, senhaSmtp_;
 };

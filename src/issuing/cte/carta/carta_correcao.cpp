@@ -1,5 +1,7 @@
 #include "issuing/cte/carta/carta_correcao.h"
 
+#include "data/funcoes.h"
+
 #include <cctype>
 #include <sstream>
 #include <stdexcept>
@@ -61,6 +63,7 @@ TBotoesCarta BotoesCarta(char acao) {
 TCartaCorrecaoLogic::TCartaCorrecaoLogic(data::TDM& dm, IAskInform& ai, TdmFuncoesCte& funcoes,
                                          std::function<int32_t()> CodCte)
     : dm_(dm), ai_(ai), funcoes_(funcoes), codCte_(std::move(CodCte)) {
+  Acesso = [this](const std::string& f, const std::string& t) { return dm_.Acesso(f, t); };
   carta_ = std::make_unique<TDataSet>(
       dm_.TRPrinc(),
       "select C.*, case when coalesce(C.STATUS, 0) = 1 then 'ENVIADO' else 'NAO ENVIADO' end DESC_STATUS "
@@ -299,6 +302,8 @@ bool TCartaCorrecaoLogic::CarregaCte(const TCte&) {
 }
 
 void TCartaCorrecaoLogic::btnEnviarClick(bool perguntar) {
+  if (Acesso && !Acesso(std::string(data::funcoes::CTe), "A"))
+    return ai_.Inform("Você não tem permissão para esta função", "Murvalta - Permissões", TDialogKind::Info);
   if (perguntar && !ai_.Ask("Enviar a carta de correção?", "Envido - Carta de Correção")) return;
   const TCte cte = LerCte();
   if (!cte.achou || cte.chave.empty()) {

@@ -38,6 +38,9 @@ class TCartaCorrecaoLogic {
 public:
   // `CodCte`: the CT-e screen's current row, read whenever needed.
   TCartaCorrecaoLogic(data::TDM& dm, IAskInform& ai, TdmFuncoesCte& funcoes, std::function<int32_t()> CodCte);
+  // The rights check of sending: the right to change ("A") on the CT-e
+  // screen's function, as the CT-e OS letter does; TDM::Acesso unless replaced.
+  std::function<bool(const std::string& funcao, const std::string& tipo)> Acesso;
   ~TCartaCorrecaoLogic();
 
   platform::db::TDataSet& QCarta() { return *carta_; }
