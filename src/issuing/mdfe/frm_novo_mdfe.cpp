@@ -161,7 +161,10 @@ TfrmNovoMDFe::TfrmNovoMDFe(data::TDM& dm, QWidget* parent)
   connect(percursoUF_, &QComboBox::activated, this, [this](int) {
     const auto uf = percursoUF_->currentText().toStdString();
     Le();
-    if (!uf.empty() && logica_->AdicionaPercurso(uf)) percurso_->addItem(Q(uf));
+    if (!uf.empty()) {
+      if (logica_->AdicionaPercurso(uf)) percurso_->addItem(Q(uf));
+      else VoltaAFrente();
+    }
     percursoUF_->setCurrentIndex(0);
   });
   connect(remover, &QPushButton::clicked, this, [this] {
@@ -234,9 +237,17 @@ void TfrmNovoMDFe::Avancar() {
   }
   Le();
   const bool primeiro = logica_->Pagina() == 0;
-  if (logica_->Avancar(sel) && primeiro)
-    valor_->setText(QString::number(logica_->Entrada().CARGA_VALOR, 'f', 4));
+  const bool avancou = logica_->Avancar(sel);
+  if (avancou && primeiro) valor_->setText(QString::number(logica_->Entrada().CARGA_VALOR, 'f', 4));
   Mostra();
+  if (!avancou) VoltaAFrente();
+}
+
+// A refusal's message belongs to the main window, which takes the focus
+// when it closes: the wizard comes back in front.
+void TfrmNovoMDFe::VoltaAFrente() {
+  raise();
+  activateWindow();
 }
 
 void TfrmNovoMDFe::Voltar() {
@@ -248,6 +259,7 @@ void TfrmNovoMDFe::Concluir() {
   if (!logica_->PodeConcluir()) return;
   Le();
   if (logica_->GravarMDFe()) close();
+  else VoltaAFrente();
 }
 
 void TfrmNovoMDFe::closeEvent(QCloseEvent* e) { QWidget::closeEvent(e); }

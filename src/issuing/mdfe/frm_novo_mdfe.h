@@ -38,6 +38,7 @@ protected:
 
 private:
   void Mostra();
+  void VoltaAFrente();
   void Le();
 
   data::TDM& dm_;

@@ -74,7 +74,7 @@ QDate LeData(const QString& t) {
 }  // namespace
 
 bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector<TCampoDialogo>& campos, TDataSet& q,
-                         const TComportamentoDialogo& comportamento) {
+                         const TComportamentoDialogo& comportamento, const TConfereDialogo& confere) {
   using TTipo = TCampoDialogo::TTipo;
   TDialogoGrade d(pai);
   d.setWindowTitle(caption);
@@ -152,6 +152,14 @@ bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector
         ok = false;
         // The box with the value that could not be read keeps the focus.
         if (auto* w = d.findChild<QWidget*>(Q(campos[i].campo))) w->setFocus();
+      }
+    }
+    if (ok && confere) {
+      // A value refused by its check keeps the dialog open on its box, with what was typed.
+      const std::string campo = confere(q);
+      if (!campo.empty()) {
+        ok = false;
+        if (auto* w = d.findChild<QWidget*>(Q(campo))) w->setFocus();
       }
     }
     if (ok) return true;
@@ -1031,10 +1039,10 @@ QWidget* TfrmEmissao::PaginaGrade(TGradeCte& g, const QString& caption, std::vec
   auto* modelo = new TModeloGrade(g.Q(), colunas, grade);
   grade->setModel(modelo);
   lay->addWidget(grade);
-  auto dialogo = [this, caption, campos, comportamento](TDataSet& q) {
+  auto dialogo = [this, &g, caption, campos, comportamento](TDataSet& q) {
     // A new service starts as "TRANSPORTE"; an edited one keeps its text.
     if (q.UpdateTable() == "CTE_SERVICOS" && q.State() == TDataSetState::dsInsert) q.SetField("DESCRICAO", "TRANSPORTE");
-    return Dialogo ? Dialogo(caption, q) : ExecutaDialogoGrade(this, caption, campos, q, comportamento);
+    return Dialogo ? Dialogo(caption, q) : ExecutaDialogoGrade(this, caption, campos, q, comportamento, g.Confere);
   };
   auto botoes = [&g, novo, alterar, excluir] {
     for (auto* b : {novo, alterar, excluir}) b->setEnabled(g.BotoesLigados());

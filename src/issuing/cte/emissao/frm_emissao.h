@@ -29,8 +29,11 @@ struct TCampoDialogo {
 // What a dialog does beyond its bound edits, set up once they exist (each
 // edit is named after its column).
 using TComportamentoDialogo = std::function<void(QDialog&)>;
+// What the dialog checks on "Salvar": the column to go back to, empty when the row can be kept.
+using TConfereDialogo = std::function<std::string(platform::db::TDataSet&)>;
 bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector<TCampoDialogo>& campos,
-                         platform::db::TDataSet& q, const TComportamentoDialogo& comportamento = {});
+                         platform::db::TDataSet& q, const TComportamentoDialogo& comportamento = {},
+                         const TConfereDialogo& confere = {});
 
 // The pictures of the list's status cell by image index: 0 cancelled,
 // 1 transmitted, 2 e-mailed, 3 not transmitted, 5 key without protocol.
