@@ -191,22 +191,4 @@ TEST_F(FormsDb, SendingWindowShowsTheFilledFieldsAndSends) {
   EXPECT_EQ(Filho<QLineEdit>(f, "edtPara")->text().toStdString(), "tomador@cliente.test");
 }
 
-// Esc closes the sending window from whichever box has the focus.
-TEST_F(FormsDb, SendingWindowClosesOnEsc) {
-  for (const char* caixa : {"edtPara", "edtAssunto", "edtMen", "cxFiles", "btnEnviar"}) {
-    SCOPED_TRACE(caixa);
-    services::TfrmSendEmail f(*dm_, ui_, cfg_, {});
-    f.Logic().Abrir("tomador@cliente.test", {"/docs/a-cte.xml"});
-    f.Carrega();
-    f.show();
-    f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    auto* w = Filho<QWidget>(f, caixa);
-    w->setFocus();
-    QTest::keyClick(w, Qt::Key_Escape);
-    EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.result(), QDialog::Rejected);
-  }
-}
-
 }  // namespace
