@@ -60,12 +60,31 @@ const char* const kSQLCTe =
     "SELECT CT.* FROM CTE CT WHERE CT.DH_EMI BETWEEN :DATA_INI AND :DATA_FIM AND COD_EMP=:COD_EMP\n"
     " AND ct.envio_chave is not null";
 
+// Authorised, cancelled and voided CT-e OS, and every one that went to the
+// authority with its key (denied, rejected, unanswered), which the file books
+// as denied or lists for repair.
 const char* const kSQLCTeOS =
     "SELECT CTO.* from CTE_OS   CTO\n"
     "WHERE CTO.DH_EMISS BETWEEN :DATA_INI AND :DATA_FIM AND CTO.COD_EMP=:COD_EMP AND ( CTO.STATUS=100 or "
-    "CTO.STATUS=101 or CTO.STATUS=102 )";
+    "CTO.STATUS=101 or CTO.STATUS=102 or ( CTO.CHAVE is not null and CTO.CHAVE <> '' ) )";
 
-std::string Texto(const TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsString(); }
+// The authority's answers that deny the use of a CT-e: the number is spent.
+bool Denegado(int cStat) { return cStat == 110 || (cStat >= 301 && cStat <= 306); }
+
+// A "|" or a line break inside a value would split its field or its line:
+// each becomes a blank (a CR LF pair one blank).
+std::string TextoDoCampo(std::string v) {
+  std::string r;
+  r.reserve(v.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    const char c = v[i];
+    if (c == '\r' && i + 1 < v.size() && v[i + 1] == '\n') continue;
+    r += c == '|' || c == '\r' || c == '\n' ? ' ' : c;
+  }
+  return r;
+}
+
+std::string Texto(const TQuery& q, std::string_view campo) { return TextoDoCampo(q.FieldByName(campo).AsString()); }
 std::string Digitos(const TQuery& q, std::string_view campo) { return util::OnlyNumber(Texto(q, campo)); }
 int Inteiro(const TQuery& q, std::string_view campo) {
   const std::string d = Digitos(q, campo);
@@ -74,8 +93,24 @@ int Inteiro(const TQuery& q, std::string_view campo) {
 Currency Valor(const TQuery& q, std::string_view campo) { return Dinheiro(q.FieldByName(campo)); }
 
 // "CTE" + the customer code left-filled to 10 characters.
-std::string CodPart(const TValue& codigo) {
-  return "CTE" + util::PadLeft(codigo.AsString(), 10, '0');
+std::string CodPart(const std::string& codigo) { return "CTE" + util::PadLeft(codigo, 10, '0'); }
+
+// The customer code of a column, empty when the column names no customer.
+std::string CodCliente(const TValue& v) {
+  if (v.IsNull()) return {};
+  const std::string t = util::Trim(v.AsString());
+  return t.empty() || t == "0" ? std::string() : t;
+}
+
+// The amount the reduced base leaves untaxed: the operation's amount times the
+// reduction percentage, rounded once to cents, half away from zero.
+Currency ValorReducao(Currency operacao, const TValue& percentual) {
+  const Currency p = Dinheiro(percentual);
+  if (p.Raw() == 0) return {};
+  const __int128 produto = static_cast<__int128>(operacao.Raw()) * p.Raw();  // scale 10^8 of percent: cents
+  const __int128 metade = produto >= 0 ? 50000000 : -50000000;
+  const int64_t centavos = static_cast<int64_t>((produto + metade) / 100000000);
+  return Currency::FromRaw(centavos * (Currency::Scale / 100));
 }
 
 // The CST of the file: "SN" counts as "00", three characters.
@@ -115,6 +150,8 @@ TDMSped::TDMSped(platform::db::TDatabase& conec, app::IAskInform& ai, std::funct
   EFD_->SetReplaceDelimitador(false);
   EFD_->SetTrimString(true);
   EFD_->SetCurMascara("#0.00");
+  // The writer's findings are kept for the user to read after the generation.
+  EFD_->SetOnError([this](const std::string& m) { achados_.push_back(m); });
   platform::db::TTransaction& tr = conec_.DefaultTransaction();
   QEmpresa_ = std::make_unique<TQuery>(tr, kSQLEmpresa);
   QClientes_ = std::make_unique<TQuery>(tr, kSQLClientes);
@@ -156,6 +193,17 @@ int TDMSped::Conta(TQuery& q) {
 
 void TDMSped::Gera(TDateTime aDataIni, TDateTime aDataFim, const std::string& Arquivo, IProgressoSped& Progresso) {
   TVAZaSPEDFiscal& efd = *EFD_;
+  pendencias_.clear();
+  achados_.clear();
+  referidos_.clear();
+  // COD_VER follows the period's start; a period outside the published table
+  // would give a file the authority refuses.
+  const auto versao = VersaoLeiauteDoPeriodo(aDataIni);
+  if (!versao)
+    throw EVAZaSPEDFiscalException("Não há versão do leiaute do SPED Fiscal para um período iniciado em " +
+                                   util::FormatDateTime("dd/mm/yyyy", aDataIni) +
+                                   " (versões conhecidas: de 2009 a 2026). O arquivo não foi gerado.");
+  versao_ = *versao;
   efd.Bloco_0().LimpaRegistros();
   efd.Bloco_D().LimpaRegistros();
   Progresso.Posicao(0);
@@ -221,15 +269,8 @@ void TDMSped::Gera(TDateTime aDataIni, TDateTime aDataFim, const std::string& Ar
   // A bar whose maximum is 0 would spin for ever on an empty period.
   Progresso.Maximo(total > 0 ? total : 1);
 
-  for (; !QClientes_->Eof(); QClientes_->Next()) {
-    Participante();
-    Progresso.Avanca();
-    Progresso.ProcessaEventos();
-  }
-
-  efd.Bloco_D().RegistroD001New().IND_MOV =
-      QCTe_->Eof() && QCTeOS_->Eof() ? TVAZaIndMov::imSemDados : TVAZaIndMov::imComDados;
-
+  // The documents come first: they say which customers the file refers to,
+  // and 0150 carries those and no other.
   Currency TotalICMS;
   for (; !QCTe_->Eof(); QCTe_->Next()) {
     TotalICMS += CTe();
@@ -240,6 +281,25 @@ void TDMSped::Gera(TDateTime aDataIni, TDateTime aDataFim, const std::string& Ar
     TotalICMS += CTeOS();
     Progresso.Avanca();
     Progresso.ProcessaEventos();
+  }
+  efd.Bloco_D().RegistroD001New().IND_MOV = efd.Bloco_D().RegistroD001().RegistroD100.Count() == 0
+                                                ? TVAZaIndMov::imSemDados
+                                                : TVAZaIndMov::imComDados;
+
+  for (; !QClientes_->Eof(); QClientes_->Next()) {
+    const auto r = referidos_.find(util::Trim(QClientes_->FieldByName("COD_CLI").AsString()));
+    if (r != referidos_.end()) {
+      Participante();
+      referidos_.erase(r);
+    }
+    Progresso.Avanca();
+    Progresso.ProcessaEventos();
+  }
+  // A COD_PART without its 0150 is refused by the authority.
+  if (!referidos_.empty()) {
+    const auto& [codigo, documento] = *referidos_.begin();
+    throw EVAZaSPEDFiscalException("O " + documento + " tem como tomador o cliente " + codigo +
+                                   ", que não está no cadastro de clientes: corrija o documento e gere o SPED novamente.");
   }
 
   // The assessment of the period.
@@ -271,7 +331,7 @@ void TDMSped::Empresa(TDateTime aDataIni, TDateTime aDataFim) {
   const std::string razao = Texto(q, "RAZAO_EMP");
 
   TRegistro0000& r0 = b.Registro0000New();
-  r0.COD_VER = TVAZaVersaoLeiauteSPEDFiscal::vlVersao117;
+  r0.COD_VER = versao_;
   r0.DT_INI = aDataIni;
   r0.DT_FIN = aDataFim;
   r0.COD_FIN = TVAZaCodFin::raOriginal;
@@ -334,7 +394,7 @@ void TDMSped::Empresa(TDateTime aDataIni, TDateTime aDataFim) {
 void TDMSped::Participante() {
   const TQuery& q = *QClientes_;
   TRegistro0150& r = EFD_->Bloco_0().Registro0150New();
-  r.COD_PART = CodPart(q.FieldByName("COD_CLI"));
+  r.COD_PART = CodPart(util::Trim(q.FieldByName("COD_CLI").AsString()));
   r.NOME = Texto(q, "NOME_CLI");
   r.COD_PAIS = Texto(q, "COD_PAIS");
   if (r.COD_PAIS.empty()) r.COD_PAIS = "1058";
@@ -357,8 +417,60 @@ void TDMSped::Participante() {
   r.BAIRRO = Texto(q, "BAIRES_CLI");
 }
 
+// "CT-e série 1 nº 105 de 08/03/2024": how the messages name a document.
+std::string TDMSped::Documento(const char* modelo, const char* emissao) const {
+  const TQuery& q = std::string_view(modelo) == "CT-e" ? *QCTe_ : *QCTeOS_;
+  const TValue dh = q.FieldByName(emissao);
+  return std::string(modelo) + " série " + Texto(q, "SERIE") + " nº " + Texto(q, "NUMERO") +
+         (dh.IsNull() ? std::string() : " de " + util::FormatDateTime("dd/mm/yyyy", dh.AsTDateTime()));
+}
+
+// A document that went to the authority without an authorisation is no
+// fiscal document yet: it stays out of the file, listed for the user to settle.
+void TDMSped::Pendente(const std::string& documento, const std::string& chave, const std::string& situacao) {
+  pendencias_.push_back(documento + (chave.empty() ? std::string() : " (chave " + chave + ")") + ": " + situacao +
+                        ". Ficou fora do arquivo: consulte-o na SEFAZ, corrija a situação e gere o SPED novamente "
+                        "antes de entregá-lo.");
+}
+
+std::string TDMSped::Tomador(const std::string& codigo, const std::string& documento) {
+  if (codigo.empty())
+    throw EVAZaSPEDFiscalException("O " + documento +
+                                   " não tem o código do tomador do serviço: corrija o documento e gere o SPED novamente.");
+  referidos_.emplace(codigo, documento);
+  return CodPart(codigo);
+}
+
 Currency TDMSped::CTe() {
   const TQuery& q = *QCTe_;
+  const std::string chave = Texto(q, "ENVIO_CHAVE");
+  TVAZaCodSit sit;
+  if (Texto(q, "ENVIO_STATUS_CANCELADO") == "S") {
+    sit = Texto(q, "JUSTIFICA_CANCEL") == "INUTILIZADA" ? TVAZaCodSit::sdDoctoNumInutilizada : TVAZaCodSit::sdCancelado;
+  } else if (Texto(q, "ENVIO_STATUS_RECEBIDO") == "S") {
+    if (util::Trim(Texto(q, "PROTOCOLO")).empty()) {
+      Pendente(Documento("CT-e", "DH_EMI"), chave, "consta como autorizado, mas sem o protocolo de autorização");
+      return {};
+    }
+    sit = TVAZaCodSit::sdRegular;
+  } else if (Texto(q, "ENVIO_STATUS_TRANSMITIDA") == "S") {
+    // Sent and kept without authorisation: the authority denied it.
+    sit = TVAZaCodSit::sdDoctoDenegado;
+  } else {
+    Pendente(Documento("CT-e", "DH_EMI"), chave, "enviado sem autorização (rejeitado ou sem resposta da SEFAZ)");
+    return {};
+  }
+
+  std::string part;
+  if (sit == TVAZaCodSit::sdRegular) {
+    static const char* const kTomador[] = {"COD_REMETENTE", "COD_EXPEDIDOR", "COD_RECEBEDOR", "COD_DESTINATARIO",
+                                           "COD_TOMADOR"};
+    const TValue com = q.FieldByName("COM_TOMADOR");
+    const int tomador = com.IsNull() ? -1 : com.AsInteger(-1);
+    part = Tomador(tomador >= 0 && tomador <= 4 ? CodCliente(q.FieldByName(kTomador[tomador])) : std::string(),
+                   Documento("CT-e", "DH_EMI"));
+  }
+
   TRegistroD100& d = EFD_->Bloco_D().RegistroD100New();
   d.IND_OPER = TVAZaIndOper::tpSaidaPrestacao;
   d.IND_EMIT = TVAZaIndEmit::edEmissaoPropria;
@@ -366,19 +478,12 @@ Currency TDMSped::CTe() {
   d.IND_FRT = TVAZaIndFrt::tfNenhum;
   d.SER = Texto(q, "SERIE");
   d.NUM_DOC = Texto(q, "NUMERO");
-  const bool cancelado = Texto(q, "ENVIO_STATUS_CANCELADO") == "S";
-  d.COD_SIT = !cancelado                                    ? TVAZaCodSit::sdRegular
-              : Texto(q, "JUSTIFICA_CANCEL") == "INUTILIZADA" ? TVAZaCodSit::sdDoctoNumInutilizada
-                                                              : TVAZaCodSit::sdCancelado;
-  if (d.COD_SIT != TVAZaCodSit::sdDoctoNumInutilizada) d.CHV_CTE = Texto(q, "ENVIO_CHAVE");
-  if (d.COD_SIT != TVAZaCodSit::sdRegular) return {};
+  d.COD_SIT = sit;
+  if (sit != TVAZaCodSit::sdDoctoNumInutilizada) d.CHV_CTE = chave;
+  if (sit != TVAZaCodSit::sdRegular) return {};
 
   d.IND_FRT = TVAZaIndFrt::tfSemCobrancaFrete;
-  static const char* const kTomador[] = {"COD_REMETENTE", "COD_EXPEDIDOR", "COD_RECEBEDOR", "COD_DESTINATARIO",
-                                         "COD_TOMADOR"};
-  const TValue com = q.FieldByName("COM_TOMADOR");
-  const int tomador = com.IsNull() ? -1 : com.AsInteger(-1);
-  if (tomador >= 0 && tomador <= 4) d.COD_PART = CodPart(q.FieldByName(kTomador[tomador]));
+  d.COD_PART = part;
   d.DT_DOC = q.FieldByName("DH_EMI").AsTDateTime();
   d.DT_A_P = d.DT_DOC;
   d.VL_SERV = Valor(q, "VALOR_PRESTACAO");
@@ -398,12 +503,30 @@ Currency TDMSped::CTe() {
   a.VL_OPR = d.VL_SERV;
   a.VL_BC_ICMS = d.VL_BC_ICMS;
   a.VL_ICMS = d.VL_ICMS;
-  a.VL_RED_BC = Valor(q, "PC_RED_BC");
+  a.VL_RED_BC = ValorReducao(a.VL_OPR, q.FieldByName("PC_RED_BC"));
   return a.VL_ICMS;
 }
 
 Currency TDMSped::CTeOS() {
   const TQuery& q = *QCTeOS_;
+  const std::string chave = Texto(q, "CHAVE");
+  const TValue st = q.FieldByName("STATUS");
+  const int status = st.IsNull() ? 0 : st.AsInteger(0);
+  TVAZaCodSit sit;
+  if (status == 100) sit = TVAZaCodSit::sdRegular;
+  else if (status == 101) sit = TVAZaCodSit::sdCancelado;
+  else if (status == 102) sit = TVAZaCodSit::sdDoctoNumInutilizada;
+  else if (Denegado(status) || Texto(q, "STATUS_TRANSMITIDA") == "S") sit = TVAZaCodSit::sdDoctoDenegado;
+  else {
+    Pendente(Documento("CT-e OS", "DH_EMISS"), chave,
+             status == 0 ? std::string("enviado sem resposta da SEFAZ")
+                         : "rejeitado pela SEFAZ (status " + std::to_string(status) + ")");
+    return {};
+  }
+  const std::string part =
+      sit == TVAZaCodSit::sdRegular ? Tomador(CodCliente(q.FieldByName("TOMADOR")), Documento("CT-e OS", "DH_EMISS"))
+                                    : std::string();
+
   TRegistroD100& d = EFD_->Bloco_D().RegistroD100New();
   d.IND_OPER = TVAZaIndOper::tpSaidaPrestacao;
   d.IND_EMIT = TVAZaIndEmit::edEmissaoPropria;
@@ -411,15 +534,12 @@ Currency TDMSped::CTeOS() {
   d.IND_FRT = TVAZaIndFrt::tfNenhum;
   d.SER = Texto(q, "SERIE");
   d.NUM_DOC = Texto(q, "NUMERO");
-  const int status = q.FieldByName("STATUS").AsInteger();
-  d.COD_SIT = status == 101   ? TVAZaCodSit::sdCancelado
-              : status == 102 ? TVAZaCodSit::sdDoctoNumInutilizada
-                              : TVAZaCodSit::sdRegular;
-  if (d.COD_SIT != TVAZaCodSit::sdDoctoNumInutilizada) d.CHV_CTE = Texto(q, "CHAVE");
-  if (d.COD_SIT != TVAZaCodSit::sdRegular) return {};
+  d.COD_SIT = sit;
+  if (sit != TVAZaCodSit::sdDoctoNumInutilizada) d.CHV_CTE = chave;
+  if (sit != TVAZaCodSit::sdRegular) return {};
 
   d.IND_FRT = TVAZaIndFrt::tfSemCobrancaFrete;
-  d.COD_PART = CodPart(q.FieldByName("TOMADOR"));
+  d.COD_PART = part;
   d.DT_DOC = q.FieldByName("DH_EMISS").AsTDateTime();
   d.DT_A_P = d.DT_DOC;
   d.VL_SERV = Valor(q, "VALOR_PREST");
@@ -437,8 +557,14 @@ Currency TDMSped::CTeOS() {
   a.VL_OPR = d.VL_SERV;
   a.VL_BC_ICMS = d.VL_BC_ICMS;
   a.VL_ICMS = d.VL_ICMS;
-  a.VL_RED_BC = Valor(q, "IMP_PREDBC");
+  a.VL_RED_BC = ValorReducao(a.VL_OPR, q.FieldByName("IMP_PREDBC"));
   return a.VL_ICMS;
+}
+
+std::vector<std::string> TDMSped::Avisos() const {
+  std::vector<std::string> r = pendencias_;
+  r.insert(r.end(), achados_.begin(), achados_.end());
+  return r;
 }
 
 }  // namespace sped

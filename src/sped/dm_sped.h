@@ -6,8 +6,10 @@
 // progress bar through IProgressoSped.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -62,6 +64,11 @@ public:
   void GerarSpedFiscal(TDateTime aDataIni, TDateTime aDataFim, const std::string& Arquivo,
                        IProgressoSped& Progresso);
 
+  // What the last generation leaves to the user, to read after it: the
+  // documents kept out of the file for lack of an authorisation, then the
+  // writer's findings on the registers.
+  std::vector<std::string> Avisos() const;
+
   TVAZaSPEDFiscal& EFD() { return *EFD_; }
   TPadroesContador& Padroes() { return padroes_; }
 
@@ -78,6 +85,9 @@ private:
   void Participante();
   Currency CTe();
   Currency CTeOS();
+  std::string Documento(const char* modelo, const char* emissao) const;
+  void Pendente(const std::string& documento, const std::string& chave, const std::string& situacao);
+  std::string Tomador(const std::string& codigo, const std::string& documento);
 
   platform::db::TDatabase& conec_;
   app::IAskInform& ai_;
@@ -85,6 +95,10 @@ private:
   TPadroesContador padroes_;
   std::unique_ptr<TVAZaSPEDFiscal> EFD_;
   std::unique_ptr<platform::db::TQuery> QEmpresa_, QClientes_, QCTe_, QCTeOS_;
+  TVAZaVersaoLeiauteSPEDFiscal versao_ = TVAZaVersaoLeiauteSPEDFiscal::vlVersao117;
+  std::vector<std::string> pendencias_, achados_;
+  // The customers the D100 lines name, each with the first document naming it.
+  std::map<std::string, std::string> referidos_;
 };
 
 }  // namespace sped

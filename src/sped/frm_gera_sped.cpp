@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/db/query.h"
+#include "sped/frm_resultado_sped.h"
 #include "ui_frm_gera_sped.h"
 
 namespace sped {
@@ -41,7 +42,7 @@ private:
 }  // namespace
 
 TfrmGeraSped::TfrmGeraSped(TGeraSpedLogic& logic, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TfrmGeraSped>()), logic_(logic) {
+    : QDialog(parent), ui_(std::make_unique<Ui::TfrmGeraSped>()), logic_(logic), abrePasta_(AbrePastaNoSistema) {
   ui_->setupUi(this);
   setFixedSize(480, 204);
   connect(ui_->btnGeraSpedEFD, &QPushButton::clicked, this, &TfrmGeraSped::btnGeraSpedEFDClick);
@@ -76,8 +77,12 @@ void TfrmGeraSped::btnGeraSpedEFDClick() {
   QDateTime fim = ui_->edtFim->dateTime();
   // The edit shows seconds; the period's end keeps its last millisecond.
   if (fim.time().msec() == 0 && fim.time().second() == 59) fim = fim.addMSecs(999);
-  logic_.GeraSpedEFD(DeQt(ui_->edtIni->dateTime()), DeQt(fim), progresso);
+  const bool gerou = logic_.GeraSpedEFD(DeQt(ui_->edtIni->dateTime()), DeQt(fim), progresso);
   ui_->btnGeraSpedEFD->setEnabled(true);
+  if (gerou && logic_.Resultado()) {
+    TfrmResultadoSped fimGeracao(*logic_.Resultado(), abrePasta_, this);
+    fimGeracao.exec();
+  }
 }
 
 // While the file is written the screen stays: closing it would pull the

@@ -4,6 +4,7 @@
 // TGeraSpedLogic.
 #include <QDialog>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "sped/gera_sped.h"
@@ -30,6 +31,8 @@ public:
                        const std::string& cnpjEmpresa, QWidget* pai = nullptr);
 
   void btnGeraSpedEFDClick();
+  // How "Abrir pasta" of the end message opens the file's folder (the system's file manager by default).
+  void SetAbrePasta(std::function<void(const QString&)> abre) { abrePasta_ = std::move(abre); }
   // Esc: closes, but not while a generation runs.
   void reject() override;
 
@@ -48,6 +51,7 @@ private:
   std::unique_ptr<Ui::TfrmGeraSped> ui_;
   TGeraSpedLogic& logic_;
   bool mostrado_ = false;
+  std::function<void(const QString&)> abrePasta_;
 };
 
 }  // namespace sped

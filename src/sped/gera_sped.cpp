@@ -17,8 +17,9 @@ TGeraSpedLogic::TGeraSpedLogic(TDMSped& dm, app::IAskInform& ai, std::filesystem
 
 std::pair<TDateTime, TDateTime> TGeraSpedLogic::PeriodoInicial() const {
   const util::TDateTimeParts p = util::DecodeDateTime(agora_());
-  return {util::EncodeDate(p.Year, p.Month, 1),
-          util::EncodeDateTime(p.Year, p.Month, util::DaysInMonth(p.Year, p.Month), 23, 59, 59, 999)};
+  const int ano = p.Month == 1 ? p.Year - 1 : p.Year;
+  const int mes = p.Month == 1 ? 12 : p.Month - 1;
+  return {util::EncodeDate(ano, mes, 1), util::EncodeDateTime(ano, mes, util::DaysInMonth(ano, mes), 23, 59, 59, 999)};
 }
 
 std::string TGeraSpedLogic::GetFileName() const {
@@ -37,12 +38,22 @@ bool TGeraSpedLogic::GeraSpedEFD(TDateTime ini, TDateTime fim, IProgressoSped& p
     bool& f;
     ~Fim() { f = false; }
   } fimGeracao{gerando_};
+  resultado_.reset();
   try {
     dm_.GerarSpedFiscal(ini, fim, GetFileName(), progresso);
+    resultado_ = TResultado{dm_.EFD().ArquivoFinal(), dm_.Avisos()};
   } catch (const std::exception& e) {
     ai_.Inform(e.what(), std::string(app::kTituloAplicacao), data::TDialogKind::Erro);
   }
   return true;
+}
+
+std::string MensagemFinal(const TGeraSpedLogic::TResultado& r) {
+  std::string t = "Arquivo gerado:\n" + r.arquivo;
+  if (r.avisos.empty()) return t + "\n\nNenhuma pendência encontrada.";
+  return t + "\n\n" + std::to_string(r.avisos.size()) +
+         (r.avisos.size() == 1 ? " pendência a conferir antes de entregar o arquivo:"
+                               : " pendências a conferir antes de entregar o arquivo:");
 }
 
 }  // namespace sped

@@ -10,6 +10,16 @@ void RaiseSemPai(std::string_view registro, std::string_view pai) {
 }
 
 std::string CodVerToStr(TVAZaVersaoLeiauteSPEDFiscal v) { return platform::util::IntToStrZero(Ord(v) + 1, 3); }
+
+std::optional<TVAZaVersaoLeiauteSPEDFiscal> VersaoLeiauteDoPeriodo(TDateTime DT_INI) {
+  using V = TVAZaVersaoLeiauteSPEDFiscal;
+  const platform::util::TDateTimeParts p = platform::util::DecodeDateTime(DT_INI);
+  if (p.Year < 2009 || p.Year > 2026) return std::nullopt;
+  // One code a year from "002" in 2009, and two in 2012: "005" up to June, "006" from July.
+  int ordem = p.Year - 2009 + 1;
+  if (p.Year > 2012 || (p.Year == 2012 && p.Month >= 7)) ++ordem;
+  return static_cast<V>(ordem);
+}
 std::string IndOperToStr(TVAZaIndOper v) { return std::to_string(Ord(v)); }
 std::string IndEmitToStr(TVAZaIndEmit v) { return std::to_string(Ord(v)); }
 std::string CodSitToStr(TVAZaCodSit v) { return platform::util::IntToStrZero(Ord(v), 2); }

@@ -3,6 +3,7 @@
 // coded-field enumerations with their converters, the opening-register base,
 // the line hooks and the block base TVAZaSPED.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,8 @@ enum class TVAZaIndAtiv { atIndustrial, atOutros };
 enum class TVAZaVersaoLeiauteSPEDFiscal {
   vlVersao100, vlVersao101, vlVersao102, vlVersao103, vlVersao104, vlVersao105,
   vlVersao106, vlVersao107, vlVersao108, vlVersao109, vlVersao110, vlVersao111,
-  vlVersao112, vlVersao113, vlVersao114, vlVersao115, vlVersao116, vlVersao117
+  vlVersao112, vlVersao113, vlVersao114, vlVersao115, vlVersao116, vlVersao117,
+  vlVersao118, vlVersao119
 };
 enum class TVAZaCodFin { raOriginal, raSubstituto };
 enum class TVAZaTipoItem {
@@ -135,6 +137,9 @@ template <class E>
 constexpr int Ord(E e) { return static_cast<int>(e); }
 
 std::string CodVerToStr(TVAZaVersaoLeiauteSPEDFiscal v);
+// The layout version the authority publishes for a period starting on `DT_INI`
+// (002 for 2009 up to 020 for 2026; 2012 changes on 1 July); none outside that table.
+std::optional<TVAZaVersaoLeiauteSPEDFiscal> VersaoLeiauteDoPeriodo(TDateTime DT_INI);
 std::string IndOperToStr(TVAZaIndOper v);
 std::string IndEmitToStr(TVAZaIndEmit v);
 std::string CodSitToStr(TVAZaCodSit v);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/util/files.h"
@@ -54,12 +55,18 @@ TEST_F(SpedBanco, MesComDocumentosIgualAoArquivoConferido) {
   EXPECT_EQ(efd_teste::Bytes(arquivo), efd_teste::Bytes(golden));
   ChecaArquivo(golden);
 
-  // The file name box, the status texts and the progress over 7 CT-e, 3 CT-e OS and 3 takers.
+  // The file name box, the status texts and the progress over 4 CT-e, 4 CT-e OS
+  // (one never answered, listed) and 3 customers read.
   ASSERT_EQ(ai_.registros.size(), 1u);
   EXPECT_EQ(ai_.registros[0].texto, "11222333000181_SPEDEFD_020424093015.txt");
   EXPECT_EQ(p.status, (std::vector<std::string>{"Iniciando Geração", "Concluido..."}));
-  EXPECT_EQ(p.maximo, 4 + 3 + 3);
-  EXPECT_EQ(p.eventos, 4 + 3 + 3);
+  EXPECT_EQ(p.maximo, 4 + 4 + 3);
+  EXPECT_EQ(p.eventos, 4 + 4 + 3);
+  const auto avisos = dm_->Avisos();
+  ASSERT_FALSE(avisos.empty());
+  EXPECT_EQ(avisos[0], "CT-e OS série 2 nº 204 de 23/03/2024 (chave 352403112223330001816700200000120410000004): "
+                       "enviado sem resposta da SEFAZ. Ficou fora do arquivo: consulte-o na SEFAZ, corrija a situação "
+                       "e gere o SPED novamente antes de entregá-lo.");
   EXPECT_FALSE(std::filesystem::exists(arquivo + ".tmp"));
   // The register trees are empty again.
   EXPECT_EQ(dm_->EFD().Bloco_D().RegistroD001().RegistroD100.Count(), 0);
@@ -119,11 +126,12 @@ TEST_F(SpedBanco, ClienteBrasileiroSemMunicipio) {
   Exec("UPDATE CLIENTE SET CODIGO_IBGE = 3550308 WHERE COD_CLI = 46");
   dm_->GerarSpedFiscal(Inicio(2024, 3), Fim(2024, 3), arquivo, p);
   ChecaArquivo(arquivo);
-  EXPECT_EQ(Filtra(Linhas(arquivo), "|0150|").size(), 4u);
+  // 42 and 43 of the month and 46; 45 takes only cancelled documents.
+  EXPECT_EQ(Filtra(Linhas(arquivo), "|0150|").size(), 3u);
 }
 
 TEST_F(SpedBanco, TelaGeraUmaVezPorClique) {
-  sped::TGeraSpedLogic tela(*dm_, ai_, pasta_, kCNPJ, [] { return EncodeDateTime(2024, 3, 15, 12, 0, 0); });
+  sped::TGeraSpedLogic tela(*dm_, ai_, pasta_, kCNPJ, [] { return EncodeDateTime(2024, 4, 15, 12, 0, 0); });
   const auto [ini, fim] = tela.PeriodoInicial();
   EXPECT_EQ(ini, EncodeDate(2024, 3, 1));
   EXPECT_EQ(fim, EncodeDateTime(2024, 3, 31, 23, 59, 59, 999));
@@ -140,10 +148,16 @@ TEST_F(SpedBanco, TelaGeraUmaVezPorClique) {
   } p;
   p.tela = &tela;
   EXPECT_TRUE(tela.GeraSpedEFD(ini, fim, p));
-  EXPECT_EQ(p.recusados, 10);
+  EXPECT_EQ(p.recusados, 11);
   EXPECT_EQ(ai_.registros.size(), 1u);
   EXPECT_FALSE(tela.Gerando());
-  ChecaArquivo(pasta_ + "/SPED_EFD/11222333000181_SPEDEFD_150324120000.txt");
+  const std::string arquivo = pasta_ + "/SPED_EFD/11222333000181_SPEDEFD_150424120000.txt";
+  ChecaArquivo(arquivo);
+  // The end message names the whole path and the findings to settle.
+  ASSERT_TRUE(tela.Resultado());
+  EXPECT_EQ(tela.Resultado()->arquivo, arquivo);
+  EXPECT_EQ(tela.Resultado()->avisos, dm_->Avisos());
+  EXPECT_EQ(sped::MensagemFinal(*tela.Resultado()).substr(0, 16 + arquivo.size()), "Arquivo gerado:\n" + arquivo);
 
   // A failure is shown in the error box, and the screen can generate again.
   Exec("UPDATE EMPRESA SET CEP_EMP = '013101000' WHERE COD_EMP = 7");
@@ -151,6 +165,224 @@ TEST_F(SpedBanco, TelaGeraUmaVezPorClique) {
   ASSERT_EQ(ai_.registros.size(), 3u);
   EXPECT_EQ(ai_.registros[2].tipo, "ERRO");
   EXPECT_FALSE(tela.Gerando());
+  EXPECT_FALSE(tela.Resultado());
+}
+
+// The period offered is the month before the current one, January's being December.
+TEST_F(SpedBanco, PeriodoOferecidoEOMesAnterior) {
+  struct Caso { TDateTime agora, ini, fim; };
+  for (const Caso& c : {Caso{EncodeDateTime(2024, 4, 2, 9, 0, 0), EncodeDate(2024, 3, 1), Fim(2024, 3)},
+                        Caso{EncodeDateTime(2024, 1, 31, 23, 0, 0), EncodeDate(2023, 12, 1), Fim(2023, 12)},
+                        Caso{EncodeDateTime(2024, 3, 1, 0, 0, 0), EncodeDate(2024, 2, 1), Fim(2024, 2)}}) {
+    sped::TGeraSpedLogic tela(*dm_, ai_, pasta_, kCNPJ, [&] { return c.agora; });
+    const auto [ini, fim] = tela.PeriodoInicial();
+    EXPECT_EQ(ini, c.ini);
+    EXPECT_EQ(fim, c.fim);
+  }
+}
+
+TEST(VersaoLeiaute, CodigoPeloInicioDoPeriodo) {
+  struct Caso { int ano, mes, dia; const char* codigo; };
+  for (const Caso& c : {Caso{2008, 12, 31, nullptr}, Caso{2009, 1, 1, "002"}, Caso{2010, 5, 1, "003"},
+                        Caso{2011, 12, 1, "004"}, Caso{2012, 6, 30, "005"}, Caso{2012, 7, 1, "006"},
+                        Caso{2013, 1, 1, "007"}, Caso{2014, 1, 1, "008"}, Caso{2015, 6, 1, "009"},
+                        Caso{2016, 1, 1, "010"}, Caso{2017, 1, 1, "011"}, Caso{2018, 1, 1, "012"},
+                        Caso{2019, 11, 1, "013"}, Caso{2020, 1, 1, "014"}, Caso{2021, 1, 1, "015"},
+                        Caso{2022, 1, 1, "016"}, Caso{2023, 12, 1, "017"}, Caso{2024, 3, 1, "018"},
+                        Caso{2025, 7, 1, "019"}, Caso{2026, 12, 1, "020"}, Caso{2027, 1, 1, nullptr}}) {
+    SCOPED_TRACE(std::to_string(c.ano) + "-" + std::to_string(c.mes));
+    const auto v = sped::VersaoLeiauteDoPeriodo(EncodeDate(c.ano, c.mes, c.dia));
+    if (!c.codigo) {
+      EXPECT_FALSE(v);
+      continue;
+    }
+    ASSERT_TRUE(v);
+    EXPECT_EQ(sped::CodVerToStr(*v), c.codigo);
+  }
+}
+
+
+}  // namespace
+
+namespace {
+
+// The fields of a line, without the empty pieces before the first "|" and after the last.
+std::vector<std::string> Campos(const std::string& linha) {
+  std::vector<std::string> r;
+  size_t ini = 1;
+  while (ini < linha.size()) {
+    const size_t fim = linha.find('|', ini);
+    if (fim == std::string::npos) break;
+    r.push_back(linha.substr(ini, fim - ini));
+    ini = fim + 1;
+  }
+  return r;
+}
+
+// "1.234,56" as cents.
+int64_t Centavos(const std::string& v) {
+  std::string d;
+  for (char c : v) if (c != ',') d += c;
+  return d.empty() ? 0 : std::stoll(d);
 }
 
 }  // namespace
+
+// One month of a carrier in every layout era: authorised, cancelled, voided,
+// denied, rejected and unanswered CT-e and CT-e OS, and a taker whose name
+// holds a "|" and a line break. Each file passes the checker, carries the
+// layout code of its period, books the denied as "04" without amounts, keeps
+// the unauthorised out and lists them, and declares the ICMS of the
+// authorised documents only (80,00 + 61,72).
+TEST_F(SpedBanco, CadaPeriodoComSuaVersaoEOsDocumentosDoMes) {
+  Cliente(50, "J", "ALFA | BETA\r\nTRANSPORTES", "11.444.777/0001-61", "123.456.789.110", "1058", "3550308");
+  Cliente(51, "J", "SO CANCELADOS LTDA", "04.252.011/0001-10", "", "1058", "3550308");
+  Cliente(52, "J", "SO DENEGADOS LTDA", "60.701.190/0001-04", "", "1058", "3550308");
+  Cliente(53, "J", "TOMADOR OS LTDA", "33.000.167/0001-01", "", "1058", "3106200");
+  struct Periodo { int ano, mes; const char* codigo; };
+  const Periodo periodos[] = {{2010, 5, "003"}, {2012, 3, "005"}, {2012, 9, "006"}, {2015, 6, "009"},
+                              {2019, 11, "013"}, {2024, 7, "018"}, {2025, 7, "019"}, {2026, 1, "020"}};
+  int base = 1000;
+  for (const Periodo& per : periodos) {
+    SCOPED_TRACE(std::to_string(per.ano) + "-" + std::to_string(per.mes));
+    base += 100;
+    auto dia = [&](int d) { return EncodeDateTime(per.ano, per.mes, d, 10, 0, 0); };
+    auto chave = [&](int n) { return "3524031122233300018157001000000" + std::to_string(n) + "10000000" + std::to_string(n % 10); };
+    std::vector<std::string> chaves;
+    for (int i = 1; i <= 7; ++i) chaves.push_back(chave(base + i));
+    InsereCTe({base + 1, base + 1, dia(3), chaves[0].c_str(), nullptr, nullptr, 0, 4, 44, 0, 0, 0, 50, "20", 666.70,
+               12, 80, 1000, 33.33, nullptr});
+    InsereCTe({base + 2, base + 2, dia(4), chaves[1].c_str(), "S", "ERRO NO FRETE", 0, 4, 44, 0, 0, 0, 51, "00", 500,
+               12, 60, 500, 0, nullptr});
+    InsereCTe({base + 3, base + 3, dia(5), chaves[2].c_str(), "S", "INUTILIZADA", 0, 4, 0, 0, 0, 0, 51, "00", 0, 12,
+               0, 0, 0, nullptr, nullptr, nullptr, nullptr});
+    InsereCTe({base + 4, base + 4, dia(6), chaves[3].c_str(), nullptr, nullptr, 0, 4, 44, 0, 0, 0, 52, "00", 800,
+               12, 96, 800, 0, nullptr, "S", nullptr, nullptr});
+    InsereCTe({base + 5, base + 5, dia(7), chaves[4].c_str(), nullptr, nullptr, 0, 4, 44, 0, 0, 0, 52, "00", 600,
+               12, 72, 600, 0, nullptr, nullptr, nullptr, nullptr});
+    InsereCTe({base + 6, base + 6, dia(8), chaves[5].c_str(), nullptr, nullptr, 0, 4, 44, 0, 0, 0, 52, "00", 70,
+               12, 8.4, 70, 0, nullptr, "N", nullptr, nullptr});
+    // Marked received, but the authorisation's protocol never reached the row.
+    InsereCTe({base + 7, base + 7, dia(9), chaves[6].c_str(), nullptr, nullptr, 0, 4, 44, 0, 0, 0, 52, "00", 90,
+               12, 10.8, 90, 0, nullptr, "S", "S", nullptr});
+    InsereCTeOS(base + 1, base + 1, dia(10), 100, 53, 514.33, 61.72);
+    InsereCTeOS(base + 2, base + 2, dia(11), 101, 51, 300, 36);
+    InsereCTeOS(base + 3, base + 3, dia(12), 102, 51, 0, 0);
+    InsereCTeOS(base + 4, base + 4, dia(13), 110, 51, 900, 108, true);
+    InsereCTeOS(base + 5, base + 5, dia(14), 539, 52, 200, 24);
+    InsereCTeOS(base + 6, base + 6, dia(15), 0, 52, 100, 12);
+
+    const std::string arquivo = pasta_ + "/" + std::to_string(per.ano) + "_" + std::to_string(per.mes) + ".txt";
+    Progresso p;
+    dm_->GerarSpedFiscal(Inicio(per.ano, per.mes), Fim(per.ano, per.mes), arquivo, p);
+    ChecaArquivo(arquivo);
+    const auto linhas = Linhas(arquivo);
+    EXPECT_EQ(Campos(linhas.at(0)).at(1), per.codigo);
+
+    // Only the takers of the authorised documents, the name with blanks in place of "|" and the line break.
+    const auto l0150 = Filtra(linhas, "|0150|");
+    ASSERT_EQ(l0150.size(), 2u);
+    EXPECT_EQ(Campos(l0150[0]).at(1) + " " + Campos(l0150[1]).at(1), "CTE0000000050 CTE0000000053");
+    EXPECT_EQ(Campos(l0150[0]).at(2), "ALFA   BETA TRANSPORTES");
+
+    // Per D100 its situation, and the ICMS of the D190 under the regular ones.
+    std::vector<std::string> situacoes;
+    int64_t icmsD190 = 0;
+    std::string sit;
+    for (const std::string& l : Filtra(linhas, "|D1")) {
+      const auto c = Campos(l);
+      if (c[0] == "D100") {
+        sit = c.at(5);
+        situacoes.push_back(c.at(4) + "/" + c.at(8) + ":" + sit);
+        if (sit == "04") {
+          // Key, series and number; no participant, dates or amounts.
+          EXPECT_TRUE(c.at(3).empty()) << l;
+          EXPECT_FALSE(c.at(9).empty()) << l;
+          for (size_t i = 10; i < c.size(); ++i) EXPECT_TRUE(c[i].empty()) << l;
+        }
+      } else if (c[0] == "D190") {
+        EXPECT_EQ(sit, "00");
+        icmsD190 += Centavos(c.at(6));
+      }
+    }
+    auto doc = [&](const char* mod, int n, const char* s) {
+      return std::string(mod) + "/" + std::to_string(base + n) + ":" + s;
+    };
+    EXPECT_EQ(situacoes, (std::vector<std::string>{doc("57", 1, "00"), doc("57", 2, "02"), doc("57", 3, "05"),
+                                                   doc("57", 4, "04"), doc("67", 1, "00"), doc("67", 2, "02"),
+                                                   doc("67", 3, "05"), doc("67", 4, "04")}));
+    const auto e110 = Campos(Filtra(linhas, "|E110|").at(0));
+    EXPECT_EQ(icmsD190, 14172);
+    EXPECT_EQ(Centavos(e110.at(1)), icmsD190);
+    EXPECT_EQ(Centavos(e110.at(10)), icmsD190);
+    EXPECT_EQ(Centavos(e110.at(12)), icmsD190);
+    // The reduced base's untaxed amount: 1000,00 at 33,33 %.
+    EXPECT_EQ(Campos(Filtra(linhas, "|D190|").at(0)).at(7), "333,30");
+
+    // The five without authorisation, named for repair.
+    std::vector<std::string> pendentes;
+    for (const std::string& a : dm_->Avisos())
+      if (a.find("Ficou fora do arquivo") != std::string::npos) pendentes.push_back(a.substr(0, a.find(" (chave")));
+    const std::string data5 = platform::util::FormatDateTime("dd/mm/yyyy", dia(7));
+    ASSERT_EQ(pendentes.size(), 5u);
+    EXPECT_EQ(pendentes.at(0), "CT-e série 1 nº " + std::to_string(base + 5) + " de " + data5);
+    EXPECT_EQ(pendentes.at(2), "CT-e série 1 nº " + std::to_string(base + 7) + " de " +
+                                   platform::util::FormatDateTime("dd/mm/yyyy", dia(9)));
+    EXPECT_EQ(std::count_if(pendentes.begin(), pendentes.end(),
+                            [&](const std::string& a) { return a.rfind("CT-e OS série 2 nº ", 0) == 0; }),
+              2);
+    const auto avisos = dm_->Avisos();
+    EXPECT_EQ(std::count_if(avisos.begin(), avisos.end(),
+                            [](const std::string& a) { return a.find("rejeitado pela SEFAZ (status 539)") != std::string::npos; }),
+              1);
+  }
+}
+
+// A period outside the table of layout versions is refused before anything is asked or written.
+TEST_F(SpedBanco, PeriodoSemVersaoConhecidaERecusado) {
+  for (auto [ano, texto] : {std::pair{2008, "01/12/2008"}, {2027, "01/12/2027"}}) {
+    const std::string arquivo = pasta_ + "/fora.txt";
+    Progresso p;
+    try {
+      dm_->GerarSpedFiscal(Inicio(ano, 12), Fim(ano, 12), arquivo, p);
+      ADD_FAILURE() << "generated";
+    } catch (const sped::EVAZaSPEDFiscalException& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Não há versão do leiaute do SPED Fiscal para um período iniciado em ") +
+                                           texto + " (versões conhecidas: de 2009 a 2026). O arquivo não foi gerado.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(arquivo));
+    EXPECT_TRUE(ai_.registros.empty());
+  }
+}
+
+// An authorised document without its taker's code, or naming a customer that
+// does not exist, stops the generation naming it: no COD_PART without its 0150.
+TEST_F(SpedBanco, DocumentoSemCodigoDoTomador) {
+  const std::string semCodigo = " não tem o código do tomador do serviço: corrija o documento e gere o SPED novamente.";
+  struct Caso { int com, tomador; bool os; std::string texto; };
+  for (const Caso& c :
+       {Caso{4, 0, false, "O CT-e série 1 nº 150 de 09/03/2024" + semCodigo},
+        Caso{2, 0, false, "O CT-e série 1 nº 150 de 09/03/2024" + semCodigo},
+        Caso{7, 0, false, "O CT-e série 1 nº 150 de 09/03/2024" + semCodigo},
+        Caso{0, 0, true, "O CT-e OS série 2 nº 250 de 09/03/2024" + semCodigo},
+        Caso{4, 99, false,
+             "O CT-e série 1 nº 150 de 09/03/2024 tem como tomador o cliente 99, que não está no cadastro de clientes: "
+             "corrija o documento e gere o SPED novamente."}}) {
+    SCOPED_TRACE(c.texto);
+    Exec("DELETE FROM CTE WHERE COD = 50");
+    Exec("DELETE FROM CTE_OS WHERE COD = 50");
+    if (c.os) InsereCTeOS(50, 250, EncodeDateTime(2024, 3, 9, 9, 0, 0), 100, 0, 10, 1.2);
+    else
+      InsereCTe({50, 150, EncodeDateTime(2024, 3, 9, 9, 0, 0), "35240311222333000181570010000001501000001500", nullptr,
+                 nullptr, 0, c.com, 44, 0, 0, 42, c.tomador, "00", 10, 12, 1.2, 10, 0, nullptr});
+    const std::string arquivo = pasta_ + "/marco.txt";
+    Progresso p;
+    try {
+      dm_->GerarSpedFiscal(Inicio(2024, 3), Fim(2024, 3), arquivo, p);
+      ADD_FAILURE() << "generated";
+    } catch (const sped::EVAZaSPEDFiscalException& e) {
+      EXPECT_EQ(std::string(e.what()), c.texto);
+    }
+    EXPECT_FALSE(std::filesystem::exists(arquivo));
+  }
+}

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateTimeEdit>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "sped/frm_resultado_sped.h"
 #include "sped_banco.h"
 
 namespace {
@@ -28,8 +32,11 @@ void Foto(QWidget* w, const char* nome) {
 }
 
 TEST_F(SpedBanco, TelaGeraComProgressoEIgnoraSegundoClique) {
-  sped::TGeraSpedLogic logic(*dm_, ai_, pasta_, kCNPJ, [] { return EncodeDateTime(2024, 3, 15, 12, 0, 0); });
+  // In April the screen offers March, the month to file.
+  sped::TGeraSpedLogic logic(*dm_, ai_, pasta_, kCNPJ, [] { return EncodeDateTime(2024, 4, 15, 12, 0, 0); });
   sped::TfrmGeraSped tela(logic);
+  std::vector<QString> pastasAbertas;
+  tela.SetAbrePasta([&](const QString& p) { pastasAbertas.push_back(p); });
   tela.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tela));
   EXPECT_EQ(tela.windowTitle(), "Geração de Sped");
@@ -57,8 +64,35 @@ TEST_F(SpedBanco, TelaGeraComProgressoEIgnoraSegundoClique) {
     tela.reject();  // Esc while generating leaves the screen open
   });
   relogio.start();
+  // The end message: read it, copy it, open the folder, close it with OK.
+  QString mensagem, lista, copiado;
+  bool listaSomenteLeitura = false;
+  QTimer fim;
+  fim.setInterval(10);
+  QObject::connect(&fim, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<sped::TfrmResultadoSped*>(QApplication::activeModalWidget());
+    if (!d) return;
+    fim.stop();
+    Foto(d, "sped_geracao_fim.png");
+    mensagem = d->LblMensagem()->text();
+    lista = d->MemAvisos()->toPlainText();
+    listaSomenteLeitura = d->MemAvisos()->isReadOnly() && d->MemAvisos()->isVisible();
+    QTest::mouseClick(d->BtnCopiar(), Qt::LeftButton);
+    copiado = QGuiApplication::clipboard()->text();
+    QTest::mouseClick(d->BtnAbrirPasta(), Qt::LeftButton);
+    QTest::mouseClick(d->BtnOK(), Qt::LeftButton);
+  });
+  fim.start();
   QTest::mouseClick(tela.BtnGeraSpedEFD(), Qt::LeftButton);
   relogio.stop();
+  fim.stop();
+
+  const QString arquivo = QString::fromStdString(pasta_) + "/SPED_EFD/11222333000181_SPEDEFD_150424120000.txt";
+  EXPECT_TRUE(mensagem.startsWith("Arquivo gerado:\n" + arquivo + "\n\n")) << mensagem.toStdString();
+  EXPECT_TRUE(listaSomenteLeitura);
+  EXPECT_TRUE(lista.startsWith("CT-e OS série 2 nº 204 de 23/03/2024")) << lista.toStdString();
+  EXPECT_TRUE(copiado.startsWith(arquivo + "\n\nCT-e OS série 2 nº 204")) << copiado.toStdString();
+  EXPECT_EQ(pastasAbertas, std::vector<QString>{QString::fromStdString(pasta_) + "/SPED_EFD"});
 
   EXPECT_GE(disparos, 1);
   EXPECT_TRUE(ocupado);
@@ -69,7 +103,7 @@ TEST_F(SpedBanco, TelaGeraComProgressoEIgnoraSegundoClique) {
   EXPECT_TRUE(tela.BtnGeraSpedEFD()->isEnabled());
   EXPECT_EQ(tela.LblStatus()->text(), "Concluido...");
   EXPECT_EQ(tela.PgStatus()->value(), tela.PgStatus()->maximum());
-  efd_teste::ChecaArquivo(pasta_ + "/SPED_EFD/11222333000181_SPEDEFD_150324120000.txt");
+  efd_teste::ChecaArquivo(arquivo.toStdString());
   Foto(&tela, "sped_geracao_concluida.png");
 
   // Esc closes once it is done.

@@ -122,14 +122,19 @@ protected:
     const char* cst;
     double bc, picms, vicms, valor, predbc;
     const char* chaveRef;
+    // What the authority's answer left on the row; by default an authorised CT-e.
+    const char* transmitida = "S";
+    const char* recebido = "S";
+    const char* protocolo = "135240000012345";
   };
   void InsereCTe(const CTe& c) {
     TQuery q(db_->DefaultTransaction(),
              "INSERT INTO CTE (COD, COD_EMP, CFOP, SERIE, NUMERO, DH_EMI, CHAVE_REF, MODO, INI_IBGE, FIM_IBGE, CST, "
              "PC_RED_BC, BC, P_ICMS, V_ICMS, VALOR_PRESTACAO, COD_REMETENTE, COD_DESTINATARIO, COD_EXPEDIDOR, "
-             "COD_RECEBEDOR, COD_TOMADOR, COM_TOMADOR, ENVIO_CHAVE, ENVIO_STATUS_CANCELADO, JUSTIFICA_CANCEL) VALUES "
+             "COD_RECEBEDOR, COD_TOMADOR, COM_TOMADOR, ENVIO_CHAVE, ENVIO_STATUS_CANCELADO, JUSTIFICA_CANCEL, "
+             "ENVIO_STATUS_TRANSMITIDA, ENVIO_STATUS_RECEBIDO, PROTOCOLO) VALUES "
              "(:COD, :EMP, 6353, 1, :NUM, :DH, :REF, :MODO, 3550308, 3304557, :CST, :PRED, :BC, :PICMS, :VICMS, "
-             ":VALOR, :REM, :DEST, :EXP, :REC, :TOM, :COM, :CHAVE, :CANC, :JUST)");
+             ":VALOR, :REM, :DEST, :EXP, :REC, :TOM, :COM, :CHAVE, :CANC, :JUST, :TRANSM, :RECEB, :PROT)");
     q.ParamByName("COD") = c.cod;
     q.ParamByName("EMP") = kEmpresa;
     q.ParamByName("NUM") = c.numero;
@@ -142,29 +147,37 @@ protected:
     q.ParamByName("PICMS") = c.picms;
     q.ParamByName("VICMS") = c.vicms;
     q.ParamByName("VALOR") = c.valor;
-    q.ParamByName("REM") = c.remetente;
-    q.ParamByName("DEST") = c.destinatario;
-    q.ParamByName("EXP") = c.expedidor;
-    q.ParamByName("REC") = c.recebedor;
-    q.ParamByName("TOM") = c.tomador;
+    q.ParamByName("REM") = c.remetente ? QVariant(c.remetente) : QVariant();  // 0: no party
+    q.ParamByName("DEST") = c.destinatario ? QVariant(c.destinatario) : QVariant();  // 0: no party
+    q.ParamByName("EXP") = c.expedidor ? QVariant(c.expedidor) : QVariant();  // 0: no party
+    q.ParamByName("REC") = c.recebedor ? QVariant(c.recebedor) : QVariant();  // 0: no party
+    q.ParamByName("TOM") = c.tomador ? QVariant(c.tomador) : QVariant();  // 0: no party
     q.ParamByName("COM") = c.comTomador;
     q.ParamByName("CHAVE") = c.chave ? platform::db::ToVariant(c.chave) : QVariant();
     q.ParamByName("CANC") = c.cancelado ? platform::db::ToVariant(c.cancelado) : QVariant();
     q.ParamByName("JUST") = c.justificativa ? platform::db::ToVariant(c.justificativa) : QVariant();
+    // A row never sent carries no answer.
+    const bool enviado = c.chave != nullptr;
+    q.ParamByName("TRANSM") = enviado && c.transmitida ? platform::db::ToVariant(c.transmitida) : QVariant();
+    q.ParamByName("RECEB") = enviado && c.recebido ? platform::db::ToVariant(c.recebido) : QVariant();
+    q.ParamByName("PROT") = enviado && c.protocolo ? platform::db::ToVariant(c.protocolo) : QVariant();
     q.ExecSQL();
   }
 
-  void InsereCTeOS(int cod, int numero, TDateTime emissao, int status, int tomador, double valor, double vicms) {
+  // `transmitida`: the row was answered and kept (authorised or denied).
+  void InsereCTeOS(int cod, int numero, TDateTime emissao, int status, int tomador, double valor, double vicms,
+                   bool transmitida = false) {
     TQuery q(db_->DefaultTransaction(),
              "INSERT INTO CTE_OS (COD, COD_EMP, SERIE, NUMERO, DH_EMISS, MUN_INI, MUN_FIM, TOMADOR, CFOP, "
-             "VALOR_PREST, CHAVE, STATUS, IMP_CST, IMP_BC, IMP_PICMS, IMP_VICMS, IMP_PREDBC) VALUES "
-             "(:COD, :EMP, 2, :NUM, :DH, 3550308, 3106200, :TOM, 5357, :VALOR, :CHAVE, :STATUS, '90', :VALOR, 12, "
-             ":VICMS, 0)");
+             "VALOR_PREST, CHAVE, STATUS, IMP_CST, IMP_BC, IMP_PICMS, IMP_VICMS, IMP_PREDBC, STATUS_TRANSMITIDA) "
+             "VALUES (:COD, :EMP, 2, :NUM, :DH, 3550308, 3106200, :TOM, 5357, :VALOR, :CHAVE, :STATUS, '90', :VALOR, "
+             "12, :VICMS, 0, :TRANSM)");
+    q.ParamByName("TRANSM") = transmitida || status == 100 ? platform::db::ToVariant("S") : QVariant();
     q.ParamByName("COD") = cod;
     q.ParamByName("EMP") = kEmpresa;
     q.ParamByName("NUM") = numero;
     q.ParamByName("DH") = emissao;
-    q.ParamByName("TOM") = tomador;
+    q.ParamByName("TOM") = tomador ? QVariant(tomador) : QVariant();
     q.ParamByName("VALOR") = valor;
     q.ParamByName("CHAVE") = "352403112223330001816700200000" + std::to_string(1000 + numero) + "1000000" +
                              std::to_string(numero % 10);
