@@ -379,7 +379,7 @@ TEST_F(EmissaoForm, WrongNfeKeyKeepsTheDialogOnTheKey) {
       reaberto = &de_novo == &d;
       auto* c = de_novo.findChild<QLineEdit*>("NFE_CHAVE");
       EXPECT_EQ(c->text().toStdString(), errada);
-      EXPECT_TRUE(c->hasFocus());
+      EXPECT_EQ(de_novo.focusWidget(), c);  // the box that takes the keys
       ASSERT_FALSE(ai.registros.empty());
       EXPECT_EQ(ai.registros.back().texto, "A chave da NF-e Informada não é válida!");
       c->selectAll();
