@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "updater/core/kinds.h"
-#include "updater/core/object_lists.h"
-#include "updater/core/triggers.h"
+#include "updater/core/model/kinds.h"
+#include "updater/core/model/object_lists.h"
+#include "updater/core/model/triggers.h"
 
 namespace updater_test {
 

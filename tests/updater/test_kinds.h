@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "updater/core/bases.h"
-#include "updater/core/sql_exec.h"
-#include "updater/core/triggers.h"
+#include "updater/core/model/bases.h"
+#include "updater/core/executor/sql_exec.h"
+#include "updater/core/model/triggers.h"
 
 namespace updater_test {
 
@@ -88,11 +88,11 @@ public:
 
 // Two linked lists as a comparison holds them, writing into one executor.
 struct Pair {
-  TOwnedObjsStructure masterStr, targetStr;
+  TDBStructure masterStr, targetStr;
   TCustomDBComparer comparer;
   TIBSQLExec exec;
-  TObjs& master = masterStr.TypedObjs();
-  TObjs& target = targetStr.TypedObjs();
+  TObjs& master = masterStr.Metadata();
+  TObjs& target = targetStr.Metadata();
 
   Pair() {
     master.SetDatabaseType(TDatabaseType::dbInterBase);

@@ -3,12 +3,27 @@
 #include <QApplication>
 
 #include "platform/util/files.h"
+#include "updater/core/run/stop_signals.h"
 #include "updater/ui/status_atualizar_window.h"
 
 int main(int argc, char** argv) {
+  updater::BlockStopSignals();
   QApplication app(argc, argv);
   std::vector<std::string> args(argv + 1, argv + argc);
   updater::TfrmStatusAtualizar window(platform::util::ApplicationPath(), args);
+  // SIGTERM or SIGINT: no further statement runs, the window closes once the
+  // run has ended, and the program exits as a signalled one would.
+  int signalled = 0;
+  updater::WatchStopSignals([&](int sig) {
+    QMetaObject::invokeMethod(&app, [&, sig] {
+      if (signalled) return;
+      signalled = sig;
+      window.Logica().Interromper();
+      window.close();
+      QCoreApplication::quit();
+    }, Qt::QueuedConnection);
+  });
   window.show();
-  return app.exec();
+  const int rc = app.exec();
+  return signalled ? 128 + signalled : rc;
 }

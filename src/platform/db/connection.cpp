@@ -1,12 +1,14 @@
 #include "platform/db/connection.h"
 
 #include <firebird/Interface.h>
+#include <ibase.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -53,6 +55,44 @@ void RaiseSqlError(const QSqlError& error, const std::string& context) {
   bool ok = false;
   int code = error.nativeErrorCode().toInt(&ok);
   throw EDatabaseError(text, ok ? code : 0);
+}
+
+namespace {
+
+std::string StatusText(const ISC_STATUS* status) {
+  std::string text;
+  char buf[1024];
+  const ISC_STATUS* p = status;
+  while (fb_interpret(buf, sizeof buf, &p) > 0) {
+    if (!text.empty()) text += "\n";
+    text += buf;
+  }
+  return text;
+}
+
+}  // namespace
+
+void ExecuteCommitted(const QSqlDatabase& db, std::string_view sql) {
+  QSqlDriver* driver = db.driver();
+  const QVariant h = driver ? driver->handle() : QVariant();
+  if (!db.isOpen() || h.metaType() != QMetaType::fromType<isc_db_handle>())
+    throw EDatabaseError("Conexão fechada.");
+  isc_db_handle dbh = *static_cast<const isc_db_handle*>(h.constData());
+  ISC_STATUS_ARRAY status{};
+  isc_tr_handle tr = 0;
+  const auto fail = [&]() {
+    const std::string text = StatusText(status);
+    const int code = static_cast<int>(isc_sqlcode(status));
+    if (tr) {
+      ISC_STATUS_ARRAY ignored{};
+      isc_rollback_transaction(ignored, &tr);
+    }
+    throw EDatabaseError(text, code);
+  };
+  if (isc_start_transaction(status, &tr, 1, &dbh, 0, nullptr)) fail();
+  const std::string text(sql);
+  if (isc_dsql_execute_immediate(status, &dbh, &tr, 0, text.c_str(), SQL_DIALECT_V6, nullptr)) fail();
+  if (isc_commit_transaction(status, &tr)) fail();
 }
 
 void ShutdownEngine() {
@@ -229,6 +269,16 @@ void TTransaction::ExecuteScript(std::string_view script, const std::function<vo
     if (onStatement) onStatement(stmt);
     if (u == "COMMIT" || u == "COMMIT WORK") {
       if (active_) { Commit(); StartTransaction(); }
+      continue;
+    }
+    // Outside a transaction each statement is committed on its own, and an
+    // error the engine reports at that commit is an error of the statement.
+    if (!active_) {
+      try {
+        ExecuteCommitted(d, stmt);
+      } catch (const EDatabaseError& e) {
+        throw EDatabaseError(std::string(e.what()) + "\n" + stmt.substr(0, 200), e.SqlCode(), e.GdsCode());
+      }
       continue;
     }
     QSqlQuery q(d);

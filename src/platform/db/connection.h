@@ -120,6 +120,13 @@ private:
 // statement name) is added on its own line when not empty.
 [[noreturn]] void RaiseSqlError(const class QSqlError& error, const std::string& context = {});
 
+// Runs one statement without parameters in a transaction of its own and
+// commits it. The engine checks much of its DDL against the stored rows only at
+// commit (a NOT NULL column, a unique index, a foreign key): a failure at
+// execution or at commit raises EDatabaseError, and the transaction is rolled
+// back, so the attachment keeps no transaction open behind the error.
+void ExecuteCommitted(const QSqlDatabase& db, std::string_view sql);
+
 // Ends the embedded engine of this process (call before its lock folder goes).
 void ShutdownEngine();
 

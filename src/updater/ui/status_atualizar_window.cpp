@@ -16,8 +16,8 @@
 
 #include <map>
 
-#include "updater/core/msg_manager.h"
-#include "updater/core/tasks.h"
+#include "updater/core/model/msg_manager.h"
+#include "updater/core/run/tasks.h"
 
 namespace updater {
 

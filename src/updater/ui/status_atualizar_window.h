@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "updater/core/status_atualizar.h"
+#include "updater/core/run/status_atualizar.h"
 
 class QLabel;
 class QListWidget;

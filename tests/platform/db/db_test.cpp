@@ -327,3 +327,23 @@ TEST(ConnectionParams, AddressesAndLocalSettings) {
   std::ofstream(dir + "/ZerIvuzozav.ini") << "[ConfiguracaoLocal]\r\nSenhaBanco=em-claro\r\n";
   EXPECT_THROW(ReadLocalConfig(dir), EConnectionError);  // a password in the clear is refused
 }
+
+// A script run outside a transaction commits each statement on its own; what
+// the engine refuses only at that commit is an error, and no transaction is
+// left open behind it (the table can still be dropped).
+TEST_F(DbTest, ScriptErrorsAtCommitAreRaised) {
+  TTransaction& tr = db_->DefaultTransaction();
+  tr.Run([&] { TQuery(tr, "INSERT INTO ITEM (COD) VALUES (1)").ExecSQL(); });
+  tr.Run([&] { TQuery(tr, "INSERT INTO ITEM (COD) VALUES (2)").ExecSQL(); });
+  const char* cases[] = {"ALTER TABLE ITEM ADD NOVA INTEGER NOT NULL;", "CREATE UNIQUE INDEX UX_ITEM_ATIVO ON ITEM (ATIVO);"};
+  for (const char* c : cases) EXPECT_THROW(tr.ExecuteScript(c), EDatabaseError) << c;
+  TTransaction& other = db_->Transaction("OUTRA");
+  TQuery q(other,
+           "SELECT (SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'NOVA') + "
+           "(SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UX_ITEM_ATIVO') AS N FROM RDB$DATABASE");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N").AsInteger(), 0);
+  q.Close();
+  other.Close();
+  EXPECT_NO_THROW(tr.ExecuteScript("DROP TABLE ITEM;"));
+}

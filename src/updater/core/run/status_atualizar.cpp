@@ -1,0 +1,393 @@
+#include "updater/core/run/status_atualizar.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+
+#include <filesystem>
+
+#include "platform/util/datetime.h"
+#include "platform/util/encoding.h"
+#include "platform/util/files.h"
+#include "platform/util/ini.h"
+#include "platform/util/text.h"
+#include "platform/db/local_config.h"
+#include "platform/db/services.h"
+#include "updater/core/run/local_settings.h"
+
+namespace updater {
+
+using platform::util::FormatDateTime;
+using platform::util::Now;
+using platform::util::Trim;
+
+namespace {
+const char* const kPasso1 = "1: Efetuando Backup";
+const char* const kPasso2 = "2: Extraindo Bases";
+const char* const kPasso3 = "3: Comparando Bases";
+const char* const kPasso4 = "4: Atualizando base";
+const char* const kPasso5 = "5: Atualizando Versão";
+
+// A backup smaller than this holds no database: the service said it finished
+// but wrote nothing worth keeping.
+constexpr std::uintmax_t kMenorBackupPlausivel = 1024;
+
+bool ServidorLocal(const std::string& servidor) {
+  if (servidor.empty()) return true;
+  const std::string host = servidor.substr(0, servidor.find('/'));
+  return host == "127.0.0.1" || platform::util::SameText(host, "localhost");
+}
+
+bool SaveAnsi(const std::string& file, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += platform::util::Utf8ToWin1252(l) + "\r\n";
+  return platform::util::WriteFileAtomic(file, text);
+}
+}  // namespace
+
+std::string NomeArquivoAtu(const std::string& prefix) {
+  return prefix + FormatDateTime("ddmmyyyy_hhnnss", Now()) + ".txt";
+}
+
+void SeparaDataHora(const std::string& s, std::string& data, std::string& hora) {
+  const size_t b = s.find(' ');
+  if (b == std::string::npos) {
+    data.clear();
+    hora = Trim(s.substr(0, 9));
+    return;
+  }
+  data = Trim(s.substr(0, b + 1));
+  for (char& c : data)
+    if (c == '-' || c == '/') c = '.';
+  hora = Trim(s.substr(b, 9));
+}
+
+std::vector<std::string> ScriptVersao(const std::string& svn, const std::string& versao,
+                                      const std::string& release, const std::string& data,
+                                      const std::string& hora) {
+  const auto q = [](const std::string& v) { return QuoteLiteral(v, TDatabaseType::dbInterBase); };
+  return {"insert into versao (svn, num_versao, num_release, data_compilacao, hora_compilacao)",
+          "values (" + q(svn) + "," + q(versao) + "," + q(release) + "," + q(data) + "," + q(hora) + ")"};
+}
+
+TStatusAtualizar::TStatusAtualizar(std::string programDir, std::vector<std::string> args)
+    : programDir_(platform::util::PathWithDelim(programDir)), args_(std::move(args)) {}
+
+TStatusAtualizar::~TStatusAtualizar() { FormDestroy(); }
+
+std::string TStatusAtualizar::Hora() const { return FormatDateTime("hh:nn:ss", Now()); }
+
+void TStatusAtualizar::OnMain(const std::function<void()>& fn) { Synchronize(fn); }
+
+void TStatusAtualizar::Changed() {
+  if (OnChanged) OnChanged();
+}
+
+void TStatusAtualizar::InsereTopo(std::vector<std::string>& list, const std::string& line) {
+  OnMain([&] {
+    list.insert(list.begin(), line);
+    Changed();
+  });
+}
+
+void TStatusAtualizar::InsereProgresso(const std::string& vPasso, const std::string& vDesk, int, int) {
+  OnMain([&] {
+    lblStatus = vPasso;
+    lblStatus2 = vDesk;
+    if (Linhas.empty() || Linhas.back().Descricao.find(vDesk) == std::string::npos)
+      Linhas.push_back({vPasso, vDesk});
+    Changed();
+  });
+}
+
+void TStatusAtualizar::FormCreate() {
+  Erro = false;
+  fProgressos_ = std::make_unique<TPelmoraStringList>();
+  tarefas_ = std::make_unique<TPelmoraTSPList>();
+  tarefas_->OnInicioTSP = [](TPelmoraTSP*, int, const std::string&) {};
+  tarefas_->OnProgresso = [](TPelmoraTSP*, int, const std::string&, const std::string&, int) {};
+  tarefas_->OnFimTSP = [this](TPelmoraTSP*, int, const std::string&) { TarefaFinalizada(); };
+  tmrFecha_ = std::make_unique<QTimer>();
+  tmrFecha_->setInterval(1000);
+  tmrFecha_->setSingleShot(false);
+  QObject::connect(tmrFecha_.get(), &QTimer::timeout, [this] {
+    tmrFecha_->stop();
+    if (OnFechar) OnFechar();
+  });
+
+  LerConfiguracao();
+  DadosVelhos = CustomerDatabaseAddress(programDir_, servidor_, caminho_);
+  DadosNovo = programDir_ + "BaseNova/BANCO.GDB";
+
+  DBCVelha.Name = "DBCVelha";
+  DBCVelha.SetDatabase(&BaseVelha);
+  DBCNova.Name = "DBCNova";
+  DBCNova.SetDatabase(&BaseNova);
+  const auto connectionError = [this](void*, const std::string& text) { lastConnectionError_ = text; };
+  DBCVelha.OnErrorMessage = connectionError;
+  DBCNova.OnErrorMessage = connectionError;
+
+  IBSQLExec1.Name = "IBSQLExec1";
+  IBSQLExec1.SetDBCConnection(&DBCVelha);
+  IBSQLExec1.IBServerOptions().SQLServerVersion = TIBSQLServerVersionType::st_Firebird_30;
+  IBSQLExec1.OnErrorMessage = [this](void*, const std::string& text) {
+    InsereTopo(cxErros, Hora() + " Script -> " + text);
+  };
+  IBSQLExec1.StopRequested = [this] { return interrompido_.load(); };
+  IBSQLExec1.OnProgressUpdate = [this](void*, int value, int max) {
+    OnMain([&] {
+      pbProgress = max != 0 ? value * 100 / max : 0;
+      Changed();
+    });
+  };
+  IBSQLExec1.OnLoadScript = [this](void*, const std::string&, std::vector<std::string>& script, bool&) {
+    OnMain([&] {
+      cxScript = script;
+      Changed();
+    });
+  };
+
+  IBSQLExecVersao.Name = "IBSQLExecVersao";
+  IBSQLExecVersao.SetDBCConnection(&DBCVelha);
+  IBSQLExecVersao.IBServerOptions().SQLServerVersion = TIBSQLServerVersionType::st_Firebird_30;
+  // A refused version insert is an error of the run, shown in the list, never a
+  // modal box that would hold an unattended run.
+  IBSQLExecVersao.OnErrorMessage = [this](void*, const std::string& text) {
+    lastVersionError_ = text;
+    InsereTopo(cxErros, Hora() + " Versao -> " + text);
+  };
+
+  dbComparer.DatabaseType = TDatabaseType::dbInterBase;
+  dbComparer.IBServerOptions().SQLServerVersion = TIBSQLServerVersionType::st_Firebird_30;
+  dbComparer.SetSQLExec(&IBSQLExec1);
+  dbComparer.DBCMaster = &DBCNova;
+  dbComparer.DBCTarget = &DBCVelha;
+  dbComparer.OnBeforeExtractTarget = [this] { InsereProgresso(kPasso2, Hora() + " -> Base Alvo Inicio..."); };
+  dbComparer.OnAfterExtractTarget = [this] { InsereProgresso(kPasso2, Hora() + " -> Base Alvo Fim..."); };
+  dbComparer.OnBeforeExtractMaster = [this] { InsereProgresso(kPasso2, Hora() + " -> Base Master Inicio..."); };
+  dbComparer.OnAfterExtractMaster = [this] { InsereProgresso(kPasso2, Hora() + " -> Base Master Fim..."); };
+  dbComparer.OnBeforeCompare = [this] { InsereProgresso(kPasso3, Hora() + " -> Inicio..."); };
+  dbComparer.OnAfterCompare = [this] { InsereProgresso(kPasso3, Hora() + " -> Fim..."); };
+  dbComparer.OnErrorMessage = [this](void*, const std::string& text) {
+    InsereTopo(cxErros, "ERRO : " + Hora() + " Compare -> " + text);
+  };
+  dbComparer.OnErrorTarget = [this](void*, const std::string& text) { InsereTopo(cxErros, Hora() + " Velha -> " + text); };
+  dbComparer.OnErrorMaster = [this](void*, const std::string& text) { InsereTopo(cxErros, Hora() + " Nova -> " + text); };
+  dbComparer.OnLogTarget = [this](void*, const std::string& text) { InsereTopo(cxBox2, Hora() + " -> " + text); };
+  dbComparer.OnLogMaster = [this](void*, const std::string& text) { InsereTopo(cxBox, Hora() + " -> " + text); };
+  // The comparison names each object it drops.
+  dbComparer.OnLogNextLine = [this](void*, const std::string& text) { InsereTopo(cxBox2, Hora() + " -> " + text); };
+}
+
+void TStatusAtualizar::LerConfiguracao() {
+  // The administrator's password comes from the environment or the local
+  // settings file (kept encrypted there), never from the program.
+  configError_.clear();
+  try {
+    const platform::db::TLocalConfig cfg = platform::db::ReadLocalConfig(programDir_);
+    servidor_ = cfg.servidor;
+    caminho_ = cfg.caminhoBanco;
+    password_ = cfg.senha;
+  } catch (const std::exception& e) {
+    servidor_ = LeIni(programDir_, platform::db::kLocalIniFile, platform::db::kLocalSection, "SERVIDOR");
+    caminho_ = LeIni(programDir_, platform::db::kLocalIniFile, platform::db::kLocalSection, "CaminhoBanco");
+    password_.clear();
+    configError_ = e.what();
+  }
+  if (password_.empty())
+    if (const char* env = std::getenv("ISC_PASSWORD")) password_ = env;
+}
+
+void TStatusAtualizar::FormShow() {
+  tarefas_->NovaTarefa([this](TPelmoraTSP* t) { IniciaBackup(t); }, "Teste", "Teste");
+}
+
+void TStatusAtualizar::FormDestroy() {
+  tarefas_.reset();  // stops, awaits and frees any task still listed
+  if (fProgressos_) fProgressos_->Clear();
+  fProgressos_.reset();
+  tmrFecha_.reset();
+}
+
+void TStatusAtualizar::IniciaBackup(TPelmoraTSP* task) {
+  std::string passo = kPasso1;
+  try {
+    const std::string pasta = programDir_ + "BackupsAtualizacoes";
+    platform::util::ForceDirectories(pasta);
+    InsereProgresso(kPasso1, Hora() + " -> Inicio...");
+    LerConfiguracao();
+    platform::db::TConnectionParams params;
+    params.server = servidor_;
+    params.database = servidor_.empty() ? CustomerDatabaseAddress(programDir_, servidor_, caminho_) : caminho_;
+    params.password = password_;
+    const std::string arquivo = pasta + "/" + FormatDateTime("ddmmyyyyhhnnss", Now()) + ".bck";
+    platform::db::TBackupOptions opcoes;
+    opcoes.ignoreLimbo = true;
+    opcoes.noGarbageCollection = true;
+    opcoes.verbose = true;
+    std::string erro;
+    bool parado = false;
+    bool ok = false;
+    if (!configError_.empty()) {
+      erro = configError_;
+    } else if (caminho_.empty()) {
+      erro = "Banco de dados não configurado em " + std::string(platform::db::kLocalIniFile) + " (CaminhoBanco).";
+    } else {
+      try {
+        platform::db::BackupDatabase(
+            params, arquivo,
+            [&](const std::string& line) {
+              if (task && task->StopRequested()) {
+                parado = true;
+                return false;
+              }
+              // gbak also reports its failures in the output ("gbak: ERROR:...").
+              if (erro.empty() && platform::util::ContainsText(line, "ERROR:")) erro = Trim(line);
+              InsereProgresso(kPasso1, Hora() + " -> Aguarde...");
+              return true;
+            },
+            opcoes);
+        ok = erro.empty();
+      } catch (const std::exception& e) {
+        if (erro.empty()) erro = e.what();
+      }
+    }
+    if (parado) return;  // a stop request is not an error
+    if (interrompido_) return;
+    if (ok && ServidorLocal(servidor_)) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(arquivo, ec);
+      if (ec || size < kMenorBackupPlausivel) {
+        ok = false;
+        erro = "Arquivo de backup não gerado: " + arquivo;
+      }
+    }
+    if (!ok) {
+      // Nothing changes the database without a backup to go back to.
+      Erro = true;
+      InsereProgresso(kPasso1, "Erro: " + (erro.empty() ? std::string("falha no backup") : HidePassword(erro, password_)));
+      return;
+    }
+    InsereProgresso(kPasso1, Hora() + " -> Fim...");
+    passo = kPasso2;
+    // Only a run with a backup behind it may drop what the reference lacks.
+    dbComparer.AllowDrops = true;
+    if (ExtrairBases()) AtualizaVersao();
+  } catch (const std::exception& e) {
+    Erro = true;
+    InsereProgresso(passo, "Erro: " + HidePassword(e.what(), password_));
+  }
+  // The connections belong to this thread: close them here.
+  DBCVelha.SetConnected(false);
+  DBCNova.SetConnected(false);
+}
+
+bool TStatusAtualizar::ExtrairBases() {
+  BaseVelha.Close();
+  BaseNova.Close();
+  BaseVelha.Database = DadosVelhos;
+  BaseNova.Database = ReferenceDatabaseAddress(servidor_, DadosNovo);
+  BaseVelha.Password = password_;
+  BaseNova.Password = password_;
+  lastConnectionError_.clear();
+  DBCVelha.SetConnected(true);
+  if (!DBCVelha.Connected()) {
+    Erro = true;
+    InsereProgresso(kPasso2, "Erro ao abrir Base Antiga:" + lastConnectionError_);
+    return false;
+  }
+  lastConnectionError_.clear();
+  DBCNova.SetConnected(true);
+  if (!DBCNova.Connected()) {
+    Erro = true;
+    InsereProgresso(kPasso2, "Erro ao abrir Base Atual:" + lastConnectionError_);
+    return false;
+  }
+  std::string passo = kPasso2;
+  try {
+    if (!dbComparer.ExtractDatabases()) {
+      Erro = true;
+      return false;
+    }
+    passo = kPasso3;
+    GerarScript();
+    std::vector<std::string> script;
+    IBSQLExec1.GetScript(script, true);
+    for (auto& l : script) l = HidePassword(l, password_);
+    OnMain([&] {
+      cxScript.insert(cxScript.end(), script.begin(), script.end());
+      Changed();
+    });
+    if (interrompido_) {
+      Erro = true;
+      return false;
+    }
+    passo = kPasso4;
+    InsereProgresso(kPasso4, "Iniciando...");
+    if (IBSQLExec1.ExecuteScript()) {
+      InsereProgresso(kPasso4, "Finalizado com Sucesso...");
+    } else {
+      Erro = true;
+      scriptFalhou_ = true;
+      InsereProgresso(kPasso4, "Finalizado com Erros...");
+      OnMain([&] {
+        ArquivoErros = NomeArquivoAtu("ErrosAtu");
+        ArquivoScript = NomeArquivoAtu("ScriptAtu");
+        SaveAnsi(ArquivoErros, cxErros);
+        SaveAnsi(ArquivoScript, cxScript);
+        Changed();
+      });
+    }
+  } catch (const std::exception& e) {
+    Erro = true;
+    InsereProgresso(passo, "Erro: " + HidePassword(e.what(), password_));
+    return false;
+  }
+  return true;
+}
+
+void TStatusAtualizar::AtualizaVersao() {
+  InsereProgresso(kPasso5, "Iniciando...");
+  if (interrompido_) {
+    Erro = true;
+    return;
+  }
+  if (scriptFalhou_) {
+    // A database the script left half updated must not claim the new version.
+    InsereProgresso(kPasso5, "Versão não registrada: o script terminou com erros.");
+    return;
+  }
+  try {
+    for (const char* nome : {"versao.txt", "versaoCTE.txt"}) {
+      const std::string arq = platform::util::FindFileNoCase(programDir_, nome);
+      if (arq.empty()) continue;
+      platform::util::TMemIniFile ini(arq);
+      std::string data, hora;
+      SeparaDataHora(ini.ReadString("Controle", "Data_Compilacao"), data, hora);
+      IBSQLExecVersao.LoadScript(ScriptVersao(ini.ReadString("Controle", "SVN"), ini.ReadString("Controle", "versao"),
+                                              ini.ReadString("Controle", "Release"), data, hora));
+      lastVersionError_.clear();
+      if (!IBSQLExecVersao.ExecuteScript()) {
+        Erro = true;
+        InsereProgresso(kPasso5, "Erro: " + (lastVersionError_.empty() ? std::string(nome) : lastVersionError_));
+        return;
+      }
+    }
+  } catch (const std::exception& e) {
+    Erro = true;
+    InsereProgresso(kPasso5, "Erro: " + std::string(e.what()));
+    return;
+  }
+  InsereProgresso(kPasso5, "Finalizado.");
+}
+
+void TStatusAtualizar::TarefaFinalizada() {
+  Finalizado = true;
+  if (!Erro && !args_.empty() && args_[0] == "AUTO") {
+    FechaAgendado = true;
+    tmrFecha_->start();
+  }
+  Changed();
+}
+
+}  // namespace updater

@@ -1,0 +1,110 @@
+#pragma once
+// Drifted customer databases seen in the field, each beside the reference it
+// must become: one script of the reference, one of the customer's structure,
+// the customer's rows, and a query over the rows with a piece of its answer
+// once updated. Every case has objects of its own, so all of them fit in one
+// pair of databases.
+#include <string>
+#include <vector>
+
+namespace updater_test {
+
+struct DriftCase {
+  const char* name;
+  const char* reference;  // DDL of the reference (after the common part)
+  const char* customer;   // DDL of the customer's database
+  const char* rows;       // rows of the customer's database
+  const char* check;      // a query run on the customer's database afterwards
+  const char* expected;   // a piece of its output
+};
+
+inline const std::vector<DriftCase>& DriftCases() {
+  static const std::vector<DriftCase> cases = {
+      {"new NOT NULL column with a default over rows",
+       "CREATE TABLE D1 (ID INTEGER NOT NULL PRIMARY KEY, QTD INTEGER DEFAULT 0 NOT NULL);\n",
+       "CREATE TABLE D1 (ID INTEGER NOT NULL PRIMARY KEY);\n", "INSERT INTO D1 VALUES (1);\n",
+       "SELECT 'D1=' || QTD FROM D1;\n", "D1=0"},
+      {"trigger whose header changed",
+       "CREATE TABLE D2 (ID INTEGER, N INTEGER);\nSET TERM ^ ;\n"
+       "CREATE TRIGGER D2_BIU FOR D2 ACTIVE BEFORE INSERT OR UPDATE POSITION 3 AS\n"
+       "DECLARE X INTEGER; BEGIN X = NEW.ID; END^\nSET TERM ; ^\n",
+       "CREATE TABLE D2 (ID INTEGER, N INTEGER);\nSET TERM ^ ;\n"
+       "CREATE TRIGGER D2_BIU FOR D2 INACTIVE AFTER INSERT POSITION 0 AS\n"
+       "DECLARE X INTEGER; BEGIN X = NEW.ID; END^\nSET TERM ; ^\n",
+       "INSERT INTO D2 VALUES (1, 0);\n",
+       "SELECT 'D2=' || RDB$TRIGGER_TYPE || '/' || RDB$TRIGGER_SEQUENCE || '/' || RDB$TRIGGER_INACTIVE\n"
+       "  || '/' || (SELECT COUNT(*) FROM D2) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'D2_BIU';\n",
+       "D2=17/3/0/1"},
+      {"renamed primary key and changed unique key that foreign keys reference",
+       "CREATE TABLE D3 (ID INTEGER NOT NULL, C VARCHAR(5) NOT NULL, CONSTRAINT PK_D3 PRIMARY KEY (ID),\n"
+       "  CONSTRAINT UQ_D3 UNIQUE (C, ID));\n"
+       "CREATE TABLE D3F (ID INTEGER NOT NULL PRIMARY KEY, P INTEGER, C VARCHAR(5),\n"
+       "  CONSTRAINT FK_D3F_P FOREIGN KEY (P) REFERENCES D3 (ID),\n"
+       "  CONSTRAINT FK_D3F_C FOREIGN KEY (C, P) REFERENCES D3 (C, ID));\n",
+       "CREATE TABLE D3 (ID INTEGER NOT NULL, C VARCHAR(5) NOT NULL, CONSTRAINT PK_D3_VELHA PRIMARY KEY (ID),\n"
+       "  CONSTRAINT UQ_D3 UNIQUE (C));\n"
+       "CREATE TABLE D3F (ID INTEGER NOT NULL PRIMARY KEY, P INTEGER, C VARCHAR(5),\n"
+       "  CONSTRAINT FK_D3F_P FOREIGN KEY (P) REFERENCES D3 (ID),\n"
+       "  CONSTRAINT FK_D3F_C FOREIGN KEY (C) REFERENCES D3 (C));\n",
+       "INSERT INTO D3 VALUES (1, 'A');\nINSERT INTO D3F VALUES (1, 1, 'A');\n",
+       "SELECT 'D3=' || COUNT(*) FROM D3F JOIN D3 ON D3.ID = D3F.P;\n", "D3=1"},
+      {"type change of primary key columns that a foreign key references",
+       "CREATE TABLE D4 (ID BIGINT NOT NULL PRIMARY KEY, U VARCHAR(20) NOT NULL UNIQUE);\n"
+       "CREATE TABLE D4F (ID INTEGER NOT NULL PRIMARY KEY, P BIGINT REFERENCES D4 (ID));\n",
+       "CREATE TABLE D4 (ID INTEGER NOT NULL PRIMARY KEY, U VARCHAR(10) NOT NULL UNIQUE);\n"
+       "CREATE TABLE D4F (ID INTEGER NOT NULL PRIMARY KEY, P INTEGER REFERENCES D4 (ID));\n",
+       "INSERT INTO D4 VALUES (7, 'x');\nINSERT INTO D4F VALUES (1, 7);\n",
+       "INSERT INTO D4 VALUES (9000000000, 'a longer unique text');\nSELECT 'D4=' || MAX(ID) FROM D4;\n",
+       "D4=9000000000"},
+      {"computed column over a widened domain and a widened column",
+       "CREATE DOMAIN DM_D5 AS VARCHAR(100);\n"
+       "CREATE TABLE D5 (ID INTEGER, NOME DM_D5, OBS VARCHAR(60),\n"
+       "  NOME_BUSCA COMPUTED BY (UPPER(NOME)), OBS_BUSCA COMPUTED BY (UPPER(OBS)));\n",
+       "CREATE DOMAIN DM_D5 AS VARCHAR(50);\n"
+       "CREATE TABLE D5 (ID INTEGER, NOME DM_D5, OBS VARCHAR(20),\n"
+       "  NOME_BUSCA COMPUTED BY (UPPER(NOME)), OBS_BUSCA COMPUTED BY (UPPER(OBS)));\n",
+       "INSERT INTO D5 (ID, NOME, OBS) VALUES (1, 'ana', 'x');\n",
+       "UPDATE D5 SET NOME = 'a name of more than fifty characters, quite a long one indeed',\n"
+       "  OBS = 'forty characters of observation text..';\n"
+       "SELECT 'D5=' || NOME_BUSCA || '/' || OBS_BUSCA FROM D5;\n",
+       "D5=A NAME OF MORE THAN FIFTY CHARACTERS, QUITE A LONG ONE INDEED/FORTY"},
+      {"callee's parameters changed, a caller and a view over the selectable procedure",
+       "SET TERM ^ ;\n"
+       "CREATE PROCEDURE D6_S (A INTEGER, B INTEGER) RETURNS (Y INTEGER, W INTEGER) AS\n"
+       "BEGIN Y = A + B; W = A * B; SUSPEND; END^\n"
+       "CREATE PROCEDURE D6_C RETURNS (R INTEGER) AS\n"
+       "BEGIN SELECT Y FROM D6_S(2, 3) INTO :R; SUSPEND; END^\n"
+       "SET TERM ; ^\n"
+       "CREATE VIEW D6_V (Y, W) AS SELECT Y, W FROM D6_S(4, 5);\n"
+       "COMMENT ON PARAMETER D6_S.A IS 'primeira parcela';\n"
+       "COMMENT ON PARAMETER D6_S.W IS 'produto';\n",
+       "SET TERM ^ ;\n"
+       "CREATE PROCEDURE D6_S (A INTEGER) RETURNS (Y INTEGER) AS BEGIN Y = A; SUSPEND; END^\n"
+       "CREATE PROCEDURE D6_C RETURNS (R INTEGER) AS BEGIN SELECT Y FROM D6_S(2) INTO :R; SUSPEND; END^\n"
+       "SET TERM ; ^\n"
+       "CREATE VIEW D6_V (Y) AS SELECT Y FROM D6_S(4);\n",
+       "", "SELECT 'D6=' || R FROM D6_C;\nSELECT 'D6V=' || W FROM D6_V;\n", "D6=5"},
+      {"created domain with a check",
+       "CREATE DOMAIN DM_D7 AS CHAR(2) CHECK (VALUE <> '');\nCREATE TABLE D7 (ID INTEGER, UF DM_D7);\n",
+       "CREATE TABLE D7 (ID INTEGER);\n", "INSERT INTO D7 VALUES (1);\n", "SELECT 'D7=' || ID FROM D7;\n", "D7=1"},
+      {"columns, defaults, an index, a view, a grant and descriptions",
+       "CREATE TABLE D8 (ID INTEGER, NOME VARCHAR(40) DEFAULT 'x', EMAIL VARCHAR(80));\n"
+       "CREATE INDEX IX_D8_NOME ON D8 (NOME);\n"
+       "CREATE VIEW D8_V (ID, NOME) AS SELECT ID, NOME FROM D8 WHERE ID > 0;\n"
+       "GRANT SELECT ON D8 TO PUBLIC;\nCOMMENT ON TABLE D8 IS 'clientes';\n"
+       "COMMENT ON COLUMN D8.NOME IS 'nome completo';\n",
+       "CREATE TABLE D8 (ID INTEGER, NOME VARCHAR(30));\n"
+       "CREATE VIEW D8_V (ID, NOME) AS SELECT ID, NOME FROM D8;\n",
+       "INSERT INTO D8 (ID, NOME) VALUES (1, 'ana');\n", "SELECT 'D8=' || NOME FROM D8_V;\n", "D8=ana"},
+  };
+  return cases;
+}
+
+// The cases' scripts joined for one database.
+inline std::string DriftScript(const char* DriftCase::*part) {
+  std::string s;
+  for (const DriftCase& c : DriftCases()) s += c.*part;
+  return s + "COMMIT;\n";
+}
+
+}  // namespace updater_test
