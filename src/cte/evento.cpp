@@ -89,6 +89,8 @@ bool TEventoCTe::GerarXML() {
 
   if (VersaoDF == TVersaoCTe::ve200)
     g.wCampo(tcStr, "EP09", "dhEvento", 1, 27, 1, DataHoraSemFuso(ev.dhEvento), "Data de emissão");
+  else if (!ev.dhEventoFuso.empty())
+    g.wCampo(tcStr, "EP09", "dhEvento", 1, 27, 1, DataHoraSemFuso(ev.dhEvento) + ev.dhEventoFuso, "Data de emissão");
   else
     g.wCampo(tcStr, "EP09", "dhEvento", 1, 27, 1, DataHoraUTC(ev.dhEvento, dfe::CUFtoUF(ev.getcOrgao())),
              "Data de emissão");
@@ -323,6 +325,8 @@ bool TEventoCTe::LerXMLFromString(const std::string& AXML) {
 
   auto& item = Evento.New();
   CopiarInfEvento(leitor.InfEvento, item.InfEvento);
+  // An event read back is written again in the version it was read in.
+  if (Versao.empty()) Versao = !item.InfEvento.versaoEvento.empty() ? item.InfEvento.versaoEvento : leitor.versao;
   // A correction letter always carries the fixed conditions text.
   item.InfEvento.detEvento.SetxCondUso("");
   item.signature.URI = leitor.signature.URI;

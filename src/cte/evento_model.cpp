@@ -183,6 +183,7 @@ void CopiarInfEvento(const TInfEvento& o, TInfEvento& d) {
   d.CNPJ = o.CNPJ;
   d.chCTe = o.chCTe;
   d.dhEvento = o.dhEvento;
+  d.dhEventoFuso = o.dhEventoFuso;
   d.tpEvento = o.tpEvento;
   d.nSeqEvento = o.nSeqEvento;
   d.versaoEvento = o.versaoEvento;

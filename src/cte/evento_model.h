@@ -122,6 +122,9 @@ public:
   int32_t cOrgao = 0;
   std::string chCTe;
   TDateTime dhEvento;
+  // The UTC offset dhEvento was read with ("-02:00"), written back as read;
+  // empty for a new event, which takes its state's offset.
+  std::string dhEventoFuso;
   dfe::TpcnTpEvento tpEvento = dfe::TpcnTpEvento::teNaoMapeado;
   int32_t nSeqEvento = 0;
   std::string versaoEvento;

@@ -79,6 +79,12 @@ constexpr const char* kSQLAtuUsu =
     "U.COD_GRUPO WHERE U.COD_USU = :COD_USU OR G.SUPER_GRUPO = 'S') S ON EU.COD_USU = S.COD_USU AND EU.COD_EMP = "
     ":COD_EMP1 WHEN NOT MATCHED THEN INSERT (COD_USU, COD_EMP) VALUES (S.COD_USU, :COD_EMP2)";
 
+// "12.345.678/0001-95" for 14 digits; anything else as it is.
+std::string CNPJComPontos(const std::string& d) {
+  if (d.size() != 14) return d;
+  return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12);
+}
+
 }  // namespace
 
 TCadEmpresa::TCadEmpresa(TDM& dm, TAskInform& ui, int codigoEmpresa, int codUsuario)
@@ -351,8 +357,33 @@ void TCadEmpresa::GravaUsuarios() {
   });
 }
 
+// The authority refuses every document signed by a certificate of another
+// company (branches share the head office's root): said before saving. A
+// certificate the store cannot tell about is left to the signing.
+bool TCadEmpresa::ConfereCertificado() {
+  const std::string serie = u::UpperCase(u::Trim(parametros_.certificado));
+  const std::string empresa = u::OnlyNumber(Campo("CNPJ_EMP"));
+  if (serie.empty() || empresa.size() != 14) return true;
+  std::string doCertificado;
+  try {
+    dfe::TDFeSSL& ssl = dm_.CTe().SSL();
+    ssl.LerCertificadosStore();
+    auto& lista = ssl.ListaCertificados();
+    for (int i = 0; i < lista.Count(); ++i)
+      if (u::UpperCase(u::Trim(lista.Items(i).NumeroSerie)) == serie) doCertificado = u::OnlyNumber(lista.Items(i).CNPJ);
+  } catch (const std::exception&) {
+    return true;
+  }
+  if (doCertificado.size() != 14 || doCertificado.substr(0, 8) == empresa.substr(0, 8)) return true;
+  return ui_.Ask("O certificado escolhido é do CNPJ " + CNPJComPontos(doCertificado) + ", e a empresa é do CNPJ " +
+                     CNPJComPontos(empresa) + ".\rA SEFAZ recusa todo documento assinado com o certificado de outra "
+                     "empresa.\rDeseja gravar assim mesmo?",
+                 kTituloGravaEmp);
+}
+
 bool TCadEmpresa::Concluir() {
   if (!ConcluirHabilitado()) return false;
+  if (!ConfereCertificado()) return false;
   struct Etapa {
     const char* texto;
     void (TCadEmpresa::*grava)();

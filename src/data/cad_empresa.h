@@ -81,7 +81,11 @@ public:
   void SelecionarCertificado();
 
   // actConcluirExecute: true when every stage was stored (the window closes).
+  // A certificate of another company is asked about first; "Não" saves nothing.
   bool Concluir();
+  // False when the chosen certificate is another company's and the user
+  // declined to save it.
+  bool ConfereCertificado();
 
   // Loads steps 2 and 3 of an existing company (new-row defaults first).
   void BuscaParametrosCTE();

@@ -54,7 +54,7 @@ protected:
     ASSERT_TRUE(lido.LerXMLFromString(assinado));
     ASSERT_EQ(lido.Evento.Count(), 1);
     EXPECT_FALSE(lido.Evento.Items(0).signature.URI.empty());
-    lido.Versao = "4.00";
+    // The version comes from what was read.
     EXPECT_TRUE(lido.GerarXML()) << lido.Gerador.ListaDeAlertas[0];
     // The signer writes empty elements in full and the signature writer in
     // short form: the texts are compared in canonical form, and the rewritten
@@ -110,6 +110,34 @@ TEST_F(EventoXML, CorrectionLetterWithTwoItemsIsValidSignedAndRoundTrips) {
   EXPECT_EQ(i.detEvento.infCorrecao.Items(1).nroItemAlterado, 3);
   EXPECT_EQ(i.detEvento.infCorrecao.Items(0).nroItemAlterado, 0);
   EXPECT_EQ(i.detEvento.xCondUso().size(), 572u);
+}
+
+// An event signed elsewhere, its time in another zone than the key's state:
+// read and written again it keeps its version and offset, so its signature holds.
+TEST_F(EventoXML, ReadBackKeepsTheVersionAndTheOffsetOfDhEvento) {
+  TEventoCTe ev;
+  auto& d = Novo(ev, TpcnTpEvento::teCancelamento).InfEvento.detEvento;
+  d.nProt = "135260000012345";
+  d.xJust = "Cancelamento por erro de digitacao";
+  ASSERT_TRUE(ev.GerarXML());
+  std::string xml = ev.Gerador.ArquivoFormatoXML;
+  const std::string sp = "<dhEvento>2026-12-16T10:30:00-03:00</dhEvento>";
+  ASSERT_NE(xml.find(sp), std::string::npos) << xml;
+  xml.replace(xml.find(sp), sp.size(), "<dhEvento>2026-12-16T09:30:00-04:00</dhEvento>");
+  const std::string assinado = Assinar(xml);
+
+  TEventoCTe lido;
+  ASSERT_TRUE(lido.LerXMLFromString(assinado));
+  EXPECT_EQ(lido.Versao, "4.00");
+  ASSERT_TRUE(lido.GerarXML()) << lido.Gerador.ListaDeAlertas[0];
+  const std::string novo = lido.Gerador.ArquivoFormatoXML;
+  EXPECT_NE(novo.find("<eventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">"), std::string::npos)
+      << novo;
+  EXPECT_NE(novo.find("<detEvento versaoEvento=\"4.00\">"), std::string::npos) << novo;
+  EXPECT_NE(novo.find("<dhEvento>2026-12-16T09:30:00-04:00</dhEvento>"), std::string::npos) << novo;
+  std::string out;
+  EXPECT_EQ(Xmllint(novo, Schema("eventoCTe_v4.00.xsd"), tmp, &out), 0) << out << novo;
+  EXPECT_EQ(XmlSecVerify(novo, tmp, &out), 0) << out;
 }
 
 TEST_F(EventoXML, CancellationIsValidSignedAndRoundTrips) {

@@ -49,6 +49,7 @@ TEST_F(Emissao, SixPartiesSavedWithCodePerCompanyAndTheObservationRule) {
   for (int tag = 1; tag <= 6; ++tag)
     EXPECT_TRUE(t->ParteDigitada(static_cast<TTagConsulta>(tag), std::to_string(tag))) << tag;
   q.SetField("OBS", std::string(1990, 'a'));
+  q.SetField("COM_TOMADOR", 4);  // "Outro": the typed taker takes it
   t->gravarClick();
   ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
   EXPECT_EQ(q.FieldByName("COD").AsInteger(), 91);  // after 1 and 90 of this company
@@ -125,14 +126,15 @@ TEST_F(Emissao, TransmittedRowsAreClosedToChangeAndNumberedOnesToDelete) {
 }
 
 TEST_F(Emissao, FilterOnPartyNamesAndNothingOnStatus) {
-  Exec("update CTE set COD_TOMADOR = 2 where COD = 90");
+  Exec("update CTE set COD_TOMADOR = 2, COM_TOMADOR = 4 where COD = 90");
   auto t = Tela();
   EXPECT_EQ(t->QCTe().RecordCount(), 2);
+  // The taker column names whoever "Tomador" chose: row 1's sender.
   struct Caso {
     int coluna;
     std::string texto;
     int linhas;
-  } casos[] = {{6, "REMETENTE", 1}, {7, "DESTINATARIO", 1}, {7, "REMETENTE", 0}, {10, "EXEMPLO", 1},
+  } casos[] = {{6, "REMETENTE", 1}, {7, "DESTINATARIO", 1}, {7, "REMETENTE", 1}, {7, "OUTRO", 0}, {10, "EXEMPLO", 1},
                {6, "'; drop table CTE; --", 0}, {6, "", 2}};
   for (const auto& c : casos) {
     ASSERT_TRUE(t->VisualizaConsultaTitleClick(c.coluna));

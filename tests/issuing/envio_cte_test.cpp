@@ -114,6 +114,11 @@ std::string Ler(const std::string& p) {
 TEST_F(Envio, AutorizadoNumeraGravaImprimeEEnvia) {
   Iniciar();
   resposta = [](const std::string& k, const std::string& d) { return Autorizado(100, k, d); };
+  std::string recebedorImpresso;
+  funcoes->ImprimirDACTE = [&](cte::Conhecimento& d) {
+    ++impressoes;
+    recebedorImpresso = d.CTe().dest.xNome;
+  };
   envio->btnValidarClick(1);
   EXPECT_EQ(funcoes->UltimoResultado(), app::TResultadoEnvio::Autorizado)
       << Mostradas() << (viewer.empty() ? std::string() : viewer[0].alertas + "\n" + viewer[0].erros + "\n" + viewer[0].completo);
@@ -127,6 +132,8 @@ TEST_F(Envio, AutorizadoNumeraGravaImprimeEEnvia) {
   // The numeric code is eight digits of the key, kept in the row.
   EXPECT_EQ(pu::IntToStrZero(std::stoi(Texto("CT")), 8), chave.substr(35, 8));
   EXPECT_FALSE(Texto("ENVIO_DATA").empty());
+  // A row made without the window gets the document's date for the list.
+  EXPECT_EQ(Texto("cast(DH_EMI as date)"), Texto("ENVIO_DATA"));
 
   // What the authority received: schema-valid and signed by the company.
   const auto pedidos = fake->Requests();
@@ -152,6 +159,10 @@ TEST_F(Envio, AutorizadoNumeraGravaImprimeEEnvia) {
   ASSERT_EQ(dunel::test::RunCommand("pdftotext -layout " + dunel::test::ShellQuote(pdf) + " -", &texto), 0);
   EXPECT_NE(pu::OnlyNumber(texto).find(chave), std::string::npos) << texto;
   EXPECT_EQ(impressoes, 1);
+  // The DACTE shows what was authorised: in homologation the fixed name.
+  EXPECT_EQ(recebedorImpresso, "CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+  EXPECT_NE(gravado.find("<xNome>CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO"), std::string::npos);
+  EXPECT_EQ(texto.find("DESTINATARIO EXEMPLO"), std::string::npos) << texto;
 
   ASSERT_EQ(mail.enviadas.size(), 1u);
   EXPECT_EQ(mail.enviadas[0].para, std::vector<std::string>{"tomador@example.com.br"});

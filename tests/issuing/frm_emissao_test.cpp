@@ -286,6 +286,33 @@ TEST_F(EmissaoForm, TaxesDialogsAndStatusPictures) {
 
 namespace {
 
+// The text of the list's cell in the column headed `titulo` on the row of CT-e `cod`.
+QString Celula(app::TfrmEmissao& f, int cod, const QString& titulo) {
+  auto* g = f.findChild<QTableView*>("VisualizaConsulta");
+  auto* m = g->model();
+  int col = -1, colCod = -1;
+  for (int c = 0; c < m->columnCount(); ++c) {
+    const QString h = m->headerData(c, Qt::Horizontal).toString().trimmed();
+    if (h == titulo) col = c;
+    if (h == QString::fromUtf8("Código")) colCod = c;
+  }
+  for (int r = 0; r < m->rowCount() && col >= 0 && colCod >= 0; ++r)
+    if (m->index(r, colCod).data().toInt() == cod) return m->index(r, col).data().toString();
+  return "<sem linha>";
+}
+
+// Runs `passo` on the next modal dialog once it is open (polled, as it opens
+// after the current one closes).
+void QuandoAberto(std::function<void(QDialog&)> passo, int tentativas = 200) {
+  QTimer::singleShot(10, [passo, tentativas] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (d && d->isVisible()) return passo(*d);
+    if (tentativas > 0) QuandoAberto(passo, tentativas - 1);
+  });
+}
+
+}  // namespace
+
 // The value boxes typed as a clerk types them: "8.500" is eight thousand
 // five hundred; letters are refused with a message naming the box.
 TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
@@ -332,4 +359,86 @@ TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
   q.Cancel();
 }
 
-}  // namespace
+// After "Salvar" the list shows the row as stored, its parties' names and
+// "Enviar" at hand; the taker's name follows "Tomador" whichever party it is,
+// and a sent row made outside the window gets the date of its document.
+TEST_F(EmissaoForm, ListShowsTheSavedRowAndTheSentOne) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  app::TfrmEmissao f(*dm, ai);
+  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.resize(1100, 700);
+  f.show();
+  QApplication::processEvents();
+  EXPECT_EQ(Celula(f, 1, "Tomador"), "REMETENTE EXEMPLO SA");  // the sender takes it
+  f.findChild<QToolButton*>("novo")->click();
+  for (const auto& [campo, codigo] : {std::pair{"COD_REMETENTE", "2"}, std::pair{"COD_DESTINATARIO", "1"}}) {
+    auto* e = f.findChild<QLineEdit*>(QString("cxDBCod_") + campo);
+    ASSERT_NE(e, nullptr) << campo;
+    e->setFocus();
+    QTest::keyClicks(e, codigo);
+    QTest::keyClick(e, Qt::Key_Return);
+  }
+  f.findChild<QToolButton*>("gravar")->click();
+  auto& q = f.Emissao().QCTe();
+  ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  EXPECT_EQ(q.FieldByName("COD").AsInteger(), 91);
+  EXPECT_EQ(Celula(f, 91, "Remetente"), "DESTINATARIO EXEMPLO LTDA");
+  EXPECT_EQ(Celula(f, 91, QString::fromUtf8("Destinatário")), "REMETENTE EXEMPLO SA");
+  EXPECT_EQ(Celula(f, 91, "Tomador"), "DESTINATARIO EXEMPLO LTDA");
+  EXPECT_FALSE(Celula(f, 91, "Data").isEmpty());
+  auto* enviar = f.findChild<QPushButton*>("btnEnvia2");
+  ASSERT_NE(enviar, nullptr);
+  EXPECT_TRUE(enviar->isVisible());
+  EXPECT_TRUE(enviar->isEnabled());
+  // "Enviar" reaches the send with the saved row.
+  int enviado = 0;
+  f.Emissao().Enviar = [&](int cod) { enviado = cod; };
+  QTest::mouseClick(enviar, Qt::LeftButton);
+  EXPECT_EQ(enviado, 91);
+}
+
+// An NF-e key with a wrong check digit is told and the dialog stays open on
+// the key with what was typed; corrected, it is saved.
+TEST_F(EmissaoForm, WrongNfeKeyKeepsTheDialogOnTheKey) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  app::TfrmEmissao f(*dm, ai);
+  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.show();
+  QApplication::processEvents();
+  auto& q = f.Emissao().QCTe();
+  ASSERT_TRUE(q.Locate("COD", 1));
+  f.findChild<QToolButton*>("alterar")->click();
+  f.Paginas2()->setCurrentIndex(2);  // "CT-e Normal"
+  f.findChild<QTabWidget*>("pagCteNormal")->setCurrentIndex(1);
+  auto* docs = f.findChild<QTabWidget*>("pagDocumentos");
+  docs->setCurrentIndex(1);  // "NF-es"
+  const std::string certa = cte_test::Chave(55, 2);
+  const std::string errada = certa.substr(0, 43) + (certa.back() == '0' ? "1" : "0");
+  bool reaberto = false;
+  NoDialogo([&](QDialog& d) {
+    auto* chave = d.findChild<QLineEdit*>("NFE_CHAVE");
+    ASSERT_NE(chave, nullptr);
+    chave->setFocus();
+    QTest::keyClicks(chave, QString::fromStdString(errada));
+    QTest::keyClicks(d.findChild<QLineEdit*>("NFE_PIN"), "77");
+    // The same dialog, opened again once "Salvar" was refused.
+    QuandoAberto([&](QDialog& de_novo) {
+      reaberto = &de_novo == &d;
+      auto* c = de_novo.findChild<QLineEdit*>("NFE_CHAVE");
+      EXPECT_EQ(c->text().toStdString(), errada);
+      EXPECT_EQ(de_novo.focusWidget(), c);  // the box that takes the keys
+      ASSERT_FALSE(ai.registros.empty());
+      EXPECT_EQ(ai.registros.back().texto, "A chave da NF-e Informada não é válida!");
+      c->selectAll();
+      QTest::keyClicks(c, QString::fromStdString(certa));
+      de_novo.findChild<QPushButton*>("btnSalvar")->click();
+    });
+    d.findChild<QPushButton*>("btnSalvar")->click();
+  });
+  Botao(docs->widget(1), "Novo")->click();
+  EXPECT_TRUE(reaberto);
+  EXPECT_EQ(Valor("select NFE_PIN from CTE_NOTAS where COD_CTE = 1 and NF_TIPO = 1 and NFE_CHAVE = '" + certa + "'")
+                .AsInteger(),
+            77);
+  EXPECT_EQ(Valor("select count(*) from CTE_NOTAS where NFE_CHAVE = '" + errada + "'").AsInteger(), 0);
+}

@@ -113,8 +113,20 @@ TEST_F(MDFeForm, AssistentePassoAPasso) {
   auto* grade = f.findChild<QTableWidget*>("gradeCTe");
   ASSERT_EQ(grade->rowCount(), 2);
   Foto(f, "assistente_1");
-  QTest::keyClick(&f, Qt::Key_F6);  // nothing chosen: stays
+  // Nothing chosen: the message, and the wizard stays in front of the main
+  // window that its message handed the focus to.
+  QWidget principal;
+  principal.show();
+  ui.aoInformar = [&principal] {
+    principal.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&principal));
+  };
+  QTest::keyClick(&f, Qt::Key_F6);
+  ui.aoInformar = nullptr;
   EXPECT_EQ(f.Logica().Pagina(), 0);
+  EXPECT_NE(Mostradas().find("Selecione ao menos um CTe!"), std::string::npos);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&f, 2000));
+  principal.hide();
   grade->selectRow(0);
   grade->selectRow(1);
   QTest::keyClick(&f, Qt::Key_F6);

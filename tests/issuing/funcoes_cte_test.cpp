@@ -98,13 +98,13 @@ TEST_F(Preenchimento, RegrasPorAlteracaoDasLinhas) {
       {"seguro e diferido",
        {"insert into CTE_SEGURO (COD_CTE, COD_EMP, ORDEM, NOME_SEGURADORA, NUMERO_APOLICE, RESPONSAVEL, VALOR_CARGA) "
         "values (1, 1, 1, 'SEG X', 'AP1', 4, 1234.5)",
-        "update CTE set CST = '51', OBS = null, VALOR_SEGURO = 2 where COD = 1"},
+        "update CTE set CST = '51', OBS = null, VALOR_SEGURO = 2, BC = 1234.5 where COD = 1"},
        true, "",
        [](cte::TCTe& c) {
          EXPECT_EQ(c.infCTeNorm.seg.Items(0).respSeg, cte::TpcteRspSeg::rsEmitenteCTe);
          EXPECT_EQ(c.compl_.xObs,
                    "SEGURO/SEG:SEG X  Apol.:AP1  Valor:R$ 1.234,50;ICMS S/TRANSPORTE RETIDO PELO REMETENTE\r\n"
-                   "BASE DE CÁLCULO R$ 100.00\r\nVALOR DO IMPOSTO RETIDO R$ 12.00;SEGURO = R$ 2.00");
+                   "BASE DE CÁLCULO R$ 1.234,50\r\nVALOR DO IMPOSTO RETIDO R$ 12,00;SEGURO = R$ 2,00");
          EXPECT_DOUBLE_EQ(c.vPrest.vRec.ToDouble(), 98);
        }},
       {"veiculo de terceiro",

@@ -58,6 +58,14 @@ struct MailGravado : platform::mail::TVAZaMail {
 // The scripted interface, with yes/no answers in order (yes when none are left).
 struct Respostas : data_test::ScriptedUI {
   std::deque<bool> sim;
+  // Run after each message, as the closing of a real one would (it hands
+  // the focus back to the window it belongs to).
+  std::function<void()> aoInformar;
+  void Inform(const std::string& text, const std::string& title, data::TDialogKind kind,
+              const std::string& details) override {
+    ScriptedUI::Inform(text, title, kind, details);
+    if (aoInformar) aoInformar();
+  }
   bool Ask(const std::string& text, const std::string& title) override {
     shown.push_back(title + "|" + text);
     if (sim.empty()) return true;

@@ -3,6 +3,7 @@
 // schemas, xmlsec1 and pdftotext; numbering, answers and their states.
 #include <gtest/gtest.h>
 
+#include "issuing/cte/erros_validacao.h"
 #include "mdfe_fixture.h"
 #include "platform/util/files.h"
 #include "platform/util/text.h"
@@ -87,16 +88,29 @@ TEST_F(MDFeBanco, PreencheOManifestoDaLinha) {
        {"insert into MDFE_NEW_MANUAL_DOCS (COD_CTE, ORDEM, TIPO, CHAVE, MUNICIPIO) values (1, 1, 'nfe', '" +
             mdfe_test::ChaveNFe(1) + "', 3304557)",
         "insert into MDFE_NEW_MANUAL_DOCS (COD_CTE, ORDEM, TIPO, CHAVE, MUNICIPIO) values (1, 2, 'XYZ', '123', "
-        "4106902)"},
+        "4106902)",
+        "insert into MDFE_NEW_MANUAL_DOCS (COD_CTE, ORDEM, TIPO, CHAVE, MUNICIPIO) values (1, 3, 'CTE', '" +
+            ChaveCTe(12) + "', 3304557)"},
        [](data::TDM&, const mdfe::TMDFe& m) {
-         EXPECT_EQ(m.tot.qNFe, 1);
-         EXPECT_EQ(m.tot.qCTe, 1);
+         // A transport provider's manifest lists CT-e only: the NF-e is left
+         // out of the document and of its count.
+         EXPECT_EQ(m.tot.qNFe, 0);
+         EXPECT_EQ(m.tot.qCTe, 2);
          EXPECT_EQ(m.prodPred.infLocalCarrega.CEP, 0);
          EXPECT_EQ(m.prodPred.infLocalDescarrega.CEP, 0);
          ASSERT_EQ(m.infDoc.infMunDescarga.Count(), 2);  // Curitiba listed, with nothing in it
          EXPECT_EQ(m.infDoc.infMunDescarga.Items(0).infNFe.Count(), 1);
-         EXPECT_EQ(m.infDoc.infMunDescarga.Items(0).infCTe.Count(), 1);
+         EXPECT_EQ(m.infDoc.infMunDescarga.Items(0).infCTe.Count(), 2);
          EXPECT_EQ(m.infDoc.infMunDescarga.Items(1).infNFe.Count() + m.infDoc.infMunDescarga.Items(1).infCTe.Count(), 0);
+       }},
+      {"carga própria: a CT-e ligada fica fora e não conta, a NF-e conta",
+       {"update MDFE_NEW set TP_EMI = 1 where CODIGO = 1",
+        "insert into MDFE_NEW_MANUAL_DOCS (COD_CTE, ORDEM, TIPO, CHAVE, MUNICIPIO) values (1, 1, 'NFE', '" +
+            mdfe_test::ChaveNFe(1) + "', 3304557)"},
+       [](data::TDM&, const mdfe::TMDFe& m) {
+         EXPECT_EQ(m.tot.qCTe, 0);
+         EXPECT_EQ(m.tot.qNFe, 1);
+         EXPECT_EQ(m.prodPred.infLocalCarrega.CEP, 1310100);  // one key listed: the CEPs go
        }},
       {"sem CT-e, prestador: carregamento do cadastro e seguro de reserva",
        {"delete from MDFE_NEW_CTE"},
@@ -256,6 +270,18 @@ TEST_F(MDFeBanco, RespostasDoEnvio) {
   EXPECT_EQ(MDFe("RET_STATUS", 2), "110");
   EXPECT_EQ(MDFe("STATUS_GERAL", 2), "0");
   EXPECT_EQ(Mostradas(), "MDFe|110: Uso Denegado|\n");
+}
+
+// A send that ends in an HTTP error: the viewer leads with a sentence a
+// clerk understands and keeps the authority's raw answer below it.
+TEST_F(MDFeBanco, FalhaHttpDoEnvioComecaPelaFrase) {
+  Iniciar({std::string(kSinc) + ":status:500"});
+  EXPECT_FALSE(funcoesMDFe->EnviaMDFe(1));
+  ASSERT_EQ(viewer.size(), 1u) << Mostradas();
+  const std::string& texto = viewer[0].completo;
+  EXPECT_EQ(texto.rfind("Falha de comunicação com a SEFAZ: HTTP 500\n", 0), 0u) << texto;
+  EXPECT_NE(texto.find("fake authority status 500"), std::string::npos) << texto;
+  EXPECT_EQ(app::TErrosValidacao(viewer[0].alertas, texto).Memo().rfind("Falha de comunicação com a SEFAZ", 0), 0u);
 }
 
 TEST_F(MDFeBanco, ValidacaoRecusadaAbreOVisualizadorSemGuardarAChave) {

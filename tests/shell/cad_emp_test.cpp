@@ -232,6 +232,56 @@ TEST_F(CadEmp, AnEmptyBaseFolderStaysEmpty) {
             "7||" + raiz + "/CTe/PDFs|" + raiz + "/MDFe");
 }
 
+// The authority refuses what another company's certificate signs: the
+// wizard asks before saving it, and "Não" saves nothing; a branch of the
+// certificate's company is not asked.
+TEST_F(CadEmp, CertificateOfAnotherCompanyIsAskedAboutBeforeSaving) {
+  const auto [serieEmpresa, serieVencido] = Certificados();  // empresa.pfx: 12.345.678/0001-95
+  cs::SetPicker([&](const cs::TPickerRequest& r) -> std::optional<size_t> {
+    for (size_t i = 0; i < r.Certificates.size(); ++i)
+      if (r.Certificates[i].SerialNumber() == serieEmpresa) return i;
+    return std::nullopt;
+  });
+  auto perguntas = [this] {
+    std::vector<std::string> r;
+    for (const auto& x : ai_.registros)
+      if (x.tipo == "PERGUNTA") r.push_back(x.texto);
+    return r;
+  };
+  for (const char* cnpj : {"33000167000101", "12345678000276"}) {
+    SCOPED_TRACE(cnpj);
+    const bool outra = std::string(cnpj) == "33000167000101";
+    Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+        "CNPJ_EMP = '" + std::string(cnpj) + "' WHERE COD_EMP = 1");
+    Sql("UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = NULL WHERE COD_EMP = 1");
+    TfrmCadEmp janela(*dm_, ai_, 1, 1);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QTest::keyClick(&janela, Qt::Key_F6);
+    QTest::mouseClick(Filho<QToolButton>(janela, "btnCertificado"), Qt::LeftButton);
+    ASSERT_EQ(Filho<QLineEdit>(janela, "edtCertificado")->text().toStdString(), serieEmpresa);
+    QTest::keyClick(&janela, Qt::Key_F6);
+    ai_.registros.clear();
+    ai_.respostas = {false};
+    QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+    if (outra) {
+      ASSERT_EQ(perguntas().size(), 1u);
+      EXPECT_EQ(perguntas()[0],
+                "O certificado escolhido é do CNPJ 12.345.678/0001-95, e a empresa é do CNPJ 33.000.167/0001-01.\r"
+                "A SEFAZ recusa todo documento assinado com o certificado de outra empresa.\r"
+                "Deseja gravar assim mesmo?");
+      EXPECT_NE(janela.result(), QDialog::Accepted);
+      EXPECT_EQ(Valor("SELECT COALESCE(CERTIFICADO_SERIE, '-') FROM PARAMETROS_CTE WHERE COD_EMP = 1"), "-");
+      ai_.respostas = {true};
+      QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+    } else {
+      EXPECT_TRUE(perguntas().empty()) << perguntas()[0];
+    }
+    ASSERT_EQ(janela.result(), QDialog::Accepted);
+    EXPECT_EQ(Valor("SELECT CERTIFICADO_SERIE FROM PARAMETROS_CTE WHERE COD_EMP = 1"), serieEmpresa);
+  }
+}
+
 TEST_F(CadEmp, PickerListsTheStoreAndMarksTheExpired) {
   const auto [serieEmpresa, serieVencido] = Certificados();
   cs::TPickerRequest pedido;

@@ -1,5 +1,6 @@
 #include "cte/xml/evento_ret.h"
 
+#include <cctype>
 #include <exception>
 
 #include "dfe/ws/cabecalho_retorno.h"
@@ -56,6 +57,16 @@ void TRetEventoCTe::LerEvento() {
     InfEvento.CNPJ = l.rCampoCNPJCPF();
     InfEvento.chCTe = Texto(l, "chCTe");
     InfEvento.dhEvento = DataHora(l, "dhEvento");
+    // The wall clock is read above; its offset is kept beside it.
+    const std::string dh = Texto(l, "dhEvento");
+    InfEvento.dhEventoFuso.clear();
+    if (dh.size() >= 6) {
+      const std::string f = dh.substr(dh.size() - 6);
+      if ((f[0] == '-' || f[0] == '+') && std::isdigit(static_cast<unsigned char>(f[1])) &&
+          std::isdigit(static_cast<unsigned char>(f[2])) && f[3] == ':' &&
+          std::isdigit(static_cast<unsigned char>(f[4])) && std::isdigit(static_cast<unsigned char>(f[5])))
+        InfEvento.dhEventoFuso = f;
+    }
     InfEvento.tpEvento = StrToTpEventoCTe(ok, Texto(l, "tpEvento"));
     InfEvento.nSeqEvento = Inteiro(l, "nSeqEvento");
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 
 #include "cte/component.h"
@@ -63,7 +64,7 @@ std::string RNTRC8(const TValue& v) {
   return s.empty() ? s : pu::PadLeft(s, 8, '0');
 }
 
-// "%m" of the observation lines: the Brazilian currency format.
+// Every amount of the observation lines, in the Brazilian currency format.
 std::string FormatoMoeda(double v) {
   std::string s = pu::FormatDecimal(std::fabs(v), 2, ',');
   const size_t virgula = s.find(',');
@@ -285,6 +286,9 @@ bool TdmFuncoesCte::Preencher(int32_t Cod, bool Envio) {
       Q.SetField("ENVIO_DATA", ParaQDate(agora));
       Q.SetField("ENVIO_HORA", ParaQTime(agora));
       envio = DeQDate(ParaQDate(agora)) + Hora(TValue(QVariant(ParaQTime(agora))));
+      // A row made without the window has no date of its own: the list's
+      // "Data" shows the document's.
+      if (F("DH_EMI").IsNull()) Q.SetField("DH_EMI", QDateTime(ParaQDate(agora), ParaQTime(agora)));
     }
     // Posted with the key: a document that fails before that leaves nothing behind.
   }
@@ -691,9 +695,9 @@ bool TdmFuncoesCte::Preencher(int32_t Cod, bool Envio) {
     case 51:
       icms.ICMS45.CST = icms.SituTrib;
       if (cstN == 51)
-        obs.push_back("ICMS S/TRANSPORTE RETIDO PELO REMETENTE\r\nBASE DE CÁLCULO R$ " +
-                      pu::FormatDecimal(F("BC").AsFloat(), 2, '.') + "\r\nVALOR DO IMPOSTO RETIDO R$ " +
-                      pu::FormatDecimal(F("V_ICMS").AsFloat(), 2, '.'));
+        obs.push_back("ICMS S/TRANSPORTE RETIDO PELO REMETENTE\r\nBASE DE CÁLCULO " +
+                      FormatoMoeda(F("BC").AsFloat()) + "\r\nVALOR DO IMPOSTO RETIDO " +
+                      FormatoMoeda(F("V_ICMS").AsFloat()));
       break;
     case 60:
       icms.ICMS60.CST = icms.SituTrib;
@@ -798,7 +802,7 @@ bool TdmFuncoesCte::Preencher(int32_t Cod, bool Envio) {
     TConsulta q(tr, "select BALSA from CTE_BALSAS" + filhos + " order by ORDEM", codEmp, Cod);
     for (q->Open(); !q->Eof(); q->Next()) a.balsa.New().xBalsa = q->FieldByName("BALSA").AsString();
   }
-  if (F("VALOR_SEGURO").AsFloat() > 0) obs.push_back("SEGURO = R$ " + pu::FormatDecimal(F("VALOR_SEGURO").AsFloat(), 2, '.'));
+  if (F("VALOR_SEGURO").AsFloat() > 0) obs.push_back("SEGURO = " + FormatoMoeda(F("VALOR_SEGURO").AsFloat()));
   compl_.xObs = TextoDelimitado(obs);
   E.Close();
   return true;
@@ -917,14 +921,22 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     const std::string arquivo = ArquivoXml(Q);
     c.GravarXML(pu::ExtractFileName(arquivo), pu::ExtractFilePath(arquivo));
     etapa("registrar");
+    // The DACTE is drawn from the file just kept, as "Imprimir" does: the
+    // authorised text (in homologation the authority's fixed names), not
+    // the model it was written from.
+    bool lido = false;
     try {
-      if (ImprimirDACTE) ImprimirDACTE(c);
-      else c.Imprimir();
+      lista.Clear();
+      lido = lista.LoadFromFile(arquivo) && lista.Count() > 0;
+      if (!lido) throw std::runtime_error(lista.MsgErro().empty() ? arquivo : lista.MsgErro());
+      cte::Conhecimento& autorizado = lista.Items(0);
+      if (ImprimirDACTE) ImprimirDACTE(autorizado);
+      else autorizado.Imprimir();
     } catch (const std::exception& e) {
       DM_.UI().Inform("Erro ao imprimir o DACTE", kTitulo, data::TDialogKind::Erro, e.what());
     }
     try {
-      lista.ImprimirPDF();
+      if (lido) lista.ImprimirPDF();
     } catch (const std::exception& e) {
       DM_.UI().Inform("Erro ao gerar o PDF do DACTE", kTitulo, data::TDialogKind::Erro, e.what());
     }

@@ -162,7 +162,10 @@ TfrmNovoMDFe::TfrmNovoMDFe(data::TDM& dm, QWidget* parent)
   connect(percursoUF_, &QComboBox::activated, this, [this](int) {
     const auto uf = percursoUF_->currentText().toStdString();
     Le();
-    if (!uf.empty() && logica_->AdicionaPercurso(uf)) percurso_->addItem(Q(uf));
+    if (!uf.empty()) {
+      if (logica_->AdicionaPercurso(uf)) percurso_->addItem(Q(uf));
+      else VoltaAFrente();
+    }
     percursoUF_->setCurrentIndex(0);
   });
   connect(remover, &QPushButton::clicked, this, [this] {
@@ -230,6 +233,7 @@ bool TfrmNovoMDFe::Le() {
 
 bool TfrmNovoMDFe::Recusa(const QString& mensagem, QWidget* w) {
   dm_.UI().Inform(mensagem.toStdString(), "Murvalta", data::TDialogKind::Info);
+  VoltaAFrente();
   w->setFocus();
   return false;
 }
@@ -251,9 +255,17 @@ void TfrmNovoMDFe::Avancar() {
   }
   if (!Le()) return;
   const bool primeiro = logica_->Pagina() == 0;
-  if (logica_->Avancar(sel) && primeiro)
-    valor_->setText(platform::ui::MostraNumero(logica_->Entrada().CARGA_VALOR, 2));
+  const bool avancou = logica_->Avancar(sel);
+  if (avancou && primeiro) valor_->setText(platform::ui::MostraNumero(logica_->Entrada().CARGA_VALOR, 2));
   Mostra();
+  if (!avancou) VoltaAFrente();
+}
+
+// A refusal's message belongs to the main window, which takes the focus
+// when it closes: the wizard comes back in front.
+void TfrmNovoMDFe::VoltaAFrente() {
+  raise();
+  activateWindow();
 }
 
 void TfrmNovoMDFe::Voltar() {
@@ -265,6 +277,7 @@ void TfrmNovoMDFe::Concluir() {
   if (!logica_->PodeConcluir()) return;
   if (!Le()) return;
   if (logica_->GravarMDFe()) close();
+  else VoltaAFrente();
 }
 
 void TfrmNovoMDFe::closeEvent(QCloseEvent* e) { QWidget::closeEvent(e); }

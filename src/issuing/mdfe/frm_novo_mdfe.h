@@ -41,6 +41,7 @@ private:
   // Reads the boxes into the entry; false (a message said why) when a number cannot be read.
   bool Le();
   bool Recusa(const QString& mensagem, QWidget* w);
+  void VoltaAFrente();
 
   data::TDM& dm_;
   std::unique_ptr<TNovoMDFe> logica_;

@@ -8,6 +8,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "mdfe/component.h"
+#include "dfe/ssl/facade.h"
 #include "mdfe/manifestos.h"
 #include "mdfe/ws/servicos.h"
 #include "platform/db/conflito.h"
@@ -315,6 +316,12 @@ bool TDMFuncoesMDFe::PreencheMDFe(int32_t Codigo) {
       }
     }
 
+    // The writer leaves out the references the issuer kind cannot carry (a
+    // transport provider lists CT-e, a carrier of its own cargo NF-e): the
+    // totals count only what the manifest lists.
+    if (ide.tpEmit == mdfe::TTpEmitenteMDFe::teTransportadora) qNFe = 0;
+    else qCTe = 0;
+
     // Road modal.
     auto& rodo = d.rodo;
     rodo.RNTRC = Rntrc(T(P, "RNTRC"));
@@ -491,7 +498,11 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
     services::RodaRede(Transmitir, "Enviando MDF-e...", [&] { comp.Enviar(1, false, true); });
     comp.WebServices().Recibo().Recibo = comp.WebServices().Enviar().Recibo();
   } catch (const std::exception& e) {
-    viewer({}, {}, e.what());
+    // An HTTP failure leads with what a clerk can act on; the raw answer stays below.
+    const int http = comp.SSL().HTTPResultCode();
+    viewer({}, {},
+           http >= 400 ? "Falha de comunicação com a SEFAZ: HTTP " + std::to_string(http) + "\n\n" + e.what()
+                       : std::string(e.what()));
     return false;
   }
 

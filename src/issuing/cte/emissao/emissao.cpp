@@ -215,7 +215,8 @@ const char* const TEmissaoLogic::kSql =
     "select C.*, cast('' as varchar(1)) as STATUS_GERAL, TOMADOR.NOME_CLI as NOME_TOMADOR, "
     "EXPEDIDOR.NOME_CLI as NOME_EXPEDIRO, REMETENTE.NOME_CLI as NOME_REMETENTE, RECEBEDOR.NOME_CLI as NOME_RECEBEDOR, "
     "DESTINATARIO.NOME_CLI as NOME_DESTINATARIO, ENTREGA.NOME_CLI as NOME_ENTREGA from CTE C "
-    "left outer join CLIENTE TOMADOR on TOMADOR.COD_CLI = C.COD_TOMADOR "
+    "left outer join CLIENTE TOMADOR on TOMADOR.COD_CLI = case C.COM_TOMADOR when 0 then C.COD_REMETENTE "
+    "when 1 then C.COD_EXPEDIDOR when 2 then C.COD_RECEBEDOR when 3 then C.COD_DESTINATARIO else C.COD_TOMADOR end "
     "left outer join CLIENTE EXPEDIDOR on EXPEDIDOR.COD_CLI = C.COD_EXPEDIDOR "
     "left outer join CLIENTE REMETENTE on REMETENTE.COD_CLI = C.COD_REMETENTE "
     "left outer join CLIENTE RECEBEDOR on RECEBEDOR.COD_CLI = C.COD_RECEBEDOR "
@@ -294,14 +295,13 @@ TEmissaoLogic::TEmissaoLogic(data::TDM& dm, app::IAskInform& ai)
   Servicos.DepoisMudar = [this] {
     if (QCTe().Active() && !QCTe().IsEmpty()) PegaTotalServicos(QCTe(), DM().TRAux());
   };
-  // NF-e: a valid key, once per CT-e.
-  Notas.AntesGravar = [this, &ai](TDataSet& q) {
-    if (q.FieldByName("NF_TIPO").AsInteger(-1) != 1) return true;
+  // NF-e: a valid key, once per CT-e. The dialog asks on "Salvar" and stays
+  // open on the key with what was typed; the post asks again.
+  auto chaveRecusada = [this, &ai](TDataSet& q) {
     const auto chave = platform::util::Trim(q.FieldByName("NFE_CHAVE").AsString());
     if (!dfe::ValidarChave(chave)) {
       ai.Informa("A chave da NF-e Informada não é válida!", "Emissor de CT-e");
-      q.Cancel();
-      return false;
+      return true;
     }
     TQuery d(DM().TRAux(),
              "select count(*) from CTE_NOTAS where COD_EMP = :e and COD_CTE = :c and NF_TIPO = 1 and NFE_CHAVE = :k "
@@ -315,10 +315,17 @@ TEmissaoLogic::TEmissaoLogic(data::TDM& dm, app::IAskInform& ai)
     d.Close();
     if (existe) {
       ai.Inform("Chave da NF-e já existente!", "Emissor de CT-e", data::TDialogKind::Erro);
-      q.Cancel();
-      return false;
+      return true;
     }
-    return true;
+    return false;
+  };
+  Notas.Confere = [this, chaveRecusada](TDataSet& q) {
+    return Notas.Config().nfTipo == 1 && chaveRecusada(q) ? std::string("NFE_CHAVE") : std::string();
+  };
+  Notas.AntesGravar = [chaveRecusada](TDataSet& q) {
+    if (q.FieldByName("NF_TIPO").AsInteger(-1) != 1 || !chaveRecusada(q)) return true;
+    q.Cancel();
+    return false;
   };
   QCTe().AfterCancel = [this](TDataSet&) { Reseta(); };
   registry::LigaClientesCTe(destinos_, QCTe());
@@ -504,7 +511,12 @@ void TEmissaoLogic::Reseta() {
 
 void TEmissaoLogic::gravarClick() {
   gravando_ = true;
+  const auto antes = QCTe().State();
   TCadNovoLogic::gravarClick();
+  // The stored row is read back with its parties' names, as the list shows them.
+  if ((antes == TDataSetState::dsInsert || antes == TDataSetState::dsEdit) &&
+      QCTe().State() == TDataSetState::dsBrowse)
+    QCTe().Refresh();
   gravando_ = false;
   if (QCTe().State() == TDataSetState::dsBrowse && ResetarPaginas) Reseta();
 }

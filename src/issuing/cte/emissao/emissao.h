@@ -83,6 +83,9 @@ public:
 
   // Run before a row is posted; false cancels it (message shown).
   std::function<bool(platform::db::TDataSet&)> AntesGravar;
+  // Run by the dialog on "Salvar" with what was typed: the column it must
+  // not close with (its message shown), empty when the row can be kept.
+  std::function<std::string(platform::db::TDataSet&)> Confere;
   // Run after a row is posted or deleted.
   std::function<void()> DepoisMudar;
 

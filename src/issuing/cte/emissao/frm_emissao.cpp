@@ -73,7 +73,7 @@ QDate LeData(const QString& t) { return platform::ui::LeData(t).value_or(QDate()
 }  // namespace
 
 bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector<TCampoDialogo>& campos, TDataSet& q,
-                         const TComportamentoDialogo& comportamento,
+                         const TComportamentoDialogo& comportamento, const TConfereDialogo& confere,
                          const std::function<void(const QString&)>& recusa) {
   using TTipo = TCampoDialogo::TTipo;
   TDialogoGrade d(pai);
@@ -157,6 +157,14 @@ bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector
           recusa(campos[i].tipo == TTipo::Data ? platform::ui::MsgDataInvalida(nome, w->text())
                                                : platform::ui::MsgNumeroInvalido(nome, w->text()));
         if (w) w->setFocus();
+      }
+    }
+    if (ok && confere) {
+      // A value refused by its check keeps the dialog open on its box, with what was typed.
+      const std::string campo = confere(q);
+      if (!campo.empty()) {
+        ok = false;
+        if (auto* w = d.findChild<QWidget*>(Q(campo))) w->setFocus();
       }
     }
     if (ok) return true;
@@ -1046,11 +1054,11 @@ QWidget* TfrmEmissao::PaginaGrade(TGradeCte& g, const QString& caption, std::vec
   auto* modelo = new TModeloGrade(g.Q(), colunas, grade);
   grade->setModel(modelo);
   lay->addWidget(grade);
-  auto dialogo = [this, caption, campos, comportamento](TDataSet& q) {
+  auto dialogo = [this, &g, caption, campos, comportamento](TDataSet& q) {
     // A new service starts as "TRANSPORTE"; an edited one keeps its text.
     if (q.UpdateTable() == "CTE_SERVICOS" && q.State() == TDataSetState::dsInsert) q.SetField("DESCRICAO", "TRANSPORTE");
     return Dialogo ? Dialogo(caption, q)
-                   : ExecutaDialogoGrade(this, caption, campos, q, comportamento, [this](const QString& m) {
+                   : ExecutaDialogoGrade(this, caption, campos, q, comportamento, g.Confere, [this](const QString& m) {
                        logica_->AI().Inform(m.toStdString(), "Murvalta", data::TDialogKind::Info);
                      });
   };

@@ -29,10 +29,14 @@ struct TCampoDialogo {
 // What a dialog does beyond its bound edits, set up once they exist (each
 // edit is named after its column).
 using TComportamentoDialogo = std::function<void(QDialog&)>;
-// A number or date that cannot be read keeps the dialog open; `recusa` is
-// told why (the message names the field).
+// What the dialog checks on "Salvar": the column to go back to, empty when the row can be kept.
+using TConfereDialogo = std::function<std::string(platform::db::TDataSet&)>;
+// A number or date that cannot be read, or a value its check refuses, keeps
+// the dialog open on its box; `recusa` is told why a value could not be read
+// (the message names the field).
 bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector<TCampoDialogo>& campos,
                          platform::db::TDataSet& q, const TComportamentoDialogo& comportamento = {},
+                         const TConfereDialogo& confere = {},
                          const std::function<void(const QString&)>& recusa = {});
 
 // The pictures of the list's status cell by image index: 0 cancelled,
