@@ -1,5 +1,7 @@
 #include "services/frm_backup_banco.h"
 
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -196,8 +198,11 @@ void TfrmBackupBanco::LocalDigitado() {
 void TfrmBackupBanco::Lista() {
   backups_->clear();
   logic_->SetLocal(local_->text().toStdString());
-  // No folder yet: nothing to list, and nothing wrong.
-  if (local_->text().trimmed().isEmpty()) return;
+  // No folder yet, or one not made yet (the default of a new installation):
+  // nothing to list, and nothing wrong.
+  const QString pasta = local_->text().trimmed();
+  std::error_code ec;
+  if (pasta.isEmpty() || !std::filesystem::exists(pasta.toStdString(), ec)) return;
   auto h = logic_->Historico();
   if (!h) {
     backups_->addTopLevelItem(new QTreeWidgetItem(QStringList(Q(kErroHistorico))));

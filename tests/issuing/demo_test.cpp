@@ -152,6 +152,9 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
       return q.Eof() ? std::string() : q.Field(0).AsString();
     };
     EXPECT_EQ(valor("select count(*) from USUARIO where upper(NOME_USU) = 'DEMO'"), "1");
+    // The demo's administrator is the one logged in: the letter and the MDF-e
+    // actions check that user's real rights.
+    data::iCodUsu = std::stoi(valor("select COD_USU from USUARIO where upper(NOME_USU) = 'DEMO'"));
     // Dated as "Novo" dates a CT-e, so the list and the month's files show it.
     EXPECT_FALSE(valor("select DH_EMI from CTE where COD_EMP = 1 and COD = 1").empty());
     EXPECT_EQ(valor("select SMTP_HOST || ':' || SMTP_PORTA from PARAMETROS where COD_EMP = 1"),

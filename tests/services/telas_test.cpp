@@ -83,9 +83,9 @@ TEST_F(TelaBackup, BackupButtonRunsOnceAndTheTreeListsPackages) {
   EXPECT_NE(ini.find("DIAS=S"), std::string::npos);
 }
 
-// A folder typed and Enter lists it and is remembered; an empty box lists
-// nothing and says nothing wrong; a double click restores once, showing the
-// stages in Portuguese with the engine's lines behind "Leia mais".
+// A folder typed and Enter lists it and is remembered; an empty box, or the
+// folder offered before it is made, lists nothing and says nothing wrong; a
+// double click restores once, showing the stages in Portuguese with the engine's lines behind "Leia mais".
 TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   BancoEmbutido();
   fs::create_directories(backups_);
@@ -99,7 +99,12 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   auto* local = w->findChild<QLineEdit*>("Local");
   paginas->setCurrentIndex(1);
   EXPECT_TRUE(w->TextoArvore().isEmpty());
+  // The folder offered is replaced by the one typed.
   local->setFocus();
+  local->selectAll();
+  QTest::keyClick(local, Qt::Key_Delete);
+  QTest::keyClick(local, Qt::Key_Return);
+  EXPECT_TRUE(w->TextoArvore().isEmpty());
   QTest::keyClicks(local, QString::fromStdString(backups_.string()));
   QTest::keyClick(local, Qt::Key_Return);
   EXPECT_TRUE(w->TextoArvore().isEmpty());

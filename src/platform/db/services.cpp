@@ -57,31 +57,27 @@ IService* AttachService(ThrowStatusWrapper* st, const TConnectionParams& params)
   return Master()->getDispatcher()->attachServiceManager(st, addr.c_str(), spb->getBufferLength(st), spb->getBuffer(st));
 }
 
-// Reads the service's output line by line until it ends.
-void ReadLines(ThrowStatusWrapper* st, IService* svc, const TServiceLine& onLine) {
-  const unsigned char request[] = {isc_info_svc_line};
+// Reads the service's output line by line until the engine says the service
+// has stopped, so that the file it writes is whole and a restored database is
+// back on line. An empty answer does not end the reading: a loaded engine may
+// answer before it has its next line, and a service whose lines are no longer
+// read waits for its reader and never stops.
+void ReadUntilStopped(ThrowStatusWrapper* st, IService* svc, const TServiceLine& onLine) {
+  const unsigned char lineRequest[] = {isc_info_svc_line};
+  const unsigned char runningRequest[] = {isc_info_svc_running};
   std::vector<unsigned char> out(16 * 1024);
   for (;;) {
-    svc->query(st, 0, nullptr, sizeof request, request, static_cast<unsigned>(out.size()), out.data());
+    svc->query(st, 0, nullptr, sizeof lineRequest, lineRequest, static_cast<unsigned>(out.size()), out.data());
     const unsigned char* p = out.data();
-    if (*p != isc_info_svc_line) break;
-    unsigned len = static_cast<unsigned>(isc_portable_integer(p + 1, 2));
-    if (len == 0) break;
-    std::string line(reinterpret_cast<const char*>(p + 3), len);
-    if (onLine && !onLine(line)) throw EDatabaseError("Operação interrompida.");
-  }
-}
-
-// The output can end before the service does (a quiet backup or restore
-// writes none, and a loaded engine may answer a query before it has a line):
-// waits until the engine says the service has stopped, so that the file it
-// writes is whole and a restored database is back on line.
-void WaitStopped(ThrowStatusWrapper* st, IService* svc) {
-  const unsigned char request[] = {isc_info_svc_running};
-  unsigned char out[16] = {};
-  for (;;) {
-    svc->query(st, 0, nullptr, sizeof request, request, sizeof out, out);
-    if (out[0] != isc_info_svc_running || isc_portable_integer(out + 1, 4) == 0) return;
+    const unsigned len = *p == isc_info_svc_line ? static_cast<unsigned>(isc_portable_integer(p + 1, 2)) : 0;
+    if (len > 0) {
+      std::string line(reinterpret_cast<const char*>(p + 3), len);
+      if (onLine && !onLine(line)) throw EDatabaseError("Operação interrompida.");
+      continue;
+    }
+    unsigned char running[16] = {};
+    svc->query(st, 0, nullptr, sizeof runningRequest, runningRequest, sizeof running, running);
+    if (running[0] != isc_info_svc_running || isc_portable_integer(running + 1, 4) == 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
@@ -95,8 +91,7 @@ void RunService(const TConnectionParams& params, const std::function<void(ThrowS
     Xpb spb = NewXpb(&status, IXpbBuilder::SPB_START);
     fill(&status, spb.get());
     svc->start(&status, spb->getBufferLength(&status), spb->getBuffer(&status));
-    ReadLines(&status, svc, onLine);
-    WaitStopped(&status, svc);
+    ReadUntilStopped(&status, svc, onLine);
     svc->detach(&status);
   } catch (const FbException& e) {
     if (svc) svc->release();

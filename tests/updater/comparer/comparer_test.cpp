@@ -341,10 +341,13 @@ TEST(Comparer, FieldAndDomainAlterations) {
     Lines want = kHeader;
     want.insert(want.end(), c.statements.begin(), c.statements.end());
     EXPECT_EQ(cmp.statements, want) << c.reference;
-    if (c.comment) EXPECT_TRUE(cmp.Commented(c.comment)) << c.reference << ::testing::PrintToString(cmp.comments);
+    if (c.comment) {
+      EXPECT_TRUE(cmp.Commented(c.comment)) << c.reference << ::testing::PrintToString(cmp.comments);
+    }
     EXPECT_TRUE(cmp.Run()) << c.reference << ::testing::PrintToString(cmp.errors);
-    if (!c.statements.empty() && !cmp.Commented("not supported") && !cmp.Commented("WARNING"))
+    if (!c.statements.empty() && !cmp.Commented("not supported") && !cmp.Commented("WARNING")) {
       EXPECT_EQ(Differences(IsqlExtract(cust), IsqlExtract(ref)), Lines{}) << c.reference;
+    }
   }
 }
 

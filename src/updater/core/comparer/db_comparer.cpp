@@ -520,13 +520,14 @@ void TDBComparer::AddParamDescriptions(TDbObj& master, const TDbObj* target, boo
   }
 }
 
+TDBComparer::TStep TDBComparer::Step() {
+  TObjs& t = Target();
+  return {SQLExec(), Master(), t, CompareObjects,
+          [this, &t](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; }, std::string(CRLF)};
+}
+
 void TDBComparer::CompareTablesAndFields() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Target tables that the reference lacks: what hangs on them goes with them.
   droppedTables_.clear();
   for (TTblData* tb : Of<TTblData>(t, K::Tbl))
@@ -534,12 +535,7 @@ void TDBComparer::CompareTablesAndFields() {
 }
 
 void TDBComparer::DatabaseCharset() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // The database's character set, by the Firebird 3 statement (its system
   // tables are read-only); the rest of the script runs on a new attachment.
   if (m.IBServerOptions().DBCharSet() == t.IBServerOptions().DBCharSet()) return;
@@ -550,12 +546,7 @@ void TDBComparer::DatabaseCharset() {
 }
 
 void TDBComparer::DropConstraints() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Constraints that the reference lacks or that differ: foreign keys first,
   // so that no key is dropped while a reference still needs it.
   {
@@ -575,12 +566,7 @@ void TDBComparer::DropConstraints() {
 }
 
 void TDBComparer::CreateDomains() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coDomain)) {
     bool c = false;
     for (TDmnData* d : Of<TDmnData>(m, K::Dmn)) {
@@ -593,12 +579,7 @@ void TDBComparer::CreateDomains() {
 }
 
 void TDBComparer::CreateFunctions() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // External functions the customer lacks are declared before anything that calls them.
   if (co.Contains(TCmpObjType::coFunction)) {
     bool c = false;
@@ -612,12 +593,7 @@ void TDBComparer::CreateFunctions() {
 }
 
 void TDBComparer::EmptyTriggersBeforeDrop() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Triggers of views that go: emptied first, so that they use nothing when
   // their view is dropped.
   for (TTrgData* x : Of<TTrgData>(t, K::Trg)) {
@@ -630,12 +606,7 @@ void TDBComparer::EmptyTriggersBeforeDrop() {
 }
 
 void TDBComparer::PrepareProcedures() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coProcedure)) {
     bool c = false;
     std::vector<TPrcData*> drop;
@@ -658,12 +629,7 @@ void TDBComparer::PrepareProcedures() {
 }
 
 void TDBComparer::DropTriggers() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coTrigger)) {
     bool c = false;
     for (TTrgData* x : Of<TTrgData>(t, K::Trg)) {
@@ -677,12 +643,7 @@ void TDBComparer::DropTriggers() {
 }
 
 void TDBComparer::DropIndices() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coIndex)) {
     bool c = false;
     for (TIdxData* x : Of<TIdxData>(t, K::Idx)) {
@@ -697,12 +658,7 @@ void TDBComparer::DropIndices() {
 }
 
 void TDBComparer::DropViews() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coView)) {
     bool c = false;
     for (TViwData* x : Of<TViwData>(t, K::Viw)) {
@@ -716,12 +672,7 @@ void TDBComparer::DropViews() {
 }
 
 void TDBComparer::AlterFunctions(bool vanished) {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Changed external functions are dropped and declared again, vanished ones
   // dropped; what calls them is emptied first and gets its body back later.
   if (co.Contains(TCmpObjType::coFunction)) {
@@ -742,12 +693,7 @@ void TDBComparer::AlterFunctions(bool vanished) {
 }
 
 void TDBComparer::DropExceptions() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coException)) {
     bool c = false;
     for (TExcData* x : Of<TExcData>(t, K::Exc)) {
@@ -763,12 +709,7 @@ void TDBComparer::DropExceptions() {
 }
 
 void TDBComparer::AlterDomains() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Domains present on both sides: the Firebird 3 forms of each difference.
   if (co.Contains(TCmpObjType::coDomain))
     for (TDmnData* d : Of<TDmnData>(m, K::Dmn))
@@ -777,12 +718,7 @@ void TDBComparer::AlterDomains() {
 }
 
 void TDBComparer::CreateTables() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coTable)) {
     bool c = false;
     for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
@@ -794,12 +730,7 @@ void TDBComparer::CreateTables() {
 }
 
 void TDBComparer::AlterTables() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coTable)) {
     // A table that is a global temporary table on one side only is made
     // again from the reference; its rows go, so only after a backup.
@@ -853,12 +784,7 @@ void TDBComparer::AlterTables() {
 }
 
 void TDBComparer::DropTables() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coTable)) {
     // What the reference lacks, only when the run's backup succeeded; each
     // dropped object is named in the log.
@@ -898,12 +824,7 @@ void TDBComparer::DropTables() {
 }
 
 void TDBComparer::CreateProcedures() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Procedures first with neutral bodies, so that views and other procedures
   // that call them can be created; their real bodies follow.
   if (co.Contains(TCmpObjType::coProcedure)) {
@@ -932,12 +853,7 @@ void TDBComparer::CreateProcedures() {
 }
 
 void TDBComparer::DropDomains() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Domains the reference lacks go last, once no column uses them any more.
   if (co.Contains(TCmpObjType::coDomain)) {
     bool c = false;
@@ -952,12 +868,7 @@ void TDBComparer::DropDomains() {
 }
 
 void TDBComparer::CreateViews() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coView)) {
     bool c = false;
     std::function<void(TViwData*)> create = [&](TViwData* v) {
@@ -972,12 +883,7 @@ void TDBComparer::CreateViews() {
 }
 
 void TDBComparer::AlterViews() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Views that differ were dropped among the drops and made again above;
   // one still standing with another definition is made again here.
   bool c = false;
@@ -991,12 +897,7 @@ void TDBComparer::AlterViews() {
 }
 
 void TDBComparer::CreateRules() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Rules belong to other database kinds: the list of a Firebird database is empty.
   bool c = false;
   for (auto& [key, o] : m.List(K::Rul)) {
@@ -1007,12 +908,7 @@ void TDBComparer::CreateRules() {
 }
 
 void TDBComparer::CreateIndices() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coIndex)) {
     bool c = false;
     for (TIdxData* x : Of<TIdxData>(m, K::Idx)) {
@@ -1025,12 +921,7 @@ void TDBComparer::CreateIndices() {
 }
 
 void TDBComparer::AlterIndices() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coIndex)) {
     // Indices equal but for their activity are only switched.
     bool a = false;
@@ -1045,12 +936,7 @@ void TDBComparer::AlterIndices() {
 }
 
 void TDBComparer::CreateGenerators() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coGenerator)) {
     bool c = false;
     for (TGnrData* g : Of<TGnrData>(m, K::Gnr)) {
@@ -1063,12 +949,7 @@ void TDBComparer::CreateGenerators() {
 }
 
 void TDBComparer::CreateExceptions(bool alter) {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coException)) {
     bool c = false;
     for (TExcData* x : Of<TExcData>(m, K::Exc)) {
@@ -1082,12 +963,7 @@ void TDBComparer::CreateExceptions(bool alter) {
 }
 
 void TDBComparer::CreateConstraints() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   {
     bool c = false;
     const char* lastKind = nullptr;
@@ -1115,12 +991,7 @@ void TDBComparer::CreateConstraints() {
 }
 
 void TDBComparer::AlterProcedures() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (prcsDone_) {
     // The second call: what a later step emptied gets the reference's body back.
     bool c = false;
@@ -1147,12 +1018,7 @@ void TDBComparer::AlterProcedures() {
 }
 
 void TDBComparer::Triggers(bool alter) {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coTrigger)) {
     bool c = false;
     for (TTrgData* x : Of<TTrgData>(m, K::Trg)) {
@@ -1175,12 +1041,7 @@ void TDBComparer::Triggers(bool alter) {
 }
 
 void TDBComparer::DropGenerators() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coGenerator)) {
     bool c = false;
     for (TGnrData* g : Of<TGnrData>(t, K::Gnr)) {
@@ -1193,12 +1054,7 @@ void TDBComparer::DropGenerators() {
 }
 
 void TDBComparer::UpdateFieldPositions() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Columns in the reference's order: the kept ones as the customer has
   // them, the added ones at the end, then moved where the reference has them.
   if (co.Contains(TCmpObjType::coTable)) {
@@ -1230,12 +1086,7 @@ void TDBComparer::UpdateFieldPositions() {
 }
 
 void TDBComparer::CreateRoles() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coRole)) {
     bool c = false;
     for (TRolData* x : Of<TRolData>(m, K::Rol)) {
@@ -1247,12 +1098,7 @@ void TDBComparer::CreateRoles() {
 }
 
 void TDBComparer::Descriptions() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Descriptions (COMMENT ON) of what the reference describes otherwise.
   if (co.Contains(TCmpObjType::coDescription)) {
     bool c = false;
@@ -1268,12 +1114,7 @@ void TDBComparer::Descriptions() {
 }
 
 void TDBComparer::Grants() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   // Grants: a grant kind left out of the comparison is neither revoked nor
   // granted; a grant on an object the script dropped went with it.
   if (co.Contains(TCmpObjType::coGrant) || co.Contains(TCmpObjType::coRoleGrant) ||
@@ -1309,12 +1150,7 @@ void TDBComparer::Grants() {
 }
 
 void TDBComparer::DropRoles() {
-  [[maybe_unused]] TCustomSQLExec* ex = SQLExec();
-  [[maybe_unused]] TObjs& m = Master();
-  [[maybe_unused]] TObjs& t = Target();
-  [[maybe_unused]] const TCmpObjSetType& co = CompareObjects;
-  [[maybe_unused]] const auto q = [&](const std::string& n) { return t.IBServerOptions().SQLDialect == 3 ? QuoteIdent(n) : n; };
-  [[maybe_unused]] const std::string crlf(CRLF);
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coRole)) {
     bool c = false;
     for (TRolData* x : Of<TRolData>(t, K::Rol)) {

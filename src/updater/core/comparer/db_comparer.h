@@ -82,6 +82,17 @@ private:
   std::set<const TDbObj*> gone_;       // customer objects the script dropped or emptied
   std::set<std::string> goneNames_;    // names of the customer objects the script dropped
   std::set<const TDbObj*> current_;    // customer routines already given the reference's body
+  // What every step reads: the executor, both structures, the kinds compared
+  // and the quoting of names in the customer's dialect.
+  struct TStep {
+    TCustomSQLExec* ex;
+    TObjs& m;
+    TObjs& t;
+    const TCmpObjSetType& co;
+    std::function<std::string(const std::string&)> q;
+    std::string crlf;
+  };
+  TStep Step();
   // The steps of the comparison, in the order CompareDatabases runs them.
   void CompareTablesAndFields();
   void DatabaseCharset();
