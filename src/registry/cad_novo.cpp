@@ -227,21 +227,34 @@ void TCadNovoLogic::LocalizarChange(const std::string& texto) {
   auto casa = [&](int i) {
     return platform::util::StartsText(texto, platform::util::TrimLeft(ds_.ValueAt(i, col).AsString()));
   };
-  for (int i = 0; i < ds_.RecordCount(); ++i)
+  // The rows read so far (up to rows a search before skipped) are compared here.
+  const int lidas = ds_.RowsReadInOrder();
+  for (int i = 0; i < lidas; ++i)
     if (casa(i)) {
       ds_.MoveTo(i);
       return;
     }
-  if (!ds_.CanFetchMore()) return;
-  // Beyond the rows read, the database tells where the match stands in the
-  // list's own order and the grid moves there, the rows between read only
-  // when they are shown, instead of reading and comparing row after row
-  // while the window waits.
-  const int lidas = ds_.RecordCount();
-  const int alvo = PosicaoBusca(texto, col);
-  if (alvo == kSemPosicao) return;
-  if (alvo >= lidas && ds_.SeekRow(alvo) && casa(alvo)) return;
-  // The rows changed meanwhile (another workstation): read on and compare.
+  if (lidas == ds_.RecordCount() && !ds_.CanFetchMore()) return;
+  // Beyond them, the database walks the list in its own order to the match
+  // and the grid moves there, the rows between read only when they are
+  // shown, instead of reading and comparing row after row while the window
+  // waits.
+  const std::string condicao = CondicaoBusca(col);
+  if (!condicao.empty()) {
+    platform::db::TParams valores;
+    valores.ByName("DUNEL_TEXTO") = QString::fromStdString(texto).toUpper().toStdString();
+    switch (ds_.SeekFirst(condicao, valores)) {
+      case platform::db::TDataSet::TSeek::None:
+        return;
+      case platform::db::TDataSet::TSeek::Found:
+        if (casa(ds_.RecNo())) return;
+        break;
+      case platform::db::TDataSet::TSeek::Unknown:
+        break;
+    }
+  }
+  // The database could not tell, or the rows changed meanwhile (another
+  // workstation): read on and compare.
   for (int i = lidas;; ++i) {
     if (i >= ds_.RecordCount() && ds_.FetchMore(256) == 0) return;
     if (casa(i)) {
@@ -251,34 +264,22 @@ void TCadNovoLogic::LocalizarChange(const std::string& texto) {
   }
 }
 
-int TCadNovoLogic::PosicaoBusca(const std::string& texto, int col) {
-  // Text columns only: what the database makes of other kinds differs from the list's text.
-  if (ds_.RecordCount() == 0 || ds_.ValueAt(0, col).AsVariant().typeId() != QMetaType::QString) return kDesconhecida;
-  // The list's statement as it stands, with its filter; only the column name
-  // (from the list's own columns) and the filter's own parameter go in.
-  const std::string& sql = ds_.SQL();
-  const size_t doisPontos = sql.find(':');
-  const bool filtrada = doisPontos != std::string::npos && sql.compare(doisPontos, 6, ":param") == 0;
-  if (!platform::db::IsIdentifier(Busca_campo) || (doisPontos != std::string::npos && !filtrada) ||
-      (filtrada && sql.find(':', doisPontos + 1) != std::string::npos))
-    return kDesconhecida;
-  try {
-    // Without parameters in the list's statement the server walks it once and
-    // stops at the match, counting; a filtered list numbers its own rows.
-    const std::string consulta =
-        filtrada ? "SELECT FIRST 1 N - 1 FROM (SELECT ROW_NUMBER() OVER () AS N, L." + Busca_campo + " AS V FROM (" +
-                       sql + ") L) WHERE LOWER(TRIM(LEADING FROM V)) STARTING WITH LOWER(:TEXTO)"
-                 : "EXECUTE BLOCK (DUNEL_T VARCHAR(8191) = :TEXTO) RETURNS (DUNEL_N INTEGER) AS "
-                   "DECLARE DUNEL_V VARCHAR(8191); BEGIN DUNEL_N = 0; FOR SELECT L." + Busca_campo + " FROM (" + sql +
-                       ") L INTO DUNEL_V DO BEGIN IF (LOWER(TRIM(LEADING FROM DUNEL_V)) STARTING WITH LOWER(DUNEL_T)) "
-                       "THEN BEGIN SUSPEND; EXIT; END DUNEL_N = DUNEL_N + 1; END END";
-    platform::db::TQuery q(ds_.Transaction(), consulta);
-    q.ParamByName("TEXTO") = texto;
-    if (filtrada) q.ParamByName("param") = filtro_;
-    q.Open();
-    return q.Eof() ? kSemPosicao : q.Field(0).AsInteger();
-  } catch (const std::exception&) {
-    return kDesconhecida;  // the walk finds it as before
+std::string TCadNovoLogic::CondicaoBusca(int col) {
+  if (ds_.RecordCount() == 0 || !platform::db::IsIdentifier(Busca_campo)) return {};
+  // What the server compares must read as the list shows it: text, and
+  // whole numbers by their digits.
+  const std::string c = "L." + Busca_campo;
+  switch (ds_.ValueAt(0, col).AsVariant().typeId()) {
+    case QMetaType::QString:
+      // Blanks on the left are taken off only where there are any.
+      return "UPPER(" + c + ") STARTING WITH :DUNEL_TEXTO OR (" + c + " STARTING WITH ' ' AND UPPER(TRIM(LEADING FROM " +
+             c + ")) STARTING WITH :DUNEL_TEXTO)";
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+      return "CAST(" + c + " AS VARCHAR(20)) STARTING WITH :DUNEL_TEXTO";
+    default:
+      return {};
   }
 }
 

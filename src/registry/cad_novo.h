@@ -128,11 +128,10 @@ protected:
   void MostraPagina(int p);
   void Mudou();
   void Falha(const std::exception& e);
-  // Where the first row matching the incremental search stands in the list
-  // (rows before it), kSemPosicao when none does, kDesconhecida when the
-  // database cannot tell for this list.
-  static constexpr int kSemPosicao = -1, kDesconhecida = -2;
-  int PosicaoBusca(const std::string& texto, int col);
+  // The incremental search as a condition over the list's row L and the
+  // typed text in upper case (:DUNEL_TEXTO); empty when the search column's
+  // kind cannot be compared by the database as the list shows it.
+  std::string CondicaoBusca(int col);
 
   std::string sqlBase_;
   std::string juncao_;

@@ -414,7 +414,7 @@ void TfrmCadNovo::Atualiza() {
     l.w->setEnabled(editando);
   }
   if (ds.Active() && ds.RecNo() >= 0 && ds.State() == TDataSetState::dsBrowse && grade_->CurrentRow() != ds.RecNo())
-    grade_->selectRow(ds.RecNo());
+    grade_->ShowRow(ds.RecNo());
   Atualizado();
   carregando_ = antes;
 }

@@ -202,7 +202,7 @@ bool TFrmConsNovo::eventFilter(QObject* o, QEvent* e) {
     }
     const QString t = k->text();
     if (t.size() == 1 && t[0].isLetter() && t[0].unicode() < 128 && logic_.PulaParaLetra(t[0].toLatin1())) {
-      grade_->selectRow(logic_.Dados().RecNo());
+      grade_->ShowRow(logic_.Dados().RecNo());
       return true;
     }
   }

@@ -145,17 +145,18 @@ TEST_F(CadNovo, IncrementalSearchBeyondTheRowsReadLandsOnTheFirstMatch) {
     const char* filtro;  // nullptr: the whole list
     const char* texto;
     int codigo;  // where the search lands (0: stays where it was)
+    int coluna = 1;  // the column searched: 0 the code, 1 the name
   };
   const Caso casos[] = {
       {nullptr, "CLIENTE 999", 999}, {nullptr, "Centena 9", 900}, {nullptr, "RECUADO", 700},
       {nullptr, "CLIENTE 5", 5},     {nullptr, "NINGUEM", 0},     {"LIENTE", "cliente 998", 998},
-      {"LIENTE", "CENTENA", 0},
+      {"LIENTE", "CENTENA", 0},      {nullptr, "998", 998, 0},    {nullptr, "1001", 0, 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.texto);
     TCadClienteLogic t(*dm_, ai_);
     t.FormShow();
-    t.VisualizaConsultaTitleClick(1);
+    t.VisualizaConsultaTitleClick(c.coluna);
     if (c.filtro) t.btnFiltroClick(c.filtro);
     auto& q = t.QCLiente();
     const int antes = q.FieldByName("COD_CLI").AsInteger();
@@ -165,7 +166,7 @@ TEST_F(CadNovo, IncrementalSearchBeyondTheRowsReadLandsOnTheFirstMatch) {
     q.FetchAll();
     int primeira = -1;
     for (int i = 0; i < q.RecordCount() && primeira < 0; ++i)
-      if (platform::util::StartsText(c.texto, platform::util::TrimLeft(q.ValueAt(i, q.FieldIndex("NOME_CLI")).AsString())))
+      if (platform::util::StartsText(c.texto, platform::util::TrimLeft(q.ValueAt(i, q.FieldIndex(t.Busca_campo)).AsString())))
         primeira = i;
     if (c.codigo) EXPECT_EQ(q.ValueAt(primeira, q.FieldIndex("COD_CLI")).AsInteger(), c.codigo);
     else EXPECT_EQ(primeira, -1);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ui/data_grid.h"
 #include "platform/ui/numeros.h"
 #include "registry/frota/frm_cad_veiculos.h"
 #include "registry/pessoas/frm_cad_cliente.h"
@@ -191,6 +193,49 @@ TEST_F(Teclado, TripDatesAndEntryNumbersOnACLocale) {
   EXPECT_EQ(Valor("SELECT CAST(QUANTIDADE AS NUMERIC(15, 3)) || '|' || CAST(VALOR AS NUMERIC(15, 2)) FROM ITENS_VIAGEM"),
             "350.500|2103.00") << Ultima();
   QLocale::setDefault(QLocale::system());
+}
+
+// "Busca Fina": a click on the column's title, then letters typed one by one
+// into the box; the grid stands on the first row whose column begins with
+// them and shows it, and the edit page shows that customer. Rows past those
+// read, a row among those a far search skipped, a row read at the start, and
+// a text no row begins with (the grid stays).
+TEST_F(Teclado, BuscaFinaMovesToTheFirstMatchAsLettersAreTyped) {
+  Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) SELECT N, 'J', "
+       "CASE WHEN N = 700 THEN '  recuado ' || N ELSE 'CLIENTE ' || N END "
+       "FROM (SELECT ROW_NUMBER() OVER () AS N FROM (SELECT FIRST 40 1 AS X FROM MUNICIPIOS) A "
+       "CROSS JOIN (SELECT FIRST 25 1 AS X FROM MUNICIPIOS) B)");
+  auto janela = Abre(Tela::Cliente);
+  auto* grade = janela->findChild<platform::ui::DataGrid*>("VisualizaConsulta");
+  auto* busca = janela->findChild<QLineEdit*>("Localizar");
+  ASSERT_TRUE(grade && busca);
+  QHeaderView* titulos = grade->horizontalHeader();
+  QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
+                    QPoint(titulos->sectionViewportPosition(1) + 4, titulos->height() / 2));
+  EXPECT_EQ(busca->placeholderText(), "Nome");
+  struct Passo {
+    int apaga;  // Backspaces first
+    const char* teclas;
+    int codigo;  // where the grid stands
+    const char* nome;
+  };
+  const Passo passos[] = {
+      {0, "CLIENTE 99", 99, "CLIENTE 99"},   {0, "9", 999, "CLIENTE 999"}, {11, "recuado", 700, "  recuado 700"},
+      {7, "cliente 5", 5, "CLIENTE 5"},      {0, "01", 501, "CLIENTE 501"}, {0, "X", 501, "CLIENTE 501"},
+  };
+  busca->setFocus();
+  for (const Passo& p : passos) {
+    SCOPED_TRACE(p.teclas);
+    for (int i = 0; i < p.apaga; ++i) QTest::keyClick(busca, Qt::Key_Backspace);
+    QTest::keyClicks(busca, p.teclas);
+    QApplication::processEvents();
+    const int linha = grade->CurrentRow();
+    ASSERT_GE(linha, 0);
+    EXPECT_EQ(grade->model()->data(grade->model()->index(linha, 0)).toString(), QString::number(p.codigo));
+    EXPECT_EQ(grade->model()->data(grade->model()->index(linha, 1)).toString(), p.nome);
+    EXPECT_TRUE(grade->viewport()->rect().intersects(grade->visualRect(grade->currentIndex())));  // in sight
+    EXPECT_EQ(janela->findChild<QLineEdit*>("edtRAZAO")->text(), p.nome);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/db/dataset.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <random>
@@ -88,14 +89,7 @@ void TDataSet::Open() {
   if (Active()) Close();
   if (!tr_) throw EDatabaseError("Dataset sem transação.");
   TParsedSql parsed = ParseParams(sql_);
-  auto q = std::make_unique<QSqlQuery>(tr_->Connection());
-  q->setForwardOnly(true);
-  if (!q->prepare(QString::fromStdString(parsed.sql))) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
-  for (size_t i = 0; i < parsed.names.size(); ++i) {
-    const TParam* p = params_.Find(parsed.names[i]);
-    q->bindValue(static_cast<int>(i), p ? p->Value() : QVariant());
-  }
-  if (!q->exec()) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
+  auto q = Exec(parsed.sql, ParamValues(parsed.names));
   Notify(TDataSetChange::Reset, true);
   QSqlRecord rec = q->record();
   fields_.clear();
@@ -182,25 +176,40 @@ int TDataSet::FetchMore(int count) {
   return static_cast<int>(fresh.size());
 }
 
+int TDataSet::RowsReadInOrder() const {
+  const auto skipped = std::find_if(rows_.begin(), rows_.end(), [](const auto& r) { return r.empty(); });
+  return fields_.empty() ? RecordCount() : static_cast<int>(skipped - rows_.begin());
+}
+
 void TDataSet::FetchAll() {
   while (CanFetchMore()) FetchMore(4096);
-  for (int i = 0; i < RecordCount(); ++i) Row(i);  // the rows SeekRow skipped
+  for (int i = 0; i < RecordCount(); ++i) Row(i);  // the rows SeekFirst skipped
+}
+
+std::unique_ptr<QSqlQuery> TDataSet::Exec(const std::string& sql, const std::vector<QVariant>& values) const {
+  auto q = std::make_unique<QSqlQuery>(tr_->Connection());
+  q->setForwardOnly(true);
+  if (!q->prepare(QString::fromStdString(sql))) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
+  for (size_t i = 0; i < values.size(); ++i) q->bindValue(static_cast<int>(i), values[i]);
+  if (!q->exec()) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
+  return q;
+}
+
+std::vector<QVariant> TDataSet::ParamValues(const std::vector<std::string>& names) const {
+  std::vector<QVariant> values;
+  for (const std::string& name : names) {
+    const TParam* p = params_.Find(name);
+    values.push_back(p ? p->Value() : QVariant());
+  }
+  return values;
 }
 
 std::unique_ptr<QSqlQuery> TDataSet::ExecAt(int first, int count) const {
   // The same statement and parameters, the server skipping the rows before.
   TParsedSql parsed = ParseParams(sql_);
-  const std::string sql = "SELECT " + (count >= 0 ? "FIRST " + std::to_string(count) + " " : std::string()) + "SKIP " +
-                          std::to_string(first) + " * FROM (" + parsed.sql + ") DUNEL_PAGINA";
-  auto q = std::make_unique<QSqlQuery>(tr_->Connection());
-  q->setForwardOnly(true);
-  if (!q->prepare(QString::fromStdString(sql))) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
-  for (size_t i = 0; i < parsed.names.size(); ++i) {
-    const TParam* p = params_.Find(parsed.names[i]);
-    q->bindValue(static_cast<int>(i), p ? p->Value() : QVariant());
-  }
-  if (!q->exec()) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
-  return q;
+  return Exec("SELECT " + (count >= 0 ? "FIRST " + std::to_string(count) + " " : std::string()) + "SKIP " +
+                  std::to_string(first) + " * FROM (" + parsed.sql + ") DUNEL_PAGINA",
+              ParamValues(parsed.names));
 }
 
 int TDataSet::ReadPage(int first, int count) const {
@@ -235,33 +244,187 @@ const std::vector<QVariant>& TDataSet::Row(int i) const {
   return r;
 }
 
-bool TDataSet::SeekRow(int row) {
+namespace {
+
+// The type of a block's input that takes `v`.
+std::string TipoEntrada(const QVariant& v) {
+  switch (v.metaType().id()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return "BIGINT";
+    case QMetaType::Float:
+    case QMetaType::Double:
+      return "DOUBLE PRECISION";
+    case QMetaType::QDate:
+      return "DATE";
+    case QMetaType::QTime:
+      return "TIME";
+    case QMetaType::QDateTime:
+      return "TIMESTAMP";
+    default:
+      return "VARCHAR(" + std::to_string(std::max<qsizetype>(1, v.toString().size())) + ") CHARACTER SET UTF8";
+  }
+}
+
+// A row's key as the walk writes it: each column's text, right blanks off.
+std::string TextoChave(const std::vector<QVariant>& row, const std::vector<int>& columns) {
+  std::string k;
+  for (int c : columns) {
+    const QVariant& v = row[static_cast<size_t>(c)];
+    k += v.isNull() ? std::string("-") : util::TrimRight(TValue(v).AsString());
+    k += '\n';
+  }
+  return k;
+}
+
+// The walk's "<length>:<text>" pieces (or "-" for null), one per key column
+// and row, back into one TextoChave per row.
+std::vector<std::string> LeChaves(const std::string& texto, size_t colunas) {
+  std::vector<std::string> chaves;
+  std::string atual;
+  size_t lidas = 0;
+  QString t = QString::fromStdString(texto);
+  qsizetype i = 0;
+  while (i < t.size()) {
+    if (t[i] == '-') {
+      atual += "-";
+      ++i;
+    } else {
+      const qsizetype doisPontos = t.indexOf(':', i);
+      if (doisPontos < 0) break;
+      const qsizetype n = t.mid(i, doisPontos - i).toLongLong();
+      atual += util::TrimRight(t.mid(doisPontos + 1, n).toStdString());
+      i = doisPontos + 1 + n;
+    }
+    atual += '\n';
+    if (++lidas == colunas) {
+      chaves.push_back(std::move(atual));
+      atual.clear();
+      lidas = 0;
+    }
+  }
+  return chaves;
+}
+
+constexpr int kSeekPage = 64;
+
+}  // namespace
+
+TDataSet::TSeek TDataSet::SeekFirst(const std::string& condition, const TParams& values) {
   if (state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsEdit) Post();
-  if (row < 0) return false;
-  if (row < RecordCount() || !CanFetchMore()) {
-    if (row >= RecordCount()) return false;
-    MoveTo(row);
-    return true;
+  if (!Active() || !tr_ || !IsIdentifier(table_) || keyFields_.empty()) return TSeek::Unknown;
+  std::vector<int> chaves;
+  for (const std::string& k : keyFields_) {
+    if (!IsIdentifier(k) || FieldIndex(k) < 0) return TSeek::Unknown;
+    chaves.push_back(FieldIndex(k));
   }
-  // The page from `row` on, read past the cursor; the rows before it stay unread.
-  std::vector<std::vector<QVariant>> saltadas(static_cast<size_t>(row - RecordCount()));
+  // The block's inputs: every parameter of the statement and the condition.
+  // Inside the block they are its variables, written ": NAME" (the blank
+  // keeps the driver from taking them for parameters of its own).
+  std::vector<std::string> nomes;
+  std::vector<QVariant> entradas;
+  auto variavel = [&](const std::string& nome) {
+    size_t i = std::find(nomes.begin(), nomes.end(), nome) - nomes.begin();
+    if (i == nomes.size()) {
+      nomes.push_back(nome);
+      const TParam* p = values.Find(nome);
+      if (!p) p = params_.Find(nome);
+      entradas.push_back(p ? p->Value() : QVariant());
+    }
+    return ": DUNEL_E" + std::to_string(i);
+  };
+  const std::string lista = ReplaceParams(sql_, variavel);
+  const std::string condicao = ReplaceParams(condition, variavel);
+  std::string cabeca, declara, colunas, para, texto;
+  for (size_t i = 0; i < entradas.size(); ++i)
+    cabeca += (i ? ", " : "") + ("DUNEL_E" + std::to_string(i)) + " " + TipoEntrada(entradas[i]) + " = ?";
+  for (size_t j = 0; j < keyFields_.size(); ++j) {
+    const std::string v = "DUNEL_K" + std::to_string(j);
+    declara += "DECLARE " + v + " TYPE OF COLUMN " + table_ + "." + keyFields_[j] + "; ";
+    colunas += ", L." + keyFields_[j];
+    para += ", " + v;
+    texto += "DUNEL_S = " + v + "; DUNEL_C = DUNEL_C || COALESCE(CHAR_LENGTH(DUNEL_S) || ':' || DUNEL_S, '-'); ";
+  }
+  // Counts the rows before the first that holds, then writes the keys of up
+  // to a page of rows from it on.
+  const std::string walk =
+      "EXECUTE BLOCK " + (cabeca.empty() ? std::string() : "(" + cabeca + ") ") +
+      "RETURNS (DUNEL_N INTEGER, DUNEL_R INTEGER, DUNEL_FIM SMALLINT, DUNEL_C VARCHAR(8191) CHARACTER SET UTF8) AS "
+      "DECLARE DUNEL_M SMALLINT; DECLARE DUNEL_S VARCHAR(8191) CHARACTER SET UTF8; " + declara +
+      "BEGIN DUNEL_N = 0; DUNEL_R = 0; DUNEL_FIM = 1; DUNEL_C = ''; "
+      "FOR SELECT IIF(" + condicao + ", 1, 0)" + colunas + " FROM (" + lista + ") L INTO DUNEL_M" + para + " DO "
+      "IF (DUNEL_R = 0 AND DUNEL_M = 0) THEN DUNEL_N = DUNEL_N + 1; ELSE BEGIN " + texto +
+      "DUNEL_R = DUNEL_R + 1; IF (DUNEL_R >= " + std::to_string(kSeekPage) +
+      " OR CHAR_LENGTH(DUNEL_C) > 7000) THEN BEGIN DUNEL_FIM = 0; LEAVE; END END "
+      "IF (DUNEL_R > 0) THEN SUSPEND; END";
+  int n = 0;
+  bool fim = false;
+  std::vector<std::string> pagina;
+  try {
+    auto q = Exec(walk, entradas);
+    if (!q->next()) return TSeek::None;
+    n = q->value(0).toInt();
+    fim = q->value(2).toInt() != 0;
+    pagina = LeChaves(q->value(3).toString().toStdString(), keyFields_.size());
+    if (static_cast<int>(pagina.size()) != q->value(1).toInt()) return TSeek::Unknown;
+  } catch (const EDatabaseError&) {
+    return TSeek::Unknown;
+  }
+  if (n < RecordCount()) {
+    MoveTo(n);
+    return TSeek::Found;
+  }
+  if (!CanFetchMore() || pagina.empty()) return TSeek::Unknown;  // the rows changed meanwhile
+  // The page's rows by their keys; a key met twice is left to be read in order.
+  std::map<std::string, int> onde;
+  for (size_t i = 0; i < pagina.size(); ++i) {
+    auto [it, novo] = onde.emplace(pagina[i], static_cast<int>(i));
+    if (!novo) it->second = -1;
+  }
+  std::vector<std::vector<QVariant>> linhas(pagina.size());
+  TParsedSql parsed = ParseParams(sql_);
+  std::vector<QVariant> valores = ParamValues(parsed.names);
+  std::string onde_sql;
+  for (const auto& [chave, i] : onde) {
+    if (i < 0 || chave.find("-\n") == 0 || chave.find("\n-\n") != std::string::npos) continue;
+    std::string e;
+    size_t de = 0;
+    for (const std::string& k : keyFields_) {
+      const size_t ate = chave.find('\n', de);
+      e += (e.empty() ? "" : " AND ") + ("DUNEL_PAGINA." + k) + " = ?";
+      valores.push_back(QString::fromStdString(chave.substr(de, ate - de)));
+      de = ate + 1;
+    }
+    onde_sql += (onde_sql.empty() ? "(" : " OR (") + e + ")";
+  }
+  if (!onde_sql.empty()) {
+    try {
+      auto q = Exec("SELECT * FROM (" + parsed.sql + ") DUNEL_PAGINA WHERE " + onde_sql, valores);
+      const QSqlRecord rec = q->record();
+      const int colunasLidas = static_cast<int>(fields_.size());
+      while (q->next()) {
+        std::vector<QVariant> r;
+        r.reserve(static_cast<size_t>(colunasLidas));
+        for (int c = 0; c < colunasLidas; ++c) r.push_back(ReadValue(*q, rec, c));
+        auto it = onde.find(TextoChave(r, chaves));
+        if (it != onde.end() && it->second >= 0) linhas[static_cast<size_t>(it->second)] = std::move(r);
+      }
+    } catch (const EDatabaseError&) {
+      // Unread, the rows are read in order when shown.
+    }
+  }
+  // Rows not read by key (gone, or keys that do not name one row) stay to be
+  // read in order when asked for.
   const int first = RecordCount();
-  auto q = ExecAt(row, kPage);
-  const QSqlRecord rec = q->record();
-  const int n = static_cast<int>(fields_.size());
-  std::vector<std::vector<QVariant>> pagina;
-  while (static_cast<int>(pagina.size()) < kPage && q->next()) {
-    std::vector<QVariant> r;
-    r.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) r.push_back(ReadValue(*q, rec, i));
-    pagina.push_back(std::move(r));
-  }
-  if (pagina.empty()) return false;
-  const bool fim = static_cast<int>(pagina.size()) < kPage;
-  const int last = row + static_cast<int>(pagina.size()) - 1;
+  const int last = n + static_cast<int>(linhas.size()) - 1;
   Notify(TDataSetChange::RowsInserted, true, first, last);
-  for (auto& r : saltadas) rows_.push_back(std::move(r));
-  for (auto& r : pagina) rows_.push_back(std::move(r));
+  rows_.resize(static_cast<size_t>(n));
+  for (auto& r : linhas) rows_.push_back(std::move(r));
   if (fim) {
     cursor_->atEnd = true;
     cursor_->q.reset();
@@ -270,8 +433,8 @@ bool TDataSet::SeekRow(int row) {
     cursorBehind_ = true;
   }
   Notify(TDataSetChange::RowsInserted, false, first, last);
-  MoveTo(row);
-  return true;
+  MoveTo(n);
+  return TSeek::Found;
 }
 
 void TDataSet::FetchAllIfInTransaction() {

@@ -59,6 +59,8 @@ public:
 
   // Rows are read from the cursor in pages; the count grows as they are read.
   int RecordCount() const { return static_cast<int>(rows_.size()); }
+  // The rows read from the first on, up to the first that SeekFirst skipped.
+  int RowsReadInOrder() const;
   bool CanFetchMore() const;
   int FetchMore(int count);
   void FetchAll();
@@ -72,10 +74,17 @@ public:
   void Prior();
   void Last();
   void MoveTo(int row);
-  // Moves to row `row` of the statement's result without reading the rows
-  // between those read and it: they are read when first asked for, a page at
-  // a time. False (nothing moved) when the result has no such row.
-  bool SeekRow(int row);
+  // Moves to the first row of the result for which `condition` holds: an SQL
+  // condition over the result's columns, named L.<column>, whose ":NAME"
+  // parameters take `values` (else the statement's own). The server walks
+  // the result once, in the statement's order, and hands over where the row
+  // stands and the keys of the rows from it on, which are then read by key;
+  // the rows between those read and it stay unread until asked for.
+  // Unknown when the rows cannot be read by key (no update table, or its key
+  // not among the columns) or the server could not run the walk: nothing
+  // has moved then.
+  enum class TSeek { Found, None, Unknown };
+  TSeek SeekFirst(const std::string& condition, const TParams& values);
   // Moves to the first row whose column equals `value` (reading on as needed).
   bool Locate(std::string_view field, const QVariant& value);
 
@@ -115,12 +124,16 @@ public:
 private:
   friend class TTransaction;
   void FetchAllIfInTransaction();
-  // The row's values, reading its page first when it was skipped by SeekRow.
+  // The row's values, reading its page first when it was skipped by SeekFirst.
   const std::vector<QVariant>& Row(int i) const;
   // Reads up to `count` rows of the result from row `first` on into rows
-  // skipped by SeekRow (or appended past the end); the rows read.
+  // skipped by SeekFirst (or appended past the end); the rows read.
   int ReadPage(int first, int count) const;
   std::unique_ptr<QSqlQuery> ExecAt(int first, int count) const;
+  // Runs `sql` (its parameters "?") with `values` bound in order.
+  std::unique_ptr<QSqlQuery> Exec(const std::string& sql, const std::vector<QVariant>& values) const;
+  // The list's own parameter values, in the order ParseParams names them.
+  std::vector<QVariant> ParamValues(const std::vector<std::string>& names) const;
   void TransactionGone();
 
   struct Column {
@@ -152,9 +165,9 @@ private:
   std::unique_ptr<Cursor> cursor_;
   bool cursorInTransaction_ = false;
   std::vector<std::string> fields_;
-  // A row skipped by SeekRow is an empty vector until it is read.
+  // A row skipped by SeekFirst is an empty vector until it is read.
   mutable std::vector<std::vector<QVariant>> rows_;
-  // After SeekRow the cursor stands before rows already read: the next fetch
+  // After SeekFirst the cursor stands before rows already read: the next fetch
   // opens a cursor of its own after them.
   bool cursorBehind_ = false;
   std::vector<QVariant> buffer_;

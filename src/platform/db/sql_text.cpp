@@ -105,26 +105,34 @@ std::string WithoutLeadingComments(std::string_view stmt) {
   return std::string(stmt.substr(i));
 }
 
-TParsedSql ParseParams(std::string_view sql) {
-  TParsedSql r;
+std::string ReplaceParams(std::string_view sql, const std::function<std::string(const std::string&)>& with) {
+  std::string r;
   size_t i = 0;
   while (i < sql.size()) {
     size_t n = SkipQuotedOrComment(sql, i);
-    if (n != i) { r.sql.append(sql.substr(i, n - i)); i = n; continue; }
+    if (n != i) { r.append(sql.substr(i, n - i)); i = n; continue; }
     char c = sql[i];
     if (c == ':' && i + 1 < sql.size() &&
         (std::isalpha(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_') &&
         !(i > 0 && sql[i - 1] == ':')) {
       size_t j = i + 1;
       while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' || sql[j] == '$')) ++j;
-      r.names.push_back(Upper(sql.substr(i + 1, j - i - 1)));
-      r.sql.push_back('?');
+      r.append(with(Upper(sql.substr(i + 1, j - i - 1))));
       i = j;
       continue;
     }
-    r.sql.push_back(c);
+    r.push_back(c);
     ++i;
   }
+  return r;
+}
+
+TParsedSql ParseParams(std::string_view sql) {
+  TParsedSql r;
+  r.sql = ReplaceParams(sql, [&](const std::string& name) {
+    r.names.push_back(name);
+    return std::string("?");
+  });
   return r;
 }
 

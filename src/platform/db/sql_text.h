@@ -1,5 +1,6 @@
 #pragma once
 // Reading SQL text: scripts split into statements, named parameters found.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ struct TParsedSql {
   std::vector<std::string> names;
 };
 TParsedSql ParseParams(std::string_view sql);
+// The statement with each ":NAME" parameter replaced by `with(NAME)` (the
+// name in upper case); quotes and comments are left alone.
+std::string ReplaceParams(std::string_view sql, const std::function<std::string(const std::string&)>& with);
 
 // True for a plain SQL identifier (letters, digits, "_" and "$", not starting
 // with a digit): table, column and generator names that code passes in.

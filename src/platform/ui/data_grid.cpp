@@ -85,10 +85,24 @@ void DataGrid::FitColumns() {
     // Wider where the header or the content needs it; never narrower than
     // the column was made (pictures drawn at fixed places keep their room).
     if (!fixed) {
-      const int needed = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+      const int needed = std::max(ContentWidth(c), horizontalHeader()->sectionSizeHint(c));
       if (needed > columnWidth(c)) setColumnWidth(c, needed);
     }
   }
+}
+
+int DataGrid::ContentWidth(int column) const {
+  // The rows in sight only (a screenful from the top while hidden): rows out
+  // of sight may not have been read, and reading them to size a column would
+  // read a long list.
+  const int rows = model()->rowCount();
+  int first = std::max(0, rowAt(0));
+  int last = isVisible() ? rowAt(viewport()->height() - 1) : -1;
+  if (last < 0) last = std::min(rows, first + std::max(1, viewport()->height() / std::max(1, rowHeight(first)))) - 1;
+  int width = 0;
+  for (int r = first; r <= last && r < rows; ++r)
+    width = std::max(width, sizeHintForIndex(model()->index(r, column)).width());
+  return width + (showGrid() ? 1 : 0);
 }
 
 int DataGrid::ModelColumn(const QString& field) const {
@@ -131,6 +145,13 @@ void DataGrid::ApplyColumns() {
 int DataGrid::CurrentRow() const {
   const QModelIndex i = currentIndex();
   return i.isValid() ? i.row() : -1;
+}
+
+void DataGrid::ShowRow(int row) {
+  const int top = rowAt(0), bottom = rowAt(viewport()->height() - 1);
+  const bool jump = top >= 0 && (row < top - 1 || (bottom >= 0 && row > bottom + 1));
+  selectRow(row);
+  if (jump && currentIndex().isValid()) scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {

@@ -25,6 +25,10 @@ public:
   int ModelColumn(const QString& field) const;
   // The model row of the current row, -1 when none.
   int CurrentRow() const;
+  // Makes `row` current. A jump from out of sight shows it at the top, the
+  // rows after it below, rather than at the bottom of rows a list may not
+  // have read; a step to the next or previous row scrolls as usual.
+  void ShowRow(int row);
   // Numbers are shown the Brazilian way and dates as dd/mm/yyyy; the
   // columns take the width of their header and content when rows come.
   void setModel(QAbstractItemModel* model) override;
@@ -39,6 +43,7 @@ protected:
 private:
   void ApplyColumns();
   void FitColumns();
+  int ContentWidth(int column) const;
   std::vector<GridColumn> columns_;
   bool fitPending_ = false;
 };

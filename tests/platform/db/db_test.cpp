@@ -255,34 +255,60 @@ TEST_F(DbTest, DatasetReadsPagesAndSurvivesCommitOfItsTransaction) {
   EXPECT_EQ(ds.RecNo(), 499);
 }
 
-// A seek to a far row reads the page there and leaves the rows between for
-// when they are asked for; reading on, stepping back and a commit of the
-// dataset's transaction all see the rows in the statement's order.
+// The server walks to the first row that holds and the rows from it are read
+// by key; the rows between are read when asked for; reading on, stepping back
+// and reading everything all see the rows in the statement's order.
 TEST_F(DbTest, DatasetSeeksPastTheRowsReadAndReadsTheSkippedOnesWhenAsked) {
   AddItems(3000);
   TTransaction& tr = db_->DefaultTransaction();
   TDataSet ds(tr, "SELECT COD, NOME FROM ITEM WHERE COD > :MINIMO ORDER BY COD");
+  ds.SetUpdateTable("ITEM", {"COD"});
   ds.ParamByName("MINIMO") = 0;
   ds.Open();
   TDataSetGridModel model(ds, {{"NOME", "Nome"}, {"COD", "Código"}});
   ASSERT_EQ(ds.RecordCount(), 256);
-  ASSERT_TRUE(ds.SeekRow(1999));
+  TParams alvo;
+  alvo.ByName("ALVO") = "N2000";
+  ASSERT_EQ(ds.SeekFirst("L.NOME = :ALVO OR L.COD = 2500", alvo), TDataSet::TSeek::Found);
   EXPECT_EQ(ds.RecNo(), 1999);
   EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2000);
-  EXPECT_EQ(model.rowCount(), 2000 + 255);  // up to a page past the row
+  EXPECT_EQ(model.rowCount(), 2000 + 63);  // a page from the row on
   EXPECT_EQ(model.data(model.index(999, 0)).toString(), "N1000");  // a skipped row, read now
   ds.Prior();
   EXPECT_EQ(ds.FieldByName("NOME").AsString(), "N1999");
-  ds.MoveTo(2254);
+  ds.MoveTo(2062);
   ds.Next();  // past the page: the rows after it, not those after the first page
-  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2256);
-  EXPECT_FALSE(ds.SeekRow(5000));
-  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2256);
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2064);
+  alvo.ByName("ALVO") = "NADA";
+  EXPECT_EQ(ds.SeekFirst("L.NOME = :ALVO", alvo), TDataSet::TSeek::None);
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2064);
   ds.FetchAll();
   ASSERT_EQ(ds.RecordCount(), 3000);
   for (int i = 0; i < 3000; i += 7) ASSERT_EQ(ds.ValueAt(i, 0).AsInteger(), i + 1) << i;
   ASSERT_TRUE(ds.Locate("NOME", QString("N1500")));
   EXPECT_EQ(ds.RecNo(), 1499);
+}
+
+// Keys of text and numbers together, texts with the walk's own separators and
+// letters outside ASCII; a match near the end reads the rest of the result; a
+// dataset with no key to read rows by leaves the search to its caller.
+TEST_F(DbTest, DatasetSeekByCompositeKeysAndWithoutKeys) {
+  AddItems(1000);
+  TQuery(db_->DefaultTransaction(), "UPDATE ITEM SET NOME = 'é:' || COD || '-' WHERE MOD(COD, 3) = 0").ExecSQL();
+  TTransaction& tr = db_->DefaultTransaction();
+  TDataSet ds(tr, "SELECT * FROM ITEM ORDER BY COD");
+  ds.SetUpdateTable("ITEM", {"NOME", "COD"});
+  ds.Open();
+  ASSERT_EQ(ds.SeekFirst("L.COD >= 990", TParams()), TDataSet::TSeek::Found);
+  EXPECT_EQ(ds.RecNo(), 989);
+  EXPECT_FALSE(ds.CanFetchMore());  // the walk reached the end
+  ASSERT_EQ(ds.RecordCount(), 1000);
+  EXPECT_EQ(ds.ValueAt(989, ds.FieldIndex("NOME")).AsString(), "é:990-");
+  for (int i = 0; i < 1000; i += 3) ASSERT_EQ(ds.ValueAt(i, 0).AsInteger(), i + 1) << i;
+  TDataSet semChave(tr, "SELECT * FROM ITEM ORDER BY COD");
+  semChave.Open();
+  EXPECT_EQ(semChave.SeekFirst("L.COD = 900", TParams()), TDataSet::TSeek::Unknown);
+  EXPECT_EQ(semChave.RecNo(), 0);
 }
 
 TEST_F(DbTest, BackupAndRestoreThroughTheServices) {
