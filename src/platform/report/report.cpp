@@ -107,12 +107,10 @@ int KindOf(const std::string& name) {
   return n.contains("courier") || n.contains("mono") ? 2 : n.contains("times") || n.contains("serif") ? 1 : 0;
 }
 
-// Loads face `style` of family `k` the first time a print or a measurement
-// needs it: a process that prints only in Sans regular and bold never reads
-// the other ten. The faces go under a family name of their own (see
-// print_fonts.cpp); a family whose first face cannot be read that way is
-// drawn from the installed files under their own name.
-void LoadFace(int k, int style) {
+// Loads face `style` of family `k` once. The faces go under a family name of
+// their own (see print_fonts.cpp); a family whose first face cannot be read
+// that way is drawn from the installed files under their own name.
+void LoadOneFace(int k, int style) {
   static std::mutex guard;
   static bool decided[3] = {false, false, false};
   static bool own[3] = {false, false, false};
@@ -137,6 +135,20 @@ void LoadFace(int k, int style) {
       QFontDatabase::addApplicationFont(path);
     }
   });
+}
+
+// Loads face `style` of family `k` the first time a print or a measurement
+// needs it. Each face loaded empties Qt's font cache, so that every size
+// measured before is set up again: the regular and bold faces of Sans and
+// Serif, which the documents print in, come in together the first time any
+// face is needed; the other eight only when a print draws in them.
+void LoadFace(int k, int style) {
+  static std::once_flag common;
+  std::call_once(common, [] {
+    for (int kind : {0, 1})
+      for (int s : {0, 1}) LoadOneFace(kind, s);
+  });
+  LoadOneFace(k, style);
 }
 
 bool Graphical() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
