@@ -305,8 +305,7 @@ void TCadNovoLogic::btnFiltroClick(const std::string& filtro) {
     // The pattern's own width: with its "%" it may pass the column's.
     ds_.SetSQL(sqlBase_ + juncao_ + ExpressaoFiltro(Busca_campo) + " like cast(:param as varchar(" +
                std::to_string(std::max<qsizetype>(1, QString::fromStdString(padrao).size())) + "))");
-    filtro_ = padrao;
-    ds_.ParamByName("param") = filtro_;
+    ds_.ParamByName("param") = padrao;
     ds_.Open();
   } catch (const std::exception& e) {
     Falha(e);

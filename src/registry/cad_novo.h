@@ -145,7 +145,6 @@ private:
   TAcesso acesso_;
   TBarra barra_;
   int pagina_ = 0;
-  std::string filtro_;  // the filter's parameter, for the search's own query
   std::vector<std::function<void()>> aoMudar_;
   std::vector<std::function<void(int)>> aoPagina_;
   std::vector<std::function<void(const std::string&)>> aoCampo_;
