@@ -265,11 +265,14 @@ void TCadNovoLogic::LocalizarChange(const std::string& texto) {
 }
 
 std::string TCadNovoLogic::CondicaoBusca(int col) {
-  if (ds_.RecordCount() == 0 || !platform::db::IsIdentifier(Busca_campo)) return {};
+  if (!platform::db::IsIdentifier(Busca_campo)) return {};
   // What the server compares must read as the list shows it: text, and
-  // whole numbers by their digits.
+  // whole numbers by their digits. The kind is the first value's read.
+  int tipo = QMetaType::UnknownType;
+  for (int i = 0, lidas = ds_.RowsReadInOrder(); i < lidas && tipo == QMetaType::UnknownType; ++i)
+    if (const QVariant v = ds_.ValueAt(i, col).AsVariant(); !v.isNull()) tipo = v.typeId();
   const std::string c = "L." + Busca_campo;
-  switch (ds_.ValueAt(0, col).AsVariant().typeId()) {
+  switch (tipo) {
     case QMetaType::QString:
       // Blanks on the left are taken off only where there are any.
       return "UPPER(" + c + ") STARTING WITH :DUNEL_TEXTO OR (" + c + " STARTING WITH ' ' AND UPPER(TRIM(LEADING FROM " +
