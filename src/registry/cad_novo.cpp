@@ -305,10 +305,16 @@ void TCadNovoLogic::btnFiltroClick(const std::string& filtro) {
     }
     const std::string padrao = StringSearch(filtro);
     ds_.Close();
-    // The pattern's own width: with its "%" it may pass the column's.
-    ds_.SetSQL(sqlBase_ + juncao_ + ExpressaoFiltro(Busca_campo) + " like cast(:param as varchar(" +
-               std::to_string(std::max<qsizetype>(1, QString::fromStdString(padrao).size())) + "))");
-    ds_.ParamByName("param") = padrao;
+    if (filtro.empty()) {
+      // "%" takes every row whose column is not null: said so, the server
+      // then compares nothing.
+      ds_.SetSQL(sqlBase_ + juncao_ + ExpressaoFiltro(Busca_campo) + " is not null");
+    } else {
+      // The pattern's own width: with its "%" it may pass the column's.
+      ds_.SetSQL(sqlBase_ + juncao_ + ExpressaoFiltro(Busca_campo) + " like cast(:param as varchar(" +
+                 std::to_string(std::max<qsizetype>(1, QString::fromStdString(padrao).size())) + "))");
+      ds_.ParamByName("param") = padrao;
+    }
     ds_.Open();
   } catch (const std::exception& e) {
     Falha(e);
