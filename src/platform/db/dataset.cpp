@@ -271,40 +271,44 @@ std::string TipoEntrada(const QVariant& v) {
   }
 }
 
-// A row's key as the walk writes it: each column's text, right blanks off.
+// A row's key as the walk writes it: each column's text, right blanks off,
+// ended by a line break.
 std::string TextoChave(const std::vector<QVariant>& row, const std::vector<int>& columns) {
   std::string k;
-  for (int c : columns) {
-    const QVariant& v = row[static_cast<size_t>(c)];
-    k += v.isNull() ? std::string("-") : util::TrimRight(TValue(v).AsString());
-    k += '\n';
-  }
+  for (int c : columns) k += util::TrimRight(TValue(row[static_cast<size_t>(c)]).AsString()) + '\n';
   return k;
 }
 
+// A key the walk handed back: its TextoChave, or none when a column is null
+// (no row is read by such a key).
+struct TChaveLida {
+  std::string texto;
+  bool nula = false;
+};
+
 // The walk's "<length>:<text>" pieces (or "-" for null), one per key column
-// and row, back into one TextoChave per row.
-std::vector<std::string> LeChaves(const std::string& texto, size_t colunas) {
-  std::vector<std::string> chaves;
-  std::string atual;
+// and row, back into one key per row.
+std::vector<TChaveLida> LeChaves(const std::string& texto, size_t colunas) {
+  std::vector<TChaveLida> chaves;
+  TChaveLida atual;
   size_t lidas = 0;
   QString t = QString::fromStdString(texto);
   qsizetype i = 0;
   while (i < t.size()) {
     if (t[i] == '-') {
-      atual += "-";
+      atual.nula = true;
       ++i;
     } else {
       const qsizetype doisPontos = t.indexOf(':', i);
       if (doisPontos < 0) break;
       const qsizetype n = t.mid(i, doisPontos - i).toLongLong();
-      atual += util::TrimRight(t.mid(doisPontos + 1, n).toStdString());
+      atual.texto += util::TrimRight(t.mid(doisPontos + 1, n).toStdString());
       i = doisPontos + 1 + n;
     }
-    atual += '\n';
+    atual.texto += '\n';
     if (++lidas == colunas) {
       chaves.push_back(std::move(atual));
-      atual.clear();
+      atual = TChaveLida();
       lidas = 0;
     }
   }
@@ -364,7 +368,7 @@ TDataSet::TSeek TDataSet::SeekFirst(const std::string& condition, const TParams&
       "IF (DUNEL_R > 0) THEN SUSPEND; END";
   int n = 0;
   bool fim = false;
-  std::vector<std::string> pagina;
+  std::vector<TChaveLida> pagina;
   try {
     auto q = Exec(walk, entradas);
     if (!q->next()) return TSeek::None;
@@ -383,7 +387,8 @@ TDataSet::TSeek TDataSet::SeekFirst(const std::string& condition, const TParams&
   // The page's rows by their keys; a key met twice is left to be read in order.
   std::map<std::string, int> onde;
   for (size_t i = 0; i < pagina.size(); ++i) {
-    auto [it, novo] = onde.emplace(pagina[i], static_cast<int>(i));
+    if (pagina[i].nula) continue;
+    auto [it, novo] = onde.emplace(pagina[i].texto, static_cast<int>(i));
     if (!novo) it->second = -1;
   }
   std::vector<std::vector<QVariant>> linhas(pagina.size());
@@ -391,7 +396,7 @@ TDataSet::TSeek TDataSet::SeekFirst(const std::string& condition, const TParams&
   std::vector<QVariant> valores = ParamValues(parsed.names);
   std::string onde_sql;
   for (const auto& [chave, i] : onde) {
-    if (i < 0 || chave.find("-\n") == 0 || chave.find("\n-\n") != std::string::npos) continue;
+    if (i < 0) continue;
     std::string e;
     size_t de = 0;
     for (const std::string& k : keyFields_) {
