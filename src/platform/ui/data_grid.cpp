@@ -92,13 +92,13 @@ void DataGrid::FitColumns() {
 }
 
 int DataGrid::ContentWidth(int column) const {
-  // The rows in sight only (a screenful from the top while hidden): rows out
-  // of sight may not have been read, and reading them to size a column would
-  // read a long list.
+  // The rows in sight only (the first hundred while hidden or not filling the
+  // view): rows out of sight may not have been read, and reading them to size
+  // a column would read a long list.
   const int rows = model()->rowCount();
-  int first = std::max(0, rowAt(0));
+  const int first = std::max(0, rowAt(0));
   int last = isVisible() ? rowAt(viewport()->height() - 1) : -1;
-  if (last < 0) last = std::min(rows, first + std::max(1, viewport()->height() / std::max(1, rowHeight(first)))) - 1;
+  if (last < 0) last = std::min(rows, first + 100) - 1;
   int width = 0;
   for (int r = first; r <= last && r < rows; ++r)
     width = std::max(width, sizeHintForIndex(model()->index(r, column)).width());
