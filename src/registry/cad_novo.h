@@ -11,7 +11,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/grid_model.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace data {
 class TDM;

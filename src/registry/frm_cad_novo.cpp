@@ -25,7 +25,7 @@
 #include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
 #include "platform/util/text.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace registry {
 

@@ -11,9 +11,9 @@
 #include "registry/pessoas/frm_cad_funcionario.h"
 #include "registry/viagens/frm_cad_viagem.h"
 #include "registry/viagens/frm_rel_viagem.h"
-#include "shell/frm_dialog.h"
-#include "shell/frm_menu.h"
-#include "shell/telas_dm.h"
+#include "shell/dialogos/frm_dialog.h"
+#include "shell/menu/frm_menu.h"
+#include "shell/menu/telas_dm.h"
 
 namespace registry {
 

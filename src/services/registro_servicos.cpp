@@ -11,14 +11,14 @@
 #include "platform/db/local_config.h"
 #include "platform/ui/tabbed_mdi_area.h"
 #include "platform/util/ini.h"
-#include "services/frm_backup_banco.h"
-#include "services/frm_backup_xml.h"
-#include "services/frm_config_email.h"
-#include "services/frm_send_email.h"
-#include "services/lista_threads.h"
+#include "services/backup/frm_backup_banco.h"
+#include "services/arquivos/frm_backup_xml.h"
+#include "services/email/frm_config_email.h"
+#include "services/email/frm_send_email.h"
+#include "services/receita/lista_threads.h"
 #include "shell/banco_shell.h"
-#include "shell/frm_dialog.h"
-#include "shell/frm_menu.h"
+#include "shell/dialogos/frm_dialog.h"
+#include "shell/menu/frm_menu.h"
 
 namespace services {
 

@@ -3,10 +3,10 @@
 // the users and their groups, the companies of a user, the administrator
 // password and the company's next numbers.
 #include "platform/db/connection.h"
-#include "shell/login.h"
-#include "shell/menu.h"
-#include "shell/selecao_empresa.h"
-#include "shell/versao.h"
+#include "shell/inicio/login.h"
+#include "shell/menu/menu.h"
+#include "shell/empresa/selecao_empresa.h"
+#include "shell/inicio/versao.h"
 
 namespace app {
 

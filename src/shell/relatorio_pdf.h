@@ -7,7 +7,7 @@
 #include <QPrinterInfo>
 
 #include "platform/report/template.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "shell/mensagens.h"
+#include "shell/dialogos/mensagens.h"
 #include "platform/util/datetime.h"
 #include "platform/util/text.h"
 

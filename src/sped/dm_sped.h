@@ -14,7 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/util/types.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 #include "sped/efd/sped_fiscal.h"
 
 namespace sped {

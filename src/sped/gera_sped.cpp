@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "shell/mensagens.h"
+#include "shell/dialogos/mensagens.h"
 #include "platform/util/datetime.h"
 
 namespace sped {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 #include "sped/dm_sped.h"
 
 namespace sped {

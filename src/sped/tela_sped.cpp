@@ -4,8 +4,8 @@
 
 #include "data/dm.h"
 #include "data/login_context.h"
-#include "shell/frm_dialog.h"
-#include "shell/frm_menu.h"
+#include "shell/dialogos/frm_dialog.h"
+#include "shell/menu/frm_menu.h"
 #include "sped/frm_gera_sped.h"
 
 namespace sped {

@@ -14,7 +14,7 @@
 #include "issuing_fixture.h"
 #include "platform/util/files.h"
 #include "platform/util/text.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/test_pki.h"
 

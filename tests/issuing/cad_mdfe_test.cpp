@@ -4,7 +4,7 @@
 
 #include "issuing/mdfe/cad_mdfe.h"
 #include "mdfe_fixture.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace {
 

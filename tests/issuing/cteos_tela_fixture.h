@@ -8,7 +8,7 @@
 
 #include "issuing/cteos/tela/cteos_tela.h"
 #include "issuing_fixture.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace cteos_tela_test {
 

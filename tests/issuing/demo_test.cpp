@@ -28,7 +28,7 @@
 #include "platform/db/query.h"
 #include "platform/util/ini.h"
 #include "platform/util/text.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/process.h"
 #include "support/fake_authority/test_pki.h"

@@ -7,7 +7,7 @@
 
 #include <set>
 #include "issuing_fixture.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace {
 

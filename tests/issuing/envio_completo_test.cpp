@@ -20,7 +20,7 @@
 #include "data/senhas.h"
 #include "issuing/cte/enviar_cte.h"
 #include "issuing_fixture.h"
-#include "services/arquivos_xml.h"
+#include "services/arquivos/arquivos_xml.h"
 #include "platform/certstore/certstore.h"
 #include "platform/db/secrets.h"
 #include "platform/util/text.h"

@@ -18,7 +18,7 @@
 #include "issuing_fixture.h"
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace {
 

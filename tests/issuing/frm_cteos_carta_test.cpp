@@ -15,7 +15,7 @@
 #include "issuing/cteos/carta/frm_carta_cteos.h"
 #include "issuing_fixture.h"
 #include "platform/ui/data_grid.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "issuing_fixture.h"
 #include "platform/ui/numeros.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace {
 

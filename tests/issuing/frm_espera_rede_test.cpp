@@ -13,9 +13,9 @@
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "issuing/mdfe/frm_cad_mdfe.h"
 #include "mdfe_fixture.h"
-#include "services/frm_espera_rede.h"
-#include "shell/frm_dialog.h"
-#include "shell/frm_status.h"
+#include "services/rede/frm_espera_rede.h"
+#include "shell/dialogos/frm_dialog.h"
+#include "shell/dialogos/frm_status.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "issuing/mdfe/frm_cad_mdfe.h"
 #include "issuing/mdfe/frm_novo_mdfe.h"
 #include "mdfe_fixture.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace {
 

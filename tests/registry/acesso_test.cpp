@@ -4,7 +4,7 @@
 #include "registry_fixture.h"
 #include "services/servicos_teste.h"
 #include "shell/banco_shell.h"
-#include "shell/login.h"
+#include "shell/inicio/login.h"
 
 namespace {
 

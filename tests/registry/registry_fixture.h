@@ -15,7 +15,7 @@
 #include "data_fixture.h"
 #include "platform/db/query.h"
 #include "platform/db/secrets.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace registry_test {
 

@@ -17,12 +17,12 @@
 #include "platform/db/query.h"
 #include "platform/db/secrets.h"
 #include "platform/db/services.h"
-#include "services/frm_busca_cnpj.h"
-#include "services/frm_config_email.h"
-#include "services/frm_progress_download.h"
-#include "services/frm_send_email.h"
-#include "servicos_teste.h"
-#include "shell/ask_inform.h"
+#include "services/receita/frm_busca_cnpj.h"
+#include "services/email/frm_config_email.h"
+#include "services/downloads/frm_progress_download.h"
+#include "services/email/frm_send_email.h"
+#include "services/servicos_teste.h"
+#include "shell/dialogos/ask_inform.h"
 #include "support/firebird/firebird_test.h"
 
 using namespace services_test;

@@ -17,17 +17,17 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "backup_teste.h"
+#include "services/backup/backup_teste.h"
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "data/senhas.h"
 #include "platform/db/query.h"
-#include "services/frm_backup_banco.h"
-#include "services/frm_backup_xml.h"
-#include "services/lista_threads.h"
+#include "services/backup/frm_backup_banco.h"
+#include "services/arquivos/frm_backup_xml.h"
+#include "services/receita/lista_threads.h"
 #include "services/registro_servicos.h"
-#include "shell/frm_menu.h"
-#include "shell/menu.h"
+#include "shell/menu/frm_menu.h"
+#include "shell/menu/menu.h"
 #include "shell/banco_shell.h"
 #include "support/temp_dir.h"
 

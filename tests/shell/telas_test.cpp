@@ -14,13 +14,13 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "banco_teste.h"
+#include "shell/banco_teste.h"
 #include "platform/ui/tile_panel.h"
 #include "platform/util/ini.h"
 #include "shell/banco_shell.h"
-#include "shell/frm_menu.h"
-#include "shell/frm_sel_emp.h"
-#include "shell/frm_senha.h"
+#include "shell/menu/frm_menu.h"
+#include "shell/empresa/frm_sel_emp.h"
+#include "shell/inicio/frm_senha.h"
 
 namespace {
 

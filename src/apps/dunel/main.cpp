@@ -7,11 +7,11 @@
 #include "issuing/relatorios/frm_rel_status.h"
 #include "registry/menu_cadastros.h"
 #include "registry/pessoas/frm_cad_cliente.h"
-#include "services/consulta_cnpj.h"
-#include "services/frm_busca_cnpj.h"
+#include "services/receita/consulta_cnpj.h"
+#include "services/receita/frm_busca_cnpj.h"
 #include "services/registro_servicos.h"
-#include "shell/frm_menu.h"
-#include "shell/inicio.h"
+#include "shell/menu/frm_menu.h"
+#include "shell/inicio/inicio.h"
 #include "sped/tela_sped.h"
 
 int main(int argc, char** argv) {

@@ -23,8 +23,8 @@
 #include "platform/util/files.h"
 #include "platform/util/text.h"
 #include "platform/zip/zip.h"
-#include "shell/ask_inform.h"
-#include "shell/mensagens.h"
+#include "shell/dialogos/ask_inform.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace app {
 

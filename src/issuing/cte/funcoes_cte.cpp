@@ -23,7 +23,7 @@
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
 #include "services/servicos_config.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 #include "shell/func.h"
 
 namespace app {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/db/dataset.h"
-#include "services/email_config.h"
-#include "services/envio_externo.h"
-#include "services/espera_rede.h"
+#include "services/email/email_config.h"
+#include "services/email/envio_externo.h"
+#include "services/rede/espera_rede.h"
 
 namespace cte {
 class Conhecimento;

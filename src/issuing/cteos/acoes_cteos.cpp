@@ -18,8 +18,8 @@
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
-#include "shell/ask_inform.h"
-#include "shell/mensagens.h"
+#include "shell/dialogos/ask_inform.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "services/espera_rede.h"
+#include "services/rede/espera_rede.h"
 
 class QDate;
 

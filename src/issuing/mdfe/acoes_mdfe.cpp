@@ -13,7 +13,7 @@
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
-#include "shell/mensagens.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace app {
 

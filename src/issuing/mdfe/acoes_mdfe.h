@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "services/espera_rede.h"
+#include "services/rede/espera_rede.h"
 
 namespace data {
 class TDM;

@@ -12,11 +12,11 @@
 #include "issuing/mdfe/frm_novo_mdfe.h"
 #include "issuing/mdfe/funcoes_mdfe.h"
 #include "mdfe/manifestos.h"
-#include "services/frm_espera_rede.h"
-#include "services/frm_send_email.h"
-#include "shell/frm_dialog.h"
-#include "shell/frm_menu.h"
-#include "shell/telas_dm.h"
+#include "services/rede/frm_espera_rede.h"
+#include "services/email/frm_send_email.h"
+#include "shell/dialogos/frm_dialog.h"
+#include "shell/menu/frm_menu.h"
+#include "shell/menu/telas_dm.h"
 
 namespace app {
 

@@ -11,9 +11,9 @@
 #include "registry/frm_cad_novo.h"
 #include "registry/frm_consulta.h"
 #include "registry/pessoas/cad_cliente.h"
-#include "shell/frm_dialog.h"
-#include "shell/frm_menu.h"
-#include "shell/telas_dm.h"
+#include "shell/dialogos/frm_dialog.h"
+#include "shell/menu/frm_menu.h"
+#include "shell/menu/telas_dm.h"
 
 namespace app {
 

@@ -10,7 +10,7 @@
 #include <QDate>
 
 #include "platform/report/template.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace data {
 class TDM;

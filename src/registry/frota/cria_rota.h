@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/maps/directions.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace data {
 class TDM;

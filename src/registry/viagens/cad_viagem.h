@@ -8,7 +8,7 @@
 
 #include "registry/cad_novo.h"
 #include "registry/internal/dono.h"
-#include "shell/mensagens.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace registry {
 

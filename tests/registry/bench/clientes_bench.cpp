@@ -12,7 +12,7 @@
 #include "data_fixture.h"
 #include "platform/db/query.h"
 #include "registry/pessoas/cad_cliente.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace {
 double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {

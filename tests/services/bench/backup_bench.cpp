@@ -15,7 +15,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/services.h"
-#include "services/backup_banco.h"
+#include "services/backup/backup_banco.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include "platform/db/query.h"
 #include "platform/db/services.h"
 #include "platform/util/datetime.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 #include <optional>
 #include "sped/dm_sped.h"
 #include "support/firebird/firebird_test.h"

@@ -17,9 +17,9 @@
 #include "fb_test_db.h"
 #include "platform/db/query.h"
 #include "qt_app.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 #include "shell/banco_shell.h"
-#include "shell/versao.h"
+#include "shell/inicio/versao.h"
 
 using namespace updater_test;
 namespace fs = std::filesystem;

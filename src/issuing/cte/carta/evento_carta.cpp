@@ -9,7 +9,7 @@
 #include "data/login_context.h"
 #include "platform/util/files.h"
 #include "platform/util/text.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace app {
 

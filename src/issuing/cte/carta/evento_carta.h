@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/util/datetime.h"
-#include "services/espera_rede.h"
+#include "services/rede/espera_rede.h"
 
 namespace cte {
 class TVAZaCTe;

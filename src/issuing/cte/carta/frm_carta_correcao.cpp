@@ -24,7 +24,7 @@
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
 #include "registry/frm_cad_novo.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 #include "shell/controles.h"
 
 namespace app {

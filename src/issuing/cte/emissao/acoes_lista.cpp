@@ -16,9 +16,9 @@
 #include "issuing/cte/enviar_cte.h"
 #include "issuing/cte/funcoes_cte.h"
 #include "platform/ui/data_grid.h"
-#include "services/frm_espera_rede.h"
-#include "services/frm_send_email.h"
-#include "shell/ask_inform.h"
+#include "services/rede/frm_espera_rede.h"
+#include "services/email/frm_send_email.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace app {
 

@@ -9,12 +9,12 @@
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "issuing/cte/enviar_cte.h"
 #include "issuing/cte/funcoes_cte.h"
-#include "services/frm_espera_rede.h"
-#include "services/frm_progress_download.h"
+#include "services/rede/frm_espera_rede.h"
+#include "services/downloads/frm_progress_download.h"
 #include "services/servicos_config.h"
-#include "shell/frm_dialog.h"
-#include "shell/frm_menu.h"
-#include "shell/telas_dm.h"
+#include "shell/dialogos/frm_dialog.h"
+#include "shell/menu/frm_menu.h"
+#include "shell/menu/telas_dm.h"
 
 namespace app {
 

@@ -11,7 +11,7 @@
 #include "platform/util/datetime.h"
 #include "platform/util/files.h"
 #include "platform/util/text.h"
-#include "shell/ask_inform.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace app {
 

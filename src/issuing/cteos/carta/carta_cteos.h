@@ -10,7 +10,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/util/types.h"
-#include "services/espera_rede.h"
+#include "services/rede/espera_rede.h"
 
 namespace data {
 class TDM;

@@ -12,8 +12,8 @@
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
 #include "registry/frm_cad_novo.h"
-#include "services/frm_espera_rede.h"
-#include "shell/ask_inform.h"
+#include "services/rede/frm_espera_rede.h"
+#include "shell/dialogos/ask_inform.h"
 #include "shell/controles.h"
 
 namespace app {

@@ -7,9 +7,9 @@
 #include "issuing/cteos/acoes_cteos.h"
 #include "issuing/cteos/carta/frm_carta_cteos.h"
 #include "issuing/cteos/tela/frm_cteos.h"
-#include "services/frm_espera_rede.h"
-#include "services/frm_send_email.h"
-#include "shell/ask_inform.h"
+#include "services/rede/frm_espera_rede.h"
+#include "services/email/frm_send_email.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace app {
 

@@ -29,7 +29,7 @@
 #include "platform/util/text.h"
 #include "registry/frm_consulta.h"
 #include "registry/pessoas/cad_cliente.h"
-#include "services/frm_espera_rede.h"
+#include "services/rede/frm_espera_rede.h"
 #include "shell/controles.h"
 
 namespace app {

@@ -3,9 +3,9 @@
 #include "data/dm.h"
 #include "issuing/cteos/tela/acoes_tela.h"
 #include "issuing/cteos/tela/frm_cteos.h"
-#include "shell/ask_inform.h"
-#include "shell/frm_menu.h"
-#include "shell/telas_dm.h"
+#include "shell/dialogos/ask_inform.h"
+#include "shell/menu/frm_menu.h"
+#include "shell/menu/telas_dm.h"
 
 namespace app {
 

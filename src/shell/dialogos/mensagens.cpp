@@ -1,0 +1,148 @@
+#include "shell/dialogos/mensagens.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view kTituloErro = "Erro: Emissor CT-e Halvorin";
+
+struct Entrada {
+  Mensagem id;
+  TextoMensagem texto;
+};
+
+constexpr std::array kCatalogo{
+    Entrada{Mensagem::VersaoNaoEncontrada,
+            {"Arquivo versaoCTE.txt não encontrado!\rFavor reinstalar o sistema.", "CTE - Versão não encontrada",
+             TipoMensagem::Erro}},
+    Entrada{Mensagem::VersaoDifere,
+            {"Versão do CTE difere da versão do SERVIDOR!\rVersão do CTE: %s\rVersão do Servidor: %s", "CTE - Versão",
+             TipoMensagem::Erro}},
+    Entrada{Mensagem::ErroVerificarVersao,
+            {"Erro ao verificar a versão do banco de dados.", "CTE - Versão", TipoMensagem::Erro}},
+    Entrada{Mensagem::UsuarioNaoCadastrado, {"Usuário não Cadastrado", kTituloAplicacao, TipoMensagem::Info}},
+    Entrada{Mensagem::SenhaInvalida, {"Senha Inválida", kTituloAplicacao, TipoMensagem::Info}},
+    Entrada{Mensagem::ErroSelecionarUsuario, {"Erro ao Selecionar o Usuário", kTituloErro, TipoMensagem::Erro}},
+    Entrada{Mensagem::ErroBuscarEmpresa, {"Erro ao buscar empresa!", "Erro: ", TipoMensagem::Erro}},
+    Entrada{Mensagem::ErroBuscarParametros, {"Erro ao Buscar Parametros", kTituloErro, TipoMensagem::Erro}},
+    Entrada{Mensagem::SenhaAdministradorInvalida, {"Senha inválida!", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ModuloNaoHabilitado, {"Módulo não habilitado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::JanelasAbertasTroca,
+            {"A empresa não foi trocada: feche as janelas abertas e tente novamente.", kTituloAplicacao,
+             TipoMensagem::Info}},
+    Entrada{Mensagem::BackupSeguranca,
+            {"Deseja efetuar o backup de segurança agora?", "Backup de Segurança", TipoMensagem::CaixaPergunta}},
+    Entrada{Mensagem::AtualizadorNaoInstalado,
+            {"O programa de atualização (Atualizador_Sistemas.exe) não está instalado na pasta do sistema.",
+             kTituloAplicacao, TipoMensagem::Info}},
+    Entrada{Mensagem::ErroAbrirAtualizador,
+            {"Não foi possível iniciar o programa de atualização.", kTituloErro, TipoMensagem::Erro}},
+    Entrada{Mensagem::SemPermissao,
+            {"Você não tem permissão para esta função", "Murvalta - Permissões", TipoMensagem::Info}},
+    Entrada{Mensagem::ConfirmaExclusao,
+            {"Tem certeza que deseja excluir este registro?", "Murvalta", TipoMensagem::Pergunta}},
+    Entrada{Mensagem::RegistroEmEdicao,
+            {"Registro está sendo editado e será cancelado.", "Murvalta", TipoMensagem::Pergunta}},
+    Entrada{Mensagem::ErroBuscarUltimoCodigo,
+            {"Erro ao Buscar ultimo código", "Murvalta - Erros", TipoMensagem::Erro}},
+    Entrada{Mensagem::ErroGravarRegistro, {"%s", "Murvalta - Erros", TipoMensagem::Erro}},
+    Entrada{Mensagem::SemPermissaoGrupo,
+            {"Você não tem permissão para esta função", "Halvorin - Permissões", TipoMensagem::Info}},
+    Entrada{Mensagem::ConfirmaExclusaoGrupo,
+            {"Tem certeza que deseja excluir este registro?", "Halvorin", TipoMensagem::Pergunta}},
+    Entrada{Mensagem::DigiteGrupo, {"Digite o Grupo", "Halvorin", TipoMensagem::Caixa}},
+    Entrada{Mensagem::GrupoNaoCadastrado, {"Grupo não cadastrado!", "Atenção", TipoMensagem::Info}},
+    Entrada{Mensagem::EmpresaNaoCadastrada, {"Empresa não cadastrada!", "Atenção", TipoMensagem::Info}},
+    Entrada{Mensagem::UsuarioJaVinculado,
+            {"Usuário já está vinculado a esta empresa.", "Atenção", TipoMensagem::Info}},
+    Entrada{Mensagem::ErroGravarEmpresa, {"Erro ao Gravar Empresa", "Inclusão de Empresa", TipoMensagem::Erro}},
+    Entrada{Mensagem::ConfirmaExclusaoVinculo,
+            {"Tem certeza que deseja excluir este registro?", "Exclusão", TipoMensagem::Pergunta}},
+    Entrada{Mensagem::CarregarConfiguracaoPadrao,
+            {"Carregar configuração padrão?", "Configuração de Email", TipoMensagem::Pergunta}},
+    Entrada{Mensagem::EmailRetornoInvalido, {"Email de retorno inválido", "Murvalta", TipoMensagem::Caixa}},
+    Entrada{Mensagem::DigiteSenhaUsuario, {"Digite a senha do usuário", "Murvalta", TipoMensagem::Caixa}},
+    Entrada{Mensagem::TextoLongo, {"%s aceita no máximo %s caracteres.", kTituloAplicacao, TipoMensagem::Info}},
+    Entrada{Mensagem::CodigoNaoCadastrado, {"%s não cadastrado!", "Atenção", TipoMensagem::Info}},
+    Entrada{Mensagem::ViagemOrigemVazia, {"Favor preencher campo Origem!", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ViagemDestinoVazio, {"Favor preencher campo Destino!", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ViagemDataSaidaVazia,
+            {"Favor preencher campo Data de Saída!", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ViagemVeiculoVazio, {"Favor preencher campo Veículo!", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ViagemFuncionarioNaoCadastrado,
+            {"Funcionário não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ViagemMotoristaNaoCadastrado, {"Motorista não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ViagemVeiculoNaoCadastrado, {"Veículo não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::VeiculoEmViagem,
+            {"Existe uma viagem em transito para este veículo nesta data. \rVerifique se a viagem está encerrada.",
+             "Atenção", TipoMensagem::Info}},
+    Entrada{Mensagem::ErroUltimoCodigoViagem, {"Erro ao Buscar ultimo código", "Erros", TipoMensagem::Erro}},
+    Entrada{Mensagem::ErroUltimoCodigoLancamento,
+            {"Erro ao Buscar ultimo código do lançamento", "Erros", TipoMensagem::Erro}},
+    Entrada{Mensagem::NivelContaInvalido,
+            {"Permitido somente lançamento de 3º nível!", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::CentroCustoNaoCadastrado,
+            {"Centro de custo não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::CentroCustoNaoCadastradoLookup,
+            {"Centro de Custo não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ProdutoNaoCadastrado, {"Produto não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::InformeCentroCusto,
+            {"Favor informar um Centro de Custo!", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::QuantidadeCombustivel,
+            {"Centro de Custo Combustível!\rÉ necessário informar a quantidade de abastecimento.", kTituloAplicacao,
+             TipoMensagem::Caixa}},
+    Entrada{Mensagem::ConfirmaExclusaoLancamento,
+            {"Tem Certeza Que Deseja Excluir este Registro?", "Controle de Viagem", TipoMensagem::Pergunta}},
+    Entrada{Mensagem::DigiteNomeConta, {"Digite o Nome da Conta", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::DigiteNomeProduto, {"Digite o nome do Produto", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::DigiteUnidadeMedida, {"Digite a Unidade de Medida", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::UnidadeNaoCadastrada,
+            {"Unidade de medida não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::UnidadeInvalida,
+            {"Informe o código de uma unidade de medida cadastrada.", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ContaJaCadastrada,
+            {"Conta já cadastrada no plano de contas: %s", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ErroPlanoContas, {"Erro = %s", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ModeloNaoEncontrado, {"Arquivo %s não encontrado!", "Relatório", TipoMensagem::Info}},
+    Entrada{Mensagem::SemImpressora,
+            {"Nenhuma impressora está instalada neste computador.\rDeseja salvar o relatório em PDF?", "Relatório",
+             TipoMensagem::Pergunta}},
+    Entrada{Mensagem::RelatorioSalvoPDF, {"Relatório salvo em %s", "Relatório", TipoMensagem::Info}},
+    Entrada{Mensagem::RemetenteNaoCadastrado, {"Remetente não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::DestinatarioNaoCadastrado,
+            {"Destinatário não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+};
+
+}  // namespace
+
+const TextoMensagem& Catalogo(Mensagem m) {
+  for (const Entrada& e : kCatalogo)
+    if (e.id == m) return e.texto;
+  throw std::logic_error("mensagem fora do catálogo");
+}
+
+std::vector<Mensagem> TodasAsMensagens() {
+  std::vector<Mensagem> r;
+  for (const Entrada& e : kCatalogo) r.push_back(e.id);
+  return r;
+}
+
+std::string Formata(std::string_view texto, const std::vector<std::string>& args) {
+  std::string r;
+  size_t next = 0;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '%' && i + 1 < texto.size() && texto[i + 1] == 's') {
+      if (next < args.size()) r += args[next];
+      ++next;
+      ++i;
+    } else {
+      r += texto[i];
+    }
+  }
+  return r;
+}
+
+}  // namespace app

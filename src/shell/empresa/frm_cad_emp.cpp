@@ -1,0 +1,426 @@
+#include "shell/empresa/frm_cad_emp.h"
+
+#include <cstdlib>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "data/dm.h"
+#include "shell/empresa/frm_sel_certificado.h"
+
+namespace app {
+
+namespace {
+
+QLabel* Cabecalho(const char* texto, QWidget* pai) {
+  auto* l = new QLabel(QString::fromUtf8(texto), pai);
+  l->setObjectName(QStringLiteral("lblPasso"));
+  l->setAutoFillBackground(true);
+  l->setStyleSheet(QStringLiteral("background-color: rgb(192, 192, 192); font-weight: bold; padding: 6px;"));
+  return l;
+}
+
+QLabel* Rotulo(const char* texto, QWidget* pai) { return new QLabel(QString::fromUtf8(texto), pai); }
+
+QSpinBox* Numero(const char* nome, QWidget* pai) {
+  auto* s = new QSpinBox(pai);
+  s->setObjectName(QString::fromLatin1(nome));
+  s->setRange(0, 999999999);
+  return s;
+}
+
+QLineEdit* Edit(const char* nome, int limite, QWidget* pai) {
+  auto* e = new QLineEdit(pai);
+  e->setObjectName(QString::fromLatin1(nome));
+  if (limite > 0) e->setMaxLength(limite);
+  return e;
+}
+
+}  // namespace
+
+TfrmCadEmp::TfrmCadEmp(data::TDM& dm, data::TAskInform& ai, int codigoEmpresa, int codUsuario, QWidget* parent)
+    : QDialog(parent), logic_(dm, ai, codigoEmpresa, codUsuario) {
+  setObjectName(QStringLiteral("frmCadEmp"));
+  setWindowTitle(QString::fromUtf8(data::kTituloCadEmp));
+  auto* v = new QVBoxLayout(this);
+  paginas_ = new QStackedWidget(this);
+  paginas_->setObjectName(QStringLiteral("pgPassos"));
+  paginas_->addWidget(PaginaEmpresa());
+  paginas_->addWidget(PaginaCertificado());
+  paginas_->addWidget(PaginaParametros());
+  v->addWidget(paginas_, 1);
+
+  auto* botoes = new QHBoxLayout;
+  btnVoltar_ = new QPushButton(QStringLiteral("&Voltar"), this);
+  btnVoltar_->setObjectName(QStringLiteral("btnVoltar"));
+  btnAvancar_ = new QPushButton(QString::fromUtf8("&Avançar"), this);
+  btnAvancar_->setObjectName(QStringLiteral("btnAvancar"));
+  btnConcluir_ = new QPushButton(QStringLiteral("&Concluir"), this);
+  btnConcluir_->setObjectName(QStringLiteral("btnConcluir"));
+  for (QPushButton* b : {btnVoltar_, btnAvancar_, btnConcluir_}) b->setAutoDefault(false);
+  botoes->addStretch(1);
+  botoes->addWidget(btnVoltar_);
+  botoes->addWidget(btnAvancar_);
+  botoes->addWidget(btnConcluir_);
+  v->addLayout(botoes);
+
+  connect(btnAvancar_, &QPushButton::clicked, this, &TfrmCadEmp::actNextExecute);
+  connect(btnVoltar_, &QPushButton::clicked, this, &TfrmCadEmp::actPriorExecute);
+  connect(btnConcluir_, &QPushButton::clicked, this, &TfrmCadEmp::actConcluirExecute);
+  resize(640, 480);
+}
+
+TfrmCadEmp::~TfrmCadEmp() { logic_.FormDestroy(); }
+
+void TfrmCadEmp::EditarEmpresa(data::TDM& dm, data::TAskInform& ai, int Cod, int codUsuario, QWidget* parent) {
+  TfrmCadEmp janela(dm, ai, Cod, codUsuario, parent);
+  janela.exec();
+}
+
+void TfrmCadEmp::NovaEmpresa(data::TDM& dm, data::TAskInform& ai, int codUsuario, QWidget* parent) {
+  TfrmCadEmp janela(dm, ai, 0, codUsuario, parent);
+  janela.exec();
+}
+
+QLineEdit* TfrmCadEmp::Texto(const char* coluna, int limite) {
+  QLineEdit* e = Edit((std::string("edt") + coluna).c_str(), limite, nullptr);
+  const std::string col = coluna;
+  campos_[col] = e;
+  connect(e, &QLineEdit::textEdited, this, [this, e, col](const QString& t) {
+    const bool mascara = !e->inputMask().isEmpty();
+    if (!mascara && t != t.toUpper()) {
+      const int pos = e->cursorPosition();
+      e->setText(t.toUpper());  // the boxes write in capitals
+      e->setCursorPosition(pos);
+    }
+    logic_.SetCampo(col, (col == "CEP_EMP" && e->text() == "-") ? std::string() : e->text().toStdString());
+  });
+  e->installEventFilter(this);
+  return e;
+}
+
+QWidget* TfrmCadEmp::PaginaEmpresa() {
+  auto* p = new QWidget;
+  auto* v = new QVBoxLayout(p);
+  v->addWidget(Cabecalho("Passo 1/3 - Dados Da Empresa", p));
+  auto* g = new QGridLayout;
+  int r = 0;
+  auto linha = [&](const char* rotulo, QWidget* w, const char* rotulo2 = nullptr, QWidget* w2 = nullptr) {
+    g->addWidget(Rotulo(rotulo, p), r, 0);
+    g->addWidget(w, r, 1, 1, w2 ? 1 : 3);
+    if (w2) {
+      g->addWidget(Rotulo(rotulo2, p), r, 2);
+      g->addWidget(w2, r, 3);
+    }
+    ++r;
+  };
+  QLineEdit* cnpj = Texto("CNPJ_EMP", 0);
+  cnpj->setInputMask(QStringLiteral("00-000-000/0000-00;_"));
+  linha("CNPJ", cnpj);
+  linha("Razão", Texto("RAZAO_EMP", 50));
+  linha("Fantasia", Texto("FANTASIA_EMP", 50));
+  linha("Endereço", Texto("END_EMP", 50), "Número", Texto("NUMERO_EMP", 10));
+  linha("Bairro", Texto("BAI_EMP", 30));
+  cidade_ = new QComboBox(p);
+  cidade_->setObjectName(QStringLiteral("edtCODIGO_MUNICIPIO"));
+  cidade_->setEditable(true);
+  cidade_->setInsertPolicy(QComboBox::NoInsert);
+  cidade_->completer()->setFilterMode(Qt::MatchContains);
+  cidade_->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  cidade_->installEventFilter(this);
+  linha("Cidade", cidade_);
+  QLineEdit* cep = Texto("CEP_EMP", 0);
+  cep->setInputMask(QStringLiteral("00000-000;_"));
+  linha("Cep", cep);
+  linha("IE", Texto("INSC_EMP", 20), "IM", Texto("INSCRICAO_MUNICIPAL", 20));
+  linha("Telefone", Texto("TEL_EMP", 13), "Fax", Texto("FAX_EMP", 13));
+  auto* tipo = new QGroupBox(QString::fromUtf8(" Tipo Da Empresa "), p);
+  tipo->setObjectName(QStringLiteral("rgTipoEmp"));
+  auto* th = new QHBoxLayout(tipo);
+  auto* grupo = new QButtonGroup(this);
+  const char* nomes[] = {"Simples Nacional", "Lucro Real", "Lucro Presumido"};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new QRadioButton(QString::fromUtf8(nomes[i]), tipo);
+    grupo->addButton(b, i);
+    th->addWidget(b);
+    tipos_[i] = b;
+  }
+  connect(grupo, &QButtonGroup::idClicked, this, [this](int id) { logic_.SetCampo("TIPO_EMP", std::to_string(id)); });
+  g->addWidget(tipo, r++, 0, 1, 4);
+  linha("Código Rec. Sped :", Texto("SPED_COD_RECEITAS", 50));
+  v->addLayout(g);
+  v->addStretch(1);
+  connect(cidade_, &QComboBox::activated, this, [this](int i) {
+    if (i >= 0) logic_.SetCampo("CODIGO_MUNICIPIO", cidade_->itemData(i).toString().toStdString());
+  });
+  return p;
+}
+
+QWidget* TfrmCadEmp::PaginaCertificado() {
+  auto* p = new QWidget;
+  auto* v = new QVBoxLayout(p);
+  v->addWidget(Cabecalho("Passo 2/3 - Dados do Certificado", p));
+  auto* g = new QGridLayout;
+  edtCertificado_ = Edit("edtCertificado", 0, p);
+  edtCertificado_->setReadOnly(true);
+  auto* btnCert = new QToolButton(p);
+  btnCert->setObjectName(QStringLiteral("btnCertificado"));
+  btnCert->setText(QStringLiteral("..."));
+  connect(btnCert, &QToolButton::clicked, this, &TfrmCadEmp::CertificadoClick);
+  edtSenha_ = Edit("edtSenha", 0, p);
+  edtSenha_->setEchoMode(QLineEdit::Password);
+  g->addWidget(Rotulo("Certificado", p), 0, 0);
+  g->addWidget(edtCertificado_, 0, 1);
+  g->addWidget(btnCert, 0, 2);
+  g->addWidget(Rotulo("Senha", p), 1, 0);
+  g->addWidget(edtSenha_, 1, 1);
+  v->addLayout(g);
+
+  auto* transp = new QGroupBox(QStringLiteral("Dados Transportadora"), p);
+  auto* tg = new QGridLayout(transp);
+  edtRNTRC_ = Edit("edtRNTRC", 9, transp);
+  edtCIOT_ = Edit("edtCIOT", 8, transp);
+  tg->addWidget(Rotulo("RNTRC", transp), 0, 0);
+  tg->addWidget(edtRNTRC_, 0, 1);
+  tg->addWidget(Rotulo("CIOT", transp), 0, 2);
+  tg->addWidget(edtCIOT_, 0, 3);
+  v->addWidget(transp);
+
+  auto* emissao = new QGroupBox(QString::fromUtf8("Dados Emissão"), p);
+  auto* eg = new QGridLayout(emissao);
+  auto serieNumero = [&](const char* grupo, QSpinBox*& serie, const char* ns, QSpinBox*& numero, const char* nn,
+                         int col) {
+    auto* gb = new QGroupBox(QString::fromUtf8(grupo), emissao);
+    auto* l = new QGridLayout(gb);
+    serie = Numero(ns, gb);
+    numero = Numero(nn, gb);
+    l->addWidget(Rotulo("Série", gb), 0, 0);
+    l->addWidget(serie, 0, 1);
+    l->addWidget(Rotulo("Numero", gb), 1, 0);
+    l->addWidget(numero, 1, 1);
+    eg->addWidget(gb, 0, col);
+  };
+  serieNumero("CT-e", edtSerieCTe_, "edtSerieCTe", edtNumeroCte_, "edtNumeroCte", 0);
+  serieNumero("MDF-e", edtSerieMDFe_, "edtSerieMDFe", edtNumeroMDFe_, "edtNumeroMDFe", 1);
+  serieNumero("CTe-OS", edtSerieCTeOS_, "edtSerieCTeOS", edtNumeroCTeOS_, "edtNumeroCTeOS", 2);
+  edtHambiente_ = new QComboBox(emissao);
+  edtHambiente_->setObjectName(QStringLiteral("edtHambiente"));
+  edtHambiente_->addItems({QString::fromUtf8("Produção"), QString::fromUtf8("Homologação")});
+  eg->addWidget(Rotulo("Ambiente", emissao), 1, 0);
+  eg->addWidget(edtHambiente_, 1, 1);
+  v->addWidget(emissao);
+
+  auto* gravacao = new QGroupBox(QString::fromUtf8("Gravação de Arquivos"), p);
+  auto* gg = new QGridLayout(gravacao);
+  edtBasePath_ = Edit("edtBasePath", 1024, gravacao);
+  auto* btnBase = new QToolButton(gravacao);
+  btnBase->setObjectName(QStringLiteral("btnBasePath"));
+  btnBase->setText(QStringLiteral("..."));
+  connect(btnBase, &QToolButton::clicked, this, [this] {
+    GuardaParametros();
+    const QString pasta = QFileDialog::getExistingDirectory(this, QStringLiteral("Local Base"),
+                                                            QString::fromStdString(logic_.PastaInicialBase()));
+    if (!pasta.isEmpty()) edtBasePath_->setText(pasta);
+  });
+  gg->addWidget(Rotulo("Local Base", gravacao), 0, 0);
+  gg->addWidget(edtBasePath_, 0, 1);
+  gg->addWidget(btnBase, 0, 2);
+  edtREG_EST_ = Edit("edtREG_EST", 25, gravacao);
+  edtTAF_ = Edit("edtTAF", 100, gravacao);
+  gg->addWidget(Rotulo("Reg. Estadual", gravacao), 1, 0);
+  gg->addWidget(edtREG_EST_, 1, 1);
+  gg->addWidget(Rotulo("TAF", gravacao), 2, 0);
+  gg->addWidget(edtTAF_, 2, 1);
+  v->addWidget(gravacao);
+  v->addStretch(1);
+  for (QWidget* w : std::initializer_list<QWidget*>{edtSenha_, edtRNTRC_, edtCIOT_, edtSerieCTe_, edtNumeroCte_,
+                                                    edtSerieMDFe_, edtNumeroMDFe_, edtSerieCTeOS_, edtNumeroCTeOS_,
+                                                    edtHambiente_, edtBasePath_, edtREG_EST_, edtTAF_})
+    w->installEventFilter(this);
+  return p;
+}
+
+QWidget* TfrmCadEmp::PaginaParametros() {
+  auto* p = new QWidget;
+  auto* v = new QVBoxLayout(p);
+  v->addWidget(Cabecalho("Passo 3/3 - Parâmetros", p));
+  v->addWidget(Rotulo("Observação", p));
+  edtOBS_ = new QPlainTextEdit(p);
+  edtOBS_->setObjectName(QStringLiteral("edtOBS"));
+  edtOBS_->setTabChangesFocus(true);
+  connect(edtOBS_, &QPlainTextEdit::textChanged, this, [this] {
+    // The column holds 500: what goes past it is taken back where it was
+    // typed or pasted, and the cursor stays there.
+    const int excesso = static_cast<int>(edtOBS_->toPlainText().size()) - 500;
+    if (excesso <= 0) return;
+    QTextCursor c = edtOBS_->textCursor();
+    c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, excesso);
+    c.removeSelectedText();
+    edtOBS_->setTextCursor(c);
+  });
+  v->addWidget(edtOBS_, 1);
+  auto* h = new QHBoxLayout;
+  h->addWidget(Rotulo("Utiliza Seguro", p));
+  comboSeguro_ = new QComboBox(p);
+  comboSeguro_->setObjectName(QStringLiteral("comboSeguro"));
+  comboSeguro_->addItems({QStringLiteral("SIM"), QString::fromUtf8("NÃO")});
+  h->addWidget(comboSeguro_);
+  h->addStretch(1);
+  v->addLayout(h);
+  return p;
+}
+
+void TfrmCadEmp::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (mostrado_) return;
+  mostrado_ = true;
+  cidade_->clear();
+  for (const data::TMunicipioItem& m : logic_.Municipios())
+    cidade_->addItem(QString::fromStdString(m.texto), QString::fromStdString(m.codigo));
+  logic_.FormShow();
+  CarregaControles();
+  AtualizaBotoes();
+  campos_["CNPJ_EMP"]->setFocus();
+}
+
+void TfrmCadEmp::CarregaControles() {
+  for (auto& [coluna, e] : campos_) e->setText(QString::fromStdString(logic_.Campo(coluna)));
+  cidade_->setCurrentIndex(cidade_->findData(QString::fromStdString(logic_.Campo("CODIGO_MUNICIPIO"))));
+  if (cidade_->currentIndex() < 0) cidade_->setEditText(QString());
+  const int tipo = std::atoi(logic_.Campo("TIPO_EMP").c_str());
+  if (tipos_.count(tipo)) tipos_[tipo]->setChecked(true);
+  const data::TParametrosEmpresa& p = logic_.Parametros();
+  edtCertificado_->setText(QString::fromStdString(p.certificado));
+  edtSenha_->setText(QString::fromStdString(p.senha));
+  edtRNTRC_->setText(QString::fromStdString(p.rntrc));
+  edtCIOT_->setText(QString::fromStdString(p.ciot));
+  edtSerieCTe_->setValue(p.serieCTe);
+  edtNumeroCte_->setValue(p.numeroCTe);
+  edtSerieMDFe_->setValue(p.serieMDFe);
+  edtNumeroMDFe_->setValue(p.numeroMDFe);
+  edtSerieCTeOS_->setValue(p.serieCTeOS);
+  edtNumeroCTeOS_->setValue(p.numeroCTeOS);
+  edtHambiente_->setCurrentIndex(p.ambiente == 0 ? 0 : 1);
+  edtBasePath_->setText(QString::fromStdString(p.basePath));
+  edtREG_EST_->setText(QString::fromStdString(p.regEst));
+  edtTAF_->setText(QString::fromStdString(p.taf));
+  edtOBS_->setPlainText(QString::fromStdString(p.obs));
+  comboSeguro_->setCurrentIndex(p.utilizaSeguro ? 0 : 1);
+}
+
+void TfrmCadEmp::GuardaParametros() {
+  data::TParametrosEmpresa& p = logic_.Parametros();
+  p.certificado = edtCertificado_->text().toStdString();
+  p.senha = edtSenha_->text().toStdString();
+  p.rntrc = edtRNTRC_->text().toStdString();
+  p.ciot = edtCIOT_->text().toStdString();
+  p.serieCTe = edtSerieCTe_->value();
+  p.numeroCTe = edtNumeroCte_->value();
+  p.serieMDFe = edtSerieMDFe_->value();
+  p.numeroMDFe = edtNumeroMDFe_->value();
+  p.serieCTeOS = edtSerieCTeOS_->value();
+  p.numeroCTeOS = edtNumeroCTeOS_->value();
+  p.ambiente = edtHambiente_->currentIndex();
+  p.basePath = edtBasePath_->text().toStdString();
+  p.regEst = edtREG_EST_->text().toStdString();
+  p.taf = edtTAF_->text().toStdString();
+  p.obs = edtOBS_->toPlainText().toStdString();
+  p.utilizaSeguro = comboSeguro_->currentIndex() == 0;
+}
+
+void TfrmCadEmp::AtualizaBotoes() {
+  paginas_->setCurrentIndex(logic_.Pagina());
+  btnAvancar_->setEnabled(logic_.AvancarHabilitado());
+  btnVoltar_->setEnabled(logic_.VoltarHabilitado());
+  btnConcluir_->setEnabled(logic_.ConcluirHabilitado());
+}
+
+void TfrmCadEmp::Foca(data::TCampoEmp campo) {
+  using data::TCampoEmp;
+  const std::map<TCampoEmp, QWidget*> alvos = {
+      {TCampoEmp::CNPJ, campos_["CNPJ_EMP"]},     {TCampoEmp::Razao, campos_["RAZAO_EMP"]},
+      {TCampoEmp::Endereco, campos_["END_EMP"]},  {TCampoEmp::Numero, campos_["NUMERO_EMP"]},
+      {TCampoEmp::Bairro, campos_["BAI_EMP"]},    {TCampoEmp::Municipio, cidade_}};
+  if (auto it = alvos.find(campo); it != alvos.end()) it->second->setFocus();
+}
+
+void TfrmCadEmp::actNextExecute() {
+  GuardaParametros();
+  const data::TCampoEmp falta = logic_.Avancar();
+  AtualizaBotoes();
+  if (falta != data::TCampoEmp::Nenhum) {
+    Foca(falta);
+    return;
+  }
+  if (logic_.Pagina() == 1) edtCertificado_->setFocus();
+  if (logic_.Pagina() == 2) edtOBS_->setFocus();
+}
+
+void TfrmCadEmp::actPriorExecute() {
+  GuardaParametros();
+  logic_.Voltar();
+  AtualizaBotoes();
+}
+
+void TfrmCadEmp::actConcluirExecute() {
+  GuardaParametros();
+  if (logic_.Concluir()) accept();
+}
+
+void TfrmCadEmp::CertificadoClick() {
+  GuardaParametros();
+  logic_.SelecionarCertificado();
+  // A certificate imported in the picker is chosen from the list that follows.
+  for (int i = 0; i < 3 && PedeReabrirSeletor(); ++i) logic_.SelecionarCertificado();
+  edtCertificado_->setText(QString::fromStdString(logic_.Parametros().certificado));
+}
+
+void TfrmCadEmp::keyPressEvent(QKeyEvent* event) {
+  // F6 and F5 reach the window from every box, which leaves them alone.
+  if (event->key() == Qt::Key_F6) {
+    if (btnAvancar_->isEnabled()) actNextExecute();
+    return;
+  }
+  if (event->key() == Qt::Key_F5) {
+    if (btnVoltar_->isEnabled()) actPriorExecute();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool TfrmCadEmp::eventFilter(QObject* o, QEvent* e) {
+  // Enter moves to the next box, as in the other registrations.
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      if (o == cidade_) {
+        const int i = cidade_->findText(cidade_->currentText());
+        if (i >= 0) {
+          cidade_->setCurrentIndex(i);
+          logic_.SetCampo("CODIGO_MUNICIPIO", cidade_->itemData(i).toString().toStdString());
+        }
+      }
+      focusNextChild();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(o, e);
+}
+
+}  // namespace app

@@ -1,0 +1,274 @@
+// The database backup and restore over a real embedded database and a private
+// server on 127.0.0.1; packages checked with unzip, rows with isql-fb.
+#include <gtest/gtest.h>
+
+#include "services/backup/backup_teste.h"
+#include "shell/banco_shell.h"
+
+namespace services_test {
+namespace {
+
+namespace fs = std::filesystem;
+using services::TBackupBancoLogic;
+
+TEST(EstagiosBackup, EachLineGetsTheLabelOfWhatItSays) {
+  struct Caso {
+    const char* linha;
+    const char* rotulo;  // "" = none
+  };
+  const Caso casos[] = {
+      {"writing domains", "Domínios..."},
+      {"    restoring domain RDB$1", "Domínios..."},
+      {"writing shadow files", "Arquivos Ocultos..."},
+      {"writing tables", "Tabelas..."},
+      {"restoring table EMPRESA", "Tabelas..."},
+      {"    writing data for table EMPRESA", "Registros..."},
+      {"restoring data for table CFOP", "Registros..."},
+      {"writing character sets", "Tipo de Caracteres..."},
+      {"writing collations", "Collations..."},
+      {"writing trigger messages", "Mensagens..."},
+      {"writing triggers", "Gatilhos..."},
+      {"    restoring trigger TEMP_BACKUPS_BI", "Gatilhos..."},
+      {"writing table constraints", "Chaves..."},
+      {"    writing privilege for user SYSDBA", "Privilégios..."},
+      {"writing referential constraints", "Referências..."},
+      {"writing check constraints", "Verificações..."},
+      {"creating indexes", "Índices..."},
+      {"writing SQL roles", "Papéis..."},
+      {"writing id generators", "Geradores..."},
+      {"starting transaction", ""},
+      {"started transaction", ""},
+      {"1 records written", ""},
+  };
+  for (const Caso& c : casos) {
+    auto r = services::EstagioDaLinha(c.linha);
+    EXPECT_EQ(r ? std::string(*r) : std::string(), c.rotulo) << c.linha;
+  }
+}
+
+TEST(NomesBackup, StampAndPackageNames) {
+  EXPECT_EQ(services::Carimbo(QDateTime(QDate(2024, 3, 5), QTime(9, 7))), "05032024_0907");
+  auto d = services::DataDoPacote("BackupDUNEL_05032024_0907.vorq");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(*d, QDateTime(QDate(2024, 3, 5), QTime(9, 7)));
+  for (const char* ruim : {"BackupDUNEL_0503202_0907.vorq", "Backup_05032024_0907.vorq", "BackupDUNEL_32132024_0907.vorq",
+                           "BackupDUNEL_05032024-0907.vorq", "BackupDUNEL_05032024_0907.zip"})
+    EXPECT_FALSE(services::DataDoPacote(ruim)) << ruim;
+}
+
+class Backup : public ProgramaTeste {
+protected:
+  struct Logica {
+    Logica(platform::db::TDatabase& db, const fs::path& programa)
+        : banco(db), logic(programa, {&db, [this] { ++fechadas; return true; }}, ai, banco, tela) {}
+    app::ScriptedAskInform ai;
+    TelaGravada tela;
+    app::BancoShell banco;
+    int fechadas = 0;
+    TBackupBancoLogic logic;
+  };
+  std::unique_ptr<Logica> Nova() {
+    auto l = std::make_unique<Logica>(*db_, programa_);
+    l->logic.Mostra();
+    l->logic.SetLocal(backups_.string());
+    return l;
+  }
+
+  // Backs up, spoils the data, restores the package and compares the rows.
+  void IdaEVolta(const std::string& senha) {
+    fs::create_directories(backups_);
+    std::ofstream(backups_ / "leia-me.txt") << "do usuario";
+    fs::create_directories(programa_ / "XMLs" / "Empresa1");
+    std::ofstream(programa_ / "XMLs" / "Empresa1" / "a.xml") << "<a/>";
+    Sql("INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP, CNPJ_EMP, TIPO_EMP) VALUES (77, 'TRANSPORTES ALFA', "
+        "'11222333000181', 1)");
+    db_->Close();
+    const auto antes = Contagens(endereco_, senha);
+    ASSERT_GT(antes.size(), 20u);
+    ASSERT_EQ(antes.at("EMPRESA"), 2);
+
+    std::string pacote;
+    {
+      auto l = Nova();
+      const QDateTime quando(QDate::currentDate(), QTime(10, 30));
+      ASSERT_TRUE(l->logic.FazerBackup(quando)) << testing::PrintToString(l->ai.Textos());
+      EXPECT_EQ(l->fechadas, 1);
+      EXPECT_TRUE(db_->Connected());  // reopened for the other screens
+      EXPECT_FALSE(l->logic.PodeFazerBackup());
+      EXPECT_FALSE(l->logic.FazerBackup(quando));  // once per window
+      const std::string carimbo = services::Carimbo(quando);
+      pacote = (backups_ / ("BackupDUNEL_" + carimbo + ".vorq")).string();
+      ASSERT_TRUE(fs::exists(pacote));
+      EXPECT_EQ(Entradas(pacote), (std::vector<std::string>{"DunelBKP_" + carimbo + ".bck", "leia-me.txt"}));
+      EXPECT_FALSE(fs::exists(backups_ / ("DunelBKP_" + carimbo + ".bck")));
+      EXPECT_TRUE(fs::exists(backups_ / "leia-me.txt"));
+      EXPECT_EQ(Entradas((backups_ / ("BKPXML_Empresa1_" + carimbo + ".zip")).string()),
+                std::vector<std::string>{"a.xml"});
+      const auto& s = l->tela.status;
+      EXPECT_EQ(s.front(), "--> INICIO DO BACKUP");
+      EXPECT_EQ(s.back(), "--> FIM DO BACKUP");
+      for (const char* l2 : {"Tabelas...", "Registros...", "Gatilhos...", "--> BASE OK",
+                             "--> Arquivos Deletados"})
+        EXPECT_EQ(std::count(s.begin(), s.end(), l2), 1) << l2;
+      EXPECT_GT(l->tela.eventos, 0);
+      EXPECT_EQ(l->ai.Textos().back(), services::kBackupConcluido);
+    }
+
+    Sql("DELETE FROM EMPRESA WHERE COD_EMP = 77");
+    Sql("DELETE FROM CFOP");
+    {
+      auto l = Nova();
+      auto h = l->logic.Historico();
+      ASSERT_TRUE(h);
+      ASSERT_EQ(h->size(), 1u);
+      ASSERT_EQ((*h)[0].pacotes.size(), 1u);
+      const std::string no = (*h)[0].pacotes[0].texto;
+      EXPECT_FALSE(l->logic.Restaurar((*h)[0].texto));  // a day node does nothing
+      EXPECT_TRUE(l->ai.registros.empty());
+
+      l->ai.textos = {std::string("errada"), std::nullopt};  // wrong password, then cancel
+      EXPECT_FALSE(l->logic.Restaurar(no));
+      EXPECT_EQ(Valor("SELECT COUNT(*) FROM CFOP"), "0");
+
+      l->ai.registros.clear();
+      l->ai.textos = {std::string("chefe")};
+      l->ai.respostas = {true};
+      ASSERT_TRUE(l->logic.Restaurar(no)) << testing::PrintToString(l->ai.Textos());
+      EXPECT_EQ(l->ai.Textos().back(), services::kFimRestauracao);
+      EXPECT_EQ(l->tela.restauracao.front(), "### RESTAURANDO ###");
+      EXPECT_EQ(l->tela.restauracao.back(), "### FIM DO RESTAURAR ###");
+      EXPECT_FALSE(l->tela.restaurando);
+      EXPECT_TRUE(db_->Connected());
+      EXPECT_EQ(Valor("SELECT RAZAO_EMP FROM EMPRESA WHERE COD_EMP = 77"), "TRANSPORTES ALFA");
+    }
+    db_->Close();
+    const auto depois = Contagens(endereco_, senha);
+    EXPECT_EQ(depois, antes);
+  }
+};
+
+TEST_F(Backup, EmbeddedBackupPackagesAndRestoreGivesTheSameRows) {
+  BancoEmbutido();
+  IdaEVolta({});
+}
+
+TEST_F(Backup, ServerBackupPackagesAndRestoreGivesTheSameRows) {
+  test_support::FirebirdServer srv;
+  if (!BancoServidor(srv)) GTEST_SKIP() << srv.Why();
+  IdaEVolta(srv.Password());
+  db_.reset();
+  srv.Stop();
+}
+
+TEST_F(Backup, MissingFolderIsCreatedOnlyWhenTheUserAgrees) {
+  BancoEmbutido();
+  auto l = Nova();
+  l->ai.respostas = {false};
+  EXPECT_FALSE(l->logic.FazerBackup());
+  EXPECT_EQ(l->ai.Textos(), (std::vector<std::string>{std::string(services::kPastaInexistente),
+                                                      std::string(services::kBackupNaoExecutado)}));
+  EXPECT_FALSE(fs::exists(backups_));
+  EXPECT_EQ(l->fechadas, 0);
+  EXPECT_TRUE(l->logic.PodeFazerBackup());
+}
+
+TEST_F(Backup, WorkLeftOpenIsCommittedBeforeTheConnectionCloses) {
+  BancoEmbutido();
+  fs::create_directories(backups_);
+  platform::db::TTransaction& tr = db_->Transaction("TRPrinc");
+  tr.StartTransaction();
+  platform::db::TQuery(tr, "INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP, CNPJ_EMP, TIPO_EMP) VALUES (78, 'BETA', "
+                           "'11222333000262', 1)").ExecSQL();
+  auto l = Nova();
+  ASSERT_TRUE(l->logic.FazerBackup());
+  EXPECT_FALSE(tr.InTransaction());
+  EXPECT_EQ(Valor("SELECT RAZAO_EMP FROM EMPRESA WHERE COD_EMP = 78"), "BETA");
+}
+
+TEST_F(Backup, FailedBackupSaysWhyAndReopensTheConnection) {
+  BancoEmbutido();
+  Ini("", "Dados/NAO_EXISTE.FDB");
+  auto l = Nova();
+  fs::create_directories(backups_);
+  EXPECT_FALSE(l->logic.FazerBackup());
+  ASSERT_FALSE(l->ai.registros.empty());
+  EXPECT_EQ(l->ai.registros.back().texto, services::kBackupNaoExecutado);
+  EXPECT_NE(l->ai.registros.back().detalhes.find("NAO_EXISTE"), std::string::npos) << l->ai.registros.back().detalhes;
+  EXPECT_TRUE(db_->Connected());
+}
+
+TEST_F(Backup, HistoryGroupsByDayNewestFirstAndHidesOldOnes) {
+  BancoEmbutido();
+  fs::create_directories(backups_);
+  const QDate hoje(2024, 3, 20);
+  auto nome = [](QDate d, const char* hora) {
+    return "BackupDUNEL_" + d.toString("ddMMyyyy").toStdString() + "_" + hora + ".vorq";
+  };
+  for (auto [d, h] : {std::pair{hoje, "0800"}, std::pair{hoje, "1730"}, std::pair{hoje.addDays(-10), "1200"},
+                      std::pair{hoje.addDays(-9), "1200"}})
+    std::ofstream(backups_ / nome(d, h)) << "x";
+  std::ofstream(backups_ / "outro.zip") << "x";
+  auto l = Nova();
+  auto h = l->logic.Historico(hoje);
+  ASSERT_TRUE(h);
+  ASSERT_EQ(h->size(), 3u);
+  EXPECT_EQ((*h)[0].texto, "Dia 20 de 03 de 2024");
+  ASSERT_EQ((*h)[0].pacotes.size(), 2u);
+  EXPECT_NE((*h)[0].pacotes[0].texto.find(" - 20/03/2024 Hora 17:30:00"), std::string::npos) << (*h)[0].pacotes[0].texto;
+  EXPECT_NE((*h)[0].pacotes[1].texto.find(" Hora 08:00:00"), std::string::npos);
+  EXPECT_EQ((*h)[2].texto, "Dia 10 de 03 de 2024");
+
+  l->logic.SetSomenteUltimosDias(true);
+  h = l->logic.Historico(hoje);
+  ASSERT_TRUE(h);
+  ASSERT_EQ(h->size(), 2u);  // ten days ago is not listed
+  EXPECT_EQ((*h)[1].texto, "Dia 11 de 03 de 2024");
+
+  std::ofstream(backups_ / "BackupDUNEL_copia.vorq") << "x";
+  EXPECT_FALSE(l->logic.Historico(hoje));
+  l->logic.SetLocal((backups_ / "nada").string());
+  EXPECT_FALSE(l->logic.Historico(hoje));
+}
+
+TEST_F(Backup, PackageWithAnEntryOutsideTheFolderIsRefused) {
+  BancoEmbutido();
+  fs::create_directories(backups_);
+  const std::string pacote = (backups_ / "BackupDUNEL_01032024_1000.vorq").string();
+  Roda("python3 -c \"import zipfile; z=zipfile.ZipFile('" + pacote +
+       "','w'); z.writestr('DunelBKP_01032024_1000.bck','x'); z.writestr('../../fora.txt','x'); z.close()\"");
+  ASSERT_TRUE(fs::exists(pacote));
+  auto l = Nova();
+  auto h = l->logic.Historico();
+  ASSERT_TRUE(h && h->size() == 1);
+  l->ai.textos = {std::string("chefe")};
+  l->ai.respostas = {true};
+  EXPECT_FALSE(l->logic.Restaurar((*h)[0].pacotes[0].texto));
+  ASSERT_FALSE(l->ai.registros.empty());
+  EXPECT_EQ(l->ai.registros.back().texto, services::kErroRestauracao);
+  EXPECT_NE(l->ai.registros.back().detalhes.find("fora.txt"), std::string::npos);
+  EXPECT_TRUE(db_->Connected());
+  EXPECT_FALSE(l->tela.restaurando);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA"), "1");
+}
+
+TEST_F(Backup, FailedRestoreSaysWhyAndKeepsTheDatabase) {
+  BancoEmbutido();
+  fs::create_directories(backups_);
+  const std::string pacote = (backups_ / "BackupDUNEL_01032024_1000.vorq").string();
+  Roda("python3 -c \"import zipfile; z=zipfile.ZipFile('" + pacote +
+       "','w'); z.writestr('DunelBKP_01032024_1000.bck','isto nao e um backup'); z.close()\"");
+  auto l = Nova();
+  auto h = l->logic.Historico();
+  ASSERT_TRUE(h && h->size() == 1);
+  l->ai.textos = {std::string("chefe")};
+  l->ai.respostas = {true};
+  EXPECT_FALSE(l->logic.Restaurar((*h)[0].pacotes[0].texto));
+  ASSERT_FALSE(l->ai.registros.empty());
+  EXPECT_EQ(l->ai.registros.back().texto, services::kErroRestauracao);
+  EXPECT_FALSE(l->ai.registros.back().detalhes.empty());
+  EXPECT_TRUE(db_->Connected());
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA"), "1");
+}
+
+}  // namespace
+}  // namespace services_test

@@ -1,0 +1,358 @@
+// The company wizard and the certificate picker bound to their logic over a
+// real embedded database and the test PKI, offscreen; under a display (xvfb)
+// each wizard page and the picker are saved as pictures in DUNEL_SCREENSHOTS.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "shell/banco_teste.h"
+#include "data/dm.h"
+#include "data/login_context.h"
+#include "platform/certstore/certstore.h"
+#include "platform/db/secrets.h"
+#include "shell/dialogos/ask_inform.h"
+#include "shell/empresa/frm_cad_emp.h"
+#include "shell/empresa/frm_sel_certificado.h"
+#include "support/pki/pki.h"
+
+namespace {
+
+using namespace app;
+namespace cs = platform::certstore;
+
+void Foto(QWidget* w, const char* nome) {
+  const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
+  if (pasta.isEmpty()) return;
+  QApplication::processEvents();
+  std::filesystem::create_directories(pasta.toStdString());
+  const QString arquivo = QString::fromUtf8(pasta) + "/" + nome + ".png";
+  ASSERT_TRUE(w->grab().save(arquivo)) << arquivo.toStdString();
+}
+
+class CadEmp : public shell_test::BancoTeste {
+protected:
+  void SetUp() override {
+    BancoTeste::SetUp();
+    if (IsSkipped()) return;
+    Pessoas();
+    Empresa(1, "EMPRESA TESTE", "11222333000181");
+    Empresa(2, "SEGUNDA", "45997418000153");
+    Vincula(1, 1);
+    Vincula(2, 1);
+    Sql("INSERT INTO PARAMETROS (COD_EMP, CAMINHO_LOGOMARCA_DANFE) VALUES (1, '')");
+    Sql("INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES (3304557, 'Rio de Janeiro', 'RJ')");
+    Sql("INSERT INTO MUNICIPIOS (CODIGO_MUNICIPIO, DESCRICAO, UF) VALUES (3550308, 'São Paulo', 'SP')");
+    ASSERT_TRUE(platform::db::SaveInstallationKey(programa_.string(), platform::db::NewInstallationKey()));
+    dm_ = std::make_unique<data::TDM>(programa_.string(), ai_);
+    platform::db::TConnectionParams p;
+    p.database = pasta_ + "/dunel.fdb";
+    dm_->Conectar(p);
+    data::iCodUsu = 2;
+    cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, pasta_ + "/certstore");
+  }
+  void TearDown() override {
+    cs::SetPicker(nullptr);
+    cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, "");
+    dm_.reset();
+    data::LimpaContextoLogin();
+    BancoTeste::TearDown();
+  }
+  // The company certificate and the expired one in the store; their serials.
+  std::pair<std::string, std::string> Certificados() {
+    cs::TStore store = cs::TStore::OpenOrCreate(cs::StorePath(cs::TStoreLocation::CurrentUser, "My"));
+    store.ImportPFX(dunel::test::PkiRead("empresa.pfx"), dunel::test::kPkiPassword);
+    store.ImportPFX(dunel::test::PkiRead("vencido.pfx"), dunel::test::kPkiPassword);
+    return {dunel::test::PkiText("empresa.serial"), dunel::test::PkiText("vencido.serial")};
+  }
+  std::vector<cs::TCertificate> ComChave() {
+    cs::TStore store = cs::TStore::Open(cs::StorePath(cs::TStoreLocation::CurrentUser, "My"));
+    std::vector<cs::TCertificate> r;
+    for (const cs::TCertificate& c : store.Enumerate())
+      if (store.KeyKind(c)) r.push_back(c);
+    return r;
+  }
+
+  ScriptedAskInform ai_;
+  std::unique_ptr<data::TDM> dm_;
+};
+
+template <typename T>
+T* Filho(QWidget& w, const char* nome) {
+  T* f = w.findChild<T*>(QString::fromLatin1(nome));
+  EXPECT_NE(f, nullptr) << nome;
+  return f;
+}
+
+QString Titulo(QWidget& w) {
+  auto* pg = w.findChild<QStackedWidget*>("pgPassos");
+  return pg->currentWidget()->findChild<QLabel*>("lblPasso")->text();
+}
+
+}  // namespace
+
+TEST_F(CadEmp, NewCompanyThroughTheThreePages) {
+  const auto [serieEmpresa, serieVencido] = Certificados();
+  TfrmCadEmp janela(*dm_, ai_, 0, 2);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  EXPECT_EQ(janela.windowTitle(), "Cadastro de Empresas");
+  EXPECT_EQ(Titulo(janela), "Passo 1/3 - Dados Da Empresa");
+  auto* cnpj = Filho<QLineEdit>(janela, "edtCNPJ_EMP");
+  auto* voltar = Filho<QPushButton>(janela, "btnVoltar");
+  auto* avancar = Filho<QPushButton>(janela, "btnAvancar");
+  auto* concluir = Filho<QPushButton>(janela, "btnConcluir");
+  EXPECT_TRUE(cnpj->hasFocus());
+  EXPECT_FALSE(voltar->isEnabled());
+  EXPECT_TRUE(avancar->isEnabled());
+  EXPECT_FALSE(concluir->isEnabled());
+
+  // An empty CNPJ is told as empty and keeps the page.
+  QTest::keyClick(&janela, Qt::Key_F6);
+  EXPECT_EQ(ai_.Textos(), std::vector<std::string>{"Preencha o CNPJ"});
+  EXPECT_EQ(Titulo(janela), "Passo 1/3 - Dados Da Empresa");
+  EXPECT_TRUE(cnpj->hasFocus());
+
+  QTest::keyClicks(cnpj, "33000167000101");
+  QTest::keyClick(cnpj, Qt::Key_Return);  // Enter moves on
+  auto* razao = Filho<QLineEdit>(janela, "edtRAZAO_EMP");
+  EXPECT_TRUE(razao->hasFocus());
+  QTest::keyClicks(razao, "transportes gama");
+  EXPECT_EQ(razao->text(), "TRANSPORTES GAMA");
+  QTest::keyClicks(Filho<QLineEdit>(janela, "edtEND_EMP"), "rua um");
+  QTest::keyClicks(Filho<QLineEdit>(janela, "edtNUMERO_EMP"), "10");
+  QTest::keyClicks(Filho<QLineEdit>(janela, "edtBAI_EMP"), "centro");
+  auto* cidade = Filho<QComboBox>(janela, "edtCODIGO_MUNICIPIO");
+  cidade->setFocus();
+  QTest::keyClicks(cidade, "Rio de Janeiro / RJ - 3304557");
+  cidade->completer()->popup()->hide();
+  QTest::keyClick(cidade, Qt::Key_Return);
+  EXPECT_EQ(janela.Logic().Campo("CID_EMP"), "Rio de Janeiro");
+  EXPECT_EQ(janela.Logic().Campo("EST_EMP"), "RJ");
+  Foto(&janela, "cadastro_empresa_passo1");
+
+  ai_.registros.clear();
+  QTest::mouseClick(avancar, Qt::LeftButton);
+  ASSERT_TRUE(ai_.Textos().empty()) << ai_.Textos().front();
+  EXPECT_EQ(Titulo(janela), "Passo 2/3 - Dados do Certificado");
+  EXPECT_TRUE(voltar->isEnabled());
+
+  // The certificate button opens the stores' picker through the CT-e component's security facade.
+  cs::SetPicker([&](const cs::TPickerRequest& r) -> std::optional<size_t> {
+    for (size_t i = 0; i < r.Certificates.size(); ++i)
+      if (r.Certificates[i].SerialNumber() == serieEmpresa) return i;
+    return std::nullopt;
+  });
+  QTest::mouseClick(Filho<QToolButton>(janela, "btnCertificado"), Qt::LeftButton);
+  EXPECT_EQ(Filho<QLineEdit>(janela, "edtCertificado")->text().toStdString(), serieEmpresa);
+  auto* senha = Filho<QLineEdit>(janela, "edtSenha");
+  EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+  QTest::keyClicks(senha, "1234");
+  QTest::keyClicks(Filho<QLineEdit>(janela, "edtRNTRC"), "12345678");
+  Filho<QSpinBox>(janela, "edtNumeroCte")->setValue(41);
+  Filho<QComboBox>(janela, "edtHambiente")->setCurrentIndex(0);
+  auto* base = Filho<QLineEdit>(janela, "edtBasePath");
+  EXPECT_EQ(base->text().toStdString(), programa_.string() + "/XMLs");
+  base->setText(QString::fromStdString(pasta_ + "/xml"));
+  Foto(&janela, "cadastro_empresa_passo2");
+
+  QTest::keyClick(&janela, Qt::Key_F6);
+  EXPECT_EQ(Titulo(janela), QString::fromUtf8("Passo 3/3 - Parâmetros"));
+  EXPECT_FALSE(avancar->isEnabled());
+  EXPECT_TRUE(concluir->isEnabled());
+  QTest::keyClicks(Filho<QWidget>(janela, "edtOBS"), "frete pago");
+  Filho<QComboBox>(janela, "comboSeguro")->setCurrentIndex(0);
+  Foto(&janela, "cadastro_empresa_passo3");
+
+  QTest::keyClick(&janela, Qt::Key_F5);
+  EXPECT_EQ(Titulo(janela), "Passo 2/3 - Dados do Certificado");
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::mouseClick(concluir, Qt::LeftButton);
+  ASSERT_EQ(janela.result(), QDialog::Accepted) << (ai_.registros.empty() ? "" : ai_.registros.back().detalhes);
+  EXPECT_EQ(Valor("SELECT RAZAO_EMP || '|' || CID_EMP FROM EMPRESA WHERE COD_EMP = 3"), "TRANSPORTES GAMA|Rio de Janeiro");
+  EXPECT_EQ(Valor("SELECT CERTIFICADO_SERIE || '|' || NUMERO_INICIAL || '|' || AMBIENTE || '|' || PASTA_BASE || '|' "
+                  "|| OBSERVACAO || '|' || UTILIZA_SEGURO FROM PARAMETROS_CTE WHERE COD_EMP = 3"),
+            serieEmpresa + "|41|0|" + pasta_ + "/xml|frete pago|S");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM PARAMETROS WHERE COD_EMP = 3"), "1");
+  EXPECT_EQ(Valor("SELECT LIST(COD_USU) FROM (SELECT COD_USU FROM EMPRESA_USUARIO WHERE COD_EMP = 3 ORDER BY COD_USU)"),
+            "1,2");
+}
+
+TEST_F(CadEmp, EditingShowsTheStoredValues) {
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "CNPJ_EMP = '33000167000101' WHERE COD_EMP = 1");
+  Sql("UPDATE PARAMETROS_CTE SET IMPRESSAO = 'P', RNTRC = '87654321', AMBIENTE = 0 WHERE COD_EMP = 1");
+  TfrmCadEmp janela(*dm_, ai_, 1, 1);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  EXPECT_EQ(Filho<QLineEdit>(janela, "edtRAZAO_EMP")->text(), "EMPRESA TESTE");
+  EXPECT_EQ(Filho<QComboBox>(janela, "edtCODIGO_MUNICIPIO")->currentText(), QString::fromUtf8("São Paulo / SP - 3550308"));
+  EXPECT_EQ(Filho<QLineEdit>(janela, "edtRNTRC")->text(), "87654321");
+  EXPECT_EQ(Filho<QComboBox>(janela, "edtHambiente")->currentIndex(), 0);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+  ASSERT_EQ(janela.result(), QDialog::Accepted);
+  // The landscape layout goes back to portrait; what was shown is kept.
+  EXPECT_EQ(Valor("SELECT IMPRESSAO || RNTRC FROM PARAMETROS_CTE WHERE COD_EMP = 1"), "R87654321");
+}
+
+// Concluding the wizard only to give a CT-e OS number keeps an empty base
+// folder empty: the documents stay in the program folder where they lie.
+TEST_F(CadEmp, AnEmptyBaseFolderStaysEmpty) {
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "CNPJ_EMP = '33000167000101' WHERE COD_EMP = 1");
+  TfrmCadEmp janela(*dm_, ai_, 1, 1);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  EXPECT_TRUE(Filho<QLineEdit>(janela, "edtBasePath")->text().isEmpty());
+  auto* numero = Filho<QSpinBox>(janela, "edtNumeroCTeOS");
+  numero->setFocus();
+  numero->selectAll();
+  QTest::keyClicks(numero, "7");
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+  ASSERT_EQ(janela.result(), QDialog::Accepted);
+  std::string raiz = dm_->ProgramFolder();
+  raiz.pop_back();
+  EXPECT_EQ(Valor("SELECT CTEOS_NUMERO || '|' || COALESCE(PASTA_BASE, '') || '|' || PASTA_PDF || '|' || MDFE_PASTA "
+                  "FROM PARAMETROS_CTE WHERE COD_EMP = 1"),
+            "7||" + raiz + "/CTe/PDFs|" + raiz + "/MDFe");
+}
+
+// The authority refuses what another company's certificate signs: the
+// wizard asks before saving it, and "Não" saves nothing; a branch of the
+// certificate's company is not asked.
+TEST_F(CadEmp, CertificateOfAnotherCompanyIsAskedAboutBeforeSaving) {
+  const auto [serieEmpresa, serieVencido] = Certificados();  // empresa.pfx: 12.345.678/0001-95
+  cs::SetPicker([&](const cs::TPickerRequest& r) -> std::optional<size_t> {
+    for (size_t i = 0; i < r.Certificates.size(); ++i)
+      if (r.Certificates[i].SerialNumber() == serieEmpresa) return i;
+    return std::nullopt;
+  });
+  auto perguntas = [this] {
+    std::vector<std::string> r;
+    for (const auto& x : ai_.registros)
+      if (x.tipo == "PERGUNTA") r.push_back(x.texto);
+    return r;
+  };
+  for (const char* cnpj : {"33000167000101", "12345678000276"}) {
+    SCOPED_TRACE(cnpj);
+    const bool outra = std::string(cnpj) == "33000167000101";
+    Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+        "CNPJ_EMP = '" + std::string(cnpj) + "' WHERE COD_EMP = 1");
+    Sql("UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = NULL WHERE COD_EMP = 1");
+    TfrmCadEmp janela(*dm_, ai_, 1, 1);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QTest::keyClick(&janela, Qt::Key_F6);
+    QTest::mouseClick(Filho<QToolButton>(janela, "btnCertificado"), Qt::LeftButton);
+    ASSERT_EQ(Filho<QLineEdit>(janela, "edtCertificado")->text().toStdString(), serieEmpresa);
+    QTest::keyClick(&janela, Qt::Key_F6);
+    ai_.registros.clear();
+    ai_.respostas = {false};
+    QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+    if (outra) {
+      ASSERT_EQ(perguntas().size(), 1u);
+      EXPECT_EQ(perguntas()[0],
+                "O certificado escolhido é do CNPJ 12.345.678/0001-95, e a empresa é do CNPJ 33.000.167/0001-01.\r"
+                "A SEFAZ recusa todo documento assinado com o certificado de outra empresa.\r"
+                "Deseja gravar assim mesmo?");
+      EXPECT_NE(janela.result(), QDialog::Accepted);
+      EXPECT_EQ(Valor("SELECT COALESCE(CERTIFICADO_SERIE, '-') FROM PARAMETROS_CTE WHERE COD_EMP = 1"), "-");
+      ai_.respostas = {true};
+      QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+    } else {
+      EXPECT_TRUE(perguntas().empty()) << perguntas()[0];
+    }
+    ASSERT_EQ(janela.result(), QDialog::Accepted);
+    EXPECT_EQ(Valor("SELECT CERTIFICADO_SERIE FROM PARAMETROS_CTE WHERE COD_EMP = 1"), serieEmpresa);
+  }
+}
+
+TEST_F(CadEmp, PickerListsTheStoreAndMarksTheExpired) {
+  const auto [serieEmpresa, serieVencido] = Certificados();
+  cs::TPickerRequest pedido;
+  pedido.Title = "Selecione um Certificado";
+  pedido.Text = "Selecione o Certificado que deseja utilizar:";
+  pedido.Certificates = ComChave();
+  ASSERT_EQ(pedido.Certificates.size(), 2u);
+  TfrmSelCertificado janela(pedido, cs::StorePath(cs::TStoreLocation::CurrentUser, "My"), ai_);
+  janela.show();
+  QTableWidget* lista = janela.Lista();
+  ASSERT_EQ(lista->rowCount(), 2);
+  EXPECT_EQ(lista->horizontalHeaderItem(1)->text(), "CNPJ/CPF");
+  auto linha = [&](const std::string& serie) {
+    for (int r = 0; r < lista->rowCount(); ++r)
+      if (lista->item(r, 2)->text().toStdString() == serie) return r;
+    return -1;
+  };
+  const int e = linha(serieEmpresa), v = linha(serieVencido);
+  ASSERT_GE(e, 0);
+  ASSERT_GE(v, 0);
+  EXPECT_EQ(lista->item(e, 0)->text(), "EMPRESA TESTE LTDA");
+  EXPECT_EQ(lista->item(e, 1)->text(), "12345678000195");
+  EXPECT_FALSE(lista->item(e, 4)->text().contains("Vencido"));
+  EXPECT_EQ(lista->item(v, 1)->text(), "11222333000181");
+  EXPECT_TRUE(lista->item(v, 4)->text().startsWith("01/01/2020"));
+  EXPECT_TRUE(lista->item(v, 4)->text().endsWith("(Vencido)"));
+  EXPECT_EQ(lista->item(v, 0)->foreground().color(), QColor(Qt::red));
+  Foto(&janela, "seletor_certificado");
+
+  // A wrong password imports nothing; the right one lists and selects the new certificate.
+  ai_.textos = {std::string("errada")};
+  EXPECT_FALSE(janela.Importa(dunel::test::PkiFile("cpf.pfx")));
+  EXPECT_EQ(ai_.Textos().back(), "Senha do certificado inválida");
+  EXPECT_EQ(lista->rowCount(), 2);
+  ai_.textos = {std::string(dunel::test::kPkiPassword)};
+  ASSERT_TRUE(janela.Importa(dunel::test::PkiFile("cpf.pfx")));
+  ASSERT_EQ(lista->rowCount(), 3);
+  EXPECT_EQ(lista->item(2, 1)->text(), "12345678909");
+  EXPECT_EQ(ComChave().size(), 3u);  // in the store folder
+  QTest::mouseClick(janela.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+  EXPECT_EQ(janela.Importado(), dunel::test::PkiText("cpf.serial"));
+  EXPECT_FALSE(janela.Escolhido());
+
+  TfrmSelCertificado outra(pedido, cs::StorePath(cs::TStoreLocation::CurrentUser, "My"), ai_);
+  outra.Seleciona(serieVencido);
+  outra.accept();
+  EXPECT_EQ(outra.Escolhido(), static_cast<size_t>(v));
+}
+
+namespace {
+
+// The observation holds 500 characters: typing on past them changes
+// nothing, and what was typed stays in its order.
+TEST_F(CadEmp, ObservationStopsAtItsColumnWhileTyping) {
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "CNPJ_EMP = '33000167000101' WHERE COD_EMP = 1");
+  Sql("UPDATE PARAMETROS_CTE SET RNTRC = '87654321', AMBIENTE = 0 WHERE COD_EMP = 1");
+  TfrmCadEmp janela(*dm_, ai_, 1, 1);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  auto* obs = Filho<QPlainTextEdit>(janela, "edtOBS");
+  obs->setFocus();
+  obs->clear();
+  const QString esperado = QString(495, 'a') + "bcdef";
+  QTest::keyClicks(obs, QString(495, 'a') + "bcdefghij");
+  EXPECT_EQ(obs->toPlainText(), esperado);
+  QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+  ASSERT_EQ(janela.result(), QDialog::Accepted) << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
+  EXPECT_EQ(Valor("SELECT OBSERVACAO FROM PARAMETROS_CTE WHERE COD_EMP = 1"), esperado.toStdString());
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The whole start on a new machine, in-process: set-up of the installation
+// with the first administrator, login, the sample company, the main window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include "platform/ui/tile_panel.h"
+#include "platform/util/ini.h"
+#include "shell/dialogos/ask_inform.h"
+#include "shell/menu/frm_menu.h"
+#include "shell/empresa/frm_sel_emp.h"
+#include "shell/inicio/frm_senha.h"
+#include "shell/inicio/inicio.h"
+#include "support/firebird/firebird_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace app;
+
+// The program folder of the build.
+fs::path PastaBin() {
+  const char* bin = std::getenv("DUNEL_BIN_DIR");
+  return bin ? bin : PROGRAMA_BIN_DIR;
+}
+
+// A program folder as the build lays it: the version file and the reference database.
+fs::path PastaNova() {
+  const fs::path pasta = test_support::FirebirdProcess::Instance().NewFolder("inicio");
+  const fs::path bin = PastaBin();
+  fs::copy_file(bin / "versaoCTE.txt", pasta / "versaoCTE.txt");
+  fs::copy(bin / "BaseNova", pasta / "BaseNova", fs::copy_options::recursive);
+  return pasta;
+}
+
+// Plays the user: fills the login and chooses a company whenever one is on screen.
+class Usuario : public QObject {
+public:
+  std::string nome, senha, empresa;
+  std::vector<std::string> vistas;
+  // The status window's texts as they stood when the login came up.
+  const ScriptedAskInform* ai = nullptr;
+  std::vector<std::string> statusNoLogin;
+
+  Usuario() {
+    connect(&relogio_, &QTimer::timeout, this, &Usuario::Olha);
+    relogio_.start(20);
+  }
+
+private:
+  void Olha() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* login = qobject_cast<TFrmSenha*>(w)) {
+      vistas.push_back("login");
+      if (ai) statusNoLogin = ai->status;
+      login->findChild<QLineEdit*>("edtUsu")->setText(QString::fromStdString(nome));
+      login->findChild<QLineEdit*>("edtSenha")->setText(QString::fromStdString(senha));
+      login->BtnOKClick();
+    } else if (auto* sel = qobject_cast<TFrmSelEmp*>(w)) {
+      auto* grade = sel->findChild<QTableView*>("cxEmpresas");
+      for (int r = 0; r < grade->model()->rowCount(); ++r) {
+        if (grade->model()->index(r, 1).data().toString().toStdString() != empresa) continue;
+        vistas.push_back("selecao");
+        grade->setCurrentIndex(grade->model()->index(r, 1));
+        sel->BtnOkClick();
+        return;
+      }
+    }
+  }
+  QTimer relogio_;
+};
+
+// The first start of a new machine, unattended: the set-up takes the first
+// administrator from the environment; `usuario` then logs in as that one and
+// enters the sample company.
+int PrimeiraPartida(const fs::path& pasta, ScriptedAskInform& ai, Usuario& usuario,
+                    const std::function<void(TfrmMenu&)>& aoMostrar) {
+  usuario.nome = "GERENTE";
+  usuario.senha = "primeira senha";
+  usuario.empresa = "EMPRESA TESTE";
+  setenv("DUNEL_ADMIN_USUARIO", usuario.nome.c_str(), 1);
+  setenv("DUNEL_ADMIN_SENHA", usuario.senha.c_str(), 1);
+  const int codigo = Executa(pasta, ai, {}, aoMostrar);
+  unsetenv("DUNEL_ADMIN_USUARIO");
+  unsetenv("DUNEL_ADMIN_SENHA");
+  return codigo;
+}
+
+TEST(Inicio, NewMachineReachesTheMainWindow) {
+  const fs::path pasta = PastaNova();
+  ScriptedAskInform ai;
+  Usuario usuario;
+  std::string empresaPainel, usuarioPainel;
+  QStringList tiles;
+  usuario.ai = &ai;
+  const int codigo = PrimeiraPartida(pasta, ai, usuario, [&](TfrmMenu& menu) {
+    empresaPainel = menu.TextoPainel(0).toStdString();
+    usuarioPainel = menu.TextoPainel(1).toStdString();
+    tiles << menu.Atalhos()->Tiles()->Title();
+    menu.close();
+  });
+  EXPECT_EQ(codigo, 0);
+  // The lone sample company asks for the administrators' password to open the
+  // company wizard over it; nothing is typed, so the wizard stays closed.
+  ASSERT_FALSE(ai.registros.empty());
+  EXPECT_EQ(ai.registros[0].tipo, "SENHA");
+  EXPECT_EQ(ai.registros[0].titulo, kTituloSenhaAdministrador);
+  for (size_t i = 1; i < ai.registros.size(); ++i) {
+    const auto& r = ai.registros[i];
+    ADD_FAILURE() << r.tipo << ": " << r.texto << " | " << r.detalhes;
+  }
+  // The main window loaded the sample company's parameters: its folders lie in the program folder.
+  EXPECT_TRUE(fs::is_directory(pasta / "11222333000181" / "CTe" / "Transmitidas"));
+  EXPECT_EQ(usuario.vistas, (std::vector<std::string>{"login", "selecao"}));
+  // The database was made under the status window, closed before the login.
+  EXPECT_EQ(usuario.statusNoLogin, (std::vector<std::string>{"Criando o banco de dados...", ""}));
+  EXPECT_TRUE(empresaPainel.find(" - EMPRESA TESTE") != std::string::npos) << empresaPainel;
+  EXPECT_TRUE(usuarioPainel.find(" - GERENTE ( ") != std::string::npos) << usuarioPainel;
+  EXPECT_EQ(tiles, QStringList{"Halvorin - CTe/MDFe"});
+  platform::util::TMemIniFile local((pasta / "zerivuzozav.ini").string());
+  EXPECT_EQ(local.ReadString("ConfiguracaoLocal", "Usuario"), "GERENTE");
+  EXPECT_TRUE(fs::exists(pasta / "Update.INI"));
+}
+
+// The program was updated but the database was not: the start ends with both
+// versions shown, before any login.
+TEST(Inicio, VersionMismatchEndsBeforeTheLogin) {
+  const fs::path pasta = PastaNova();
+  ScriptedAskInform ai;
+  Usuario usuario;
+  ASSERT_EQ(PrimeiraPartida(pasta, ai, usuario, [](TfrmMenu& m) { m.close(); }), 0);  // stamps the version
+  const std::string local = [&] {
+    platform::util::TMemIniFile v((pasta / "versaoCTE.txt").string());
+    const std::string antes = v.ReadString("Controle", "versao") + "." + v.ReadString("Controle", "Release");
+    v.WriteString("Controle", "Release", "99");
+    v.UpdateFile();
+    return antes;
+  }();
+  usuario.vistas.clear();
+  ai.registros.clear();
+  EXPECT_EQ(Executa(pasta, ai), 1);
+  EXPECT_TRUE(usuario.vistas.empty());
+  ASSERT_EQ(ai.registros.size(), 1u);
+  const std::string versao = local.substr(0, local.find('.'));
+  EXPECT_EQ(ai.registros[0].texto, "Versão do CTE difere da versão do SERVIDOR!\rVersão do CTE: " + versao +
+                                       ".99\rVersão do Servidor: " + local);
+
+  // A missing version file ends the start with its own message.
+  fs::remove(pasta / "versaoCTE.txt");
+  ai.registros.clear();
+  EXPECT_EQ(Executa(pasta, ai), 1);
+  ASSERT_EQ(ai.registros.size(), 1u);
+  EXPECT_EQ(ai.registros[0].texto, "Arquivo versaoCTE.txt não encontrado!\rFavor reinstalar o sistema.");
+  EXPECT_TRUE(usuario.vistas.empty());
+}
+
+}  // namespace
