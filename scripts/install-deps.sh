@@ -11,6 +11,7 @@ PACKAGES=(
   zlib1g-dev libzip-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-ibase qt6-translations-l10n
+  libxkbcommon-dev   # Qt6Gui's CMake package looks for XKB at every find_package
   libqrencode-dev libzint-dev
   fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev valgrind

@@ -321,7 +321,9 @@ TEST_F(Emissao, NumbersAsClerksTypeThem) {
   for (const auto& c : casos) {
     std::optional<double> v;
     EXPECT_EQ(app::NumeroDigitado(c.texto, v), c.ok) << c.texto;
-    if (c.ok) EXPECT_EQ(v, c.v) << c.texto;
+    if (c.ok) {
+      EXPECT_EQ(v, c.v) << c.texto;
+    }
   }
 }
 

@@ -165,7 +165,9 @@ TEST(Bloco1, IndicadoresPorVersao) {
     EXPECT_EQ(b.Conteudo()[0], "|1001|0|");
     EXPECT_EQ(Campos(b.Conteudo()[1]), c.campos);
     EXPECT_EQ(b.Conteudo()[2], "|1990|3|");
-    if (c.campos == 14) EXPECT_EQ(b.Conteudo()[1], "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|");
+    if (c.campos == 14) {
+      EXPECT_EQ(b.Conteudo()[1], "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|");
+    }
     b.LimpaRegistros();
     b.Registro1010New();
     b.WriteRegistro1001();

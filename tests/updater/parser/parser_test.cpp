@@ -176,7 +176,7 @@ TEST(UpdaterTokenizer, WordTable) {
   EXPECT_EQ(w.GetSymbolByWord("Integer"), 40);
   EXPECT_EQ(w.GetSymbolByWord("BIGINT"), 0);
   EXPECT_EQ(w.GetWordBySymbol(40), "INTEGER");
-  EXPECT_EQ(w.GetWordBySymbol(99), "<???>");
+  EXPECT_EQ(w.GetWordBySymbol(99), "<\?\?\?>");
   EXPECT_EQ(w.Count(), 2);
 }
 
