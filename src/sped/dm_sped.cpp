@@ -71,15 +71,23 @@ const char* const kSQLCTeOS =
 // The authority's answers that deny the use of a CT-e: the number is spent.
 bool Denegado(int cStat) { return cStat == 110 || (cStat >= 301 && cStat <= 306); }
 
-// A "|" or a line break inside a value would split its field or its line:
-// each becomes a blank (a CR LF pair one blank).
+// A "|" or a line break inside a value would split its field or its line, and
+// a TAB or any other control character has no place in a field:
+// each becomes a blank (a CR LF pair one blank). The C1 controls (U+0080 to
+// U+009F) count too, as they reach the UTF-8 text from pasted documents.
 std::string TextoDoCampo(std::string v) {
   std::string r;
   r.reserve(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
-    const char c = v[i];
+    const unsigned char c = static_cast<unsigned char>(v[i]);
     if (c == '\r' && i + 1 < v.size() && v[i + 1] == '\n') continue;
-    r += c == '|' || c == '\r' || c == '\n' ? ' ' : c;
+    if (c == 0xC2 && i + 1 < v.size() && static_cast<unsigned char>(v[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(v[i + 1]) <= 0x9F) {
+      r += ' ';
+      ++i;
+      continue;
+    }
+    r += c == '|' || c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
   }
   return r;
 }
