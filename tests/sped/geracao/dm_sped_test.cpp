@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "platform/util/files.h"
 #include "sped/gera_sped.h"
@@ -376,6 +377,38 @@ TEST_F(SpedBanco, CaracteresDeControleViramBrancos) {
   EXPECT_EQ(cliente.at(2), limpo);
   EXPECT_EQ(cliente.at(9), limpo);
   EXPECT_EQ(cliente.at(12), limpo);
+}
+
+// The reduced base's untaxed amount of D190 is the operation times the
+// reduction, rounded once to cents, half away from zero: on the CT-e and on the
+// CT-e OS alike.
+TEST_F(SpedBanco, ReducaoDaBaseArredondadaAosCentavos) {
+  struct Caso { double valor, reducao; const char* vlRedBc; };
+  for (const Caso& c : {Caso{100.05, 10.50, "10,51"}, Caso{0.05, 10, "0,01"}, Caso{19.99, 12.5, "2,50"},
+                        Caso{1000, 33.33, "333,30"}}) {
+    SCOPED_TRACE(std::to_string(c.valor) + " a " + std::to_string(c.reducao) + " %");
+    for (const char* sql : {"UPDATE CTE SET VALOR_PRESTACAO = :V, PC_RED_BC = :R WHERE COD = 1",
+                            "UPDATE CTE_OS SET VALOR_PREST = :V, IMP_PREDBC = :R WHERE COD = 1"}) {
+      TQuery q(db_->DefaultTransaction(), sql);
+      q.ParamByName("V") = c.valor;
+      q.ParamByName("R") = c.reducao;
+      q.ExecSQL();
+    }
+    const std::string arquivo = pasta_ + "/marco.txt";
+    Progresso p;
+    dm_->GerarSpedFiscal(Inicio(2024, 3), Fim(2024, 3), arquivo, p);
+    ChecaArquivo(arquivo);
+    // The D190 under the D100 of CT-e 101 and of CT-e OS 201.
+    std::map<std::string, std::string> reducoes;
+    std::string documento;
+    for (const std::string& l : Filtra(Linhas(arquivo), "|D1")) {
+      const auto f = Campos(l);
+      if (f.at(0) == "D100") documento = f.at(4) + "/" + f.at(8);
+      else if (f.at(0) == "D190") reducoes[documento] = f.at(7);
+    }
+    EXPECT_EQ(reducoes["57/101"], c.vlRedBc);
+    EXPECT_EQ(reducoes["67/201"], c.vlRedBc);
+  }
 }
 
 // A period outside the table of layout versions is refused before anything is asked or written.
