@@ -267,6 +267,9 @@ public:
   void WriteRegistro0001();
   // True when the line reached the buffer (a hook may have emptied it).
   bool WriteRegistro0990();
+  // 0002 belongs to an industrial entity's file from 2020 on: the line and its
+  // 9900 entry both ask here.
+  bool Escreve0002() const;
 
 protected:
   void CriaRegistros() override;
