@@ -72,9 +72,8 @@ const char* const kSQLCTeOS =
 bool Denegado(int cStat) { return cStat == 110 || (cStat >= 301 && cStat <= 306); }
 
 // A "|" or a line break inside a value would split its field or its line, and
-// a TAB or any other control character has no place in a field:
-// each becomes a blank (a CR LF pair one blank). The C1 controls (U+0080 to
-// U+009F) count too, as they reach the UTF-8 text from pasted documents.
+// a TAB or any other control character (C0, DEL, and the C1 range U+0080 to
+// U+009F) has no place in a field: each becomes a blank (a CR LF pair one blank).
 std::string TextoDoCampo(std::string v) {
   std::string r;
   r.reserve(v.size());
