@@ -300,4 +300,10 @@ private:
   std::unique_ptr<TRegistro0990> FRegistro0990;
 };
 
+// The layout a block writes for: register 0000's COD_VER of its block 0, or
+// the newest the program files ("018") for a block written alone.
+inline TVAZaVersaoLeiauteSPEDFiscal VersaoDoBloco_0(const TBloco_0* Bloco_0) {
+  return Bloco_0 ? Bloco_0->Registro0000().COD_VER : TVAZaVersaoLeiauteSPEDFiscal::vlVersao117;
+}
+
 }  // namespace sped
