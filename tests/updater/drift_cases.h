@@ -112,11 +112,21 @@ inline const std::vector<DriftCase>& DriftCases() {
        "  || (SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'D9_AIUD' AND RDB$RELATION_NAME = 'D9_LOG')\n"
        "  || '/' || CAST(RDB$DESCRIPTION AS VARCHAR(40)) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'D9_AIUD';\n",
        "D9=2/2/1/registra alteracoes"},
-      {"computed column with a description made again",
+      // The computed column, an index and a view are dropped and made again:
+      // each keeps its description, the view its grant.
+      {"computed column, index and view with descriptions made again",
        "CREATE TABLE D10 (ID INTEGER, PRECO NUMERIC(15,2), DOBRO COMPUTED BY (PRECO * 2));\n"
-       "COMMENT ON COLUMN D10.DOBRO IS 'o dobro do preco';\n",
+       "COMMENT ON COLUMN D10.DOBRO IS 'o dobro do preco';\n"
+       "CREATE INDEX IX_D10 ON D10 (PRECO);\nCOMMENT ON INDEX IX_D10 IS 'por preco';\n"
+       "CREATE VIEW D10_V (ID, P) AS SELECT ID, PRECO FROM D10 WHERE ID > 0;\n"
+       "COMMENT ON VIEW D10_V IS 'precos';\nCOMMENT ON COLUMN D10_V.P IS 'o preco';\n"
+       "GRANT SELECT ON D10_V TO PUBLIC;\n",
        "CREATE TABLE D10 (ID INTEGER, PRECO NUMERIC(15,2), DOBRO COMPUTED BY (PRECO + PRECO));\n"
-       "COMMENT ON COLUMN D10.DOBRO IS 'o dobro do preco';\n",
+       "COMMENT ON COLUMN D10.DOBRO IS 'o dobro do preco';\n"
+       "CREATE INDEX IX_D10 ON D10 (ID);\nCOMMENT ON INDEX IX_D10 IS 'por preco';\n"
+       "CREATE VIEW D10_V (ID, P) AS SELECT ID, PRECO FROM D10;\n"
+       "COMMENT ON VIEW D10_V IS 'precos';\nCOMMENT ON COLUMN D10_V.P IS 'o preco';\n"
+       "GRANT SELECT ON D10_V TO PUBLIC;\n",
        "INSERT INTO D10 (ID, PRECO) VALUES (1, 2.5);\nINSERT INTO D10 (ID, PRECO) VALUES (2, 4);\n",
        "SELECT 'D10=' || (SELECT COUNT(*) FROM D10) || '/' || (SELECT DOBRO FROM D10 WHERE ID = 1) || '/'\n"
        "  || CAST(RDB$DESCRIPTION AS VARCHAR(40)) FROM RDB$RELATION_FIELDS\n"
