@@ -481,9 +481,9 @@ TEST(Comparer, EveryDriftIsBroughtToTheReferenceInOneRun) {
   EXPECT_EQ(again.statements, kHeader) << ::testing::PrintToString(again.statements);
 }
 
-// The comparison's step table itself: every row of Part 8.130's table is
-// there, in its order, under the operation names the Parts give.
-TEST(Comparer, TheStepTableHoldsEveryStepOfPart8130InItsOrder) {
+// The comparison's step table itself: every row of the table of steps is
+// there, in its order, under the operations' own names.
+TEST(Comparer, TheStepTableHoldsEveryStepInItsOrder) {
   const auto rows = TDBComparer::StepTable();
   std::vector<int> seen;
   int last = 0;

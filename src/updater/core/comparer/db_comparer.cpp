@@ -238,15 +238,14 @@ void TDBComparer::Remade(TDbObj* o) {
 }
 
 void TDBComparer::AddReConnect(TReconnect where) {
-  // The reconnect of Part 8.105: the rest of the script on a fresh attachment,
-  // so that the engine lets go of what this attachment still holds of the
-  // objects about to be dropped or referenced. Firebird 3 commits every
-  // statement of the script on its own (Part 8.105) and releases a dropped or
-  // changed object's metadata at that commit, so the drops of tables (Part
-  // 8.140) and of indices (Part 8.150) and the creation of foreign keys (Part
-  // 8.151) need no new attachment there: for Firebird 3 they add nothing. The
-  // character set's change (Part 8.130) and a key's drop before the foreign
-  // keys that reference it (Part 8.151) keep theirs.
+  // A reconnect runs the rest of the script on a fresh attachment, so that
+  // the engine lets go of what this attachment still holds of the objects
+  // about to be dropped or referenced. Firebird 3 commits every statement of
+  // the script on its own and releases a dropped or changed object's metadata
+  // at that commit, so the drops of tables and of indices and the creation of
+  // foreign keys need no new attachment there: for Firebird 3 they add
+  // nothing. The character set's change and a key's drop before the foreign
+  // keys that reference it keep theirs.
   const bool fb3 = IBServerOptions().SQLServerVersion == TIBSQLServerVersionType::st_Firebird_30;
   if (fb3 && (where == TReconnect::BeforeTableDrops || where == TReconnect::BeforeIndexDrop ||
               where == TReconnect::BeforeForeignKeys))
@@ -286,7 +285,7 @@ void TDBComparer::DropView(TDbObj* v) {
   gone_.insert(v);
   Release(v);
   for (TDbObj* f : v->FieldList()) Release(f);
-  // The Parts' wording (Part 8.136): a view that comes back is an altered one.
+  // A view that comes back is an altered one, and its comment says so.
   if (v->RefObj()) SQLExec()->AddComment("/* Drop altered view: " + v->ObjName() + " (recreate) */");
   DoLogNextLine("Drop view: " + v->ObjName());
   Stmt(v->DropDef(), D::dboView, v->ObjName(), O::odbDrop);
@@ -866,7 +865,7 @@ void TDBComparer::AlterTables() {
 
 void TDBComparer::AlterTableFields() {
   [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
-  // The columns both sides have whose definitions differ (Part 8.142).
+  // The columns both sides have whose definitions differ.
   for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
     if (!tb->RefObj()) continue;
     for (auto& [k, f] : tb->Flds)
@@ -1337,7 +1336,7 @@ void TDBComparer::Grants() {
       if (!takesPart(*x)) continue;
       auto* r = dynamic_cast<TGntData*>(x->RefObj());
       if (r && r->Def() == x->Def() && !lost(*r)) continue;
-      Comment(g, "/* Create(Add) Crant */");  // sic: Part 8.137's wording
+      Comment(g, "/* Create(Add) Crant */");  // sic: the wording installers know
       Stmt(x->Def(), D::dboGrant, x->ObjName(), O::odbCreate);
     }
   }
@@ -1356,8 +1355,8 @@ void TDBComparer::DropRoles() {
   }
 }
 
-// Part 8.130's table of steps: its row, the operation (named as the Part of
-// its kind names it), when it runs.
+// The comparison's table of steps: its row, the operation (under the name
+// each kind's step is known by), when it runs.
 struct TDBComparer::TStepDef {
   int row;
   const char* name;

@@ -52,7 +52,7 @@ public:
   TObjs& Master() { return master_.Metadata(); }
   TObjs& Target() { return target_.Metadata(); }
 
-  // One row of the comparison's step table: its row in Part 8.130's table
+  // One row of the comparison's step table: its row in the table of steps
   // (a row may hold several operations) and the name of the operation.
   struct TStepRow {
     int row;
@@ -134,7 +134,7 @@ private:
   void DropExceptions();
   void AlterDomains();
   void CreateTables();
-  // Row 17 of Part 8.130, as Part 8.140 names its operations: the reference's
+  // Row 17 of the step table, by its operations' names: the reference's
   // new stored columns, then AlterTables, which runs AlterTableFields, the
   // computed columns (CreateComputedFields) and CheckFieldPositions.
   void CreateTableFields();
