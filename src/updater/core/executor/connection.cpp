@@ -147,7 +147,7 @@ void TDBCDBXQuery::Run(bool select) {
     // error of this statement and leaves no transaction open.
     query_.reset();
     try {
-      platform::db::ExecuteCommitted(db_->Db(), text_);
+      platform::db::ExecuteCommitted(db_->Db(), text_, db_->Dialect());
     } catch (const std::exception& e) {
       eof_ = true;
       throw EDBCQueryError(e.what());

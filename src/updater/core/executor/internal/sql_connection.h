@@ -32,9 +32,13 @@ public:
   bool Connected() const;
   // The Qt connection; valid while open.
   QSqlDatabase Db() const;
+  // The database's own SQL dialect (1 or 3), read when it opens; its update
+  // statements run in it.
+  int Dialect() const { return dialect_; }
 
 private:
   std::unique_ptr<platform::db::TDatabase> db_;
+  int dialect_ = 3;
 };
 
 }  // namespace updater::internal
