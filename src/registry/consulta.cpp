@@ -204,16 +204,18 @@ void TConsNovoLogic::BtnOKClick() {
   if (cond.find(":TEXTO") != std::string::npos) {
     // Longer than the column it is compared with, the text can match
     // nothing: said plainly, before the database would fail on it.
+    // A code compared as a number is the mode's value function's to read.
     const int largura = LarguraTexto();
+    const bool comoTexto = largura > 0 || ComparaTexto(cond);
     const int limite = largura > 0 ? largura : kMaiorTexto - 2;
-    if (Tamanho(texto) > limite) {
+    if (comoTexto && Tamanho(texto) > limite) {
       const std::string rotulo = modo_ < static_cast<int>(config_.rotulos.size())
                                      ? config_.rotulos[static_cast<size_t>(modo_)] : config_.modos[static_cast<size_t>(modo_)];
       Informa(dm_, app::Mensagem::TextoLongo, {"O filtro de " + rotulo, std::to_string(limite)});
       return;
     }
     valor = m.valor ? m.valor(texto) : texto;
-    if (largura > 0 || ComparaTexto(cond)) cond = Moldado(cond, Tamanho(valor));
+    if (comoTexto) cond = Moldado(cond, Tamanho(valor));
   }
   // The code mode with a text that is no number lists nothing rather than failing.
   std::string sql = config_.sqlBase + (cond.empty() ? "" : config_.juncao + cond) +

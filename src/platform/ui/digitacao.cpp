@@ -93,6 +93,8 @@ QString RotuloNoLayout(QLayout* lay, QWidget* w) {
 // What the box would hold with `entra` typed or pasted over its selection.
 bool NaoCabe(const QLineEdit* e, const QString& entra) {
   if (entra.isEmpty() || e->isReadOnly() || !e->inputMask().isEmpty() || e->maxLength() >= kSemLimite) return false;
+  // A box that tells its own limit ("dunel.limiteProprio") is left to it.
+  if (e->property("dunel.limiteProprio").toBool()) return false;
   return e->text().size() - e->selectedText().size() + entra.size() > e->maxLength();
 }
 
@@ -189,7 +191,7 @@ private:
 
   static bool Menu(QLineEdit* e, QContextMenuEvent* c) {
     if (e->contextMenuPolicy() != Qt::DefaultContextMenu || e->isReadOnly() || !e->inputMask().isEmpty() ||
-        e->maxLength() >= kSemLimite)
+        e->maxLength() >= kSemLimite || e->property("dunel.limiteProprio").toBool())
       return false;
     // The box's own menu, with its "Colar" checked like the keys' paste.
     std::unique_ptr<QMenu> menu(e->createStandardContextMenu());
