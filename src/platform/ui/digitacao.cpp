@@ -117,6 +117,7 @@ public:
   bool eventFilter(QObject* o, QEvent* ev) override {
     switch (ev->type()) {
       case QEvent::FocusIn:
+      case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::KeyPress:
       case QEvent::ContextMenu:
@@ -129,6 +130,13 @@ public:
     if (!e) return false;
     switch (ev->type()) {
       case QEvent::FocusIn: Entrou(e, static_cast<QFocusEvent*>(ev)->reason()); return false;
+      case QEvent::MouseButtonPress: {
+        // A window not yet active gives its box no focus event: the click
+        // that lands in it enters it all the same.
+        if (static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton && !e->hasFocus())
+          e->setProperty(kPorClique, true);
+        return false;
+      }
       case QEvent::MouseButtonRelease: return Soltou(e, static_cast<QMouseEvent*>(ev));
       case QEvent::KeyPress: return Tecla(e, static_cast<QKeyEvent*>(ev));
       case QEvent::ContextMenu: return Menu(e, static_cast<QContextMenuEvent*>(ev));
@@ -166,7 +174,7 @@ private:
     const bool porClique = e->property(kPorClique).toBool();
     e->setProperty(kPorClique, QVariant());
     // A drag or a double click chose text: left as chosen.
-    if (!e->hasFocus() || e->hasSelectedText()) return false;
+    if (e->window()->focusWidget() != e || e->hasSelectedText()) return false;
     if (!e->inputMask().isEmpty()) {
       const int p = PosicaoDigitacao(e);
       if (e->cursorPosition() > p) e->setCursorPosition(p);
