@@ -96,6 +96,13 @@ inline const std::vector<DriftCase>& DriftCases() {
        "CREATE TABLE D8 (ID INTEGER, NOME VARCHAR(30));\n"
        "CREATE VIEW D8_V (ID, NOME) AS SELECT ID, NOME FROM D8;\n",
        "INSERT INTO D8 (ID, NOME) VALUES (1, 'ana');\n", "SELECT 'D8=' || NOME FROM D8_V;\n", "D8=ana"},
+      {"phone columns widened for a nine-digit mobile",
+       "CREATE TABLE D9 (ID INTEGER, TEL VARCHAR(15), TELRES CHAR(15));\n",
+       "CREATE TABLE D9 (ID INTEGER, TEL VARCHAR(13), TELRES CHAR(13));\n",
+       "INSERT INTO D9 VALUES (1, '(19) 3333-444', '(19) 3333-444');\n",
+       "UPDATE D9 SET TEL = '(19) 99999-8888', TELRES = '(19) 3333-4444';\n"
+       "SELECT 'D9=' || TEL || '/' || TRIM(TELRES) FROM D9;\n",
+       "D9=(19) 99999-8888/(19) 3333-4444"},
   };
   return cases;
 }

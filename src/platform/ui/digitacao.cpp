@@ -156,6 +156,8 @@ private:
       e->setProperty(kPorClique, true);
       return;
     }
+    // Back from its own menu or a completer's list: the box is as it was left.
+    if (razao == Qt::PopupFocusReason) return;
     if (!e->inputMask().isEmpty()) {
       if (PosicaoDigitacao(e) < e->cursorPosition()) e->setCursorPosition(PosicaoDigitacao(e));
     } else if (TemPadrao(e)) {
