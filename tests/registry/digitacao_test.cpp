@@ -157,6 +157,8 @@ TEST_F(Digitacao, LongTextsInTheLookupsGiveAMessageAndTheWindowStays) {
   const std::string nome60 = "TRANSPORTADORA DE CARGAS PESADAS DO INTERIOR PAULISTA LTDA 1";
   ASSERT_EQ(nome60.size(), 60u);
   Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ATIVO_CLI) VALUES (1, 'J', '" + nome60 + "', 'S')");
+  // A name the long text does not match: the database compares with it too.
+  Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ATIVO_CLI) VALUES (2, 'J', 'OUTRO CLIENTE', 'S')");
   Exec("INSERT INTO FUNCIONARIO (COD_FUN, NOME_FUN, DATA_ADM_FUN) VALUES (1, 'MOTORISTA UM', '2020-01-02')");
   const QString pagina(8200, QLatin1Char('A'));
   const std::string longoNome =
@@ -173,6 +175,12 @@ TEST_F(Digitacao, LongTextsInTheLookupsGiveAMessageAndTheWindowStays) {
     ASSERT_EQ(logica.Modo(), 1);
     auto* texto = janela.findChild<QLineEdit*>("EdtCons");
     texto->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(texto, QString(59, QLatin1Char('Z')));  // no customer's
+    QTest::keyClick(texto, Qt::Key_Return);
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_EQ(logica.Dados().RecordCount(), 0);
+    texto->setFocus(Qt::TabFocusReason);
+    texto->selectAll();
     QTest::keyClicks(texto, QString::fromStdString(nome60.substr(0, 59)));
     QTest::keyClick(texto, Qt::Key_Return);
     EXPECT_TRUE(janela.isVisible());
@@ -190,7 +198,7 @@ TEST_F(Digitacao, LongTextsInTheLookupsGiveAMessageAndTheWindowStays) {
     EXPECT_EQ(Ultima(), longoNome);
     Clica(janela, "BtnOK");
     EXPECT_TRUE(janela.isVisible());
-    EXPECT_EQ(logica.Dados().RecordCount(), 1) << Ultima();
+    EXPECT_EQ(logica.Dados().RecordCount(), 2) << Ultima();
     // A text put there by other means never reaches the database either.
     ai_.registros.clear();
     logica.SetEdtCons(pagina.toStdString());
