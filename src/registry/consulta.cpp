@@ -209,8 +209,8 @@ void TConsNovoLogic::BtnOKClick() {
     const bool comoTexto = largura > 0 || ComparaTexto(cond);
     const int limite = largura > 0 ? largura : kMaiorTexto - 2;
     if (comoTexto && Tamanho(texto) > limite) {
-      const std::string rotulo = modo_ < static_cast<int>(config_.rotulos.size())
-                                     ? config_.rotulos[static_cast<size_t>(modo_)] : config_.modos[static_cast<size_t>(modo_)];
+      const auto i = static_cast<size_t>(modo_);
+      const std::string rotulo = i < config_.rotulos.size() ? config_.rotulos[i] : config_.modos[i];
       Informa(dm_, app::Mensagem::TextoLongo, {"O filtro de " + rotulo, std::to_string(limite)});
       return;
     }

@@ -65,7 +65,9 @@ enum class Onde { Direita, Meio, Tab };
 
 void Entra(Janela& j, Onde onde) {
   switch (onde) {
-    case Onde::Direita: QTest::mouseClick(j.caixa, Qt::LeftButton, {}, QPoint(j.caixa->width() - 4, j.caixa->height() / 2)); break;
+    case Onde::Direita:
+      QTest::mouseClick(j.caixa, Qt::LeftButton, {}, QPoint(j.caixa->width() - 4, j.caixa->height() / 2));
+      break;
     case Onde::Meio: QTest::mouseClick(j.caixa, Qt::LeftButton, {}, j.caixa->rect().center()); break;
     case Onde::Tab: QTest::keyClick(j.antes, Qt::Key_Tab); break;
   }
@@ -111,7 +113,8 @@ TEST_F(Avisos, AClickInsideWhatWasTypedStillPlacesTheCaret) {
   j.caixa->setFocus(Qt::TabFocusReason);
   QTest::keyClicks(j.caixa, "52998224725");
   // Over the first digit: the clerk corrects it there.
-  QTest::mouseClick(j.caixa, Qt::LeftButton, {}, QPoint(j.caixa->fontMetrics().horizontalAdvance("5") / 2 + 4, j.caixa->height() / 2));
+  const int x = j.caixa->fontMetrics().horizontalAdvance("5") / 2 + 4;
+  QTest::mouseClick(j.caixa, Qt::LeftButton, {}, QPoint(x, j.caixa->height() / 2));
   EXPECT_LT(j.caixa->cursorPosition(), 3);
 }
 
