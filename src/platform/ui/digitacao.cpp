@@ -206,9 +206,10 @@ private:
     // The box's own menu, with its "Colar" checked like the keys' paste.
     std::unique_ptr<QMenu> menu(e->createStandardContextMenu());
     for (QAction* a : menu->actions()) {
-      if (a->objectName() != QLatin1String("edit-paste")) continue;
-      QObject::disconnect(a, &QAction::triggered, e, nullptr);
-      QObject::connect(a, &QAction::triggered, e, [e] { ColaConferindo(e, QClipboard::Clipboard); });
+      // The paste entry is the one wired to the box's paste.
+      const bool cola = QObject::disconnect(a, &QAction::triggered, e, &QLineEdit::paste) ||
+                        QObject::disconnect(a, SIGNAL(triggered()), e, SLOT(paste()));
+      if (cola) QObject::connect(a, &QAction::triggered, e, [e] { ColaConferindo(e, QClipboard::Clipboard); });
     }
     menu->exec(c->globalPos());
     return true;

@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -172,11 +175,29 @@ TEST_F(Avisos, ATextLongerThanItsBoxIsRefusedWithTheFieldsNameNeverCut) {
   QGuiApplication::clipboard()->setText("(19) 3333-4444");
   QTest::keyClick(j.caixa, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(j.caixa->text(), "(19) 3333-4444");
+  // The box's own menu pastes under the same rule.
+  j.caixa->clear();
+  QGuiApplication::clipboard()->setText("(19) 3333-4444 ramal 12");
+  QTimer::singleShot(0, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    // The entry that pastes: the one the box's shortcut is written beside.
+    for (QAction* a : menu->actions())
+      if (a->text().endsWith(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText))) a->trigger();
+    menu->close();
+  });
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, j.caixa->rect().center(), j.caixa->mapToGlobal(j.caixa->rect().center()));
+  QApplication::sendEvent(j.caixa, &menu);
+  EXPECT_EQ(j.caixa->text(), "");
+  ASSERT_EQ(longos.size(), 3u);
+  QGuiApplication::clipboard()->setText("(19) 3333-4444");
+  j.caixa->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(j.caixa, Qt::Key_V, Qt::ControlModifier);
   // Typed over a choice, the box only needs room for what replaces it.
   j.caixa->selectAll();
   QTest::keyClicks(j.caixa, "1");
   EXPECT_EQ(j.caixa->text(), "1");
-  EXPECT_EQ(longos.size(), 2u);
+  EXPECT_EQ(longos.size(), 3u);
 }
 
 TEST_F(Avisos, WhatAHandlerThrowsIsToldAndTheWindowGoesOn) {
