@@ -160,6 +160,13 @@ inline const std::vector<DriftCase>& DriftCases() {
        "UPDATE D13 SET CELULAR = '+55 (11) 95555-1234' WHERE ID = 1;\n"
        "SELECT 'D13=' || FONE || '/' || CELULAR FROM D13;\n",
        "D13=(11)5555-1234/+55 (11) 95555-1234"},
+      {"phone columns widened for a nine-digit mobile",
+       "CREATE TABLE D14 (ID INTEGER, TEL VARCHAR(15), TELRES CHAR(15));\n",
+       "CREATE TABLE D14 (ID INTEGER, TEL VARCHAR(13), TELRES CHAR(13));\n",
+       "INSERT INTO D14 VALUES (1, '(19) 3333-444', '(19) 3333-444');\n",
+       "UPDATE D14 SET TEL = '(19) 99999-8888', TELRES = '(19) 3333-4444';\n"
+       "SELECT 'D14=' || TEL || '/' || TRIM(TELRES) FROM D14;\n",
+       "D14=(19) 99999-8888/(19) 3333-4444"},
   };
   return cases;
 }
