@@ -1750,13 +1750,9 @@ void TVAZaCTeDACTeRL::ImprimirDACTe(TCTe* ACTe) {
 
 void TVAZaCTeDACTeRL::Imprimir(const std::vector<TCTe*>& ACTes) {
   if (ACTes.empty()) return;
-  std::vector<std::unique_ptr<TfrmDACTeRL>> forms;
-  std::vector<TDFeReportForm*> job;
-  for (TCTe* c : ACTes) {
-    forms.push_back(CriarForm(*this, *c));
-    job.push_back(forms.back().get());
-  }
-  ImprimirRelatorios(job);
+  TTrabalho job;
+  for (TCTe* c : ACTes) job.Add(CriarForm(*this, *c));
+  ImprimirRelatorios(job.Formularios());
 }
 
 void TVAZaCTeDACTeRL::ImprimirDACTePDF(TCTe* ACTe) {
@@ -1795,14 +1791,9 @@ void TVAZaCTeDACTeRL::ImprimirDACTePDF(TMemoryStream* AStream, TCTe* ACTe) {
 // Always the A4 template. One PDF for all the documents: writing each one
 // over the last would leave the caller the last document only.
 void TVAZaCTeDACTeRL::SalvarPDF(const std::vector<TCTe*>& ACTes, TMemoryStream& AStream) {
-  std::vector<std::unique_ptr<TfrmDACTeRLRetrato>> forms;
-  std::vector<TDFeReportForm*> job;
-  for (TCTe* c : ACTes) {
-    forms.push_back(std::make_unique<TfrmDACTeRLRetrato>(*this, *c));
-    forms.back()->PDFFilter().ShowProgress = MostraStatus;
-    job.push_back(forms.back().get());
-  }
-  SalvarRelatoriosStream(job, AStream);
+  TTrabalho job;
+  for (TCTe* c : ACTes) job.Add(std::make_unique<TfrmDACTeRLRetrato>(*this, *c)).PDFFilter().ShowProgress = MostraStatus;
+  SalvarRelatoriosStream(job.Formularios(), AStream);
 }
 
 }  // namespace print
