@@ -57,7 +57,25 @@ rpt::TFont Fonte(double size, bool bold = false, const std::string& name = "Time
   return f;
 }
 
+// Every band of both layouts is as wide as the page's printable width.
 constexpr int kLarguraBanda = 742;
+
+// A block of a layout: its place and size in its band, in the report's
+// pixels. Blocks that stack or stand side by side are derived from one
+// another, and what a block holds is placed from the block's own corner, so
+// that moving a block is changing one constant.
+struct TBloco {
+  int l, t, w, h;
+  constexpr int Direita() const { return l + w; }
+  constexpr int Base() const { return t + h; }
+  // The block at this one's right, `largura` wide, on the same row.
+  constexpr TBloco AoLado(int largura) const { return {l + w, t, largura, h}; }
+  // The block below this one, `altura` high and as wide.
+  constexpr TBloco Abaixo(int altura) const { return {l, t + h, w, altura}; }
+  // The same block with another width or height.
+  constexpr TBloco ComLargura(int largura) const { return {l, t, largura, h}; }
+  constexpr TBloco ComAltura(int altura) const { return {l, t, w, altura}; }
+};
 
 struct Col5 { const char* cap; std::string val; };
 
@@ -86,6 +104,12 @@ rpt::TRLLabel& Caixa(rpt::TBand& b, int l, int t, int w, int h, const std::strin
   Quadro(b, l, t, w, h);
   Rotulo(b, l + 2, t + 1, w - 4, caption);
   return Rotulo(b, l + 2, t + 11, w - 4, "", size, bold);
+}
+
+rpt::TRLDraw& Quadro(rpt::TBand& b, const TBloco& k) { return Quadro(b, k.l, k.t, k.w, k.h); }
+rpt::TRLLabel& Caixa(rpt::TBand& b, const TBloco& k, const std::string& caption, double size = kValor,
+                     bool bold = false) {
+  return Caixa(b, k.l, k.t, k.w, k.h, caption, size, bold);
 }
 
 rpt::TRLMemo& Memo(rpt::TBand& b, int l, int t, int w, int h, double size = kValor, bool autoSize = true) {
@@ -360,7 +384,7 @@ std::string TfrmDACTeRL::GetTextoResumoCanhoto() const {
 // ---------------------------------------------------------------- A4 template
 
 namespace {
-constexpr int kLargura = 742;
+constexpr int kLargura = kLarguraBanda;
 constexpr int kLinhasPagina1 = 10;       // document rows that fit on the first page
 constexpr int kLinhasContinuacao = 59;   // and on each continuation page
 
@@ -573,6 +597,28 @@ void TfrmDACTeRLRetrato::MontarCanhoto(const Montagem& m) {
 
 // ---- A4 header: issuer, identification, key, protocol, QR code (every page).
 
+namespace {
+namespace cabecalho {
+constexpr int kAltura = 184;
+// Left: the issuer over two rows of boxes.
+constexpr TBloco kEmitente{0, 0, 315, kAltura};
+constexpr TBloco kLogo{kEmitente.l + 110, kEmitente.t + 3, 94, 62};
+constexpr TBloco kLogoExpandido{kEmitente.l + 2, kEmitente.t + 2, kEmitente.w - 4, 121};
+constexpr TBloco kTipoCTe{kEmitente.l, 125, 157, 28};
+constexpr TBloco kTipoServico = kTipoCTe.AoLado(kEmitente.w - kTipoCTe.w);
+constexpr TBloco kTomador = kTipoCTe.Abaixo(kEmitente.Base() - kTipoCTe.Base());
+constexpr TBloco kFormaPagamento = kTomador.AoLado(kTipoServico.w);
+constexpr int kFimDadosEmitente = kTipoCTe.t - 2;  // the issuer's lines end above the boxes
+// Right: the identification, the modal, one row of boxes, the key and the protocol.
+constexpr TBloco kIdentificacao = kEmitente.AoLado(kLarguraBanda - kEmitente.w);
+constexpr TBloco kModal{kIdentificacao.l + 115, kIdentificacao.t, kIdentificacao.Direita() - 430, 50};
+constexpr TBloco kLinhaIdentificacao{kIdentificacao.l, kModal.Base(), kIdentificacao.w, 26};
+constexpr TBloco kChave = kLinhaIdentificacao.Abaixo(81);
+constexpr TBloco kProtocolo = kChave.Abaixo(kIdentificacao.Base() - kChave.Base());
+constexpr TBloco kQRCode{kChave.l + 342, kChave.t + 1, 84, 84};
+}  // namespace cabecalho
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarCabecalho(const Montagem& m) {
   rpt::TReport& r = m.r;
   const TCTe& c = m.c;
@@ -583,21 +629,23 @@ void TfrmDACTeRLRetrato::MontarCabecalho(const Montagem& m) {
   const std::string& serie = m.serie;
   const std::string& chave = m.chave;
   Bands& B = *b_;
-  rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 184, "rlb_02_Cabecalho");
+  namespace k = cabecalho;
+  rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAltura, "rlb_02_Cabecalho");
   B.cabecalho = &b;
-  Quadro(b, 0, 0, 315, 184);
-  auto& logo = b.AddImage(110, 3, 94, 62);
+  Quadro(b, k::kEmitente);
+  auto& logo = b.AddImage(k::kLogo.l, k::kLogo.t, k::kLogo.w, k::kLogo.h);
   logo.Center = true;
   logo.Proportional = true;
   logo.Stretch = true;
   const bool temLogo = TDFeReportFortes::CarregarLogo(logo, d.Logo);
   if (d.ExpandeLogoMarca && temLogo) {
-    logo.SetBounds(2, 2, 311, 121);
+    logo.SetBounds(k::kLogoExpandido.l, k::kLogoExpandido.t, k::kLogoExpandido.w, k::kLogoExpandido.h);
     TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
   } else {
-    auto& nome = NomeEmitente(b, 3, temLogo ? 66 : 3, 309, 9, c.emit.xNome);
+    auto& nome = NomeEmitente(b, k::kEmitente.l + 3, temLogo ? k::kLogo.Base() + 1 : k::kEmitente.t + 3,
+                              k::kEmitente.w - 6, 9, c.emit.xNome);
     nome.Alignment = rpt::TAlignment::taCenter;
-    auto& dados = DadosEmitente(b, nome, 123, kValor - 0.5);
+    auto& dados = DadosEmitente(b, nome, k::kFimDadosEmitente, kValor - 0.5);
     dados.Alignment = rpt::TAlignment::taCenter;
     const auto& e = c.emit.enderEmit;
     dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
@@ -610,67 +658,79 @@ void TfrmDACTeRLRetrato::MontarCabecalho(const Montagem& m) {
     if (!util::Trim(d.Site).empty()) dados.Add("SITE: " + d.Site);
     if (!util::Trim(d.Email).empty()) dados.Add("E-MAIL: " + d.Email);
   }
-  Caixa(b, 0, 125, 157, 28, "TIPO DO CT-E").Caption = cte::tpCTToStrText(c.ide.tpCTe);
-  Caixa(b, 157, 125, 158, 28, "TIPO DO SERVIÇO").Caption = cte::TpServToStrText(c.ide.tpServ);
+  Caixa(b, k::kTipoCTe, "TIPO DO CT-E").Caption = cte::tpCTToStrText(c.ide.tpCTe);
+  Caixa(b, k::kTipoServico, "TIPO DO SERVIÇO").Caption = cte::TpServToStrText(c.ide.tpServ);
   if (!v300) {
     const auto toma = c.ide.toma4.xNome.empty() ? c.ide.toma03.Toma : c.ide.toma4.toma;
-    Caixa(b, 0, 153, 157, 31, "TOMADOR DO SERVIÇO").Caption = cte::TpTomadorToStrText(toma);
-    Caixa(b, 157, 153, 158, 31, "FORMA DE PAGAMENTO").Caption = cte::tpforPagToStrText(c.ide.forPag);
+    Caixa(b, k::kTomador, "TOMADOR DO SERVIÇO").Caption = cte::TpTomadorToStrText(toma);
+    Caixa(b, k::kFormaPagamento, "FORMA DE PAGAMENTO").Caption = cte::tpforPagToStrText(c.ide.forPag);
   } else if (!os) {
     const bool global = c.ide.indGlobalizado == dfe::TIndicador::tiSim;
-    Caixa(b, 0, 153, 157, 31, "INDICADOR DO CT-E GLOBALIZADO").Caption = global ? "SIM" : "NÃO";
-    auto& inf = Caixa(b, 157, 153, 158, 31, "INFORMAÇÕES DO CT-E GLOBALIZADO", kCaption);
+    Caixa(b, k::kTomador, "INDICADOR DO CT-E GLOBALIZADO").Caption = global ? "SIM" : "NÃO";
+    auto& inf = Caixa(b, k::kFormaPagamento, "INFORMAÇÕES DO CT-E GLOBALIZADO", kCaption);
     if (global) inf.Caption = util::Trim(c.infCTeNorm.infGlobalizado.xObs);
   } else {
-    Quadro(b, 0, 153, 315, 31);
-    Rotulo(b, 2, 154, 311, "CÓDIGO FISCAL DE OPERAÇÕES E PRESTAÇÕES - NATUREZA DA OPERAÇÃO");
-    auto& cfop = Rotulo(b, 2, 164, 311, util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp, kValor);
-    cfop.WordWrap = true;
+    constexpr TBloco cfop = k::kTomador.ComLargura(k::kEmitente.w);
+    Quadro(b, cfop);
+    Rotulo(b, cfop.l + 2, cfop.t + 1, cfop.w - 4, "CÓDIGO FISCAL DE OPERAÇÕES E PRESTAÇÕES - NATUREZA DA OPERAÇÃO");
+    auto& valor = Rotulo(b, cfop.l + 2, cfop.t + 11, cfop.w - 4,
+                         util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp, kValor);
+    valor.WordWrap = true;
   }
   // Identification.
-  Quadro(b, 315, 0, 427, 184);
-  Rotulo(b, 318, 2, 110, os ? "DACTE OS" : "DACTE", 12, true, rpt::TAlignment::taCenter);
-  auto& sub = Memo(b, 318, 20, 110, 30, kCaption, false);
+  constexpr TBloco id = k::kIdentificacao;
+  Quadro(b, id);
+  Rotulo(b, id.l + 3, id.t + 2, 110, os ? "DACTE OS" : "DACTE", 12, true, rpt::TAlignment::taCenter);
+  auto& sub = Memo(b, id.l + 3, id.t + 20, 110, 30, kCaption, false);
   sub.Alignment = rpt::TAlignment::taCenter;
   sub.Add(os ? "Documento Auxiliar do Conhecimento de Transporte Eletrônico para Outros Serviços"
              : "Documento Auxiliar do Conhecimento de Transporte Eletrônico");
-  Quadro(b, 430, 0, 312, 50);
-  Rotulo(b, 432, 2, 308, "MODAL", kCaption, false, rpt::TAlignment::taCenter);
-  Rotulo(b, 432, 16, 308, dfe::TpModalToStrText(c.ide.modal), 10, true, rpt::TAlignment::taCenter);
-  struct Col { int l, w; const char* cap; std::string val; };
-  const Col cols[] = {{315, 40, "MODELO", std::to_string(c.ide.modelo)},
-                      {355, 35, "SÉRIE", serie},
-                      {390, 70, "NÚMERO", numero},
-                      {460, 40, "FOLHA", ""},
-                      {500, 100, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)},
-                      {600, 142, "INSC. SUFRAMA DO DESTINATÁRIO", c.dest.ISUF}};
-  for (const auto& k : cols) Caixa(b, k.l, 50, k.w, 26, k.cap, kValor - 0.5).Caption = k.val;
-  auto& folha = b.AddSystemInfo(462, 61, 36, 12, rpt::TInfoType::itPageOfPages);
+  Quadro(b, k::kModal);
+  Rotulo(b, k::kModal.l + 2, k::kModal.t + 2, k::kModal.w - 4, "MODAL", kCaption, false, rpt::TAlignment::taCenter);
+  Rotulo(b, k::kModal.l + 2, k::kModal.t + 16, k::kModal.w - 4, dfe::TpModalToStrText(c.ide.modal), 10, true,
+         rpt::TAlignment::taCenter);
+  // The row's boxes, each from the left of the one before.
+  struct Col { int w; const char* cap; std::string val; };
+  const Col cols[] = {{40, "MODELO", std::to_string(c.ide.modelo)},
+                      {35, "SÉRIE", serie},
+                      {70, "NÚMERO", numero},
+                      {40, "FOLHA", ""},
+                      {100, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)},
+                      {142, "INSC. SUFRAMA DO DESTINATÁRIO", c.dest.ISUF}};
+  int l = k::kLinhaIdentificacao.l, folhaL = 0;
+  for (const auto& col : cols) {
+    Caixa(b, l, k::kLinhaIdentificacao.t, col.w, k::kLinhaIdentificacao.h, col.cap, kValor - 0.5).Caption = col.val;
+    if (&col == &cols[3]) folhaL = l;  // the page count goes in "FOLHA"
+    l += col.w;
+  }
+  auto& folha = b.AddSystemInfo(folhaL + 2, k::kLinhaIdentificacao.t + 11, 36, 12, rpt::TInfoType::itPageOfPages);
   folha.Digits = 2;
   folha.Font = Fonte(kValor - 0.5);
   // Key block, QR code at its right.
+  constexpr TBloco ch = k::kChave;
   const std::string qr = util::Trim(c.infCTeSupl.qrCodCTe);
-  const int larg = qr.empty() ? 419 : 330;
+  const int larg = qr.empty() ? ch.w - 8 : 330;
   // The bars keep clear of the frames: readers need a quiet zone.
-  b.AddBarcode(332, 80, larg - 24, 30).Caption = chave;
-  Rotulo(b, 320, 112, larg, "Chave de acesso");
-  Rotulo(b, 320, 121, larg, dfe::FormatarChaveAcesso(chave), 8, true, rpt::TAlignment::taCenter);
-  LinhaH(b, 315, 133, qr.empty() ? 427 : 340);
+  b.AddBarcode(ch.l + 17, ch.t + 4, larg - 24, 30).Caption = chave;
+  Rotulo(b, ch.l + 5, ch.t + 36, larg, "Chave de acesso");
+  Rotulo(b, ch.l + 5, ch.t + 45, larg, dfe::FormatarChaveAcesso(chave), 8, true, rpt::TAlignment::taCenter);
+  LinhaH(b, ch.l, ch.t + 57, qr.empty() ? ch.w : k::kQRCode.l - 2 - ch.l);
   if (!qr.empty()) {
-    auto& q = b.AddQRCode(657, 77, 84, 84);
+    auto& q = b.AddQRCode(k::kQRCode.l, k::kQRCode.t, k::kQRCode.w, k::kQRCode.h);
     q.Text = qr;
     q.QuietZone = 3;
-    LinhaV(b, 655, 76, 78);
+    LinhaV(b, k::kQRCode.l - 2, ch.t, k::kProtocolo.t - ch.t - 3);
   }
-  auto& consulta1 = Rotulo(b, 320, 136, larg, "Consulta de autenticidade no portal nacional do CT-e, no site da Sefaz",
+  auto& consulta1 = Rotulo(b, ch.l + 5, ch.t + 60, larg, "Consulta de autenticidade no portal nacional do CT-e, no site da Sefaz",
                            kValor - 1, false, rpt::TAlignment::taCenter);
-  auto& consulta2 = Rotulo(b, 320, 146, larg, "Autorizadora, ou em http://www.cte.fazenda.gov.br/portal", kValor - 1,
+  auto& consulta2 = Rotulo(b, ch.l + 5, ch.t + 70, larg, "Autorizadora, ou em http://www.cte.fazenda.gov.br/portal", kValor - 1,
                            false, rpt::TAlignment::taCenter);
-  auto& contingencia = b.AddBarcode(332, 136, larg - 24, 20);
+  auto& contingencia = b.AddBarcode(ch.l + 17, ch.t + 60, larg - 24, 20);
   contingencia.Visible = false;
-  Quadro(b, 315, 157, 427, 27);
-  B.protocoloCaption = &Rotulo(b, 318, 158, 420, "N. PROTOCOLO");
-  B.protocolo = &Rotulo(b, 318, 168, 420, "", 8, true, rpt::TAlignment::taCenter);
+  constexpr TBloco pr = k::kProtocolo;
+  Quadro(b, pr);
+  B.protocoloCaption = &Rotulo(b, pr.l + 3, pr.t + 1, pr.w - 7, "N. PROTOCOLO");
+  B.protocolo = &Rotulo(b, pr.l + 3, pr.t + 11, pr.w - 7, "", 8, true, rpt::TAlignment::taCenter);
 
   // Protocol block by the form of emission.
   using E = dfe::TpcnTipoEmissao;
