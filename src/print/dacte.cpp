@@ -515,15 +515,37 @@ void TfrmDACTeRLRetrato::Montar() {
 
 // ---- A4 stubs: the receipt stub and its cut line, at the top or at the foot.
 
+namespace {
+namespace canhoto {
+constexpr int kAlturaCorte = 12;
+constexpr TBloco kCorte{0, 5, kLarguraBanda, 2};
+// The standard stub: the declaration over the name, signature, dates and document boxes.
+constexpr int kAltura = 72;
+constexpr TBloco kDeclaracao{0, 0, kLarguraBanda, 14};
+constexpr TBloco kNome = kDeclaracao.Abaixo(kAltura - kDeclaracao.h).ComLargura(160);
+constexpr TBloco kAssinatura = kNome.AoLado(170);
+constexpr TBloco kDatas = kAssinatura.AoLado(130);
+constexpr TBloco kDocumento = kDatas.AoLado(kLarguraBanda - kDatas.Direita());
+// The bar stub: declaration and signature at the left, the key's bars at the right.
+constexpr int kAlturaBarra = 65, kAlturaResumoBarra = 20;
+constexpr int kLarguraReciboBarra = 440, kLarguraDataBarra = 150;
+// The air stub: the declarations over the two parties' boxes.
+constexpr int kAlturaAereo = 116;
+constexpr TBloco kParteAerea{0, 46, kLarguraBanda / 2, kAlturaAereo - 46};
+}  // namespace canhoto
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarCorte(const Montagem& m) {
+  namespace k = canhoto;
   rpt::TReport& r = m.r;
-  rpt::TBand& b = r.AddBand(m.tipoCanhoto, 12, "rlb_DivisaoRecibo");
-  auto& l = b.AddDraw(0, 5, kLargura, 2, rpt::TDrawKind::dkHorizontalLine);
+  rpt::TBand& b = r.AddBand(m.tipoCanhoto, k::kAlturaCorte, "rlb_DivisaoRecibo");
+  auto& l = b.AddDraw(k::kCorte.l, k::kCorte.t, k::kCorte.w, k::kCorte.h, rpt::TDrawKind::dkHorizontalLine);
   l.PenStyle = rpt::TPenStyle::psDot;
   b.BeforePrint = SoPagina1;
 }
 
 void TfrmDACTeRLRetrato::MontarCanhoto(const Montagem& m) {
+  namespace k = canhoto;
   rpt::TReport& r = m.r;
   const TCTe& c = m.c;
   const TVAZaCTeDACTeRL& d = m.d;
@@ -535,63 +557,68 @@ void TfrmDACTeRLRetrato::MontarCanhoto(const Montagem& m) {
   const bool aereo = c.ide.modal == dfe::TpcteModal::mdAereo;
   const std::string declaracao = kDeclaracaoRecibo;
   if (d.PosCanhotoLayout == dfe::TPosReciboLayout::prlBarra) {
-    const int h = 65 + (d.ExibeResumoCanhoto ? 20 : 0);
+    const int h = k::kAlturaBarra + (d.ExibeResumoCanhoto ? k::kAlturaResumoBarra : 0);
     rpt::TBand& b = r.AddBand(m.tipoCanhoto, h, "rlb_01_ReciboBarra");
     b.BeforePrint = SoPagina1;
     Quadro(b, 0, 0, kLargura, h);
-    Rotulo(b, 3, 2, 430, declaracao, kCaption).WordWrap = true;
+    const TBloco recibo{0, 0, k::kLarguraReciboBarra, h};
+    const TBloco documento = recibo.AoLado(kLargura - recibo.w);
+    Rotulo(b, recibo.l + 3, recibo.t + 2, recibo.w - 10, declaracao, kCaption).WordWrap = true;
     const int regua = d.ExibeResumoCanhoto ? 40 : 25;
-    LinhaH(b, 0, regua, 440);
-    LinhaV(b, 440, 0, h);
-    Rotulo(b, 3, regua + 3, 200, "DATA DE RECEBIMENTO");
-    LinhaV(b, 150, regua, h - regua);
-    Rotulo(b, 153, regua + 3, 285, "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
+    LinhaH(b, recibo.l, regua, recibo.w);
+    LinhaV(b, documento.l, documento.t, h);
+    Rotulo(b, recibo.l + 3, regua + 3, 200, "DATA DE RECEBIMENTO");
+    LinhaV(b, recibo.l + k::kLarguraDataBarra, regua, h - regua);
+    Rotulo(b, recibo.l + k::kLarguraDataBarra + 3, regua + 3, recibo.w - k::kLarguraDataBarra - 5,
+           "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
     const int topo = d.ExibeResumoCanhoto ? regua / 2 - 5 : 1;
-    Rotulo(b, 445, topo, 30, "CT-e", kValor, true);
-    Rotulo(b, 475, topo, 120, "Nº " + numero, kValor, true);
-    Rotulo(b, 600, topo, 100, "SÉRIE " + serie, kValor, true);
-    b.AddBarcode(450, regua + 2, 285, h - regua - 6).Caption = chave;
+    Rotulo(b, documento.l + 5, topo, 30, "CT-e", kValor, true);
+    Rotulo(b, documento.l + 35, topo, 120, "Nº " + numero, kValor, true);
+    Rotulo(b, documento.l + 160, topo, 100, "SÉRIE " + serie, kValor, true);
+    b.AddBarcode(documento.l + 10, regua + 2, 285, h - regua - 6).Caption = chave;
     return;
   }
   if (aereo) {
-    rpt::TBand& b = r.AddBand(m.tipoCanhoto, 116, "rlb_01_Recibo_Aereo");
+    rpt::TBand& b = r.AddBand(m.tipoCanhoto, k::kAlturaAereo, "rlb_01_Recibo_Aereo");
     b.Enabled = normalOuComp;
     b.BeforePrint = SoPagina1;
-    Quadro(b, 0, 0, kLargura, 116);
-    Rotulo(b, 3, 2, 736, declaracao);
-    auto& m = Memo(b, 3, 14, 736, 30, kCaption, false);
+    Quadro(b, 0, 0, kLargura, k::kAlturaAereo);
+    Rotulo(b, 3, 2, kLargura - 6, declaracao);
+    auto& m = Memo(b, 3, 14, kLargura - 6, 30, kCaption, false);
     m.SetText(kResponsabilidadeAerea);
-    for (int k = 0; k < 2; ++k) {
-      const int l = k * 371;
-      Quadro(b, l, 46, 371, 70);
-      Rotulo(b, l + 3, 48, 200, k == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
-      Rotulo(b, l + 3, 62, 180, "NOME");
-      Rotulo(b, l + 190, 62, 170, "RG");
-      Rotulo(b, l + 3, 86, 180, "DATA / HORA");
-      Rotulo(b, l + 190, 86, 170, "ASSINATURA");
+    for (int i = 0; i < 2; ++i) {
+      const TBloco p{k::kParteAerea.l + i * k::kParteAerea.w, k::kParteAerea.t, k::kParteAerea.w, k::kParteAerea.h};
+      Quadro(b, p);
+      Rotulo(b, p.l + 3, p.t + 2, 200, i == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
+      Rotulo(b, p.l + 3, p.t + 16, 180, "NOME");
+      Rotulo(b, p.l + 190, p.t + 16, 170, "RG");
+      Rotulo(b, p.l + 3, p.t + 40, 180, "DATA / HORA");
+      Rotulo(b, p.l + 190, p.t + 40, 170, "ASSINATURA");
     }
     return;
   }
-  rpt::TBand& b = r.AddBand(m.tipoCanhoto, 72, "rlb_01_Recibo");
+  rpt::TBand& b = r.AddBand(m.tipoCanhoto, k::kAltura, "rlb_01_Recibo");
   b.Enabled = normalOuComp;
   b.BeforePrint = SoPagina1;
-  Quadro(b, 0, 0, kLargura, 72);
-  Rotulo(b, 3, 2, 736, declaracao);
-  LinhaH(b, 0, 14, kLargura);
-  Rotulo(b, 3, 16, 150, "NOME");
-  Rotulo(b, 3, 42, 150, "RG");
-  LinhaV(b, 160, 14, 58);
-  Rotulo(b, 163, 16, 150, "ASSINATURA / CARIMBO");
-  LinhaV(b, 330, 14, 58);
-  Rotulo(b, 333, 16, 120, "CHEGADA DATA/HORA");
-  Rotulo(b, 333, 30, 120, "__/__/__    __:__", kValor);
-  Rotulo(b, 333, 42, 120, "SAÍDA DATA/HORA");
-  Rotulo(b, 333, 56, 120, "__/__/__    __:__", kValor);
-  LinhaV(b, 460, 14, 58);
-  Rotulo(b, 463, 18, 276, os ? "CT-E OS" : "CT-E", 10, true, rpt::TAlignment::taCenter);
-  Rotulo(b, 463, 36, 140, "N. " + numero, kValor, true);
-  Rotulo(b, 610, 36, 120, "SÉRIE: " + serie, kValor, true);
-  auto& resumo = Rotulo(b, 3, 60, 456, d.ExibeResumoCanhoto ? GetTextoResumoCanhoto() : "");
+  Quadro(b, 0, 0, kLargura, k::kAltura);
+  Rotulo(b, k::kDeclaracao.l + 3, k::kDeclaracao.t + 2, k::kDeclaracao.w - 6, declaracao);
+  LinhaH(b, k::kDeclaracao.l, k::kDeclaracao.Base(), k::kDeclaracao.w);
+  Rotulo(b, k::kNome.l + 3, k::kNome.t + 2, 150, "NOME");
+  Rotulo(b, k::kNome.l + 3, k::kNome.t + 28, 150, "RG");
+  LinhaV(b, k::kAssinatura.l, k::kAssinatura.t, k::kAssinatura.h);
+  Rotulo(b, k::kAssinatura.l + 3, k::kAssinatura.t + 2, 150, "ASSINATURA / CARIMBO");
+  LinhaV(b, k::kDatas.l, k::kDatas.t, k::kDatas.h);
+  Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 2, 120, "CHEGADA DATA/HORA");
+  Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 16, 120, "__/__/__    __:__", kValor);
+  Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 28, 120, "SAÍDA DATA/HORA");
+  Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 42, 120, "__/__/__    __:__", kValor);
+  LinhaV(b, k::kDocumento.l, k::kDocumento.t, k::kDocumento.h);
+  Rotulo(b, k::kDocumento.l + 3, k::kDocumento.t + 4, k::kDocumento.w - 6, os ? "CT-E OS" : "CT-E", 10, true,
+         rpt::TAlignment::taCenter);
+  Rotulo(b, k::kDocumento.l + 3, k::kDocumento.t + 22, 140, "N. " + numero, kValor, true);
+  Rotulo(b, k::kDocumento.l + 150, k::kDocumento.t + 22, 120, "SÉRIE: " + serie, kValor, true);
+  auto& resumo = Rotulo(b, k::kNome.l + 3, k::kNome.t + 46, k::kDatas.Direita() - 4,
+                        d.ExibeResumoCanhoto ? GetTextoResumoCanhoto() : "");
   resumo.Visible = false;  // kept, as the layout keeps it, but not shown
 }
 
