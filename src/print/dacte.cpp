@@ -792,88 +792,110 @@ void TfrmDACTeRLRetrato::MontarCabecalho(const Montagem& m) {
 
 // ---- A4 parties.
 
+namespace {
+namespace partes {
+// A CT-e: operation and route, the four parties two by two, the taker.
+constexpr int kAltura = 202;
+constexpr TBloco kCFOP{0, 0, kLarguraBanda, 24};
+constexpr TBloco kOrigem = kCFOP.Abaixo(24).ComLargura(kLarguraBanda / 2);
+constexpr TBloco kDestino = kOrigem.AoLado(kLarguraBanda - kOrigem.w);
+constexpr int kAlturaParte = 60;  // six lines ten apart
+constexpr TBloco kRemetente = kOrigem.Abaixo(kAlturaParte);
+constexpr TBloco kDestinatario = kRemetente.AoLado(kDestino.w);
+constexpr TBloco kExpedidor = kRemetente.Abaixo(kAlturaParte);
+constexpr TBloco kRecebedor = kExpedidor.AoLado(kDestino.w);
+constexpr TBloco kTomador{0, kExpedidor.Base(), kLarguraBanda, kAltura - kExpedidor.Base()};
+// A CT-e OS: start, route and end, then the taker.
+constexpr int kAlturaOS = 69;
+constexpr TBloco kInicioOS{0, 0, 247, 24};
+constexpr TBloco kPercursoOS = kInicioOS.AoLado(248);
+constexpr TBloco kTerminoOS = kPercursoOS.AoLado(kLarguraBanda - kPercursoOS.Direita());
+constexpr TBloco kTomadorOS{0, kInicioOS.Base(), kLarguraBanda, kAlturaOS - kInicioOS.Base()};
+}  // namespace partes
+
+// The taker's block: name, municipality and CEP on its first line, the
+// address on the second, documents, country and phone on the third, each
+// line `linha2` and `linha3` below the block's top.
+struct TTomador {
+  rpt::TRLLabel *nome, *mun, *cep, *end, *doc, *ie, *pais, *fone;
+};
+TTomador BlocoTomador(rpt::TBand& b, const TBloco& k, int linha2, int linha3) {
+  Quadro(b, k);
+  TTomador t{};
+  const int l1 = k.t, l2 = k.t + linha2, l3 = k.t + linha3;
+  Rotulo(b, k.l + 2, l1 + 1, 90, "TOMADOR DO SERVIÇO");
+  t.nome = &Rotulo(b, k.l + 92, l1, 400, "", kValor, true);
+  Rotulo(b, k.l + 500, l1 + 1, 50, "MUNICÍPIO");
+  t.mun = &Rotulo(b, k.l + 545, l1, 130, "", kValor - 0.5);
+  Rotulo(b, k.l + 678, l1 + 1, 20, "CEP");
+  t.cep = &Rotulo(b, k.l + 696, l1, k.w - 696, "", kValor - 0.5);
+  Rotulo(b, k.l + 2, l2 + 1, 50, "ENDEREÇO");
+  t.end = &Rotulo(b, k.l + 52, l2, k.w - 52, "", kValor - 0.5);
+  Rotulo(b, k.l + 2, l3 + 1, 50, "CNPJ/CPF");
+  t.doc = &Rotulo(b, k.l + 52, l3, 120, "", kValor - 0.5);
+  Rotulo(b, k.l + 180, l3 + 1, 80, "INSCRIÇÃO ESTADUAL");
+  t.ie = &Rotulo(b, k.l + 260, l3, 120, "", kValor - 0.5);
+  Rotulo(b, k.l + 400, l3 + 1, 30, "PAÍS");
+  t.pais = &Rotulo(b, k.l + 430, l3, 120, "", kValor - 0.5);
+  Rotulo(b, k.l + 560, l3 + 1, 30, "FONE");
+  t.fone = &Rotulo(b, k.l + 590, l3, 150, "", kValor - 0.5);
+  return t;
+}
+
+template <class P>
+void PreencherTomador(const TTomador& t, const P& p, const cte::TEndereco& e) {
+  t.nome->Caption = p.xNome;
+  t.end->Caption = e.xLgr + ", " + e.nro + " - " + e.xCpl + " - " + e.xBairro;
+  t.mun->Caption = e.xMun + " - " + e.UF;
+  t.cep->Caption = fmt::CEP(e.CEP);
+  t.doc->Caption = fmt::CNPJouCPF(p.CNPJCPF);
+  t.ie->Caption = p.IE;
+  t.pais->Caption = e.xPais;
+  t.fone->Caption = fmt::Fone(p.fone);
+}
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarPartes(const Montagem& m) {
+  namespace k = partes;
   const TCTe& c = m.c;
   const bool os = m.os;
   // Parties of a CT-e.
   if (!os) {
-    rpt::TBand& b = m.Corpo(202, "rlb_03_DadosDACTe");
-    Caixa(b, 0, 0, kLargura, 24, "CFOP - NATUREZA DA OPERAÇÃO").Caption =
-        util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
-    Caixa(b, 0, 24, 371, 24, "ORIGEM DA PRESTAÇÃO").Caption =
+    rpt::TBand& b = m.Corpo(k::kAltura, "rlb_03_DadosDACTe");
+    Caixa(b, k::kCFOP, "CFOP - NATUREZA DA OPERAÇÃO").Caption = util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
+    Caixa(b, k::kOrigem, "ORIGEM DA PRESTAÇÃO").Caption =
         c.ide.xMunIni + " - " + c.ide.UFIni + " - " + CodigoMunicipio(c.ide.cMunIni);
-    Caixa(b, 371, 24, 371, 24, "DESTINO DA PRESTAÇÃO").Caption =
+    Caixa(b, k::kDestino, "DESTINO DA PRESTAÇÃO").Caption =
         c.ide.xMunFim + " - " + c.ide.UFFim + " - " + CodigoMunicipio(c.ide.cMunFim);
-    PreencherParte(BlocoParte(b, 0, 48, 371, "REMETENTE", "PAÍS"), c.rem, c.rem.enderReme);
-    PreencherParte(BlocoParte(b, 371, 48, 371, "DESTINATÁRIO", "PAÍS"), c.dest, c.dest.enderDest);
-    const TParte exped = BlocoParte(b, 0, 108, 371, "EXPEDIDOR", "PAIS");
+    auto parte = [&](const TBloco& p, const char* titulo, const char* pais) {
+      return BlocoParte(b, p.l, p.t, p.w, titulo, pais, k::kAlturaParte / 6);
+    };
+    PreencherParte(parte(k::kRemetente, "REMETENTE", "PAÍS"), c.rem, c.rem.enderReme);
+    PreencherParte(parte(k::kDestinatario, "DESTINATÁRIO", "PAÍS"), c.dest, c.dest.enderDest);
+    const TParte exped = parte(k::kExpedidor, "EXPEDIDOR", "PAIS");
     if (!c.exped.xNome.empty()) PreencherParte(exped, c.exped, c.exped.enderExped);
-    const TParte receb = BlocoParte(b, 371, 108, 371, "RECEBEDOR", "PAIS");
+    const TParte receb = parte(k::kRecebedor, "RECEBEDOR", "PAIS");
     if (!c.receb.xNome.empty()) PreencherParte(receb, c.receb, c.receb.enderReceb);
     // Taker: one-line address.
-    Quadro(b, 0, 168, kLargura, 34);
-    Rotulo(b, 2, 169, 90, "TOMADOR DO SERVIÇO");
-    auto& nome = Rotulo(b, 92, 168, 400, "", kValor, true);
-    Rotulo(b, 500, 169, 50, "MUNICÍPIO");
-    auto& mun = Rotulo(b, 545, 168, 130, "", kValor - 0.5);
-    Rotulo(b, 678, 169, 20, "CEP");
-    auto& cep = Rotulo(b, 696, 168, 46, "", kValor - 0.5);
-    Rotulo(b, 2, 180, 50, "ENDEREÇO");
-    auto& end = Rotulo(b, 52, 179, 690, "", kValor - 0.5);
-    Rotulo(b, 2, 191, 50, "CNPJ/CPF");
-    auto& doc = Rotulo(b, 52, 190, 120, "", kValor - 0.5);
-    Rotulo(b, 180, 191, 80, "INSCRIÇÃO ESTADUAL");
-    auto& ie = Rotulo(b, 260, 190, 120, "", kValor - 0.5);
-    Rotulo(b, 400, 191, 30, "PAÍS");
-    auto& pais = Rotulo(b, 430, 190, 120, "", kValor - 0.5);
-    Rotulo(b, 560, 191, 30, "FONE");
-    auto& fone = Rotulo(b, 590, 190, 150, "", kValor - 0.5);
-    auto fill = [&](const auto& p, const cte::TEndereco& e) {
-      nome.Caption = p.xNome;
-      end.Caption = e.xLgr + ", " + e.nro + " - " + e.xCpl + " - " + e.xBairro;
-      mun.Caption = e.xMun + " - " + e.UF;
-      cep.Caption = fmt::CEP(e.CEP);
-      doc.Caption = fmt::CNPJouCPF(p.CNPJCPF);
-      ie.Caption = p.IE;
-      pais.Caption = e.xPais;
-      fone.Caption = fmt::Fone(p.fone);
-    };
-    if (!c.ide.toma4.xNome.empty()) fill(c.ide.toma4, c.ide.toma4.enderToma);
+    const TTomador toma = BlocoTomador(b, k::kTomador, 11, 22);
+    if (!c.ide.toma4.xNome.empty()) PreencherTomador(toma, c.ide.toma4, c.ide.toma4.enderToma);
     else switch (c.ide.toma03.Toma) {
-        case cte::TpcteTomador::tmRemetente: fill(c.rem, c.rem.enderReme); break;
-        case cte::TpcteTomador::tmExpedidor: fill(c.exped, c.exped.enderExped); break;
-        case cte::TpcteTomador::tmRecebedor: fill(c.receb, c.receb.enderReceb); break;
-        case cte::TpcteTomador::tmDestinatario: fill(c.dest, c.dest.enderDest); break;
+        case cte::TpcteTomador::tmRemetente: PreencherTomador(toma, c.rem, c.rem.enderReme); break;
+        case cte::TpcteTomador::tmExpedidor: PreencherTomador(toma, c.exped, c.exped.enderExped); break;
+        case cte::TpcteTomador::tmRecebedor: PreencherTomador(toma, c.receb, c.receb.enderReceb); break;
+        case cte::TpcteTomador::tmDestinatario: PreencherTomador(toma, c.dest, c.dest.enderDest); break;
         default: break;
       }
   } else {
-    rpt::TBand& b = m.Corpo(69, "rlb_03_DadosDACTe_OS");
-    Caixa(b, 0, 0, 247, 24, "INÍCIO DA PRESTAÇÃO").Caption =
+    rpt::TBand& b = m.Corpo(k::kAlturaOS, "rlb_03_DadosDACTe_OS");
+    Caixa(b, k::kInicioOS, "INÍCIO DA PRESTAÇÃO").Caption =
         c.ide.xMunIni + " - " + c.ide.UFIni + " - " + CodigoMunicipio(c.ide.cMunIni);
     std::string percurso;
-    for (int k = 0; k < c.ide.infPercurso.Count(); ++k) percurso += (k ? " - " : "") + c.ide.infPercurso[k].UFPer;
-    Caixa(b, 247, 0, 248, 24, "PERCURSO DO VEÍCULO").Caption = percurso;
-    Caixa(b, 495, 0, 247, 24, "TÉRMINO DA PRESTAÇÃO").Caption =
+    for (int i = 0; i < c.ide.infPercurso.Count(); ++i) percurso += (i ? " - " : "") + c.ide.infPercurso[i].UFPer;
+    Caixa(b, k::kPercursoOS, "PERCURSO DO VEÍCULO").Caption = percurso;
+    Caixa(b, k::kTerminoOS, "TÉRMINO DA PRESTAÇÃO").Caption =
         c.ide.xMunFim + " - " + c.ide.UFFim + " - " + CodigoMunicipio(c.ide.cMunFim);
-    const auto& t = c.toma;
-    const auto& e = t.enderToma;
-    Quadro(b, 0, 24, kLargura, 45);
-    Rotulo(b, 2, 25, 90, "TOMADOR DO SERVIÇO");
-    Rotulo(b, 92, 24, 400, t.xNome, kValor, true);
-    Rotulo(b, 500, 25, 50, "MUNICÍPIO");
-    Rotulo(b, 545, 24, 130, e.xMun + " - " + e.UF, kValor - 0.5);
-    Rotulo(b, 678, 25, 20, "CEP");
-    Rotulo(b, 696, 24, 46, fmt::CEP(e.CEP), kValor - 0.5);
-    Rotulo(b, 2, 38, 50, "ENDEREÇO");
-    Rotulo(b, 52, 37, 690, e.xLgr + ", " + e.nro + " - " + e.xCpl + " - " + e.xBairro, kValor - 0.5);
-    Rotulo(b, 2, 52, 50, "CNPJ/CPF");
-    Rotulo(b, 52, 51, 120, fmt::CNPJouCPF(t.CNPJCPF), kValor - 0.5);
-    Rotulo(b, 180, 52, 80, "INSCRIÇÃO ESTADUAL");
-    Rotulo(b, 260, 51, 120, t.IE, kValor - 0.5);
-    Rotulo(b, 400, 52, 30, "PAÍS");
-    Rotulo(b, 430, 51, 120, e.xPais, kValor - 0.5);
-    Rotulo(b, 560, 52, 30, "FONE");
-    Rotulo(b, 590, 51, 150, fmt::Fone(t.fone), kValor - 0.5);
+    PreencherTomador(BlocoTomador(b, k::kTomadorOS, 13, 27), c.toma, c.toma.enderToma);
   }
 }
 
