@@ -75,6 +75,8 @@ struct TBloco {
   // The same block with another width or height.
   constexpr TBloco ComLargura(int largura) const { return {l, t, largura, h}; }
   constexpr TBloco ComAltura(int altura) const { return {l, t, w, altura}; }
+  // The same block `dy` lower.
+  constexpr TBloco Descido(int dy) const { return {l, t + dy, w, h}; }
 };
 
 struct Col5 { const char* cap; std::string val; };
@@ -186,15 +188,18 @@ void PreencherParte(const TParte& p, const P& parte, const E& end) {
 
 // A titled band of columns, one memo per column, that grows with its lines.
 struct TColuna { const char* caption; int width; };
+// The title's row, and below it the columns: their captions, then their lines.
+constexpr TBloco kTituloTabela{0, 0, kLarguraBanda, 11};
+constexpr int kCaptionColuna = kTituloTabela.Base() + 1, kLinhasColuna = kTituloTabela.Base() + 11;
 std::vector<rpt::TRLMemo*> Tabela(rpt::TBand& b, const std::string& titulo, const std::vector<TColuna>& cols) {
   b.AutoSize = true;
-  Quadro(b, 0, 0, kLarguraBanda, 11);
-  Rotulo(b, 0, 1, kLarguraBanda, titulo, kCaption, true, rpt::TAlignment::taCenter);
+  Quadro(b, kTituloTabela);
+  Rotulo(b, kTituloTabela.l, kTituloTabela.t + 1, kTituloTabela.w, titulo, kCaption, true, rpt::TAlignment::taCenter);
   std::vector<rpt::TRLMemo*> memos;
-  int l = 0;
+  int l = kTituloTabela.l;
   for (const auto& c : cols) {
-    Rotulo(b, l + 2, 12, c.width - 4, c.caption);
-    memos.push_back(&Memo(b, l + 2, 22, c.width - 4, 12, kValor - 1));
+    Rotulo(b, l + 2, kCaptionColuna, c.width - 4, c.caption);
+    memos.push_back(&Memo(b, l + 2, kLinhasColuna, c.width - 4, 12, kValor - 1));
     l += c.width;
   }
   return memos;
@@ -204,9 +209,10 @@ std::vector<rpt::TRLMemo*> Tabela(rpt::TBand& b, const std::string& titulo, cons
 void FecharTabela(rpt::TBand& b, const std::vector<rpt::TRLMemo*>& memos, const std::vector<TColuna>& cols) {
   int h = 12;
   for (auto* m : memos) h = std::max(h, m->MeasuredHeight());
-  Quadro(b, 0, 11, kLarguraBanda, h + 14);
-  int l = 0;
-  for (size_t k = 0; k + 1 < cols.size(); ++k) LinhaV(b, l += cols[k].width, 11, h + 14);
+  const int topo = kTituloTabela.Base(), altura = h + (kLinhasColuna - topo) + 3;
+  Quadro(b, kTituloTabela.l, topo, kTituloTabela.w, altura);
+  int l = kTituloTabela.l;
+  for (size_t k = 0; k + 1 < cols.size(); ++k) LinhaV(b, l += cols[k].width, topo, altura);
 }
 
 // The tax row's cells by the ICMS situation; from layout 3.00 the retained
@@ -901,7 +907,25 @@ void TfrmDACTeRLRetrato::MontarPartes(const Montagem& m) {
 
 // ---- A4 cargo: goods, complemented keys, dangerous goods, the CT-e OS service.
 
+namespace {
+namespace carga {
+// The product row over the quantities and, before layout 3.00, the insurance.
+constexpr int kAltura = 90;
+constexpr TBloco kProduto{0, 0, 300, 26};
+constexpr TBloco kOutras = kProduto.AoLado(300);
+constexpr TBloco kValor = kOutras.AoLado(kLarguraBanda - kOutras.Direita());
+constexpr TBloco kQuantidades{0, kProduto.Base(), kLarguraBanda, kAltura - kProduto.Base()};
+constexpr int kSeguros = 375;  // where the insurance columns start (layouts before 3.00)
+// The complemented CT-e's keys, in two halves under the title.
+constexpr int kAlturaComplemento = 81;
+constexpr TBloco kTituloComplemento{0, 0, kLarguraBanda, 11};
+constexpr TBloco kChavesEsquerda{0, kTituloComplemento.Base(), kLarguraBanda / 2, kAlturaComplemento - 11};
+constexpr TBloco kChavesDireita = kChavesEsquerda.AoLado(kLarguraBanda - kChavesEsquerda.w);
+}  // namespace carga
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
+  namespace k = carga;
   const TCTe& c = m.c;
   const bool os = m.os;
   const bool v300 = m.v300;
@@ -909,11 +933,11 @@ void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
   const T tp = m.tp;
   // Cargo.
   if ((tp == T::tcNormal || tp == T::tcSubstituto) && !os) {
-    rpt::TBand& b = m.Corpo(90, "rlb_04_DadosNotaFiscal");
+    rpt::TBand& b = m.Corpo(k::kAltura, "rlb_04_DadosNotaFiscal");
     const auto& carga = c.infCTeNorm.infCarga;
-    Caixa(b, 0, 0, 300, 26, "PRODUTO PREDOMINANTE").Caption = carga.proPred;
-    Caixa(b, 300, 0, 300, 26, "OUTRAS CARACTERÍSTICAS DA CARGA").Caption = carga.xOutCat;
-    auto& vc = Caixa(b, 600, 0, 142, 26, "VALOR TOTAL DA MERCADORIA", kValor, true);
+    Caixa(b, k::kProduto, "PRODUTO PREDOMINANTE").Caption = carga.proPred;
+    Caixa(b, k::kOutras, "OUTRAS CARACTERÍSTICAS DA CARGA").Caption = carga.xOutCat;
+    auto& vc = Caixa(b, k::kValor, "VALOR TOTAL DA MERCADORIA", kValor, true);
     vc.Caption = Valor2(carga.vCarga);
     vc.Alignment = rpt::TAlignment::taRightJustify;
     // From layout 3.00 the insurance columns are gone and the quantities spread out.
@@ -921,24 +945,25 @@ void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
     const int l2[] = {0, 75, 150, 225, 300}, w2[] = {75, 75, 75, 75, 75};
     const char* caps[] = {"PESO BRUTO (Kg)", "PESO BASE CÁLC. (Kg)", "PESO AFERIDO (Kg)", "CUBAGEM (M3)",
                           "QTDE. VOLUMES (Unid)"};
+    constexpr TBloco linha = k::kQuantidades;
+    // A captioned column of the row, its lines below the caption.
+    auto coluna = [&](int l, int w, const char* cap, double tamanho) {
+      Quadro(b, l, linha.t, w, linha.h);
+      Rotulo(b, l + 2, linha.t + 1, w - 4, cap);
+      return &Memo(b, l + 2, linha.t + 11, w - 4, linha.h - 14, tamanho, false);
+    };
     rpt::TRLMemo* q[5];
-    for (int k = 0; k < 5; ++k) {
-      const int l = v300 ? l3[k] : l2[k], w = v300 ? w3[k] : w2[k];
-      Quadro(b, l, 26, w, 64);
-      Rotulo(b, l + 2, 27, w - 4, caps[k]);
-      q[k] = &Memo(b, l + 2, 37, w - 4, 50, kValor - 0.5, false);
-    }
+    for (int i = 0; i < 5; ++i)
+      q[i] = coluna(linha.l + (v300 ? l3[i] : l2[i]), v300 ? w3[i] : w2[i], caps[i], kValor - 0.5);
     if (!v300) {
       const char* segs[] = {"NOME DA SEGURADORA", "RESPONSÁVEL", "NÚMERO DA APÓLICE", "NÚMERO DA AVERBAÇÃO"};
       rpt::TRLMemo* s[4];
-      for (int k = 0; k < 4; ++k) {
-        const int l = 375 + k * 92, w = k == 3 ? 91 : 92;
-        Quadro(b, l, 26, w, 64);
-        Rotulo(b, l + 2, 27, w - 4, segs[k]);
-        s[k] = &Memo(b, l + 2, 37, w - 4, 50, kValor - 1, false);
+      for (int i = 0; i < 4; ++i) {
+        const int l = k::kSeguros + i * 92;
+        s[i] = coluna(l, i == 3 ? linha.Direita() - l : 92, segs[i], kValor - 1);
       }
-      for (int k = 0; k < c.infCTeNorm.seg.Count(); ++k) {
-        const auto& sg = c.infCTeNorm.seg[k];
+      for (int i = 0; i < c.infCTeNorm.seg.Count(); ++i) {
+        const auto& sg = c.infCTeNorm.seg[i];
         s[0]->Add(sg.xSeg);
         s[1]->Add(cte::TpRspSeguroToStrText(sg.respSeg));
         s[2]->Add(sg.nApol);
@@ -950,16 +975,19 @@ void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
 
   // Keys of the complemented CT-e.
   if (tp == T::tcComplemento) {
-    rpt::TBand& b = m.Corpo(81, "rlb_05_Complemento");
-    Quadro(b, 0, 0, kLargura, 81);
-    Rotulo(b, 0, 1, kLargura, "CT-e COMPLEMENTADO", kCaption, true, rpt::TAlignment::taCenter);
-    LinhaH(b, 0, 11, kLargura);
-    LinhaV(b, 371, 11, 70);
-    Rotulo(b, 2, 13, 360, "CHAVE DO CT-E COMPLEMENTADO");
-    Rotulo(b, 373, 13, 360, "CHAVE DO CT-E COMPLEMENTADO");
-    auto& esq = Memo(b, 2, 23, 365, 55);
-    auto& dir = Memo(b, 373, 23, 365, 55);
-    ChavesComplementadas(c, esq, dir);
+    rpt::TBand& b = m.Corpo(k::kAlturaComplemento, "rlb_05_Complemento");
+    Quadro(b, 0, 0, kLargura, k::kAlturaComplemento);
+    Rotulo(b, k::kTituloComplemento.l, k::kTituloComplemento.t + 1, k::kTituloComplemento.w, "CT-e COMPLEMENTADO",
+           kCaption, true, rpt::TAlignment::taCenter);
+    LinhaH(b, k::kTituloComplemento.l, k::kTituloComplemento.Base(), k::kTituloComplemento.w);
+    LinhaV(b, k::kChavesDireita.l, k::kChavesDireita.t, k::kChavesDireita.h);
+    rpt::TRLMemo* metade[2];
+    int i = 0;
+    for (const TBloco& h : {k::kChavesEsquerda, k::kChavesDireita}) {
+      Rotulo(b, h.l + 2, h.t + 2, 360, "CHAVE DO CT-E COMPLEMENTADO");
+      metade[i++] = &Memo(b, h.l + 2, h.t + 12, 365, 55);
+    }
+    ChavesComplementadas(c, *metade[0], *metade[1]);
   }
 
   // Dangerous goods and the CT-e OS service.
