@@ -1016,66 +1016,94 @@ void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
 
 // ---- A4 values and taxes.
 
+namespace {
+namespace valores {
+// The components in three columns with the totals at their right, over the
+// taxes; a CT-e OS adds the federal taxes below. Blocks under the
+// components move down as the components' lines grow.
+constexpr TBloco kComponentes{0, 0, kLarguraBanda, 78};
+constexpr TBloco kTituloComponentes = kComponentes.ComAltura(11);
+constexpr int kLarguraColuna = 185;  // each of the three name-and-value columns
+constexpr TBloco kValorTotal{555, kTituloComponentes.Base(), kLarguraBanda - 555, 33};
+constexpr TBloco kValorReceber = kValorTotal.Abaixo(kComponentes.Base() - kValorTotal.Base());
+constexpr TBloco kImpostos = kComponentes.Abaixo(39);
+constexpr TBloco kSituacao{0, kImpostos.t + 11, 260, kImpostos.h - 11};
+constexpr TBloco kFederais = kImpostos.Abaixo(27);
+constexpr int kLarguraFederal = 148;
+constexpr int kLinhasComponentes = 4;  // lines a column holds without growing
+constexpr int kAlturaLinha = 13;
+}  // namespace valores
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarValoresEImpostos(const Montagem& m) {
+  namespace k = valores;
   const TCTe& c = m.c;
   const bool os = m.os;
   const bool v300 = m.v300;
   // Four lines a column hold twelve components; more lengthen the block
   // rather than go unprinted.
-  const int linhasComp = std::max(4, (c.vPrest.Comp.Count() + 2) / 3);
-  const int extra = (linhasComp - 4) * 13;
-  const int altura = (os ? 144 : 117) + extra;
+  const int linhasComp = std::max(k::kLinhasComponentes, (c.vPrest.Comp.Count() + 2) / 3);
+  const int extra = (linhasComp - k::kLinhasComponentes) * k::kAlturaLinha;
+  const int altura = (os ? k::kFederais.Base() : k::kImpostos.Base()) + extra;
   rpt::TBand& b = m.Corpo(altura, "rlb_06_ValorPrestacao");
-  Quadro(b, 0, 0, kLargura, 78 + extra);
-  Rotulo(b, 0, 1, kLargura, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true,
+  const TBloco comp{k::kComponentes.l, k::kComponentes.t, k::kComponentes.w, k::kComponentes.h + extra};
+  Quadro(b, comp);
+  Rotulo(b, comp.l, comp.t + 1, comp.w, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true,
          rpt::TAlignment::taCenter);
-  LinhaH(b, 0, 11, kLargura);
+  LinhaH(b, comp.l, k::kTituloComponentes.Base(), comp.w);
+  const int topo = k::kTituloComponentes.Base(), fundo = comp.Base();
   rpt::TRLMemo *nomes[3], *valores[3];
-  for (int k = 0; k < 3; ++k) {
-    const int l = k * 185;
-    LinhaV(b, l + 185, 11, 67 + extra);
-    Rotulo(b, l + 2, 12, 90, "NOME");
-    Rotulo(b, l + 95, 12, 85, "VALOR", kCaption, false, rpt::TAlignment::taRightJustify);
-    nomes[k] = &Memo(b, l + 2, 22, 110, 52 + extra, kValor - 0.5, false);
-    valores[k] = &Memo(b, l + 95, 22, 85, 52 + extra, kValor - 0.5, false);
-    valores[k]->Alignment = rpt::TAlignment::taRightJustify;
+  for (int i = 0; i < 3; ++i) {
+    const int l = comp.l + i * k::kLarguraColuna;
+    LinhaV(b, l + k::kLarguraColuna, topo, fundo - topo);
+    Rotulo(b, l + 2, topo + 1, 90, "NOME");
+    Rotulo(b, l + 95, topo + 1, 85, "VALOR", kCaption, false, rpt::TAlignment::taRightJustify);
+    nomes[i] = &Memo(b, l + 2, topo + 11, 110, fundo - topo - 15, kValor - 0.5, false);
+    valores[i] = &Memo(b, l + 95, topo + 11, 85, fundo - topo - 15, kValor - 0.5, false);
+    valores[i]->Alignment = rpt::TAlignment::taRightJustify;
   }
-  for (int k = 0; k < c.vPrest.Comp.Count(); ++k) {
-    nomes[k % 3]->Add(c.vPrest.Comp[k].xNome);
-    valores[k % 3]->Add(Valor2(c.vPrest.Comp[k].vComp));
+  for (int i = 0; i < c.vPrest.Comp.Count(); ++i) {
+    nomes[i % 3]->Add(c.vPrest.Comp[i].xNome);
+    valores[i % 3]->Add(Valor2(c.vPrest.Comp[i].vComp));
   }
-  auto& vt = Caixa(b, 555, 11, 187, 33, "VALOR TOTAL DO SERVIÇO", 9, true);
+  auto& vt = Caixa(b, k::kValorTotal, "VALOR TOTAL DO SERVIÇO", 9, true);
   vt.Caption = Valor2(c.vPrest.vTPrest);
   vt.Alignment = rpt::TAlignment::taRightJustify;
-  auto& vr = Caixa(b, 555, 44, 187, 34, "VALOR A RECEBER", 9, true);
+  auto& vr = Caixa(b, k::kValorReceber, "VALOR A RECEBER", 9, true);
   vr.Caption = Valor2(c.vPrest.vRec);
   vr.Alignment = rpt::TAlignment::taRightJustify;
 
-  Quadro(b, 0, 78 + extra, kLargura, 39);
-  Rotulo(b, 0, 79 + extra, kLargura, "INFORMAÇÕES RELATIVAS AO IMPOSTO", kCaption, true, rpt::TAlignment::taCenter);
+  const TBloco imp = k::kImpostos.Descido(extra);
+  Quadro(b, imp);
+  Rotulo(b, imp.l, imp.t + 1, imp.w, "INFORMAÇÕES RELATIVAS AO IMPOSTO", kCaption, true, rpt::TAlignment::taCenter);
   const auto& icms = c.imp.ICMS;
   const TCelulasICMS cel = CelulasICMS(c, v300);
   auto v2 = [](util::Currency v) { return Valor2(v); };
-  Caixa(b, 0, 89 + extra, 260, 28, "SITUAÇÃO TRIBUTÁRIA", kValor - 0.5).Caption = dfe::CSTICMSToStrTagPosText(icms.SituTrib);
+  const TBloco sit = k::kSituacao.Descido(extra);
+  Caixa(b, sit, "SITUAÇÃO TRIBUTÁRIA", kValor - 0.5).Caption = dfe::CSTICMSToStrTagPosText(icms.SituTrib);
   struct Col { const char* cap; std::string val; };
   std::vector<Col> cols = {{"BASE DE CÁLCULO", cel.bc}, {"ALÍQ. ICMS", cel.aliq}, {"VALOR ICMS", cel.vicms}};
   if (!v300) cols.push_back({"ICMS ST", cel.st});
   cols.push_back({"% RED.BC.CALC.", cel.red});
-  const int w = (kLargura - 260) / static_cast<int>(cols.size());
-  for (size_t k = 0; k < cols.size(); ++k) {
-    const int l = 260 + static_cast<int>(k) * w;
-    auto& x = Caixa(b, l, 89 + extra, k + 1 == cols.size() ? kLargura - l : w, 28, cols[k].cap, kValor - 0.5);
-    x.Caption = cols[k].val;
+  // The ICMS boxes share what the situation leaves of the row.
+  const int w = (imp.Direita() - sit.Direita()) / static_cast<int>(cols.size());
+  for (size_t i = 0; i < cols.size(); ++i) {
+    const int l = sit.Direita() + static_cast<int>(i) * w;
+    auto& x = Caixa(b, l, sit.t, i + 1 == cols.size() ? imp.Direita() - l : w, sit.h, cols[i].cap, kValor - 0.5);
+    x.Caption = cols[i].val;
     x.Alignment = rpt::TAlignment::taRightJustify;
   }
   if (os) {
+    const TBloco fed = k::kFederais.Descido(extra);
     const auto& f = c.imp.infTribFed;
-    const Col fed[] = {{"VALOR DO PIS", v2(f.vPIS)}, {"VALOR COFINS", v2(f.vCOFINS)},
-                       {"VALOR DO IMPOSTO DE RENDA", v2(f.vIR)}, {"VALOR DO INSS", v2(f.vINSS)},
-                       {"VALOR DO CSLL", v2(f.vCSLL)}};
-    for (int k = 0; k < 5; ++k) {
-      auto& x = Caixa(b, k * 148, 117 + extra, k == 4 ? kLargura - 592 : 148, 27, fed[k].cap, kValor - 0.5);
-      x.Caption = fed[k].val;
+    const Col federais[] = {{"VALOR DO PIS", v2(f.vPIS)}, {"VALOR COFINS", v2(f.vCOFINS)},
+                            {"VALOR DO IMPOSTO DE RENDA", v2(f.vIR)}, {"VALOR DO INSS", v2(f.vINSS)},
+                            {"VALOR DO CSLL", v2(f.vCSLL)}};
+    for (int i = 0; i < 5; ++i) {
+      const int l = fed.l + i * k::kLarguraFederal;
+      auto& x = Caixa(b, l, fed.t, i == 4 ? fed.Direita() - l : k::kLarguraFederal, fed.h, federais[i].cap,
+                      kValor - 0.5);
+      x.Caption = federais[i].val;
       x.Alignment = rpt::TAlignment::taRightJustify;
     }
   }
