@@ -1112,24 +1112,39 @@ void TfrmDACTeRLRetrato::MontarValoresEImpostos(const Montagem& m) {
 // ---- A4 documents: originating documents (ten rows on the first page, the rest
 // on continuation pages of their own) and the keys of a cancelled or replaced CT-e.
 
+namespace {
+namespace documentos {
+// The title over two halves of rows; the halves grow with their rows.
+constexpr int kAltura = 40;
+constexpr TBloco kTitulo{0, 0, kLarguraBanda, 11};
+constexpr TBloco kEsquerda{0, kTitulo.Base(), kLarguraBanda / 2, kAltura - kTitulo.Base()};
+constexpr TBloco kDireita = kEsquerda.AoLado(kLarguraBanda - kEsquerda.w);
+// Within a half: the captions of the type, the issuer or key and the number.
+constexpr int kColunaEmitente = 130, kColunaSerie = 280;
+}  // namespace documentos
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarDocumentos(const Montagem& m, const char* nome, bool continuacao) {
+  namespace k = documentos;
   rpt::TReport& r = m.r;
-  rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 40, nome);
+  rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, k::kAltura, nome);
   b.AutoSize = true;
-  Quadro(b, 0, 0, kLargura, 11);
-  Rotulo(b, 0, 1, kLargura, "DOCUMENTOS ORIGINÁRIOS", kCaption, true, rpt::TAlignment::taCenter);
-  auto& cnpj1 = Rotulo(b, 130, 12, 150, "");
-  auto& serie1 = Rotulo(b, 280, 12, 90, "");
-  auto& cnpj2 = Rotulo(b, 501, 12, 150, "");
-  auto& serie2 = Rotulo(b, 651, 12, 90, "");
-  Rotulo(b, 2, 12, 80, "TP DOC.");
-  Rotulo(b, 373, 12, 80, "TP DOC.");
-  auto& m1 = Memo(b, 2, 22, 367, 12, 6);
-  auto& m2 = Memo(b, 373, 22, 367, 12, 6);
+  Quadro(b, k::kTitulo);
+  Rotulo(b, k::kTitulo.l, k::kTitulo.t + 1, k::kTitulo.w, "DOCUMENTOS ORIGINÁRIOS", kCaption, true,
+         rpt::TAlignment::taCenter);
+  constexpr TBloco e = k::kEsquerda, d = k::kDireita;
+  auto& cnpj1 = Rotulo(b, e.l + k::kColunaEmitente, e.t + 1, 150, "");
+  auto& serie1 = Rotulo(b, e.l + k::kColunaSerie, e.t + 1, 90, "");
+  auto& cnpj2 = Rotulo(b, d.l + k::kColunaEmitente, d.t + 1, 150, "");
+  auto& serie2 = Rotulo(b, d.l + k::kColunaSerie, d.t + 1, 90, "");
+  Rotulo(b, e.l + 2, e.t + 1, 80, "TP DOC.");
+  Rotulo(b, d.l + 2, d.t + 1, 80, "TP DOC.");
+  auto& m1 = Memo(b, e.l + 2, e.t + 11, e.w - 4, 12, 6);
+  auto& m2 = Memo(b, d.l + 2, d.t + 11, e.w - 4, 12, 6);
   m1.Font.Name = m2.Font.Name = "Arial";
   m1.WordWrap = m2.WordWrap = false;
-  auto& meio = LinhaV(b, 371, 11, 29);
-  auto& moldura = Quadro(b, 0, 11, kLargura, 29);
+  auto& meio = LinhaV(b, d.l, d.t, d.h);
+  auto& moldura = Quadro(b, e.l, e.t, kLarguraBanda, e.h);
   b.BeforePrint = [this, &b, &m1, &m2, &meio, &moldura, &cnpj1, &serie1, &cnpj2, &serie2, continuacao](rpt::TBand&,
                                                                                                      bool& printIt) {
     const int rec = b.Report().RecordNumber();
@@ -1176,21 +1191,26 @@ void TfrmDACTeRLRetrato::MontarAnuladoSubstituido(const Montagem& m) {
   const T tp = m.tp;
   // Keys of the cancelled or replaced CT-e.
   if (tp == T::tcAnulacao || tp == T::tcSubstituto) {
+    // The title over two halves: the key replaced or cancelled, and the cancelling CT-e's key.
+    constexpr TBloco titulo{0, 0, kLarguraBanda, 11};
+    constexpr TBloco esq{0, titulo.Base(), kLarguraBanda / 2, 29}, dir = esq.AoLado(kLarguraBanda - esq.w);
     rpt::TBand& b = m.Corpo(81, "rlb_Cte_Anulado_Substituido");
     b.AutoSize = true;
     const std::string palavra = os ? "CT-E OS" : "CT-E";
-    Quadro(b, 0, 0, kLargura, 40);
-    Rotulo(b, 0, 1, kLargura, "CT-e  ANULADO / SUBSTITUÍDO", kCaption, true, rpt::TAlignment::taCenter);
+    Quadro(b, titulo.l, titulo.t, titulo.w, esq.Base());
+    Rotulo(b, titulo.l, titulo.t + 1, titulo.w, "CT-e  ANULADO / SUBSTITUÍDO", kCaption, true, rpt::TAlignment::taCenter);
     auto linha = [](const std::string& ch) {
       return util::PadRight(util::Utf8Copy(ch, 25, 9), 17) + dfe::FormatarChaveAcesso(ch);
     };
     // "ANULADO": the cancelling CT-e's own word.
     const bool anulacao = tp == T::tcAnulacao;
-    Rotulo(b, 2, 13, 369, util::PadRight("NÚMERO", 24) + "CHAVE  " + palavra + (anulacao ? "  ANULADO" : "  SUBSTITUÍDO"));
-    Rotulo(b, 2, 24, 369, linha(anulacao ? c.infCteAnu.chCTe : c.infCTeNorm.infCteSub.chCte), kValor - 0.5);
+    Rotulo(b, esq.l + 2, esq.t + 2, dir.w - 2,
+           util::PadRight("NÚMERO", 24) + "CHAVE  " + palavra + (anulacao ? "  ANULADO" : "  SUBSTITUÍDO"));
+    Rotulo(b, esq.l + 2, esq.t + 13, dir.w - 2, linha(anulacao ? c.infCteAnu.chCTe : c.infCTeNorm.infCteSub.chCte),
+           kValor - 0.5);
     if (!anulacao) {
-      Rotulo(b, 373, 13, 369, util::PadRight("NÚMERO", 24) + "CHAVE  " + palavra + "  DE ANULAÇÃO");
-      Rotulo(b, 373, 24, 369, linha(c.infCTeNorm.infCteSub.refCteAnu), kValor - 0.5);
+      Rotulo(b, dir.l + 2, dir.t + 2, dir.w - 2, util::PadRight("NÚMERO", 24) + "CHAVE  " + palavra + "  DE ANULAÇÃO");
+      Rotulo(b, dir.l + 2, dir.t + 13, dir.w - 2, linha(c.infCTeNorm.infCteSub.refCteAnu), kValor - 0.5);
     }
   }
 }
