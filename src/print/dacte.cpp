@@ -1217,6 +1217,56 @@ void TfrmDACTeRLRetrato::MontarAnuladoSubstituido(const Montagem& m) {
 
 // ---- A4 modal bands, with the new vehicles and the trip insurance.
 
+namespace {
+namespace modal {
+// Every modal band opens with its title's row.
+constexpr TBloco kTitulo{0, 0, kLarguraBanda, 11};
+// Road: one row of boxes under the title.
+constexpr int kAlturaRodoviario = 44;
+constexpr TBloco kLinhaRodoviario{0, kTitulo.Base(), kLarguraBanda, kAlturaRodoviario - kTitulo.Base()};
+constexpr TBloco kRNTRC = kLinhaRodoviario.ComLargura(120);
+constexpr TBloco kCIOT = kRNTRC.AoLado(110);
+constexpr TBloco kLotacao = kCIOT.AoLado(60);
+constexpr TBloco kPrevisao = kLotacao.AoLado(110);
+constexpr TBloco kLegislacao = kPrevisao.AoLado(kLarguraBanda - kPrevisao.Direita());
+constexpr int kLarguraOS = 148;  // each of the five boxes of a CT-e OS
+// Road, full load: the driver's row below the vehicles and vouchers.
+constexpr int kMotorista = 300, kCPF = 140;
+// Air: three rows of boxes.
+constexpr TBloco kCaracServico{0, kTitulo.Base(), kLarguraBanda / 2, 24};
+constexpr TBloco kCaracTransporte = kCaracServico.AoLado(kLarguraBanda - kCaracServico.w);
+constexpr TBloco kNumeroOperacional = kCaracServico.Abaixo(24).ComLargura(150);
+constexpr TBloco kTrecho = kNumeroOperacional.AoLado(60);
+constexpr TBloco kCL = kTrecho.AoLado(50);
+constexpr TBloco kCodigo = kCL.AoLado(80);
+constexpr TBloco kValorTarifa = kCodigo.AoLado(100);
+constexpr TBloco kContaCorrente = kValorTarifa.AoLado(150);
+constexpr TBloco kMinuta = kContaCorrente.AoLado(kLarguraBanda - kContaCorrente.Direita());
+constexpr TBloco kLoja = kNumeroOperacional.Abaixo(38).ComLargura(300);
+constexpr TBloco kRetira = kLoja.AoLado(80);
+constexpr TBloco kRetirada = kRetira.AoLado(kLarguraBanda - kRetira.Direita());
+constexpr int kAlturaAereo = kLoja.Base();
+// Waterway: three rows of boxes.
+constexpr TBloco kPortoEmbarque{0, kTitulo.Base(), 247, 24};
+constexpr TBloco kPortoDestino = kPortoEmbarque.AoLado(248);
+constexpr TBloco kNavio = kPortoDestino.AoLado(kLarguraBanda - kPortoDestino.Direita());
+constexpr TBloco kBaseAFRMM = kPortoEmbarque.Abaixo(24).ComLargura(185);
+constexpr TBloco kAFRMM = kBaseAFRMM.AoLado(185);
+constexpr TBloco kNavegacao = kAFRMM.AoLado(186);
+constexpr TBloco kDirecao = kNavegacao.AoLado(kLarguraBanda - kNavegacao.Direita());
+constexpr TBloco kBalsas = kBaseAFRMM.Abaixo(33).ComLargura(kLarguraBanda / 2);
+constexpr TBloco kConteineres = kBalsas.AoLado(kLarguraBanda - kBalsas.w);
+constexpr int kAlturaAquaviario = kBalsas.Base();
+}  // namespace modal
+
+// A modal band's title row.
+void TituloModal(rpt::TBand& b, const std::string& titulo) {
+  Quadro(b, modal::kTitulo);
+  Rotulo(b, modal::kTitulo.l, modal::kTitulo.t + 1, modal::kTitulo.w, titulo, kCaption, true,
+         rpt::TAlignment::taCenter);
+}
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarFluxoCarga(const Montagem& m) {
   const TCTe& c = m.c;
   const bool os = m.os;
@@ -1270,14 +1320,13 @@ void TfrmDACTeRLRetrato::MontarModal(const Montagem& m) {
 
   // Road modal data.
   if (c.ide.modal == dfe::TpcteModal::mdRodoviario && tp == T::tcNormal) {
-    rpt::TBand& b = m.Corpo(44, "rlb_10_ModRodFracionado");
-    Quadro(b, 0, 0, kLargura, 11);
+    namespace k = modal;
+    rpt::TBand& b = m.Corpo(k::kAlturaRodoviario, "rlb_10_ModRodFracionado");
     const auto& rodo = c.infCTeNorm.rodo;
-    Rotulo(b, 0, 1, kLargura, v300 ? "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO"
-                                   : rodo.lota == cte::TpcteLotacao::ltSim
-                                         ? "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - LOTAÇÃO"
-                                         : "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - CARGA FRACIONADA",
-           kCaption, true, rpt::TAlignment::taCenter);
+    TituloModal(b, v300 ? "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO"
+                        : rodo.lota == cte::TpcteLotacao::ltSim
+                              ? "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - LOTAÇÃO"
+                              : "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - CARGA FRACIONADA");
     if (os) {
       const auto& ro = c.infCTeNorm.rodoOS;
       const bool doDono = !ro.veic.prop.TAF.empty() || !ro.veic.prop.NroRegEstadual.empty();
@@ -1286,18 +1335,23 @@ void TfrmDACTeRLRetrato::MontarModal(const Montagem& m) {
                            {"PLACA DO VEÍCULO", ro.veic.placa},
                            {"RENAVAM DO VEÍCULO", ro.veic.RENAVAM},
                            {"CNPJ/CPF", doDono ? ro.veic.prop.CNPJCPF : c.emit.CNPJ}};
-      for (int k = 0; k < 5; ++k) Caixa(b, k * 148, 11, k == 4 ? kLargura - 592 : 148, 33, cols[k].cap).Caption = cols[k].val;
+      constexpr TBloco linha = k::kLinhaRodoviario;
+      for (int i = 0; i < 5; ++i) {
+        const int l = linha.l + i * k::kLarguraOS;
+        Caixa(b, l, linha.t, i == 4 ? linha.Direita() - l : k::kLarguraOS, linha.h, cols[i].cap).Caption = cols[i].val;
+      }
     } else {
-      Caixa(b, 0, 11, 120, 33, "RNTRC DA EMPRESA").Caption = rodo.RNTRC;
-      auto& ciot = Caixa(b, 120, 11, 110, 33, v300 ? "" : "CIOT");
+      Caixa(b, k::kRNTRC, "RNTRC DA EMPRESA").Caption = rodo.RNTRC;
+      auto& ciot = Caixa(b, k::kCIOT, v300 ? "" : "CIOT");
       if (!v300) ciot.Caption = rodo.CIOT;
-      auto& lot = Caixa(b, 230, 11, 60, 33, v300 ? "" : "LOTAÇÃO");
+      auto& lot = Caixa(b, k::kLotacao, v300 ? "" : "LOTAÇÃO");
       if (!v300) lot.Caption = rodo.lota == cte::TpcteLotacao::ltSim ? "SIM" : "NÃO";
       util::TDateTime entrega = c.compl_.Entrega.comData.dProg;
       if (!v300 && rodo.dPrev.Value() > 0) entrega = rodo.dPrev;
-      Caixa(b, 290, 11, 110, 33, "DATA PREVISTA DE ENTREGA").Caption = entrega.Value() > 0 ? Data(entrega) : "";
-      Quadro(b, 400, 11, 342, 33);
-      auto& leg = Memo(b, 403, 14, 336, 26, kCaption + 0.5, false);
+      Caixa(b, k::kPrevisao, "DATA PREVISTA DE ENTREGA").Caption = entrega.Value() > 0 ? Data(entrega) : "";
+      constexpr TBloco lg = k::kLegislacao;
+      Quadro(b, lg);
+      auto& leg = Memo(b, lg.l + 3, lg.t + 3, lg.w - 6, lg.h - 7, kCaption + 0.5, false);
       leg.Add("ESTE CONHECIMENTO DE TRANSPORTE ATENDE À LEGISLAÇÃO DE TRANSPORTE RODOVIÁRIO EM VIGOR");
     }
   }
@@ -1326,53 +1380,56 @@ void TfrmDACTeRLRetrato::MontarModal(const Montagem& m) {
       FecharTabela(b, m, cols);
       int h = 12;
       for (auto* x : m) h = std::max(h, x->MeasuredHeight());
-      const int t = 25 + h;
-      Caixa(b, 0, t, 300, 24, "NOME DO MOTORISTA").Caption = rodo.moto.Count() > 0 ? rodo.moto[0].xNome : "";
-      Caixa(b, 300, t, 140, 24, "CPF DO MOTORISTA").Caption =
-          rodo.moto.Count() > 0 ? fmt::CNPJouCPF(rodo.moto[0].CPF) : "";
-      std::string lacres;
-      for (int k = 0; k < rodo.lacRodo.Count(); ++k) lacres += rodo.lacRodo[k].nLacre + "/";
-      Caixa(b, 440, t, 302, 24, "IDENTIFICAÇÃO DOS LACRES EM TRÂNSITO").Caption = lacres;
+      // Below the table's frame (FecharTabela).
+      const TBloco motorista{0, kTituloTabela.Base() + h + (kLinhasColuna - kTituloTabela.Base()) + 3,
+                             modal::kMotorista, 24};
+      const TBloco cpf = motorista.AoLado(modal::kCPF);
+      const TBloco lacres = cpf.AoLado(kLargura - cpf.Direita());
+      Caixa(b, motorista, "NOME DO MOTORISTA").Caption = rodo.moto.Count() > 0 ? rodo.moto[0].xNome : "";
+      Caixa(b, cpf, "CPF DO MOTORISTA").Caption = rodo.moto.Count() > 0 ? fmt::CNPJouCPF(rodo.moto[0].CPF) : "";
+      std::string texto;
+      for (int i = 0; i < rodo.lacRodo.Count(); ++i) texto += rodo.lacRodo[i].nLacre + "/";
+      Caixa(b, lacres, "IDENTIFICAÇÃO DOS LACRES EM TRÂNSITO").Caption = texto;
     }
   }
 
   // Air and waterway modal data.
   if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAereo) {
-    rpt::TBand& b = m.Corpo(97, "rlb_12_ModAereo");
+    namespace k = modal;
+    rpt::TBand& b = m.Corpo(k::kAlturaAereo, "rlb_12_ModAereo");
     const auto& a = c.infCTeNorm.aereo;
-    Quadro(b, 0, 0, kLargura, 11);
-    Rotulo(b, 0, 1, kLargura, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", kCaption, true, rpt::TAlignment::taCenter);
-    Caixa(b, 0, 11, 371, 24, "CARACTERISTICAS ADICIONAIS DO SERVIÇO").Caption = c.compl_.xCaracSer;
-    Caixa(b, 371, 11, 371, 24, "CARACTERISTICAS ADICIONAIS DO TRANSPORTE").Caption = c.compl_.xCaracAd;
-    Caixa(b, 0, 35, 150, 24, "NÚMERO OPERACIONAL").Caption = a.nOCA;
-    Caixa(b, 150, 35, 60, 24, "TRECHO");
-    Caixa(b, 210, 35, 50, 24, "CL").Caption = a.tarifa.CL;
-    Caixa(b, 260, 35, 80, 24, "CÓDIGO").Caption = a.tarifa.cTar;
-    Caixa(b, 340, 35, 100, 24, "VALOR").Caption = FormatarMascara(a.tarifa.vTar.ToDouble(), ",0.00");
-    Caixa(b, 440, 35, 150, 24, "CONTA CORRENTE").Caption = a.IdT;
-    Caixa(b, 590, 35, 152, 24, "NÚMERO DA MINUTA").Caption = util::IntToStrZero(a.nMinu, 10);
-    Caixa(b, 0, 59, 300, 38, "LOJA OU AGENTE EMISSOR").Caption = a.xLAgEmi;
-    Caixa(b, 300, 59, 80, 38, "RETIRA").Caption = c.ide.retira == cte::TpcteRetira::rtSim ? "SIM" : "NÃO";
-    Caixa(b, 380, 59, 362, 38, "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
+    TituloModal(b, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO");
+    Caixa(b, k::kCaracServico, "CARACTERISTICAS ADICIONAIS DO SERVIÇO").Caption = c.compl_.xCaracSer;
+    Caixa(b, k::kCaracTransporte, "CARACTERISTICAS ADICIONAIS DO TRANSPORTE").Caption = c.compl_.xCaracAd;
+    Caixa(b, k::kNumeroOperacional, "NÚMERO OPERACIONAL").Caption = a.nOCA;
+    Caixa(b, k::kTrecho, "TRECHO");
+    Caixa(b, k::kCL, "CL").Caption = a.tarifa.CL;
+    Caixa(b, k::kCodigo, "CÓDIGO").Caption = a.tarifa.cTar;
+    Caixa(b, k::kValorTarifa, "VALOR").Caption = FormatarMascara(a.tarifa.vTar.ToDouble(), ",0.00");
+    Caixa(b, k::kContaCorrente, "CONTA CORRENTE").Caption = a.IdT;
+    Caixa(b, k::kMinuta, "NÚMERO DA MINUTA").Caption = util::IntToStrZero(a.nMinu, 10);
+    Caixa(b, k::kLoja, "LOJA OU AGENTE EMISSOR").Caption = a.xLAgEmi;
+    Caixa(b, k::kRetira, "RETIRA").Caption = c.ide.retira == cte::TpcteRetira::rtSim ? "SIM" : "NÃO";
+    Caixa(b, k::kRetirada, "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
   }
   if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAquaviario) {
-    rpt::TBand& b = m.Corpo(92, "rlb_13_ModAquaviario");
+    namespace k = modal;
+    rpt::TBand& b = m.Corpo(k::kAlturaAquaviario, "rlb_13_ModAquaviario");
     const auto& a = c.infCTeNorm.aquav;
-    Quadro(b, 0, 0, kLargura, 11);
-    Rotulo(b, 0, 1, kLargura, "DADOS ESPECÍFICOS DO MODAL AQUAVIÁRIO", kCaption, true, rpt::TAlignment::taCenter);
-    Caixa(b, 0, 11, 247, 24, "PORTO DE EMBARQUE").Caption = a.prtEmb;
-    Caixa(b, 247, 11, 248, 24, "PORTO DE DESTINO").Caption = a.prtDest;
-    Caixa(b, 495, 11, 247, 24, "IDENTIFICAÇÃO DO NAVIO / REBOCADOR").Caption = a.xNavio;
-    Caixa(b, 0, 35, 185, 24, "VR DA B. DE CALC. AFRMM").Caption = FormatarMascara(a.vPrest.ToDouble(), ",0.00");
-    Caixa(b, 185, 35, 185, 24, "VLR DO AFRMM").Caption = FormatarMascara(a.vAFRMM.ToDouble(), ",0.00");
-    Caixa(b, 370, 35, 186, 24, "TIPO DE NAVEGAÇÃO").Caption =
+    TituloModal(b, "DADOS ESPECÍFICOS DO MODAL AQUAVIÁRIO");
+    Caixa(b, k::kPortoEmbarque, "PORTO DE EMBARQUE").Caption = a.prtEmb;
+    Caixa(b, k::kPortoDestino, "PORTO DE DESTINO").Caption = a.prtDest;
+    Caixa(b, k::kNavio, "IDENTIFICAÇÃO DO NAVIO / REBOCADOR").Caption = a.xNavio;
+    Caixa(b, k::kBaseAFRMM, "VR DA B. DE CALC. AFRMM").Caption = FormatarMascara(a.vPrest.ToDouble(), ",0.00");
+    Caixa(b, k::kAFRMM, "VLR DO AFRMM").Caption = FormatarMascara(a.vAFRMM.ToDouble(), ",0.00");
+    Caixa(b, k::kNavegacao, "TIPO DE NAVEGAÇÃO").Caption =
         a.tpNav == dfe::TTipoNavegacao::tnInterior ? "INTERIOR" : "CABOTAGEM";
     static const char* const kDirecao[] = {"NORTE", "LESTE", "SUL", "OESTE"};
-    Caixa(b, 556, 35, 186, 24, "DIREÇÃO").Caption = kDirecao[static_cast<int>(a.direc)];
+    Caixa(b, k::kDirecao, "DIREÇÃO").Caption = kDirecao[static_cast<int>(a.direc)];
     std::string balsas;
-    for (int k = 0; k < a.balsa.Count(); ++k) balsas += (k ? "/" : "") + a.balsa[k].xBalsa;
-    Caixa(b, 0, 59, 371, 33, "IDENTIFICAÇÃO DA(S) BALSA(S)").Caption = balsas;
-    Caixa(b, 371, 59, 371, 33, "IDENTIFICAÇÃO DOS CONTEINERS");
+    for (int i = 0; i < a.balsa.Count(); ++i) balsas += (i ? "/" : "") + a.balsa[i].xBalsa;
+    Caixa(b, k::kBalsas, "IDENTIFICAÇÃO DA(S) BALSA(S)").Caption = balsas;
+    Caixa(b, k::kConteineres, "IDENTIFICAÇÃO DOS CONTEINERS");
   }
 }
 
