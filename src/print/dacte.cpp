@@ -1436,14 +1436,34 @@ void TfrmDACTeRLRetrato::MontarModal(const Montagem& m) {
 // ---- A4 observations: the document's with the status overlay, the issuer's and the
 // authority's notes, and the footer.
 
+namespace {
+namespace observacoes {
+// The title over the text, which grows with its lines; the status overlay
+// sits in the middle of the text's frame.
+constexpr int kAltura = 70;
+constexpr TBloco kTitulo{0, 0, kLarguraBanda, 11};
+constexpr TBloco kTexto{0, kTitulo.Base(), kLarguraBanda, kAltura - kTitulo.Base()};
+constexpr int kAlturaComAviso = 68;  // the least height with the overlay shown
+// The issuer's and the authority's notes, side by side.
+constexpr int kAlturaEmitente = 69;
+constexpr TBloco kEmitente{0, kTitulo.Base(), kLarguraBanda / 2, kAlturaEmitente - kTitulo.Base()};
+constexpr TBloco kFisco = kEmitente.AoLado(kLarguraBanda - kEmitente.w);
+// The footer: the print's moment and user at the left, the system at the right.
+constexpr int kAlturaRodape = 16;
+constexpr TBloco kImpressao{0, 2, 400, 0};
+constexpr TBloco kSistema = kImpressao.AoLado(kLarguraBanda - kImpressao.w);
+}  // namespace observacoes
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarObservacoes(const Montagem& m) {
   const TCTe& c = m.c;
   const TVAZaCTeDACTeRL& d = m.d;
-  rpt::TBand& b = m.Corpo(70, "rlb_09_Obs");
-  Quadro(b, 0, 0, kLargura, 11);
-  Rotulo(b, 0, 1, kLargura, "OBSERVAÇÕES", kCaption, true, rpt::TAlignment::taCenter);
-  auto& moldura = Quadro(b, 0, 11, kLargura, 59);
-  auto& obs = Memo(b, 3, 13, 736, 12);
+  namespace k = observacoes;
+  rpt::TBand& b = m.Corpo(k::kAltura, "rlb_09_Obs");
+  Quadro(b, k::kTitulo);
+  Rotulo(b, k::kTitulo.l, k::kTitulo.t + 1, k::kTitulo.w, "OBSERVAÇÕES", kCaption, true, rpt::TAlignment::taCenter);
+  auto& moldura = Quadro(b, k::kTexto);
+  auto& obs = Memo(b, k::kTexto.l + 3, k::kTexto.t + 2, k::kTexto.w - 6, 12);
   std::string texto = QuebrasDeLinha(c.compl_.xObs);
   using E = dfe::TpcnTipoEmissao;
   const E te = c.ide.tpEmis;
@@ -1453,8 +1473,8 @@ void TfrmDACTeRLRetrato::MontarObservacoes(const Montagem& m) {
   if (te == E::teDPEC && d.EPECEnviado)
     texto += (texto.empty() ? "" : "\n") + std::string("EPEC regularmente recebida pela Receita Federal do Brasil");
   obs.SetText(PontoEVirgula(texto));
-  auto& aviso = Rotulo(b, 0, 20, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,
-                       rpt::TAlignment::taCenter);
+  auto& aviso = Rotulo(b, k::kTexto.l, k::kTexto.t + 9, k::kTexto.w, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16,
+                       true, rpt::TAlignment::taCenter);
   aviso.Font.Name = "Arial";
   aviso.Font.Color = 0x9A9A9A;
   aviso.Visible = false;
@@ -1478,21 +1498,23 @@ void TfrmDACTeRLRetrato::MontarObservacoes(const Montagem& m) {
     aviso.Visible = true;
   }
   int altura = obs.MeasuredHeight() + 24;
-  if (aviso.Visible) altura = std::max(altura, 68);
+  if (aviso.Visible) altura = std::max(altura, k::kAlturaComAviso);
   b.Height = altura;
-  moldura.Height = altura - 11;
-  aviso.Top = 11 + (altura - 11 - aviso.Height) / 2;
+  moldura.Height = altura - k::kTexto.t;
+  aviso.Top = k::kTexto.t + (altura - k::kTexto.t - aviso.Height) / 2;
 }
 
 void TfrmDACTeRLRetrato::MontarObservacoesEmitente(const Montagem& m) {
   const TCTe& c = m.c;
-  rpt::TBand& b = m.Corpo(69, "rlb_16_DadosExcEmitente");
+  namespace k = observacoes;
+  constexpr TBloco e = k::kEmitente, f = k::kFisco;
+  rpt::TBand& b = m.Corpo(k::kAlturaEmitente, "rlb_16_DadosExcEmitente");
   b.AutoSize = true;
-  Quadro(b, 0, 0, kLargura, 11);
-  Rotulo(b, 0, 1, 371, "USO EXCLUSIVO DO EMISSOR DO CT-E", kCaption, true, rpt::TAlignment::taCenter);
-  Rotulo(b, 371, 1, 371, "RESERVADO AO FISCO", kCaption, true, rpt::TAlignment::taCenter);
-  auto& emi = Memo(b, 3, 13, 365, 12, kValor - 0.5);
-  auto& fisco = Memo(b, 374, 13, 365, 12, kValor - 0.5);
+  Quadro(b, k::kTitulo);
+  Rotulo(b, e.l, k::kTitulo.t + 1, e.w, "USO EXCLUSIVO DO EMISSOR DO CT-E", kCaption, true, rpt::TAlignment::taCenter);
+  Rotulo(b, f.l, k::kTitulo.t + 1, f.w, "RESERVADO AO FISCO", kCaption, true, rpt::TAlignment::taCenter);
+  auto& emi = Memo(b, e.l + 3, e.t + 2, e.w - 6, 12, kValor - 0.5);
+  auto& fisco = Memo(b, f.l + 3, f.t + 2, f.w - 6, 12, kValor - 0.5);
   std::string t1, t2;
   for (int k = 0; k < c.compl_.ObsCont.Count(); ++k)
     t1 += (k ? "\n" : "") + QuebrasDeLinha(c.compl_.ObsCont[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsCont[k].xTexto);
@@ -1502,18 +1524,22 @@ void TfrmDACTeRLRetrato::MontarObservacoesEmitente(const Montagem& m) {
           QuebrasDeLinha(c.compl_.ObsFisco[k].xTexto);
   emi.SetText(PontoEVirgula(t1));
   fisco.SetText(PontoEVirgula(t2));
-  const int h = std::max({emi.MeasuredHeight() + 20, fisco.MeasuredHeight() + 20, 69 - 11});
-  Quadro(b, 0, 11, kLargura, h);
-  LinhaV(b, 371, 0, h + 11);
+  const int h = std::max({emi.MeasuredHeight() + 20, fisco.MeasuredHeight() + 20, e.h});
+  Quadro(b, e.l, e.t, kLargura, h);
+  LinhaV(b, f.l, k::kTitulo.t, h + e.t);
 }
 
 void TfrmDACTeRLRetrato::MontarRodape(const Montagem& m) {
   const TVAZaCTeDACTeRL& d = m.d;
-  rpt::TBand& b = m.Corpo(16, "rlb_17_Sistema");
+  namespace k = observacoes;
+  rpt::TBand& b = m.Corpo(k::kAlturaRodape, "rlb_17_Sistema");
   if (d.ImprimirHoraSaida)
-    Rotulo(b, 0, 2, 400, "DATA / HORA DA IMPRESSÃO: " + DataHora(util::Now()) +
-                             (d.Usuario.empty() ? "" : " - " + d.Usuario), kCaption + 0.5);
-  if (!d.Sistema.empty()) Rotulo(b, 400, 2, 342, d.Sistema, kCaption + 0.5, false, rpt::TAlignment::taRightJustify);
+    Rotulo(b, k::kImpressao.l, k::kImpressao.t, k::kImpressao.w,
+           "DATA / HORA DA IMPRESSÃO: " + DataHora(util::Now()) + (d.Usuario.empty() ? "" : " - " + d.Usuario),
+           kCaption + 0.5);
+  if (!d.Sistema.empty())
+    Rotulo(b, k::kSistema.l, k::kSistema.t, k::kSistema.w, d.Sistema, kCaption + 0.5, false,
+           rpt::TAlignment::taRightJustify);
   b.BeforePrint = [this](rpt::TBand& band, bool& printIt) {
     printIt = band.Report().RecordNumber() == 1;
     // Document rows beyond the first page continue on pages of their own.
