@@ -1259,6 +1259,28 @@ constexpr TBloco kConteineres = kBalsas.AoLado(kLarguraBanda - kBalsas.w);
 constexpr int kAlturaAquaviario = kBalsas.Base();
 }  // namespace modal
 
+// The air modal's boxes: the same columns on both layouts, on the three
+// rows `linhas` gives (top and height of each); `caixa` draws a captioned
+// box and returns its value's label.
+template <class FCaixa>
+void CaixasAereo(const TCTe& c, const int (&linhas)[3][2], FCaixa&& caixa) {
+  namespace k = modal;
+  auto na = [&](const TBloco& x, int linha) { return TBloco{x.l, linhas[linha][0], x.w, linhas[linha][1]}; };
+  const auto& a = c.infCTeNorm.aereo;
+  caixa(na(k::kCaracServico, 0), "CARACTERISTICAS ADICIONAIS DO SERVIÇO").Caption = c.compl_.xCaracSer;
+  caixa(na(k::kCaracTransporte, 0), "CARACTERISTICAS ADICIONAIS DO TRANSPORTE").Caption = c.compl_.xCaracAd;
+  caixa(na(k::kNumeroOperacional, 1), "NÚMERO OPERACIONAL").Caption = a.nOCA;
+  caixa(na(k::kTrecho, 1), "TRECHO");
+  caixa(na(k::kCL, 1), "CL").Caption = a.tarifa.CL;
+  caixa(na(k::kCodigo, 1), "CÓDIGO").Caption = a.tarifa.cTar;
+  caixa(na(k::kValorTarifa, 1), "VALOR").Caption = FormatarMascara(a.tarifa.vTar.ToDouble(), ",0.00");
+  caixa(na(k::kContaCorrente, 1), "CONTA CORRENTE").Caption = a.IdT;
+  caixa(na(k::kMinuta, 1), "NÚMERO DA MINUTA").Caption = util::IntToStrZero(a.nMinu, 10);
+  caixa(na(k::kLoja, 2), "LOJA OU AGENTE EMISSOR").Caption = a.xLAgEmi;
+  caixa(na(k::kRetira, 2), "RETIRA").Caption = c.ide.retira == cte::TpcteRetira::rtSim ? "SIM" : "NÃO";
+  caixa(na(k::kRetirada, 2), "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
+}
+
 // A modal band's title row.
 void TituloModal(rpt::TBand& b, const std::string& titulo) {
   Quadro(b, modal::kTitulo);
@@ -1397,20 +1419,11 @@ void TfrmDACTeRLRetrato::MontarModal(const Montagem& m) {
   if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAereo) {
     namespace k = modal;
     rpt::TBand& b = m.Corpo(k::kAlturaAereo, "rlb_12_ModAereo");
-    const auto& a = c.infCTeNorm.aereo;
     TituloModal(b, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO");
-    Caixa(b, k::kCaracServico, "CARACTERISTICAS ADICIONAIS DO SERVIÇO").Caption = c.compl_.xCaracSer;
-    Caixa(b, k::kCaracTransporte, "CARACTERISTICAS ADICIONAIS DO TRANSPORTE").Caption = c.compl_.xCaracAd;
-    Caixa(b, k::kNumeroOperacional, "NÚMERO OPERACIONAL").Caption = a.nOCA;
-    Caixa(b, k::kTrecho, "TRECHO");
-    Caixa(b, k::kCL, "CL").Caption = a.tarifa.CL;
-    Caixa(b, k::kCodigo, "CÓDIGO").Caption = a.tarifa.cTar;
-    Caixa(b, k::kValorTarifa, "VALOR").Caption = FormatarMascara(a.tarifa.vTar.ToDouble(), ",0.00");
-    Caixa(b, k::kContaCorrente, "CONTA CORRENTE").Caption = a.IdT;
-    Caixa(b, k::kMinuta, "NÚMERO DA MINUTA").Caption = util::IntToStrZero(a.nMinu, 10);
-    Caixa(b, k::kLoja, "LOJA OU AGENTE EMISSOR").Caption = a.xLAgEmi;
-    Caixa(b, k::kRetira, "RETIRA").Caption = c.ide.retira == cte::TpcteRetira::rtSim ? "SIM" : "NÃO";
-    Caixa(b, k::kRetirada, "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
+    constexpr int linhas[3][2] = {{k::kCaracServico.t, k::kCaracServico.h},
+                                  {k::kNumeroOperacional.t, k::kNumeroOperacional.h},
+                                  {k::kLoja.t, k::kLoja.h}};
+    CaixasAereo(c, linhas, [&](const TBloco& x, const char* cap) -> rpt::TRLLabel& { return Caixa(b, x, cap); });
   }
   if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAquaviario) {
     namespace k = modal;
@@ -1584,7 +1597,82 @@ void TfrmDACTeRLRetratoA5::Itens() {
   add.DocumentosAnteriores(c);
 }
 
+namespace {
+namespace a5 {
+// Receipt stub: the declaration over the name, signature, dates and document boxes.
+constexpr int kAlturaRecibo = 36;
+constexpr TBloco kDeclaracao{0, 0, kLarguraBanda, 10};
+constexpr TBloco kNome = kDeclaracao.Abaixo(kAlturaRecibo - kDeclaracao.h).ComLargura(160);
+constexpr TBloco kAssinatura = kNome.AoLado(170);
+constexpr TBloco kDatas = kAssinatura.AoLado(130);
+constexpr TBloco kDocumento = kDatas.AoLado(kLarguraBanda - kDatas.Direita());
+// The air stub: the declarations over the two parties' boxes.
+constexpr int kAlturaReciboAereo = 62;
+constexpr TBloco kParteAerea{0, 19, kLarguraBanda / 2, kAlturaReciboAereo - 19};
+// Header: the issuer over the three type boxes; the identification, its
+// row of boxes, the key and the protocol.
+constexpr int kAlturaCabecalho = 100;
+constexpr TBloco kEmitente{0, 0, 330, kAlturaCabecalho};
+constexpr TBloco kLogo{kEmitente.l + 3, kEmitente.t + 3, 90, 56};
+constexpr TBloco kTipoCTe{kEmitente.l, 76, 110, kAlturaCabecalho - 76};
+constexpr TBloco kTipoServico = kTipoCTe.AoLado(110);
+constexpr TBloco kTomador = kTipoServico.AoLado(kEmitente.Direita() - kTipoServico.Direita());
+constexpr TBloco kLogoExpandido{kEmitente.l, kEmitente.t, kEmitente.w - 1, kTipoCTe.t - kEmitente.t};
+constexpr TBloco kNomeEmitente{kLogo.Direita() + 3, kEmitente.t + 3, kEmitente.Direita() - kLogo.Direita() - 7, 0};
+constexpr TBloco kIdentificacao = kEmitente.AoLado(kLarguraBanda - kEmitente.w);
+constexpr TBloco kLinhaIdentificacao{kIdentificacao.l, 16, kIdentificacao.w, 24};
+constexpr TBloco kProtocolo{kIdentificacao.l, kTipoCTe.t, kIdentificacao.w, kTipoCTe.h};
+// Parties: the operation row over sender and consignee; shipper and receiver in a band of their own.
+constexpr int kAlturaPartes = 76;
+constexpr TBloco kCFOP{0, 0, 248, 20};
+constexpr TBloco kOrigem = kCFOP.AoLado(247);
+constexpr TBloco kDestino = kOrigem.AoLado(kLarguraBanda - kOrigem.Direita());
+constexpr TBloco kRemetente{0, kCFOP.Base(), kLarguraBanda / 2, kAlturaPartes - kCFOP.Base()};
+constexpr TBloco kDestinatario = kRemetente.AoLado(kLarguraBanda - kRemetente.w);
+constexpr TBloco kExpedidor = kRemetente.Descido(-kRemetente.t);
+constexpr TBloco kRecebedor = kExpedidor.AoLado(kDestinatario.w);
+constexpr int kPassoParte = 9;
+// Cargo: the product row, the quantities beside the first insurance, the ICMS row.
+constexpr int kAlturaCarga = 60;
+constexpr TBloco kProduto{0, 0, 260, 18};
+constexpr TBloco kOutras = kProduto.AoLado(300);
+constexpr TBloco kValorCarga = kOutras.AoLado(kLarguraBanda - kOutras.Direita());
+constexpr TBloco kQuantidades{0, kProduto.Base(), 380, 24};
+constexpr TBloco kSeguro = kQuantidades.AoLado(kLarguraBanda - kQuantidades.w);
+constexpr int kLarguraSeguro = 90;
+constexpr TBloco kSituacao{0, kQuantidades.Base(), 222, kAlturaCarga - kQuantidades.Base()};
+// The complemented keys, in two halves under the title.
+constexpr int kAlturaComplemento = 40;
+constexpr TBloco kTituloComplemento{0, 0, kLarguraBanda, 9};
+constexpr TBloco kChavesEsquerda{0, kTituloComplemento.Base(), kLarguraBanda / 2, kAlturaComplemento - 9};
+constexpr TBloco kChavesDireita = kChavesEsquerda.AoLado(kLarguraBanda - kChavesEsquerda.w);
+// The components in three columns with the totals at their right; the band grows with them.
+constexpr int kAlturaValores = 40;
+constexpr TBloco kComponentes{0, 0, 555, kAlturaValores};
+constexpr TBloco kValorTotal = kComponentes.AoLado(kLarguraBanda - kComponentes.w).ComAltura(20);
+constexpr int kLarguraComponente = 185, kTopoComponentes = 9, kAlturaComponentes = 30;
+// The documents table: in each half, the type, the issuer or key and the number.
+constexpr int kAlturaTituloItens = 11, kAlturaItem = 14;
+constexpr int kMetadeItens = kLarguraBanda / 2;
+constexpr int kColunaTipo = 2, kColunaEmitente = 70, kColunaDocumento = 200;
+// The air modal: a title row and three rows of boxes.
+constexpr int kTituloAereo = 10;
+constexpr int kLinhasAereo[3][2] = {{kTituloAereo, 18}, {kTituloAereo + 18, 18}, {kTituloAereo + 36, 20}};
+constexpr int kAlturaAereo = kLinhasAereo[2][0] + kLinhasAereo[2][1];
+// Observations: the road data, the notes, the authority's notes.
+constexpr int kAlturaObs = 56;
+constexpr TBloco kRodoviario{0, 0, 185, kAlturaObs};
+constexpr TBloco kObservacoes = kRodoviario.AoLado(375);
+constexpr TBloco kFisco = kObservacoes.AoLado(kLarguraBanda - kObservacoes.Direita());
+// Footer.
+constexpr int kAlturaRodape = 13;
+constexpr TBloco kImpressao{0, 1, 300, 0};
+constexpr TBloco kSistema = kImpressao.AoLado(kLarguraBanda - kImpressao.w);
+}  // namespace a5
+}  // namespace
+
 void TfrmDACTeRLRetratoA5::Montar() {
+  namespace k = a5;
   rpt::TReport& r = RLCTe();
   const TCTe& c = *fpCTe;
   const TVAZaCTeDACTeRL& d = *fpDACTe;
@@ -1628,38 +1716,39 @@ void TfrmDACTeRLRetratoA5::Montar() {
   // air one at the top; none with the stub on the left.
   const bool esquerda = d.PosCanhoto == dfe::TPosRecibo::prEsquerda;
   auto recibo = [&](rpt::TBandType tipo, const char* nome) -> rpt::TBand& {
-    rpt::TBand& b = r.AddBand(tipo, 36, nome);
-    Quadro(b, 0, 0, kLargura, 36);
-    Rotulo(b, 3, 1, 736, kDeclaracaoRecibo);
-    LinhaH(b, 0, 10, kLargura);
-    Rotulo(b, 3, 12, 150, "NOME");
-    Rotulo(b, 3, 24, 150, "RG");
-    LinhaV(b, 160, 10, 26);
-    Rotulo(b, 163, 12, 150, "ASSINATURA / CARIMBO");
-    LinhaV(b, 330, 10, 26);
-    Rotulo(b, 333, 12, 125, "CHEGADA DATA/HORA   __/__/__    __:__");
-    Rotulo(b, 333, 24, 125, "SAÍDA DATA/HORA   __/__/__    __:__");
-    LinhaV(b, 460, 10, 26);
-    Rotulo(b, 463, 11, 276, "CT-E", kValor, true, rpt::TAlignment::taCenter);
-    Rotulo(b, 463, 23, 140, "N° " + numero, kValor, true);
-    Rotulo(b, 610, 23, 120, "SÉRIE: " + serie, kValor, true);
+    rpt::TBand& b = r.AddBand(tipo, k::kAlturaRecibo, nome);
+    Quadro(b, 0, 0, kLargura, k::kAlturaRecibo);
+    Rotulo(b, k::kDeclaracao.l + 3, k::kDeclaracao.t + 1, k::kDeclaracao.w - 6, kDeclaracaoRecibo);
+    LinhaH(b, k::kDeclaracao.l, k::kDeclaracao.Base(), k::kDeclaracao.w);
+    Rotulo(b, k::kNome.l + 3, k::kNome.t + 2, 150, "NOME");
+    Rotulo(b, k::kNome.l + 3, k::kNome.t + 14, 150, "RG");
+    LinhaV(b, k::kAssinatura.l, k::kAssinatura.t, k::kAssinatura.h);
+    Rotulo(b, k::kAssinatura.l + 3, k::kAssinatura.t + 2, 150, "ASSINATURA / CARIMBO");
+    LinhaV(b, k::kDatas.l, k::kDatas.t, k::kDatas.h);
+    Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 2, 125, "CHEGADA DATA/HORA   __/__/__    __:__");
+    Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 14, 125, "SAÍDA DATA/HORA   __/__/__    __:__");
+    LinhaV(b, k::kDocumento.l, k::kDocumento.t, k::kDocumento.h);
+    Rotulo(b, k::kDocumento.l + 3, k::kDocumento.t + 1, k::kDocumento.w - 6, "CT-E", kValor, true,
+           rpt::TAlignment::taCenter);
+    Rotulo(b, k::kDocumento.l + 3, k::kDocumento.t + 13, 140, "N° " + numero, kValor, true);
+    Rotulo(b, k::kDocumento.l + 150, k::kDocumento.t + 13, 120, "SÉRIE: " + serie, kValor, true);
     return b;
   };
   if (aereo && !esquerda) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 62, "rlb_01_Recibo_Aereo");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaReciboAereo, "rlb_01_Recibo_Aereo");
     b.Enabled = normal;
     pagina1(b);
-    Quadro(b, 0, 0, kLargura, 62);
-    Rotulo(b, 3, 1, 736, kDeclaracaoRecibo);
-    Memo(b, 3, 9, 736, 9, kCaption, false).SetText(kResponsabilidadeAerea);
-    for (int k = 0; k < 2; ++k) {
-      const int l = k * 371;
-      Quadro(b, l, 19, 371, 43);
-      Rotulo(b, l + 3, 20, 200, k == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
-      Rotulo(b, l + 3, 29, 180, "NOME");
-      Rotulo(b, l + 190, 29, 170, "RG");
-      Rotulo(b, l + 3, 46, 180, "DATA / HORA");
-      Rotulo(b, l + 190, 46, 170, "ASSINATURA");
+    Quadro(b, 0, 0, kLargura, k::kAlturaReciboAereo);
+    Rotulo(b, 3, 1, kLargura - 6, kDeclaracaoRecibo);
+    Memo(b, 3, 9, kLargura - 6, 9, kCaption, false).SetText(kResponsabilidadeAerea);
+    for (int i = 0; i < 2; ++i) {
+      const TBloco p{k::kParteAerea.l + i * k::kParteAerea.w, k::kParteAerea.t, k::kParteAerea.w, k::kParteAerea.h};
+      Quadro(b, p);
+      Rotulo(b, p.l + 3, p.t + 1, 200, i == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
+      Rotulo(b, p.l + 3, p.t + 10, 180, "NOME");
+      Rotulo(b, p.l + 190, p.t + 10, 170, "RG");
+      Rotulo(b, p.l + 3, p.t + 27, 180, "DATA / HORA");
+      Rotulo(b, p.l + 190, p.t + 27, 170, "ASSINATURA");
     }
   } else if (!aereo && d.PosCanhoto == dfe::TPosRecibo::prCabecalho) {
     rpt::TBand& b = recibo(rpt::TBandType::btHeader, "rlb_01_Recibo");
@@ -1896,24 +1985,14 @@ void TfrmDACTeRLRetratoA5::Montar() {
 
   // Air modal data (page 1).
   if (aereo) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, 66, "rlb_12_ModAereo");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, k::kAlturaAereo, "rlb_12_ModAereo");
     b.Enabled = normal;
     b.BeforePrint = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
-    const auto& a = c.infCTeNorm.aereo;
-    Quadro(b, 0, 0, kLargura, 10);
+    Quadro(b, 0, 0, kLargura, k::kTituloAereo);
     Rotulo(b, 0, 1, kLargura, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", kCaption, true, rpt::TAlignment::taCenter);
-    caixa(b, 0, 10, 371, 18, "CARACTERISTICAS ADICIONAIS DO SERVIÇO").Caption = c.compl_.xCaracSer;
-    caixa(b, 371, 10, 371, 18, "CARACTERISTICAS ADICIONAIS DO TRANSPORTE").Caption = c.compl_.xCaracAd;
-    caixa(b, 0, 28, 150, 18, "NÚMERO OPERACIONAL").Caption = a.nOCA;
-    caixa(b, 150, 28, 60, 18, "TRECHO");
-    caixa(b, 210, 28, 50, 18, "CL").Caption = a.tarifa.CL;
-    caixa(b, 260, 28, 80, 18, "CÓDIGO").Caption = a.tarifa.cTar;
-    caixa(b, 340, 28, 100, 18, "VALOR").Caption = FormatarMascara(a.tarifa.vTar.ToDouble(), ",0.00");
-    caixa(b, 440, 28, 150, 18, "CONTA CORRENTE").Caption = a.IdT;
-    caixa(b, 590, 28, 152, 18, "NÚMERO DA MINUTA").Caption = util::IntToStrZero(a.nMinu, 10);
-    caixa(b, 0, 46, 300, 20, "LOJA OU AGENTE EMISSOR").Caption = a.xLAgEmi;
-    caixa(b, 300, 46, 80, 20, "RETIRA").Caption = c.ide.retira == cte::TpcteRetira::rtSim ? "SIM" : "NÃO";
-    caixa(b, 380, 46, 362, 20, "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
+    CaixasAereo(c, k::kLinhasAereo, [&](const TBloco& x, const char* cap) -> rpt::TRLLabel& {
+      return caixa(b, x.l, x.t, x.w, x.h, cap);
+    });
   }
 
   // Observations with the status overlay (page 1, at the foot).
