@@ -1712,6 +1712,11 @@ void TfrmDACTeRLRetratoA5::Montar() {
     return Rotulo(b, l + 2, t + (h < 20 ? 7 : 8), w - 4, "", h < 20 ? std::min(size, kValor - 1) : size, bold);
   };
 
+  // A party block of the compact bands.
+  auto parte = [](rpt::TBand& b, const TBloco& x, const char* titulo, const char* pais) {
+    return BlocoParte(b, x.l, x.t, x.w, titulo, pais, k::kPassoParte, kValor - 1, x.h);
+  };
+
   // Receipt stubs: the standard one at the top or after the documents, the
   // air one at the top; none with the stub on the left.
   const bool esquerda = d.PosCanhoto == dfe::TPosRecibo::prEsquerda;
@@ -1758,19 +1763,19 @@ void TfrmDACTeRLRetratoA5::Montar() {
 
   // Header (every page).
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 100, "rlb_02_Cabecalho");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaCabecalho, "rlb_02_Cabecalho");
     todas(b);
-    Quadro(b, 0, 0, 330, 100);
-    auto& logo = b.AddImage(3, 3, 90, 56);
+    Quadro(b, k::kEmitente);
+    auto& logo = b.AddImage(k::kLogo.l, k::kLogo.t, k::kLogo.w, k::kLogo.h);
     logo.Stretch = logo.Center = logo.Proportional = true;
     // A logo that cannot be read is left out; the document still prints.
     const bool temLogo = !util::Trim(d.Logo).empty() && TDFeReportFortes::CarregarLogo(logo, d.Logo);
     if (d.ExpandeLogoMarca && temLogo) {
-      logo.SetBounds(0, 0, 329, 76);
+      logo.SetBounds(k::kLogoExpandido.l, k::kLogoExpandido.t, k::kLogoExpandido.w, k::kLogoExpandido.h);
       TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
     } else {
-      auto& nome = NomeEmitente(b, 96, 3, 230, 8, c.emit.xNome);
-      auto& dados = DadosEmitente(b, nome, 74, kValor - 1);
+      auto& nome = NomeEmitente(b, k::kNomeEmitente.l, k::kNomeEmitente.t, k::kNomeEmitente.w, 8, c.emit.xNome);
+      auto& dados = DadosEmitente(b, nome, k::kTipoCTe.t - 2, kValor - 1);
       const auto& e = c.emit.enderEmit;
       dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
       if (!e.xCpl.empty()) dados.Add(e.xCpl);
@@ -1781,26 +1786,36 @@ void TfrmDACTeRLRetratoA5::Montar() {
       if (!util::Trim(d.Site).empty()) dados.Add(d.Site);
     }
     const auto toma = c.ide.toma4.xNome.empty() ? c.ide.toma03.Toma : c.ide.toma4.toma;
-    Caixa(b, 0, 76, 110, 24, "TIPO DO CT-E", kValorCaixa).Caption = cte::tpCTToStrText(c.ide.tpCTe);
-    Caixa(b, 110, 76, 110, 24, "TIPO DO SERVIÇO", kValorCaixa).Caption = cte::TpServToStrText(c.ide.tpServ);
-    Caixa(b, 220, 76, 110, 24, "TOMADOR DO SERVIÇO", kValorCaixa).Caption = cte::TpTomadorToStrText(toma);
-    Quadro(b, 330, 0, 412, 100);
-    Rotulo(b, 333, 1, 120, "DACTE", 11, true, rpt::TAlignment::taCenter);
-    Rotulo(b, 455, 1, 284, "MODAL: " + dfe::TpModalToStrText(c.ide.modal), kValor, true, rpt::TAlignment::taCenter);
-    struct Col { int l, w; const char* cap; std::string val; };
-    const Col cols[] = {{330, 40, "MODELO", std::to_string(c.ide.modelo)}, {370, 35, "SÉRIE", serie},
-                        {405, 70, "NÚMERO", numero}, {475, 40, "FOLHA", ""},
-                        {515, 227, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)}};
-    for (const auto& k : cols) Caixa(b, k.l, 16, k.w, 24, k.cap, kValorCaixa).Caption = k.val;
-    auto& folha = b.AddSystemInfo(477, 27, 36, 12, rpt::TInfoType::itPageOfPages);
+    Caixa(b, k::kTipoCTe, "TIPO DO CT-E", kValorCaixa).Caption = cte::tpCTToStrText(c.ide.tpCTe);
+    Caixa(b, k::kTipoServico, "TIPO DO SERVIÇO", kValorCaixa).Caption = cte::TpServToStrText(c.ide.tpServ);
+    Caixa(b, k::kTomador, "TOMADOR DO SERVIÇO", kValorCaixa).Caption = cte::TpTomadorToStrText(toma);
+    constexpr TBloco id = k::kIdentificacao;
+    Quadro(b, id);
+    Rotulo(b, id.l + 3, id.t + 1, 120, "DACTE", 11, true, rpt::TAlignment::taCenter);
+    Rotulo(b, id.l + 125, id.t + 1, id.w - 128, "MODAL: " + dfe::TpModalToStrText(c.ide.modal), kValor, true,
+           rpt::TAlignment::taCenter);
+    // The row's boxes, each from the left of the one before; the last takes the rest.
+    struct Col { int w; const char* cap; std::string val; };
+    constexpr TBloco linha = k::kLinhaIdentificacao;
+    const Col cols[] = {{40, "MODELO", std::to_string(c.ide.modelo)}, {35, "SÉRIE", serie},
+                        {70, "NÚMERO", numero}, {40, "FOLHA", ""},
+                        {linha.w - 185, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)}};
+    int l = linha.l, folhaL = 0;
+    for (const auto& col : cols) {
+      Caixa(b, l, linha.t, col.w, linha.h, col.cap, kValorCaixa).Caption = col.val;
+      if (&col == &cols[3]) folhaL = l;  // the page count goes in "FOLHA"
+      l += col.w;
+    }
+    auto& folha = b.AddSystemInfo(folhaL + 2, linha.t + 11, 36, 12, rpt::TInfoType::itPageOfPages);
     folha.Digits = 2;
     folha.Font = Fonte(kValorCaixa);
-    b.AddBarcode(350, 42, 370, 22).Caption = chave;
-    Rotulo(b, 333, 64, 404, "Chave de acesso " + dfe::FormatarChaveAcesso(chave), kValor, true,
-           rpt::TAlignment::taCenter);
-    Quadro(b, 330, 76, 412, 24);
-    auto& cap = Rotulo(b, 333, 77, 404, "N° PROTOCOLO");
-    auto& prot = Rotulo(b, 333, 86, 404, "", 8, true, rpt::TAlignment::taCenter);
+    b.AddBarcode(id.l + 20, linha.Base() + 2, id.w - 42, 22).Caption = chave;
+    Rotulo(b, id.l + 3, k::kProtocolo.t - 12, id.w - 8, "Chave de acesso " + dfe::FormatarChaveAcesso(chave), kValor,
+           true, rpt::TAlignment::taCenter);
+    constexpr TBloco pr = k::kProtocolo;
+    Quadro(b, pr);
+    auto& cap = Rotulo(b, pr.l + 3, pr.t + 1, pr.w - 8, "N° PROTOCOLO");
+    auto& prot = Rotulo(b, pr.l + 3, pr.t + 10, pr.w - 8, "", 8, true, rpt::TAlignment::taCenter);
     using E = dfe::TpcnTipoEmissao;
     const int cStat = c.procCTe.cStat;
     bool escrever = false;
@@ -1825,23 +1840,23 @@ void TfrmDACTeRLRetratoA5::Montar() {
 
   // Parties (page 1): sender and consignee, then shipper and receiver when there are any.
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 76, "rlb_03_DadosDACTe");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaPartes, "rlb_03_DadosDACTe");
     pagina1(b);
-    caixa(b, 0, 0, 248, 20, "CFOP - NATUREZA DA OPERAÇÃO").Caption =
-        util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
-    caixa(b, 248, 0, 247, 20, "ORIGEM DA PRESTAÇÃO").Caption =
+    auto caixaDe = [&](const TBloco& x, const char* cap) -> rpt::TRLLabel& { return caixa(b, x.l, x.t, x.w, x.h, cap); };
+    caixaDe(k::kCFOP, "CFOP - NATUREZA DA OPERAÇÃO").Caption = util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
+    caixaDe(k::kOrigem, "ORIGEM DA PRESTAÇÃO").Caption =
         c.ide.xMunIni + " - " + c.ide.UFIni + " - " + CodigoMunicipio(c.ide.cMunIni);
-    caixa(b, 495, 0, 247, 20, "DESTINO DA PRESTAÇÃO").Caption =
+    caixaDe(k::kDestino, "DESTINO DA PRESTAÇÃO").Caption =
         c.ide.xMunFim + " - " + c.ide.UFFim + " - " + CodigoMunicipio(c.ide.cMunFim);
-    PreencherParte(BlocoParte(b, 0, 20, 371, "REMETENTE", "PAÍS", 9, kValor - 1, 56), c.rem, c.rem.enderReme);
-    PreencherParte(BlocoParte(b, 371, 20, 371, "DESTINATÁRIO", "PAÍS", 9, kValor - 1, 56), c.dest, c.dest.enderDest);
+    PreencherParte(parte(b, k::kRemetente, "REMETENTE", "PAÍS"), c.rem, c.rem.enderReme);
+    PreencherParte(parte(b, k::kDestinatario, "DESTINATÁRIO", "PAÍS"), c.dest, c.dest.enderDest);
   }
   if (!c.exped.xNome.empty() || !c.receb.xNome.empty()) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 56, "rlb_03_DadosRedespachoExpedidor");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kExpedidor.h, "rlb_03_DadosRedespachoExpedidor");
     pagina1(b);
-    const TParte ex = BlocoParte(b, 0, 0, 371, "EXPEDIDOR", "PAIS", 9, kValor - 1, 56);
+    const TParte ex = parte(b, k::kExpedidor, "EXPEDIDOR", "PAIS");
     if (!c.exped.xNome.empty()) PreencherParte(ex, c.exped, c.exped.enderExped);
-    const TParte rc = BlocoParte(b, 371, 0, 371, "RECEBEDOR", "PAIS", 9, kValor - 1, 56);
+    const TParte rc = parte(b, k::kRecebedor, "RECEBEDOR", "PAIS");
     if (!c.receb.xNome.empty()) PreencherParte(rc, c.receb, c.receb.enderReceb);
   }
 
