@@ -1862,23 +1862,28 @@ void TfrmDACTeRLRetratoA5::Montar() {
 
   // Cargo, first insurance and ICMS (page 1, normal CT-e).
   if (normal) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 60, "rlb_04_DadosNotaFiscal");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaCarga, "rlb_04_DadosNotaFiscal");
     pagina1(b);
+    auto caixaDe = [&](const TBloco& x, const char* cap, double tamanho = kValorCaixa,
+                       bool negrito = false) -> rpt::TRLLabel& {
+      return caixa(b, x.l, x.t, x.w, x.h, cap, tamanho, negrito);
+    };
     const auto& carga = c.infCTeNorm.infCarga;
-    caixa(b, 0, 0, 260, 18, "PRODUTO PREDOMINANTE").Caption = carga.proPred;
-    caixa(b, 260, 0, 300, 18, "OUTRAS CARACTERÍSTICAS DA CARGA").Caption = carga.xOutCat;
+    caixaDe(k::kProduto, "PRODUTO PREDOMINANTE").Caption = carga.proPred;
+    caixaDe(k::kOutras, "OUTRAS CARACTERÍSTICAS DA CARGA").Caption = carga.xOutCat;
     // Filled as on A4: a box left empty reads as a value of nothing.
-    auto& vc = caixa(b, 560, 0, 182, 18, "VALOR TOTAL DA MERCADORIA", kValor, true);
+    auto& vc = caixaDe(k::kValorCarga, "VALOR TOTAL DA MERCADORIA", kValor, true);
     vc.Caption = Valor2(carga.vCarga);
     vc.Alignment = rpt::TAlignment::taRightJustify;
     const char* caps[] = {"PESO BRUTO (Kg)", "PESO BASE CÁLC. (Kg)", "PESO AFERIDO (Kg)", "CUBAGEM (M3)",
                           "QTDE. VOLUMES (Unid)"};
-    const int larguras[] = {70, 82, 76, 64, 88};
+    const int larguras[] = {70, 82, 76, 64, 88};  // as wide together as kQuantidades
+    constexpr TBloco qt = k::kQuantidades;
     rpt::TRLMemo* q[5];
-    for (int k = 0, l = 0; k < 5; l += larguras[k++]) {
-      Quadro(b, l, 18, larguras[k], 24);
-      Rotulo(b, l + 2, 19, larguras[k] - 4, caps[k]);
-      q[k] = &Memo(b, l + 2, 25, larguras[k] - 4, 17, kCaption, false);
+    for (int i = 0, l = qt.l; i < 5; l += larguras[i++]) {
+      Quadro(b, l, qt.t, larguras[i], qt.h);
+      Rotulo(b, l + 2, qt.t + 1, larguras[i] - 4, caps[i]);
+      q[i] = &Memo(b, l + 2, qt.t + 7, larguras[i] - 4, qt.h - 7, kCaption, false);
     }
     Quantidades(c, q, true);
     const bool temSeguro = c.infCTeNorm.seg.Count() > 0;
@@ -1887,87 +1892,98 @@ void TfrmDACTeRLRetratoA5::Montar() {
                          {"RESPONSÁVEL", sg ? cte::TpRspSeguroToStrText(sg->respSeg) : ""},
                          {"NÚMERO DA APÓLICE", sg ? sg->nApol : ""},
                          {"NÚMERO DA AVERBAÇÃO", sg ? sg->nAver : ""}};
-    for (int k = 0; k < 4; ++k) {
-      const int l = 380 + k * 90;
-      caixa(b, l, 18, k == 3 ? kLargura - l : 90, 24, segs[k].cap, kValor - 1).Caption = segs[k].val;
+    constexpr TBloco sg4 = k::kSeguro;
+    for (int i = 0; i < 4; ++i) {
+      const int l = sg4.l + i * k::kLarguraSeguro;
+      caixa(b, l, sg4.t, i == 3 ? sg4.Direita() - l : k::kLarguraSeguro, sg4.h, segs[i].cap, kValor - 1).Caption =
+          segs[i].val;
     }
     const TCelulasICMS cel = CelulasICMS(c, v300);
-    caixa(b, 0, 42, 222, 18, "SITUAÇÃO TRIBUTÁRIA").Caption = dfe::CSTICMSToStrTagPosText(c.imp.ICMS.SituTrib);
+    constexpr TBloco sit = k::kSituacao;
+    caixaDe(sit, "SITUAÇÃO TRIBUTÁRIA").Caption = dfe::CSTICMSToStrTagPosText(c.imp.ICMS.SituTrib);
     std::vector<Col5> icms = {{"BASE DE CÁLCULO", cel.bc}, {"ALÍQ. ICMS", cel.aliq}, {"VALOR ICMS", cel.vicms}};
     // From layout 3.00 the ICMS ST column is gone and the reduction takes its place.
     if (!v300) icms.push_back({"ICMS ST", cel.st});
     icms.insert(v300 ? icms.end() : icms.end() - 1, Col5{"% RED.BC.CALC.", cel.red});
-    const int w = (kLargura - 222) / static_cast<int>(icms.size());
-    for (size_t k = 0; k < icms.size(); ++k) {
-      const int l = 222 + static_cast<int>(k) * w;
-      auto& x = caixa(b, l, 42, k + 1 == icms.size() ? kLargura - l : w, 18, icms[k].cap);
-      x.Caption = icms[k].val;
+    // The ICMS boxes share what the situation leaves of the row.
+    const int w = (kLargura - sit.Direita()) / static_cast<int>(icms.size());
+    for (size_t i = 0; i < icms.size(); ++i) {
+      const int l = sit.Direita() + static_cast<int>(i) * w;
+      auto& x = caixa(b, l, sit.t, i + 1 == icms.size() ? kLargura - l : w, sit.h, icms[i].cap);
+      x.Caption = icms[i].val;
       x.Alignment = rpt::TAlignment::taRightJustify;
     }
   }
 
   // Keys of the complemented CT-e (page 1).
   if (c.ide.tpCTe == cte::TpcteTipoCTe::tcComplemento) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 40, "rlb_05_Complemento");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaComplemento, "rlb_05_Complemento");
     pagina1(b);
-    Quadro(b, 0, 0, kLargura, 40);
-    Rotulo(b, 0, 1, kLargura, "CT-e COMPLEMENTADO", kCaption, true, rpt::TAlignment::taCenter);
-    LinhaH(b, 0, 9, kLargura);
-    LinhaV(b, 371, 9, 31);
-    Rotulo(b, 2, 10, 360, "CHAVE DO CT-E COMPLEMENTADO");
-    Rotulo(b, 373, 10, 360, "CHAVE DO CT-E COMPLEMENTADO");
-    auto& esq = Memo(b, 2, 18, 365, 21, kValorCaixa, false);
-    auto& dir = Memo(b, 373, 18, 365, 21, kValorCaixa, false);
-    ChavesComplementadas(c, esq, dir);
+    Quadro(b, 0, 0, kLargura, k::kAlturaComplemento);
+    Rotulo(b, k::kTituloComplemento.l, k::kTituloComplemento.t + 1, k::kTituloComplemento.w, "CT-e COMPLEMENTADO",
+           kCaption, true, rpt::TAlignment::taCenter);
+    LinhaH(b, k::kTituloComplemento.l, k::kTituloComplemento.Base(), k::kTituloComplemento.w);
+    LinhaV(b, k::kChavesDireita.l, k::kChavesDireita.t, k::kChavesDireita.h);
+    rpt::TRLMemo* metade[2];
+    int i = 0;
+    for (const TBloco& h : {k::kChavesEsquerda, k::kChavesDireita}) {
+      Rotulo(b, h.l + 2, h.t + 1, 360, "CHAVE DO CT-E COMPLEMENTADO");
+      metade[i++] = &Memo(b, h.l + 2, h.t + 9, 365, h.h - 10, kValorCaixa, false);
+    }
+    ChavesComplementadas(c, *metade[0], *metade[1]);
   }
 
   // Value components and totals (page 1). Four lines a column hold twelve
   // components; more lengthen the block rather than go unprinted.
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 40, "rlb_06_ValorPrestacao");
+    constexpr TBloco cp = k::kComponentes, vtot = k::kValorTotal;
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaValores, "rlb_06_ValorPrestacao");
     pagina1(b);
-    Rotulo(b, 2, 1, 400, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true);
+    Rotulo(b, cp.l + 2, cp.t + 1, 400, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true);
     rpt::TRLMemo *nomes[3], *valores[3];
-    for (int k = 0; k < 3; ++k) {
-      nomes[k] = &Memo(b, 2 + k * 185, 9, 110, 30, kCaption, false);
-      valores[k] = &Memo(b, 114 + k * 185, 9, 66, 30, kCaption, false);
-      valores[k]->Alignment = rpt::TAlignment::taRightJustify;
+    for (int i = 0; i < 3; ++i) {
+      const int l = cp.l + i * k::kLarguraComponente;
+      nomes[i] = &Memo(b, l + 2, k::kTopoComponentes, 110, k::kAlturaComponentes, kCaption, false);
+      valores[i] = &Memo(b, l + 114, k::kTopoComponentes, 66, k::kAlturaComponentes, kCaption, false);
+      valores[i]->Alignment = rpt::TAlignment::taRightJustify;
     }
-    for (int k = 0; k < c.vPrest.Comp.Count(); ++k) {
-      nomes[k % 3]->Add(c.vPrest.Comp[k].xNome);
-      valores[k % 3]->Add(Valor2(c.vPrest.Comp[k].vComp));
+    for (int i = 0; i < c.vPrest.Comp.Count(); ++i) {
+      nomes[i % 3]->Add(c.vPrest.Comp[i].xNome);
+      valores[i % 3]->Add(Valor2(c.vPrest.Comp[i].vComp));
     }
-    int alturaComp = 30;
+    int alturaComp = k::kAlturaComponentes;
     for (auto* m : nomes) alturaComp = std::max(alturaComp, m->MeasuredHeight() + 1);
-    for (int k = 0; k < 3; ++k) nomes[k]->Height = valores[k]->Height = alturaComp;
-    b.Height = std::max(40, 9 + alturaComp + 1);
-    Quadro(b, 0, 0, 555, b.Height);
-    auto& vt = Caixa(b, 555, 0, 187, 20, "VALOR TOTAL DO SERVIÇO", kValor, true);
+    for (int i = 0; i < 3; ++i) nomes[i]->Height = valores[i]->Height = alturaComp;
+    b.Height = std::max(k::kAlturaValores, k::kTopoComponentes + alturaComp + 1);
+    Quadro(b, cp.l, cp.t, cp.w, b.Height);
+    auto& vt = Caixa(b, vtot, "VALOR TOTAL DO SERVIÇO", kValor, true);
     vt.Caption = Valor2(c.vPrest.vTPrest);
     vt.Alignment = rpt::TAlignment::taRightJustify;
-    auto& vr = Caixa(b, 555, 20, 187, b.Height - 20, "VALOR A RECEBER", kValor, true);
+    auto& vr = Caixa(b, vtot.Abaixo(b.Height - vtot.Base()), "VALOR A RECEBER", kValor, true);
     vr.Caption = Valor2(c.vPrest.vRec);
     vr.Alignment = rpt::TAlignment::taRightJustify;
   }
 
   // Documents table: captions on every page, four rows per page.
   {
-    rpt::TBand& h = r.AddBand(rpt::TBandType::btColumnHeader, 11, "rlb_07_HeaderItens");
+    rpt::TBand& h = r.AddBand(rpt::TBandType::btColumnHeader, k::kAlturaTituloItens, "rlb_07_HeaderItens");
     todas(h);
-    Quadro(h, 0, 0, kLargura, 11);
-    for (int k = 0; k < 2; ++k) {
-      Rotulo(h, 2 + k * 371, 1, 60, "TP DOC.");
-      Rotulo(h, 70 + k * 371, 1, 128, "CNPJ/CPF EMITENTE");
-      Rotulo(h, 200 + k * 371, 1, 160, "SÉRIE/NRO. DOCUMENTO");
+    Quadro(h, 0, 0, kLargura, k::kAlturaTituloItens);
+    for (int i = 0; i < 2; ++i) {
+      const int l = i * k::kMetadeItens;
+      Rotulo(h, l + k::kColunaTipo, 1, 60, "TP DOC.");
+      Rotulo(h, l + k::kColunaEmitente, 1, 128, "CNPJ/CPF EMITENTE");
+      Rotulo(h, l + k::kColunaDocumento, 1, 160, "SÉRIE/NRO. DOCUMENTO");
     }
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 14, "rlb_08_Itens");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, k::kAlturaItem, "rlb_08_Itens");
     b.Enabled = normal;
     b.Borders.Bottom = true;
     rpt::TRLLabel* campos[6];
-    for (int k = 0; k < 2; ++k) {
-      campos[k * 3] = &Rotulo(b, 2 + k * 371, 2, 66, "", kValor - 1);
-      campos[k * 3 + 1] = &Rotulo(b, 70 + k * 371, 2, 128, "", kValor - 1);
-      campos[k * 3 + 2] = &Rotulo(b, 200 + k * 371, 2, 168, "", kValor - 1);
+    for (int i = 0; i < 2; ++i) {
+      const int l = i * k::kMetadeItens;
+      campos[i * 3] = &Rotulo(b, l + k::kColunaTipo, 2, 66, "", kValor - 1);
+      campos[i * 3 + 1] = &Rotulo(b, l + k::kColunaEmitente, 2, 128, "", kValor - 1);
+      campos[i * 3 + 2] = &Rotulo(b, l + k::kColunaDocumento, 2, 168, "", kValor - 1);
     }
     b.BeforePrint = [this, campos](rpt::TBand& band, bool& printIt) {
       const int rec = band.Report().RecordNumber();
@@ -1992,7 +2008,7 @@ void TfrmDACTeRLRetratoA5::Montar() {
       ++Linhas;
       if (Linhas >= 4 && band.Report().RecordNumber() < static_cast<int>(cdsDocumentos.size())) {
         Linhas = 0;
-        band.Height = 14;
+        band.Height = k::kAlturaItem;
         band.Report().NewPage();
       }
     };
@@ -2012,19 +2028,20 @@ void TfrmDACTeRLRetratoA5::Montar() {
 
   // Observations with the status overlay (page 1, at the foot).
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, 56, "rlb_09_Obs");
+    constexpr TBloco ro = k::kRodoviario, ob = k::kObservacoes, fi = k::kFisco;
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, k::kAlturaObs, "rlb_09_Obs");
     b.AlignToBottom = true;
     b.BeforePrint = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
-    Quadro(b, 0, 0, kLargura, 56);
+    Quadro(b, 0, 0, kLargura, k::kAlturaObs);
     const auto& rodo = c.infCTeNorm.rodo;
-    auto& esq = Memo(b, 2, 2, 180, 52, kCaption, false);
+    auto& esq = Memo(b, ro.l + 2, ro.t + 2, ro.w - 5, ro.h - 4, kCaption, false);
     esq.Add("RNTRC DA EMPRESA: " + rodo.RNTRC);
     esq.Add("CIOT: " + rodo.CIOT);
     esq.Add(std::string("LOTAÇÃO: ") + (rodo.lota == cte::TpcteLotacao::ltSim ? "SIM" : "NÃO"));
     esq.Add("DATA PREVISTA DE ENTREGA: " + (rodo.dPrev.Value() > 0 ? Data(rodo.dPrev) : std::string()));
     esq.Add("ESSE CT-e DE TRANSP. ATENDE LEGISLAÇÃO DE TRANSP. RODO.EM VIGOR");
-    LinhaV(b, 185, 0, 56);
-    Rotulo(b, 188, 1, 370, "Observações - Informações Complementares", kCaption, true);
+    LinhaV(b, ob.l, ob.t, ob.h);
+    Rotulo(b, ob.l + 3, ob.t + 1, ob.w - 5, "Observações - Informações Complementares", kCaption, true);
     std::string texto = QuebrasDeLinha(c.compl_.xObs);
     for (int k = 0; k < c.compl_.ObsCont.Count(); ++k)
       texto += "\n" + QuebrasDeLinha(c.compl_.ObsCont[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsCont[k].xTexto);
@@ -2034,13 +2051,13 @@ void TfrmDACTeRLRetratoA5::Montar() {
       texto += "\nDACTE em Contingência - Impresso em decorrência de problemas técnicos.";
     if (c.ide.tpEmis == E::teDPEC)
       texto += "\nDACTE em Contingência - DPEC regularmente recebida pela Receita Federal do Brasil";
-    Memo(b, 188, 10, 370, 44, kCaption, false).SetText(PontoEVirgula(texto));
-    LinhaV(b, 560, 0, 56);
-    Rotulo(b, 563, 1, 178, "RESERVADO AO FISCO", kCaption, true);
+    Memo(b, ob.l + 3, ob.t + 10, ob.w - 5, ob.h - 12, kCaption, false).SetText(PontoEVirgula(texto));
+    LinhaV(b, fi.l, fi.t, fi.h);
+    Rotulo(b, fi.l + 3, fi.t + 1, fi.w - 4, "RESERVADO AO FISCO", kCaption, true);
     std::string fisco;
     for (int k = 0; k < c.compl_.ObsFisco.Count(); ++k)
       fisco += (k ? "\n" : "") + QuebrasDeLinha(c.compl_.ObsFisco[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsFisco[k].xTexto);
-    Memo(b, 563, 10, 178, 44, kCaption, false).SetText(PontoEVirgula(fisco));
+    Memo(b, fi.l + 3, fi.t + 10, fi.w - 4, fi.h - 12, kCaption, false).SetText(PontoEVirgula(fisco));
     auto& aviso = Rotulo(b, 0, 14, kLargura, "", 18, true, rpt::TAlignment::taCenter);
     aviso.Font.Name = "Arial";
     aviso.Font.Color = 0x9A9A9A;
@@ -2067,10 +2084,11 @@ void TfrmDACTeRLRetratoA5::Montar() {
 
   // Footer.
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btSummary, 13, "rlb_17_Sistema");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btSummary, k::kAlturaRodape, "rlb_17_Sistema");
     b.AlignToBottom = true;
-    Rotulo(b, 0, 1, 300, "DATA E HORA DA IMPRESSÃO: ", kCaption);
-    Rotulo(b, 300, 1, 442, d.Sistema + " - " + d.Usuario, kCaption, false, rpt::TAlignment::taRightJustify);
+    Rotulo(b, k::kImpressao.l, k::kImpressao.t, k::kImpressao.w, "DATA E HORA DA IMPRESSÃO: ", kCaption);
+    Rotulo(b, k::kSistema.l, k::kSistema.t, k::kSistema.w, d.Sistema + " - " + d.Usuario, kCaption, false,
+           rpt::TAlignment::taRightJustify);
   }
 }
 
