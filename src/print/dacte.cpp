@@ -908,7 +908,7 @@ void TfrmDACTeRLRetrato::MontarPartes(const Montagem& m) {
 // ---- A4 cargo: goods, complemented keys, dangerous goods, the CT-e OS service.
 
 namespace {
-namespace carga {
+namespace mercadoria {
 // The product row over the quantities and, before layout 3.00, the insurance.
 constexpr int kAltura = 90;
 constexpr TBloco kProduto{0, 0, 300, 26};
@@ -921,11 +921,11 @@ constexpr int kAlturaComplemento = 81;
 constexpr TBloco kTituloComplemento{0, 0, kLarguraBanda, 11};
 constexpr TBloco kChavesEsquerda{0, kTituloComplemento.Base(), kLarguraBanda / 2, kAlturaComplemento - 11};
 constexpr TBloco kChavesDireita = kChavesEsquerda.AoLado(kLarguraBanda - kChavesEsquerda.w);
-}  // namespace carga
+}  // namespace mercadoria
 }  // namespace
 
 void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
-  namespace k = carga;
+  namespace k = mercadoria;
   const TCTe& c = m.c;
   const bool os = m.os;
   const bool v300 = m.v300;
@@ -1017,7 +1017,7 @@ void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
 // ---- A4 values and taxes.
 
 namespace {
-namespace valores {
+namespace prestacao {
 // The components in three columns with the totals at their right, over the
 // taxes; a CT-e OS adds the federal taxes below. Blocks under the
 // components move down as the components' lines grow.
@@ -1032,11 +1032,11 @@ constexpr TBloco kFederais = kImpostos.Abaixo(27);
 constexpr int kLarguraFederal = 148;
 constexpr int kLinhasComponentes = 4;  // lines a column holds without growing
 constexpr int kAlturaLinha = 13;
-}  // namespace valores
+}  // namespace prestacao
 }  // namespace
 
 void TfrmDACTeRLRetrato::MontarValoresEImpostos(const Montagem& m) {
-  namespace k = valores;
+  namespace k = prestacao;
   const TCTe& c = m.c;
   const bool os = m.os;
   const bool v300 = m.v300;
