@@ -117,10 +117,13 @@ CREATE TABLE PARAMETROS (
   CONSTRAINT PK_PARAMETROS PRIMARY KEY (COD_EMP)
 );
 
+/* The document numbers of a company. The CT-e and the CT-e OS keep the
+   next number to give, the MDF-e the last one given: one numbering takes
+   them all and is told which (data::Numera). */
 CREATE TABLE PARAMETROS_CTE (
   COD_EMP             INTEGER NOT NULL,
   SERIE               INTEGER DEFAULT 1,
-  NUMERO_INICIAL      INTEGER DEFAULT 0,
+  NUMERO_INICIAL      INTEGER DEFAULT 0,  /* the NEXT CT-e number of SERIE */
   IMPRESSAO           VARCHAR(1),
   TIPO_EMISSAO        INTEGER,
   AMBIENTE            INTEGER DEFAULT 1,
@@ -130,12 +133,12 @@ CREATE TABLE PARAMETROS_CTE (
   RNTRC               VARCHAR(8),
   CIOT                VARCHAR(20),
   MDFE_SERIE          INTEGER DEFAULT 1,
-  MDFE_NUMERO         INTEGER DEFAULT 0,
+  MDFE_NUMERO         INTEGER DEFAULT 0,  /* the LAST MDF-e number given in MDFE_SERIE */
   MDFE_HAMBIENTE      INTEGER,
   MDFE_IMP            VARCHAR(1024),
   PASTA_BASE          VARCHAR(1024),
   CTEOS_SERIE         INTEGER,
-  CTEOS_NUMERO        INTEGER,
+  CTEOS_NUMERO        INTEGER,            /* the NEXT CT-e OS number of CTEOS_SERIE */
   CTEOS_REG_EST       VARCHAR(25),
   CTEOS_TAF           VARCHAR(100),
   OBSERVACAO          VARCHAR(500),
