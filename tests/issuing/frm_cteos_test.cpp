@@ -237,7 +237,7 @@ TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
       EXPECT_DOUBLE_EQ(q.FieldByName(c.campo).AsFloat(), *c.esperado);
       EXPECT_TRUE(ai.registros.empty()) << Ultima();
     } else {
-      EXPECT_TRUE(q.FieldByName(c.campo).IsNull());
+      EXPECT_EQ(e->text(), c.texto);  // kept in its box, never written as empty
       EXPECT_EQ(QString::fromStdString(Ultima()), platform::ui::MsgNumeroInvalido(c.recusa, c.texto));
       EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
     }

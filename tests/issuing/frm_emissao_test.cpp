@@ -350,7 +350,8 @@ TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
       EXPECT_DOUBLE_EQ(q.FieldByName("CARGA_VALOR").AsFloat(), *c.esperado);
       EXPECT_EQ(carga->text(), platform::ui::MostraNumero(*c.esperado, 2));
     } else {
-      EXPECT_TRUE(q.FieldByName("CARGA_VALOR").IsNull());
+      // Kept in its box, never written as empty, and no save while it is there.
+      EXPECT_EQ(carga->text(), c.texto);
       ASSERT_FALSE(ai.registros.empty());
       EXPECT_EQ(QString::fromStdString(ai.registros.back().texto),
                 platform::ui::MsgNumeroInvalido("Valor da Carga", "8500abc"));

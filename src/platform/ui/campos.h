@@ -36,27 +36,43 @@ protected:
 private:
   QString campo_;
   TFormatoNumero formato_;
+  QString recusado_;  // the text last refused on leaving
 };
 
-// A date field: "19/12/2026", typed with or without the slashes.
+// A date field: "19/12/2026", typed with or without the slashes; with
+// `hora`, a date and time ("31/12/2026 23:59:59"), where a date typed alone
+// keeps the time the box held. The first character typed after the clerk
+// enters the box (Tab, a click anywhere in it, a double click) replaces all
+// it held: a date is always typed whole, wherever the caret landed.
 class TEditData : public QLineEdit {
   Q_OBJECT
 public:
-  explicit TEditData(const QString& campo, QWidget* parent = nullptr);
+  explicit TEditData(const QString& campo, QWidget* parent = nullptr, bool hora = false, bool segundos = true);
   const QString& Campo() const { return campo_; }
   std::optional<QDate> Valor() const { return LeData(text()); }
-  bool Valido() const { return Vazio(text()) || Valor().has_value(); }
+  std::optional<QDateTime> ValorHora() const { return LeDataHora(text(), hora_); }
+  bool Valido() const { return Vazio(text()) || (comHora_ ? ValorHora().has_value() : Valor().has_value()); }
   QString Mensagem() const { return MsgDataInvalida(campo_, text()); }
   void SetValor(const QDate& d);
+  void SetValorHora(const QDateTime& d);
 
 Q_SIGNALS:
   void Recusado(const QString& mensagem);
 
 protected:
+  void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
 private:
+  QString Mostra() const;
   QString campo_;
+  bool comHora_, segundos_;
+  QTime hora_;         // the time kept when only a date is typed
+  bool novo_ = false;  // the next character typed starts the date afresh
+  QString recusado_;   // the text last refused on leaving
 };
 
 // A number spin box that reads and shows the Brazilian way on any machine;
