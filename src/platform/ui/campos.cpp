@@ -132,8 +132,35 @@ double TSpinNumero::valueFromText(const QString& texto) const { return LeNumero(
 
 QString TSpinNumero::textFromValue(double v) const { return MostraNumero(v, decimals()); }
 
+std::optional<double> TSpinNumero::Lido() const {
+  if (Vazio(text())) return std::nullopt;
+  const auto v = LeNumero(text(), Formato());
+  if (!v || *v < minimum() || *v > maximum()) return std::nullopt;
+  return v;
+}
+
+QString TSpinNumero::Mensagem() const { return MsgNumeroInvalido(campo_, text()); }
+
 void TSpinNumero::fixup(QString& texto) const {
-  if (const auto v = LeNumero(texto, Formato())) texto = MostraNumero(std::clamp(*v, minimum(), maximum()), decimals());
+  // Only a readable value within the box's range is put into its format: any
+  // other text stays as typed, to be refused, never cut to the limit.
+  if (const auto v = LeNumero(texto, Formato()); v && *v >= minimum() && *v <= maximum())
+    texto = MostraNumero(*v, decimals());
+}
+
+void TSpinNumero::focusOutEvent(QFocusEvent* e) {
+  if (!Vazio(text()) && !Lido()) {
+    // Left with what is no value of the box: it keeps the text (the spin box
+    // would put back its last value, or its limit, without a word) and says so.
+    lineEdit()->event(e);
+    QWidget::focusOutEvent(e);
+    if (text() != recusado_) {
+      recusado_ = text();
+      Q_EMIT Recusado(Mensagem());
+    }
+    return;
+  }
+  QDoubleSpinBox::focusOutEvent(e);
 }
 
 void TSpinNumero::keyPressEvent(QKeyEvent* e) {

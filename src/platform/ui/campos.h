@@ -82,6 +82,11 @@ class TSpinNumero : public QDoubleSpinBox {
 public:
   TSpinNumero(const QString& campo, int decimais, QWidget* parent = nullptr);
   const QString& Campo() const { return campo_; }
+  // The typed text as a value of the box: nothing when empty, unreadable
+  // ("1 234,00", "-5" where no sign is taken) or beyond its range.
+  std::optional<double> Lido() const;
+  bool Valido() const { return Vazio(text()) || Lido().has_value(); }
+  QString Mensagem() const;
 
   QValidator::State validate(QString& texto, int& pos) const override;
   double valueFromText(const QString& texto) const override;
@@ -93,10 +98,12 @@ Q_SIGNALS:
 
 protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
 private:
   TFormatoNumero Formato() const;
   QString campo_;
+  QString recusado_;
 };
 
 }  // namespace platform::ui

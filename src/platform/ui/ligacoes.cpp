@@ -220,6 +220,8 @@ void TLigacoes::Atualiza(const std::string& campo) {
     // A box whose text is no value keeps it: shown over, it would be saved
     // as the field's old value without a word.
     if (l.recusa && l.recusa()) continue;
+    // A code box checked on leaving it keeps what was typed until then.
+    if (auto* e = qobject_cast<QLineEdit*>(l.w); e && l.confere && e->isModified()) continue;
     Mostra(l);
   }
 }
