@@ -41,6 +41,14 @@ TEditData::TEditData(const QString& campo, QWidget* parent, bool hora, bool segu
   setPlaceholderText(hora ? (segundos ? "dd/mm/aaaa hh:mm:ss" : "dd/mm/aaaa hh:mm") : "dd/mm/aaaa");
 }
 
+void TEditData::Configura(const QString& campo, bool hora, bool segundos) {
+  campo_ = campo;
+  comHora_ = hora;
+  segundos_ = segundos;
+  setMaxLength(hora ? 19 : 10);
+  setPlaceholderText(hora ? (segundos ? "dd/mm/aaaa hh:mm:ss" : "dd/mm/aaaa hh:mm") : "dd/mm/aaaa");
+}
+
 void TEditData::SetValor(const QDate& d) { setText(MostraData(d)); }
 
 void TEditData::SetValorHora(const QDateTime& d) {

@@ -48,6 +48,9 @@ class TEditData : public QLineEdit {
   Q_OBJECT
 public:
   explicit TEditData(const QString& campo, QWidget* parent = nullptr, bool hora = false, bool segundos = true);
+  // For forms laid out in Designer; Configura then names the field.
+  explicit TEditData(QWidget* parent = nullptr) : TEditData(QString(), parent) {}
+  void Configura(const QString& campo, bool hora, bool segundos = true);
   const QString& Campo() const { return campo_; }
   std::optional<QDate> Valor() const { return LeData(text()); }
   std::optional<QDateTime> ValorHora() const { return LeDataHora(text(), hora_); }
