@@ -65,16 +65,16 @@ TEST_F(SpedBanco, PeriodTypedOverTheDefaultsWhereverTheCaretLands) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     Clica(c.caixa, c.duplo);
-    QTest::keyClicks(QApplication::focusWidget(), c.texto);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(c.caixa, c.texto);
+    QTest::keyClick(c.caixa, Qt::Key_Tab);
     EXPECT_EQ(Caixa(c.caixa)->text(), c.mostra);
   }
 
   // "SPED Fiscal" right after typing: the file is of the period typed.
   Clica(ini, false);
-  QTest::keyClicks(QApplication::focusWidget(), "01122026");
+  QTest::keyClicks(ini, "01122026");
   Clica(fim, false);
-  QTest::keyClicks(QApplication::focusWidget(), "31122026");
+  QTest::keyClicks(fim, "31122026");
   QTimer fecha;
   fecha.setInterval(10);
   QObject::connect(&fecha, &QTimer::timeout, [&] {
@@ -91,8 +91,10 @@ TEST_F(SpedBanco, PeriodTypedOverTheDefaultsWhereverTheCaretLands) {
 
   // An impossible date stops the generation with a word naming the field.
   ai_.registros.clear();
+  tela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tela, 5000));
   Clica(fim, false);
-  QTest::keyClicks(QApplication::focusWidget(), "31/11/2026");
+  QTest::keyClicks(fim, "31/11/2026");
   QTest::mouseClick(tela.findChild<QPushButton*>("btnGeraSpedEFD"), Qt::LeftButton);
   ASSERT_FALSE(ai_.registros.empty());
   EXPECT_EQ(QString::fromStdString(ai_.registros.back().texto),
