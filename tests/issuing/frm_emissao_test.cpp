@@ -521,8 +521,7 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
     if (c.recusa.isEmpty()) {
       EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
     } else {
-      ASSERT_FALSE(ai.registros.empty());
-      EXPECT_EQ(QString::fromStdString(ai.registros.back().texto), c.recusa);
+      EXPECT_EQ(QString::fromStdString(ai.registros.empty() ? std::string() : ai.registros.back().texto), c.recusa);
       EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
       QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
     }

@@ -82,7 +82,6 @@ TEST_F(SpedBanco, PeriodTypedOverTheDefaultsWhereverTheCaretLands) {
   });
   fecha.start();
   QTest::mouseClick(tela.findChild<QPushButton*>("btnGeraSpedEFD"), Qt::LeftButton);
-  fecha.stop();
   const QString arquivo = QString::fromStdString(pasta_) + "/SPED_EFD/11222333000181_SPEDEFD_151226120000.txt";
   QFile f(arquivo);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
@@ -100,6 +99,7 @@ TEST_F(SpedBanco, PeriodTypedOverTheDefaultsWhereverTheCaretLands) {
   EXPECT_EQ(QString::fromStdString(ai_.registros.back().texto),
             platform::ui::MsgDataInvalida("Data Final", "31/11/2026"));
   for (const auto& r : ai_.registros) EXPECT_NE(r.tipo, "CAIXA") << r.texto;  // no file-name box: nothing was made
+  fecha.stop();
 }
 
 }  // namespace
