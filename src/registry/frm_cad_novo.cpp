@@ -251,6 +251,8 @@ void TfrmCadNovo::Recusa(const QString& mensagem, QWidget* w) {
   if (recusando_ || !Editando()) return;
   recusando_ = true;
   logic_.AI().Inform(mensagem.toStdString(), "Murvalta", data::TDialogKind::Info);
+  // On another tab (a save from leaving the first one): that tab comes forward.
+  if (w) platform::ui::MostraCaixa(w);
   if (w && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
   recusando_ = false;
 }

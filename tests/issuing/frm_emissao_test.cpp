@@ -528,3 +528,46 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
     ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
   }
 }
+
+// Leaving "Dados Gerais" saves a new CT-e: the box still being typed there is
+// read first, its date stored, or refused with the field's name on its own
+// tab with nothing saved.
+TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  app::TfrmEmissao f(*dm, ai);
+  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.resize(1100, 700);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  auto& q = f.Emissao().QCTe();
+  struct Caso {
+    QString texto;
+    const char* esperado;  // CHAVE_REF_DH of the new row; empty when none is saved
+    QString recusa;
+  } casos[] = {
+      {"31/02/2026", "", platform::ui::MsgDataInvalida("Data Emissão CTE Referênciado", "31/02/2026")},
+      {"25/12/2026", "2026-12-25", {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    ai.registros.clear();
+    QTest::mouseClick(f.findChild<QToolButton*>("novo"), Qt::LeftButton);
+    ASSERT_EQ(q.State(), TDataSetState::dsInsert);
+    auto* e = f.findChild<QLineEdit*>("edtCHAVE_REF_DH");
+    ASSERT_TRUE(e && e->isVisible());
+    Clica(e);
+    QTest::keyClicks(e, c.texto);
+    ClicaAba(f.Paginas2(), "Expedidor/Recebedor/Tomador");
+    EXPECT_EQ(Valor("select CAST(CHAVE_REF_DH AS VARCHAR(24)) from CTE where COD_EMP = 1 and COD = 91").AsString(),
+              c.esperado);
+    if (c.recusa.isEmpty()) {
+      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+    } else {
+      EXPECT_EQ(QString::fromStdString(ai.registros.empty() ? std::string() : ai.registros.back().texto), c.recusa);
+      EXPECT_EQ(f.Paginas2()->currentIndex(), 0);  // back on its tab
+      EXPECT_EQ(QApplication::focusWidget(), e);
+      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
+    }
+  }
+}

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 #include "platform/ui/campos.h"
 
@@ -60,6 +62,15 @@ bool SemTexto(const QLineEdit& e) {
 }
 
 }  // namespace
+
+void MostraCaixa(QWidget* w) {
+  for (QWidget* p = w; p && p->parentWidget(); p = p->parentWidget()) {
+    auto* pilha = qobject_cast<QStackedWidget*>(p->parentWidget());
+    if (!pilha || pilha->currentWidget() == p) continue;
+    if (auto* abas = qobject_cast<QTabWidget*>(pilha->parentWidget())) abas->setCurrentWidget(p);
+    else pilha->setCurrentWidget(p);
+  }
+}
 
 bool MascaraIncompleta(const QLineEdit& e) {
   if (e.inputMask().isEmpty()) return false;
@@ -234,8 +245,12 @@ bool TLigacoes::Confere() {
     if (!m && l.grava && l.w->isEnabled()) l.grava();
     if (!m && l.confere) m = l.confere();
     if (!m) continue;
-    if (!m->isEmpty() && Recusa) Recusa(*m, l.w);
-    else if (l.w->isVisible()) l.w->setFocus(Qt::OtherFocusReason);
+    if (!m->isEmpty() && Recusa) {
+      Recusa(*m, l.w);
+    } else {
+      MostraCaixa(l.w);
+      if (l.w->isVisible()) l.w->setFocus(Qt::OtherFocusReason);
+    }
     return false;
   }
   return true;

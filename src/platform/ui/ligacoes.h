@@ -32,6 +32,10 @@ struct TCampo {
   std::function<bool()> gravavel;              // whether it may be written now (the row is being edited)
 };
 
+// Brings a box into sight: each tab and stacked page that holds it becomes
+// the current one, so the box refused can take the focus.
+void MostraCaixa(QWidget* w);
+
 // A masked box (an inputMask) with some of its places filled and some not.
 bool MascaraIncompleta(const QLineEdit& e);
 
