@@ -958,14 +958,21 @@ QComboBox* TfrmEmissao::ListaCodigo(const std::string& campo, const QString& cap
     atalho->setContext(Qt::WidgetWithChildrenShortcut);
     connect(atalho, &QShortcut::activated, this, f2);
   }
-  carrega_.push_back([this, c, campo, carregando] {
-    *carregando = true;
-    auto& q = logica_->QCTe();
-    const auto v = q.Active() ? q.FieldByName(campo) : platform::db::TValue();
-    c->setCurrentIndex(v.IsNull() ? 0 : std::max(0, c->findData(v.AsInteger())));
-    c->setEnabled(Editando());
-    *carregando = false;
-  });
+  Ligacoes().Controle(
+      c, campo,
+      [this, c, campo, carregando] {
+        *carregando = true;
+        auto& q = logica_->QCTe();
+        const auto v = q.Active() ? q.FieldByName(campo) : platform::db::TValue();
+        c->setCurrentIndex(v.IsNull() ? 0 : std::max(0, c->findData(v.AsInteger())));
+        *carregando = false;
+      },
+      // A name typed whole but not yet left is the choice.
+      [this, c]() -> std::optional<QString> {
+        const int i = c->findText(c->currentText(), Qt::MatchFixedString);
+        if (Editando() && i >= 0 && i != c->currentIndex()) c->setCurrentIndex(i);
+        return std::nullopt;
+      });
   return c;
 }
 

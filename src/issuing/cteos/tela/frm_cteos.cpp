@@ -369,14 +369,22 @@ QComboBox* TfrmCTeOS::ListaCodigo(const std::string& campo, const QString& capti
     if (i >= 0) logica_->CodigoEscolhido(campo, c->itemData(i).toInt());
     Atualiza();
   });
-  carrega_.push_back([this, c, campo, carregando] {
-    auto& q = logica_->QCTEOS();
-    const int v = q.Active() ? q.FieldByName(campo).AsInteger(0) : 0;
-    *carregando = true;
-    c->setCurrentIndex(std::max(0, c->findData(v)));
-    *carregando = false;
-    c->setEnabled(Editando());
-  });
+  Ligacoes().Controle(
+      c, campo,
+      [this, c, campo, carregando] {
+        auto& q = logica_->QCTEOS();
+        const int v = q.Active() ? q.FieldByName(campo).AsInteger(0) : 0;
+        *carregando = true;
+        c->setCurrentIndex(std::max(0, c->findData(v)));
+        *carregando = false;
+      },
+      // A name typed whole but not yet left is the choice.
+      [this, c, campo]() -> std::optional<QString> {
+        const int i = c->findText(c->currentText(), Qt::MatchFixedString);
+        if (Editando() && i >= 0 && c->itemData(i).toInt() != logica_->QCTEOS().FieldByName(campo).AsInteger(0))
+          logica_->CodigoEscolhido(campo, c->itemData(i).toInt());
+        return std::nullopt;
+      });
   return c;
 }
 
