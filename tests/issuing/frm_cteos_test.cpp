@@ -309,3 +309,33 @@ TEST_F(CTeOSForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
     ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
   }
 }
+
+// A municipality's name typed whole into its list and "Salvar" clicked at
+// once: the choice is stored, as when the list is left first.
+TEST_F(CTeOSForm, ANameTypedWholeIntoAListIsTheChoiceAtTheSave) {
+  app::TfrmCTeOS f(*dm, ai);
+  Liga(f);
+  f.resize(1280, 760);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  auto& q = f.CTeOS().QCTEOS();
+  ASSERT_TRUE(q.Locate("COD", 1));
+  QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+  auto* c = f.findChild<QComboBox*>("cbMUN_FIM");
+  ASSERT_NE(c, nullptr);
+  int escolha = -1;
+  for (int i = 1; i < c->count() && escolha < 0; ++i) {
+    const QString t = c->itemText(i);
+    bool ascii = true;
+    for (QChar ch : t) ascii = ascii && ch.unicode() < 128;
+    if (ascii && c->itemData(i).toInt() != 3304557) escolha = i;
+  }
+  ASSERT_GE(escolha, 0);
+  Clica(c->lineEdit());
+  QTest::keyClick(c->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(c->lineEdit(), c->itemText(escolha));
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_EQ(Os("MUN_FIM", 1), c->itemData(escolha).toString().toStdString());
+}
