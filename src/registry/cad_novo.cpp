@@ -154,6 +154,7 @@ void TCadNovoLogic::novoClick() {
 void TCadNovoLogic::gravarClick() {
   const auto s = ds_.State();
   if (s != TDataSetState::dsInsert && s != TDataSetState::dsEdit) return;
+  if (!ConfereTela()) return;
   try {
     if (!AntesGravar()) return;
     ds_.Post();

@@ -75,7 +75,13 @@ public:
   bool FormClose();
 
   virtual void novoClick();
+  // Every save starts with ConfereTela: nothing is posted while it refuses.
   virtual void gravarClick();
+  // The form reads and checks every bound box of its window here (a value
+  // still in its box is written, one that cannot be is refused with a word),
+  // so each road to a save, whichever key or button starts it, passes it.
+  std::function<bool()> AntesDeGravarTela;
+  bool ConfereTela() { return !AntesDeGravarTela || AntesDeGravarTela(); }
   void cancelarClick();
   void alterarClick();
   virtual void excluirClick();
@@ -108,6 +114,7 @@ public:
   void AoMudarPagina(std::function<void(int)> f) { aoPagina_.push_back(std::move(f)); }
   // The form is going: nothing more is told.
   void Desliga() {
+    AntesDeGravarTela = nullptr;
     aoMudar_.clear();
     aoCampo_.clear();
     aoPagina_.clear();

@@ -24,6 +24,7 @@
 #include "platform/db/grid_model.h"
 #include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/ligacoes.h"
 #include "platform/util/text.h"
 #include "shell/dialogos/ask_inform.h"
 
@@ -69,8 +70,10 @@ void FocaPrimeiro(QWidget* pagina) {
 }
 
 TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* parent)
-    : QWidget(parent), logic_(logic) {
+    : QWidget(parent), logic_(logic), ligacoes_(new platform::ui::TLigacoes(this)) {
   setWindowTitle(caption);
+  ligacoes_->Recusa = [this](const QString& m, QWidget* w) { Recusa(m, w); };
+  logic_.AntesDeGravarTela = [this] { return Confere(); };
   setAttribute(Qt::WA_DeleteOnClose);
   auto* raiz = new QVBoxLayout(this);
   auto* barra = new QToolBar(this);
@@ -87,9 +90,8 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
   botao(novo_, "novo", "Novo", QKeySequence(Qt::Key_F5), &TCadNovoLogic::novoClick);
   botao(gravar_, "gravar", "Salvar", QKeySequence(Qt::Key_F6), nullptr);
   // A box holding what is no number or date keeps the row from being saved.
-  connect(gravar_, &QToolButton::clicked, this, [this] {
-    if (Confere()) logic_.gravarClick();
-  });
+  // The save reads every box first (AntesDeGravarTela), whatever starts it.
+  connect(gravar_, &QToolButton::clicked, this, [this] { logic_.gravarClick(); });
   botao(cancelar_, "cancelar", "Cancelar", QKeySequence(Qt::Key_F7), &TCadNovoLogic::cancelarClick);
   botao(alterar_, "alterar", "Alterar", QKeySequence(Qt::Key_F8), &TCadNovoLogic::alterarClick);
   botao(excluir_, "excluir", "Excluir", {}, &TCadNovoLogic::excluirClick);
@@ -153,7 +155,7 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
             if (!carregando_ && i.isValid() && ds.State() == TDataSetState::dsBrowse && i.row() != ds.RecNo())
               ds.MoveTo(i.row());
           });
-  logic_.AoMudar([this] { Atualiza(); });
+  logic_.AoMudar([this] { Recarrega(); });
   logic_.AoMudarCampo([this](const std::string& campo) { Carrega(campo); });
   logic_.AoMudarPagina([this](int p) {
     paginas_->setCurrentIndex(p);
@@ -176,7 +178,7 @@ void TfrmCadNovo::showEvent(QShowEvent* e) {
   logic_.FormShow();
   localizar_->setPlaceholderText(Q(logic_.Descricao_campo_Busca).trimmed());
   filtro_->setFocus();
-  Atualiza();
+  Recarrega();
 }
 
 void TfrmCadNovo::Fecha() {
@@ -214,15 +216,34 @@ void TfrmCadNovo::Linha(const QString& caption, QWidget* w) {
 }
 
 void TfrmCadNovo::Grava(const std::string& campo, const QVariant& v, QWidget* origem) {
-  if (carregando_ || !Editando()) return;
-  QWidget* antes = escrevendo_;
-  escrevendo_ = origem;
-  try {
-    logic_.DSPadrao().SetFieldValue(campo, v);
-  } catch (const std::exception&) {
-    // The control shows the row again at the next reload.
-  }
-  escrevendo_ = antes;
+  if (carregando_ || ligacoes_->Carregando() || !Editando()) return;
+  ligacoes_->Grava(origem, [&] {
+    try {
+      logic_.DSPadrao().SetFieldValue(campo, v);
+    } catch (const std::exception&) {
+      // The control shows the row again at the next reload.
+    }
+  });
+}
+
+platform::ui::TCampo TfrmCadNovo::CampoDe(const std::string& campo) {
+  platform::ui::TCampo c;
+  c.nome = platform::util::UpperCase(campo);
+  c.le = [this, campo] {
+    auto& ds = logic_.DSPadrao();
+    if (!ds.Active() || !ds.HasField(campo)) return QVariant();
+    const auto v = ds.FieldByName(campo);
+    return v.IsNull() ? QVariant() : v.AsVariant();
+  };
+  c.grava = [this, campo](const QVariant& v) {
+    try {
+      logic_.DSPadrao().SetFieldValue(campo, v);
+    } catch (const std::exception&) {
+      // The control shows the row again at the next reload.
+    }
+  };
+  c.gravavel = [this] { return !carregando_ && Editando(); };
+  return c;
 }
 
 void TfrmCadNovo::Recusa(const QString& mensagem, QWidget* w) {
@@ -230,20 +251,15 @@ void TfrmCadNovo::Recusa(const QString& mensagem, QWidget* w) {
   if (recusando_ || !Editando()) return;
   recusando_ = true;
   logic_.AI().Inform(mensagem.toStdString(), "Murvalta", data::TDialogKind::Info);
+  // On another tab (a save from leaving the first one): that tab comes forward.
+  if (w) platform::ui::MostraCaixa(w);
   if (w && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
   recusando_ = false;
 }
 
 bool TfrmCadNovo::Confere() {
   if (!Editando()) return true;
-  for (auto& l : ligacoes_) {
-    if (!l.recusa) continue;
-    const QString m = l.recusa();
-    if (m.isEmpty()) continue;
-    Recusa(m, l.w);
-    return false;
-  }
-  return true;
+  return ligacoes_->Confere();
 }
 
 QLineEdit* TfrmCadNovo::CampoTexto(const std::string& campo, const QString& caption, int tamanho,
@@ -268,52 +284,24 @@ QLineEdit* TfrmCadNovo::CampoTexto(const std::string& campo, const QString& capt
   if (!mascara.isEmpty()) e->setInputMask(mascara);
   if (somenteDigitos) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
   Linha(caption, e);
-  connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString&) {
-    // With a mask, text() keeps its literals ("00000-000") and drops the blanks.
-    const QString t = e->text();
-    QString bruto = t;
-    bruto.remove(QRegularExpression("[^0-9A-Za-z]"));
-    const bool vazio = e->inputMask().isEmpty() ? t.trimmed().isEmpty() : bruto.isEmpty();
-    Grava(campo, vazio ? QVariant() : QVariant(t), e);
-  });
-  ligacoes_.push_back({campo, e, [e](const platform::db::TValue& v) {
-                         if (e->text() != Q(v.AsString())) e->setText(Q(v.AsString()));
-                       },
-                       {}});
+  ligacoes_->Texto(e, caption.trimmed().remove(':').trimmed(), CampoDe(campo));
   return e;
 }
 
 QLineEdit* TfrmCadNovo::CampoNumero(const std::string& campo, const QString& caption,
                                     const platform::ui::TFormatoNumero& f) {
-  auto* e = new platform::ui::TEditNumero(caption.trimmed(), f, edicao_);
+  auto* e = new platform::ui::TEditNumero(caption.trimmed().remove(':').trimmed(), f, edicao_);
   e->setObjectName(Q("edt" + campo));
   Linha(caption, e);
-  // Only a number reaches the row; a text that is none stays in the box,
-  // is refused when the clerk leaves it, and holds "Salvar" back.
-  connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString& t) {
-    if (platform::ui::Vazio(t)) Grava(campo, QVariant(), e);
-    else if (const auto v = e->Valor()) Grava(campo, *v, e);
-  });
-  connect(e, &platform::ui::TEditNumero::Recusado, this, [this, e](const QString& m) { Recusa(m, e); });
-  ligacoes_.push_back({campo, e,
-                       [e](const platform::db::TValue& v) {
-                         e->SetValor(v.IsNull() ? std::nullopt : std::optional<double>(v.AsFloat()));
-                       },
-                       [e]() { return e->Valido() ? QString() : e->Mensagem(); }});
+  ligacoes_->Numero(e, CampoDe(campo));
   return e;
 }
 
 QLineEdit* TfrmCadNovo::CampoData(const std::string& campo, const QString& caption) {
-  auto* e = new platform::ui::TEditData(caption.trimmed(), edicao_);
+  auto* e = new platform::ui::TEditData(caption.trimmed().remove(':').trimmed(), edicao_);
   e->setObjectName(Q("edt" + campo));
   Linha(caption, e);
-  connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString& t) {
-    if (platform::ui::Vazio(t)) Grava(campo, QVariant(), e);
-    else if (const auto d = e->Valor()) Grava(campo, *d, e);
-  });
-  connect(e, &platform::ui::TEditData::Recusado, this, [this, e](const QString& m) { Recusa(m, e); });
-  ligacoes_.push_back({campo, e, [e](const platform::db::TValue& v) { e->SetValor(v.IsNull() ? QDate() : v.AsDate()); },
-                       [e]() { return e->Valido() ? QString() : e->Mensagem(); }});
+  ligacoes_->Data(e, CampoDe(campo));
   return e;
 }
 
@@ -323,12 +311,12 @@ QComboBox* TfrmCadNovo::CampoLista(const std::string& campo, const QString& capt
   for (const auto& o : opcoes) c->addItem(Q(o.caption), Q(o.valor));
   Linha(caption, c);
   connect(c, &QComboBox::activated, this, [this, campo, c](int i) { Grava(campo, c->itemData(i), c); });
-  ligacoes_.push_back({campo, c,
-                       [c](const platform::db::TValue& v) {
-                         const int i = c->findData(Q(v.AsString()).trimmed());
-                         if (c->currentIndex() != i) c->setCurrentIndex(i);
-                       },
-                       {}});
+  const auto f = CampoDe(campo);
+  ligacoes_->Controle(c, f.nome, [c, f] {
+    const QVariant v = f.le();
+    const int i = c->findData((v.isNull() ? QString() : v.toString()).trimmed());
+    if (c->currentIndex() != i) c->setCurrentIndex(i);
+  });
   return c;
 }
 
@@ -348,19 +336,19 @@ QGroupBox* TfrmCadNovo::CampoRadio(const std::string& campo, const QString& capt
   for (const auto& o : opcoes) valores.push_back(o.valor);
   connect(grupo, &QButtonGroup::idClicked, this,
           [this, campo, valores, g](int id) { Grava(campo, Q(valores[static_cast<size_t>(id)]), g); });
-  ligacoes_.push_back({campo, g,
-                       [grupo, valores](const platform::db::TValue& v) {
-                         const std::string s = v.AsString();
-                         int marcar = -1;
-                         for (size_t k = 0; k < valores.size(); ++k)
-                           if (valores[k] == s) marcar = static_cast<int>(k);
-                         if (grupo->checkedId() == marcar) return;
-                         grupo->setExclusive(false);
-                         for (auto* b : grupo->buttons()) b->setChecked(false);
-                         grupo->setExclusive(true);
-                         if (marcar >= 0) grupo->button(marcar)->setChecked(true);
-                       },
-                       {}});
+  const auto f = CampoDe(campo);
+  ligacoes_->Controle(g, f.nome, [grupo, valores, f] {
+    const QVariant v = f.le();
+    const std::string s = v.isNull() ? std::string() : v.toString().toStdString();
+    int marcar = -1;
+    for (size_t k = 0; k < valores.size(); ++k)
+      if (valores[k] == s) marcar = static_cast<int>(k);
+    if (grupo->checkedId() == marcar) return;
+    grupo->setExclusive(false);
+    for (auto* b : grupo->buttons()) b->setChecked(false);
+    grupo->setExclusive(true);
+    if (marcar >= 0) grupo->button(marcar)->setChecked(true);
+  });
   return g;
 }
 
@@ -371,28 +359,31 @@ QCheckBox* TfrmCadNovo::CampoCheck(const std::string& campo, const QString& capt
   Linha({}, c);
   connect(c, &QCheckBox::clicked, this,
           [this, campo, marcado, desmarcado, c](bool v) { Grava(campo, Q(v ? marcado : desmarcado), c); });
-  ligacoes_.push_back({campo, c,
-                       [c, marcado](const platform::db::TValue& v) {
-                         if (c->isChecked() != (v.AsString() == marcado)) c->setChecked(v.AsString() == marcado);
-                       },
-                       {}});
+  const auto f = CampoDe(campo);
+  ligacoes_->Controle(c, f.nome, [c, marcado, f] {
+    const QVariant v = f.le();
+    const bool sim = !v.isNull() && v.toString().toStdString() == marcado;
+    if (c->isChecked() != sim) c->setChecked(sim);
+  });
   return c;
 }
 
 void TfrmCadNovo::Carrega(const std::string& campo) {
   // One column of the row changed: its other controls follow, the one being
   // typed in keeps its text, cursor and selection.
-  auto& ds = logic_.DSPadrao();
   const bool antes = carregando_;
   carregando_ = true;
-  for (auto& l : ligacoes_) {
-    if (l.w == escrevendo_ || !platform::util::SameText(l.campo, campo)) continue;
-    platform::db::TValue v;
-    if (ds.Active() && ds.HasField(l.campo)) v = ds.FieldByName(l.campo);
-    l.carrega(v);
-  }
+  ligacoes_->Atualiza(platform::util::UpperCase(campo));
   Atualizado();
   carregando_ = antes;
+}
+
+void TfrmCadNovo::Recarrega() {
+  const bool antes = carregando_;
+  carregando_ = true;
+  ligacoes_->Carrega();
+  carregando_ = antes;
+  Atualiza();
 }
 
 void TfrmCadNovo::Atualiza() {
@@ -407,12 +398,8 @@ void TfrmCadNovo::Atualiza() {
   atualizar_->setEnabled(b.atualizar);
   auto& ds = logic_.DSPadrao();
   const bool editando = Editando();
-  for (auto& l : ligacoes_) {
-    platform::db::TValue v;
-    if (ds.Active() && ds.HasField(l.campo)) v = ds.FieldByName(l.campo);
-    if (l.w != escrevendo_) l.carrega(v);
-    l.w->setEnabled(editando);
-  }
+  ligacoes_->Atualiza();
+  for (QWidget* w : ligacoes_->Controles()) w->setEnabled(editando);
   if (ds.Active() && ds.RecNo() >= 0 && ds.State() == TDataSetState::dsBrowse && grade_->CurrentRow() != ds.RecNo())
     grade_->ShowRow(ds.RecNo());
   Atualizado();

@@ -23,6 +23,8 @@ class QButtonGroup;
 
 namespace platform::ui {
 class DataGrid;
+class TLigacoes;
+struct TCampo;
 struct TFormatoNumero;
 }
 namespace platform::db {
@@ -38,7 +40,9 @@ public:
   ~TfrmCadNovo() override;
 
   TCadNovoLogic& Logic() { return logic_; }
-  // Reloads every bound control and the toolbar from the dataset.
+  // Shows the toolbar and the bound controls again after fields of the row
+  // changed; a box being typed into, or holding a text that cannot be
+  // written, keeps its text.
   void Atualiza();
 
 protected:
@@ -63,9 +67,14 @@ protected:
   // Called after each reload, for what the derived form shows itself.
   virtual void Atualizado() {}
   bool Editando() const;
-  // Every bound box holds a value it can write; else the first that does not
-  // says why and takes the focus. "Salvar" saves only after this.
+  // Every bound box of the window is read: a value still in its box is
+  // written; else the first that cannot be says why and takes the focus.
+  // Every save passes it (the logic's AntesDeGravarTela).
   bool Confere();
+  // The window's bindings, for the controls a derived form builds itself.
+  platform::ui::TLigacoes& Ligacoes() { return *ligacoes_; }
+  // A column of the screen's dataset as a bound field, written while the row is edited.
+  platform::ui::TCampo CampoDe(const std::string& campo);
   // Says why a box's text was refused (the message names the field) and
   // gives the box the focus again.
   void Recusa(const QString& mensagem, QWidget* w);
@@ -75,21 +84,17 @@ protected:
   void showEvent(QShowEvent* e) override;
 
 private:
-  struct Ligacao {
-    std::string campo;
-    QWidget* w;
-    std::function<void(const platform::db::TValue&)> carrega;
-    std::function<QString()> recusa;  // why the box's text cannot be written; empty when it can
-  };
   // Writes what the control `origem` holds; the dataset's change then re-sets
   // every other control of the column, never `origem` itself, so the cursor
   // and the selection of the box being typed in stay where they are.
   void Grava(const std::string& campo, const QVariant& v, QWidget* origem);
   void Carrega(const std::string& campo);
+  // The row changed: every control shows it.
+  void Recarrega();
   void Fecha();
 
   TCadNovoLogic& logic_;
-  std::vector<Ligacao> ligacoes_;
+  platform::ui::TLigacoes* ligacoes_;
   QToolButton *novo_, *gravar_, *cancelar_, *alterar_, *excluir_, *atualizar_, *sair_;
   QTabWidget* paginas_;
   platform::ui::DataGrid* grade_;
@@ -99,7 +104,6 @@ private:
   QBoxLayout* edicaoLayout_;
   QFormLayout* formAtual_ = nullptr;
   bool carregando_ = false;
-  QWidget* escrevendo_ = nullptr;
   bool recusando_ = false;
   bool mostrado_ = false;
 };

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "platform/db/query.h"
+#include "platform/ui/campos.h"
+#include "platform/ui/ligacoes.h"
 #include "sped/frm_resultado_sped.h"
 #include "ui_frm_gera_sped.h"
 
@@ -45,13 +47,25 @@ TfrmGeraSped::TfrmGeraSped(TGeraSpedLogic& logic, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TfrmGeraSped>()), logic_(logic), abrePasta_(AbrePastaNoSistema) {
   ui_->setupUi(this);
   setFixedSize(480, 204);
+  // Each box takes the whole date typed over it; a date typed alone keeps
+  // the box's time (the month's first instant, its last second).
+  ui_->edtIni->Configura("Data Inicial", true);
+  ui_->edtFim->Configura("Data Final", true);
+  ligacoes_ = new platform::ui::TLigacoes(this);
+  ligacoes_->Recusa = [this](const QString& m, QWidget* w) {
+    logic_.AI().Inform(m.toStdString(), "Geração de Sped", data::TDialogKind::Info);
+    w->setFocus(Qt::OtherFocusReason);
+  };
+  for (auto [e, valor] : {std::pair{ui_->edtIni, &ini_}, std::pair{ui_->edtFim, &fim_}})
+    ligacoes_->Data(e, {{}, [valor] { return QVariant(*valor); }, [valor](const QVariant& v) { *valor = v.toDateTime(); },
+                        {}});
   connect(ui_->btnGeraSpedEFD, &QPushButton::clicked, this, &TfrmGeraSped::btnGeraSpedEFDClick);
 }
 
 TfrmGeraSped::~TfrmGeraSped() = default;
 
-QDateTimeEdit* TfrmGeraSped::EdtIni() const { return ui_->edtIni; }
-QDateTimeEdit* TfrmGeraSped::EdtFim() const { return ui_->edtFim; }
+platform::ui::TEditData* TfrmGeraSped::EdtIni() const { return ui_->edtIni; }
+platform::ui::TEditData* TfrmGeraSped::EdtFim() const { return ui_->edtFim; }
 QPushButton* TfrmGeraSped::BtnGeraSpedEFD() const { return ui_->btnGeraSpedEFD; }
 QLabel* TfrmGeraSped::LblStatus() const { return ui_->lblStatus; }
 QProgressBar* TfrmGeraSped::PgStatus() const { return ui_->pgStatus; }
@@ -66,18 +80,22 @@ void TfrmGeraSped::showEvent(QShowEvent* event) {
 
 void TfrmGeraSped::FormShow() {
   const auto [ini, fim] = logic_.PeriodoInicial();
-  ui_->edtIni->setDateTime(ParaQt(ini));
-  ui_->edtFim->setDateTime(ParaQt(fim));
+  ini_ = ParaQt(ini);
+  fim_ = ParaQt(fim);
+  ligacoes_->Carrega();
 }
 
 void TfrmGeraSped::btnGeraSpedEFDClick() {
   if (logic_.Gerando()) return;
+  // A date still being typed is the period's; one that cannot be read stops
+  // the generation with a word, never a file of another month.
+  if (!ligacoes_->Confere()) return;
   ProgressoTela progresso(ui_->lblStatus, ui_->pgStatus);
   ui_->btnGeraSpedEFD->setEnabled(false);
-  QDateTime fim = ui_->edtFim->dateTime();
+  QDateTime fim = fim_;
   // The edit shows seconds; the period's end keeps its last millisecond.
   if (fim.time().msec() == 0 && fim.time().second() == 59) fim = fim.addMSecs(999);
-  const bool gerou = logic_.GeraSpedEFD(DeQt(ui_->edtIni->dateTime()), DeQt(fim), progresso);
+  const bool gerou = logic_.GeraSpedEFD(DeQt(ini_), DeQt(fim), progresso);
   ui_->btnGeraSpedEFD->setEnabled(true);
   if (gerou && logic_.Resultado()) {
     TfrmResultadoSped fimGeracao(*logic_.Resultado(), abrePasta_, this);

@@ -2,6 +2,7 @@
 // TfrmGeraSped, the SPED generation screen: the period, "SPED Fiscal", and the
 // status and progress of the generation. It only binds its controls to
 // TGeraSpedLogic.
+#include <QDateTime>
 #include <QDialog>
 #include <filesystem>
 #include <functional>
@@ -9,10 +10,14 @@
 
 #include "sped/gera_sped.h"
 
-class QDateTimeEdit;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace platform::ui {
+class TEditData;
+class TLigacoes;
+}  // namespace platform::ui
 
 namespace Ui {
 class TfrmGeraSped;
@@ -36,8 +41,8 @@ public:
   // Esc: closes, but not while a generation runs.
   void reject() override;
 
-  QDateTimeEdit* EdtIni() const;
-  QDateTimeEdit* EdtFim() const;
+  platform::ui::TEditData* EdtIni() const;
+  platform::ui::TEditData* EdtFim() const;
   QPushButton* BtnGeraSpedEFD() const;
   QLabel* LblStatus() const;
   QProgressBar* PgStatus() const;
@@ -51,6 +56,9 @@ private:
   std::unique_ptr<Ui::TfrmGeraSped> ui_;
   TGeraSpedLogic& logic_;
   bool mostrado_ = false;
+  // The period as the boxes hold it, read and checked before each generation.
+  QDateTime ini_, fim_;
+  platform::ui::TLigacoes* ligacoes_;
   std::function<void(const QString&)> abrePasta_;
 };
 

@@ -25,6 +25,7 @@ public:
   // The month before the current one, the one a carrier files: day 1 at
   // 00:00:00.000 to its last day at 23:59:59.999.
   std::pair<TDateTime, TDateTime> PeriodoInicial() const;
+  app::IAskInform& AI() { return ai_; }
 
   // <program folder>/SPED_EFD/<company CNPJ as stored>_SPEDEFD_<ddmmyyhhnnss>.txt;
   // the folder is created when missing.

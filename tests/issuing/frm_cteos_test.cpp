@@ -237,7 +237,7 @@ TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
       EXPECT_DOUBLE_EQ(q.FieldByName(c.campo).AsFloat(), *c.esperado);
       EXPECT_TRUE(ai.registros.empty()) << Ultima();
     } else {
-      EXPECT_TRUE(q.FieldByName(c.campo).IsNull());
+      EXPECT_EQ(e->text(), c.texto);  // kept in its box, never written as empty
       EXPECT_EQ(QString::fromStdString(Ultima()), platform::ui::MsgNumeroInvalido(c.recusa, c.texto));
       EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
     }
@@ -246,3 +246,96 @@ TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+void Clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+}  // namespace
+
+// A stored CT-e OS changed as a clerk does: a click into the box, the value
+// typed over it, "Salvar" clicked (or F6) with the caret still there.
+TEST_F(CTeOSForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
+  app::TfrmCTeOS f(*dm, ai);
+  Liga(f);
+  f.resize(1280, 760);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  auto& q = f.CTeOS().QCTEOS();
+  struct Caso {
+    const char* caixa;
+    QString texto;
+    bool f6;
+    const char* campo;
+    const char* esperado;
+    QString recusa;
+  } casos[] = {
+      {"edtVALOR_PREST", "12abc,5x", false, "CAST(CAST(VALOR_PREST AS NUMERIC(15, 2)) AS VARCHAR(20))", "100.00",
+       platform::ui::MsgNumeroInvalido("Valor", "12abc,5x")},
+      {"edtVALOR_PREST", "-5", true, "CAST(CAST(VALOR_PREST AS NUMERIC(15, 2)) AS VARCHAR(20))", "100.00",
+       platform::ui::MsgNumeroInvalido("Valor", "-5")},
+      {"edtVALOR_PREST", "2.500,75", false, "CAST(CAST(VALOR_PREST AS NUMERIC(15, 2)) AS VARCHAR(20))", "2500.75", {}},
+      {"edtFRETAMENTO_DH", "01/02/2026 08:30", true, "CAST(FRETAMENTO_DH AS VARCHAR(24))", "2026-02-01 08:30:00.0000",
+       {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    ai.registros.clear();
+    ASSERT_TRUE(q.Locate("COD", 1));
+    QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+    ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+    auto* e = f.findChild<QLineEdit*>(c.caixa);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->isVisible() && e->isEnabled());
+    Clica(e);
+    if (!QString(c.caixa).contains("FRETAMENTO")) QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e, c.texto);
+    if (c.f6) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+      // F6 clicks "Salvar" a moment later: wait for the save or its refusal.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return q.State() == TDataSetState::dsBrowse || !ai.registros.empty(); }, 3000));
+    } else {
+      QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+    }
+    EXPECT_EQ(Os(c.campo, 1), c.esperado);
+    if (c.recusa.isEmpty()) {
+      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
+    } else {
+      EXPECT_EQ(QString::fromStdString(Ultima()), c.recusa);
+      EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
+      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
+    }
+    ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
+  }
+}
+
+// A municipality's name typed whole into its list and "Salvar" clicked at
+// once: the choice is stored, as when the list is left first.
+TEST_F(CTeOSForm, ANameTypedWholeIntoAListIsTheChoiceAtTheSave) {
+  app::TfrmCTeOS f(*dm, ai);
+  Liga(f);
+  f.resize(1280, 760);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  auto& q = f.CTeOS().QCTEOS();
+  ASSERT_TRUE(q.Locate("COD", 1));
+  QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+  auto* c = f.findChild<QComboBox*>("cbMUN_FIM");
+  ASSERT_NE(c, nullptr);
+  int escolha = -1;
+  for (int i = 1; i < c->count() && escolha < 0; ++i) {
+    const QString t = c->itemText(i);
+    bool ascii = true;
+    for (QChar ch : t) ascii = ascii && ch.unicode() < 128;
+    if (ascii && c->itemData(i).toInt() != 3304557) escolha = i;
+  }
+  ASSERT_GE(escolha, 0);
+  Clica(c->lineEdit());
+  QTest::keyClick(c->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(c->lineEdit(), c->itemText(escolha));
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_EQ(Os("MUN_FIM", 1), c->itemData(escolha).toString().toStdString());
+}

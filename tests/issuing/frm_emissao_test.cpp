@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -350,7 +351,8 @@ TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
       EXPECT_DOUBLE_EQ(q.FieldByName("CARGA_VALOR").AsFloat(), *c.esperado);
       EXPECT_EQ(carga->text(), platform::ui::MostraNumero(*c.esperado, 2));
     } else {
-      EXPECT_TRUE(q.FieldByName("CARGA_VALOR").IsNull());
+      // Kept in its box, never written as empty, and no save while it is there.
+      EXPECT_EQ(carga->text(), c.texto);
       ASSERT_FALSE(ai.registros.empty());
       EXPECT_EQ(QString::fromStdString(ai.registros.back().texto),
                 platform::ui::MsgNumeroInvalido("Valor da Carga", "8500abc"));
@@ -482,4 +484,127 @@ TEST_F(EmissaoForm, QuantityDialogsMeasureIsTypedOverTheUnitsName) {
       << (ai.registros.empty() ? "" : ai.registros.back().texto);
 }
 
+// A click where a person clicks: the middle of the control.
+void Clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+void ClicaAba(QTabWidget* abas, const QString& texto) {
+  for (int i = 0; i < abas->count(); ++i)
+    if (abas->tabText(i) == texto) QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
+}
+
+enum class Salva { Mouse, F6 };
+
 }  // namespace
+
+// A stored CT-e changed as a clerk does: a click into the box, the value
+// typed, and "Salvar" clicked (or F6) with the caret still there. What cannot
+// be read is refused with the field's name and the stored value stays; a
+// readable value or a date typed over the box's own reaches the row.
+TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  Exec("update CTE set CARGA_VALOR = 1234.5, DATA_PREVISTA_ENTREGA = '2026-12-18' where COD = 1");
+  app::TfrmEmissao f(*dm, ai);
+  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.resize(1100, 700);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  auto& q = f.Emissao().QCTe();
+  struct Caso {
+    const char* aba;
+    const char* caixa;
+    QString texto;
+    Salva salva;
+    const char* consulta;
+    const char* esperado;
+    QString recusa;  // empty when it is saved
+  } casos[] = {
+      {"CT-e Normal", "edtCARGA_VALOR", "8500abc", Salva::Mouse, "CAST(CAST(CARGA_VALOR AS NUMERIC(15, 2)) AS VARCHAR(20))", "1234.50",
+       platform::ui::MsgNumeroInvalido("Valor da Carga", "8500abc")},
+      {"CT-e Normal", "edtCARGA_VALOR", "-5", Salva::F6, "CAST(CAST(CARGA_VALOR AS NUMERIC(15, 2)) AS VARCHAR(20))", "1234.50",
+       platform::ui::MsgNumeroInvalido("Valor da Carga", "-5")},
+      {"CT-e Normal", "edtCARGA_VALOR", "0,005", Salva::Mouse, "CAST(CAST(CARGA_VALOR AS NUMERIC(15, 2)) AS VARCHAR(20))", "1234.50",
+       platform::ui::MsgNumeroInvalido("Valor da Carga", "0,005")},
+      {"Serviços e Impostos", "edtP_ICMS", "12,5abc", Salva::Mouse, "CAST(CAST(P_ICMS AS NUMERIC(15, 2)) AS VARCHAR(20))", "12.00",
+       platform::ui::MsgNumeroInvalido("% ICMS", "12,5abc")},
+      {"CT-e Normal", "edtCARGA_VALOR", "9.999,99", Salva::Mouse, "CAST(CAST(CARGA_VALOR AS NUMERIC(15, 2)) AS VARCHAR(20))", "9999.99", {}},
+      {"Rodoviário", "edtDATA_PREVISTA_ENTREGA", "25122026", Salva::Mouse, "CAST(DATA_PREVISTA_ENTREGA AS VARCHAR(24))", "2026-12-25", {}},
+      {"Rodoviário", "edtDATA_PREVISTA_ENTREGA", "01/01/99", Salva::F6, "CAST(DATA_PREVISTA_ENTREGA AS VARCHAR(24))", "1999-01-01", {}},
+      {"Rodoviário", "edtDATA_PREVISTA_ENTREGA", "31/02/2026", Salva::F6, "CAST(DATA_PREVISTA_ENTREGA AS VARCHAR(24))", "1999-01-01",
+       platform::ui::MsgDataInvalida("Data Prevista de Entrega", "31/02/2026")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    ai.registros.clear();
+    ASSERT_TRUE(q.Locate("COD", 1));
+    QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+    ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+    ClicaAba(f.Paginas2(), c.aba);
+    auto* e = f.findChild<QLineEdit*>(c.caixa);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->isVisible() && e->isEnabled());
+    Clica(e);
+    // A number is typed over all the box holds; a date straight after the click.
+    if (!QString(c.caixa).contains("DATA")) QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e, c.texto);
+    if (c.salva == Salva::Mouse) {
+      QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+    } else {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+      // F6 clicks "Salvar" a moment later: wait for the save or its refusal.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return q.State() == TDataSetState::dsBrowse || !ai.registros.empty(); }, 3000));
+    }
+    EXPECT_EQ(Texto(c.consulta), c.esperado);
+    if (c.recusa.isEmpty()) {
+      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+    } else {
+      EXPECT_EQ(QString::fromStdString(ai.registros.empty() ? std::string() : ai.registros.back().texto), c.recusa);
+      EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
+      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
+    }
+    ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
+  }
+}
+
+// Leaving "Dados Gerais" saves a new CT-e: the box still being typed there is
+// read first, its date stored, or refused with the field's name on its own
+// tab with nothing saved.
+TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  app::TfrmEmissao f(*dm, ai);
+  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.resize(1100, 700);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  auto& q = f.Emissao().QCTe();
+  struct Caso {
+    QString texto;
+    const char* esperado;  // CHAVE_REF_DH of the new row; empty when none is saved
+    QString recusa;
+  } casos[] = {
+      {"31/02/2026", "", platform::ui::MsgDataInvalida("Data Emissão CTE Referênciado", "31/02/2026")},
+      {"25/12/2026", "2026-12-25", {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    ai.registros.clear();
+    QTest::mouseClick(f.findChild<QToolButton*>("novo"), Qt::LeftButton);
+    ASSERT_EQ(q.State(), TDataSetState::dsInsert);
+    auto* e = f.findChild<QLineEdit*>("edtCHAVE_REF_DH");
+    ASSERT_TRUE(e && e->isVisible());
+    Clica(e);
+    QTest::keyClicks(e, c.texto);
+    ClicaAba(f.Paginas2(), "Expedidor/Recebedor/Tomador");
+    EXPECT_EQ(Valor("select CAST(CHAVE_REF_DH AS VARCHAR(24)) from CTE where COD_EMP = 1 and COD = 91").AsString(),
+              c.esperado);
+    if (c.recusa.isEmpty()) {
+      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+    } else {
+      EXPECT_EQ(QString::fromStdString(ai.registros.empty() ? std::string() : ai.registros.back().texto), c.recusa);
+      EXPECT_EQ(f.Paginas2()->currentIndex(), 0);  // back on its tab
+      EXPECT_EQ(QApplication::focusWidget(), e);
+      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
+    }
+  }
+}

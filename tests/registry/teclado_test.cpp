@@ -195,6 +195,137 @@ TEST_F(Teclado, TripDatesAndEntryNumbersOnACLocale) {
   QLocale::setDefault(QLocale::system());
 }
 
+// "Salvar" clicked (or F6 pressed) with the caret still in the last box
+// typed: that box is read like every other. The boxes before it are typed
+// and left with Tab; a date is typed straight after a click into the middle
+// of the box holding its default. A half-filled mask is refused with the
+// field's name, a two-digit year falls in the century nearest to today.
+TEST_F(Teclado, SalvarRightAfterTypingReadsTheBoxStillBeingTyped) {
+  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+  enum class Salva { Mouse, F6 };
+  struct Linha {
+    const char* nome;
+    Tela tela;
+    std::vector<Tecla> antes;  // each left with Tab
+    Tecla ultima;              // "Salvar" right after it
+    bool clique;               // the last box entered by a click at its middle, not by Tab
+    Salva salva;
+    const char* consulta;
+    const char* esperado;
+    QString recusa = {};
+  };
+  const Linha linhas[] = {
+      {"employee: half a CPF, then the mouse on Salvar", Tela::Funcionario, {{"edtNOME_FUN", "ANA CPF"}},
+       {"edtCPF_FUN", "5299822"}, false, Salva::Mouse, "SELECT COUNT(*) FROM FUNCIONARIO", "0",
+       platform::ui::MsgIncompleto("CPF", "%1")},
+      {"customer: half a CEP, then F6", Tela::Cliente, {{"edtRAZAO", "CLIENTE CEP"}}, {"edtCEP", "1301"}, false,
+       Salva::F6, "SELECT COUNT(*) FROM CLIENTE WHERE NOME_CLI = 'CLIENTE CEP'", "0",
+       platform::ui::MsgIncompleto("CEP", "%1")},
+      {"employee: a two-digit year of last century", Tela::Funcionario, {{"edtNOME_FUN", "ANA 99"}},
+       {"edtDATA_ADM_FUN", "01/01/99"}, true, Salva::Mouse, "SELECT CAST(DATA_ADM_FUN AS VARCHAR(10)) FROM FUNCIONARIO", "1999-01-01"},
+      {"employee: six digits and F6", Tela::Funcionario, {{"edtNOME_FUN", "ANA 50"}}, {"edtDATA_ADM_FUN", "311250"},
+       true, Salva::F6, "SELECT CAST(DATA_ADM_FUN AS VARCHAR(10)) FROM FUNCIONARIO WHERE NOME_FUN = 'ANA 50'", "1950-12-31"},
+      {"trip: a departure typed over today's", Tela::Viagem, {{"edtVeiculo", "1"}}, {"edtDataSaida", "01022026"}, true,
+       Salva::Mouse, "SELECT CAST(DATA_SAIDA AS VARCHAR(10)) FROM VIAGEM", "2026-02-01"},
+      {"trip: the vehicle's code, then F6", Tela::Viagem, {}, {"edtVeiculo", "1"}, true, Salva::F6,
+       "SELECT COD_VEICULO FROM VIAGEM", "1"},
+  };
+  for (const auto& l : linhas) {
+    SCOPED_TRACE(l.nome);
+    Exec("DELETE FROM VIAGEM");
+    ai_.registros.clear();
+    auto janela = Abre(l.tela);
+    QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+    if (l.tela == Tela::Viagem)
+      for (const char* nome : {"cbOrigem", "cbDestino"}) {
+        auto* c = janela->findChild<QComboBox*>(nome);
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Down);
+      }
+    for (const auto& t : l.antes) Digita(*janela, t);
+    auto* e = janela->findChild<QLineEdit*>(l.ultima.caixa);
+    ASSERT_NE(e, nullptr);
+    if (l.clique) {
+      QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+    } else {
+      e->setFocus(Qt::TabFocusReason);
+    }
+    QTest::keyClicks(e, l.ultima.texto);
+    ASSERT_EQ(QApplication::focusWidget(), e);
+    auto& ds = janela->Logic().DSPadrao();
+    if (l.salva == Salva::Mouse) {
+      QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+    } else {
+      QTest::keyClick(e, Qt::Key_F6);
+      // F6 clicks "Salvar" a moment later: wait for the save or its refusal.
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return ds.State() == platform::db::TDataSetState::dsBrowse || !ai_.registros.empty(); }, 3000));
+    }
+    EXPECT_EQ(Valor(l.consulta), l.esperado) << Ultima();
+    if (l.recusa.isEmpty()) {
+      EXPECT_EQ(ds.State(), platform::db::TDataSetState::dsBrowse) << Ultima();
+    } else {
+      // A half-filled mask is quoted as the box holds it.
+      const QString recusa = l.recusa.contains("%1") ? l.recusa.arg(e->text()) : l.recusa;
+      EXPECT_EQ(Ultima(), "INFO|Murvalta|" + recusa.toStdString());
+      EXPECT_EQ(QApplication::focusWidget(), e);
+      janela->Logic().cancelarClick();
+    }
+  }
+}
+
+// A trip's entry: what is typed into its quantity and value is stored as
+// typed or refused with the field's name, never cut to the box's limit or
+// read as its last readable part; "Salvar" is clicked right after typing.
+TEST_F(Teclado, TripEntryNumbersAreStoredAsTypedOrRefused) {
+  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO) VALUES (1, '302003', 'PEDAGIO')");
+  auto janela = Abre(Tela::Viagem);
+  auto& v = static_cast<TfrmCadViagem&>(*janela).Viagem();
+  QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+  for (const char* nome : {"cbOrigem", "cbDestino"}) {
+    auto* c = janela->findChild<QComboBox*>(nome);
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Down);
+  }
+  Digita(*janela, {"edtVeiculo", "1"});
+  QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  ASSERT_EQ(v.QViagem().State(), platform::db::TDataSetState::dsBrowse) << Ultima();
+  struct Caso {
+    QString quantidade, valor;
+    const char* esperado;  // the entries stored, as one text
+    QString recusa = {};
+  };
+  const Caso casos[] = {
+      {"10", "-5", "", platform::ui::MsgNumeroInvalido("Valor", "-5")},
+      {"10", "1 234,00", "", platform::ui::MsgNumeroInvalido("Valor", "1 234,00")},
+      {"2000000000", "50", "", platform::ui::MsgNumeroInvalido("Quantidade", "2000000000")},
+      {"45,5", "1.234,00", "45.500|1234.00"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.valor.toStdString() + " " + c.quantidade.toStdString());
+    ai_.registros.clear();
+    if (!v.ItemEditando()) QTest::mouseClick(janela->findChild<QPushButton*>("btnIncluiItem"), Qt::LeftButton);
+    ASSERT_TRUE(v.ItemInserindo());
+    Digita(*janela, {"edtConta", "302003"});
+    for (auto [nome, texto] : {std::pair{"edtQuantidade", c.quantidade}, std::pair{"edtValor", c.valor}}) {
+      auto* w = janela->findChild<QWidget*>(nome);
+      QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+      QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(w, texto);
+    }
+    QTest::mouseClick(janela->findChild<QPushButton*>("btnSalvar"), Qt::LeftButton);
+    EXPECT_EQ(Valor("SELECT LIST(CAST(QUANTIDADE AS NUMERIC(15, 3)) || '|' || CAST(VALOR AS NUMERIC(15, 2))) "
+                    "FROM ITENS_VIAGEM"),
+              c.esperado)
+        << Ultima();
+    if (!c.recusa.isEmpty()) {
+      EXPECT_EQ(Ultima(), "INFO|Murvalta|" + c.recusa.toStdString());
+      EXPECT_TRUE(v.ItemEditando());
+    }
+  }
+}
+
 // "Busca Fina": a click on the column's title, then letters typed one by one
 // into the box; the grid stands on the first row whose column begins with
 // them and shows it, and the edit page shows that customer. Rows past those

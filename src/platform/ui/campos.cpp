@@ -4,6 +4,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace platform::ui {
 
@@ -27,29 +28,94 @@ void TEditNumero::focusOutEvent(QFocusEvent* e) {
       setText(s);
       Q_EMIT textEdited(s);
     }
-  } else {
+  } else if (text() != recusado_) {
+    // Once per text, as Qt's editingFinished: leaving it again lets the clerk go.
+    recusado_ = text();
     Q_EMIT Recusado(Mensagem());
   }
 }
 
-TEditData::TEditData(const QString& campo, QWidget* parent) : QLineEdit(parent), campo_(campo) {
-  setMaxLength(10);
-  setPlaceholderText("dd/mm/aaaa");
+TEditData::TEditData(const QString& campo, QWidget* parent, bool hora, bool segundos)
+    : QLineEdit(parent), campo_(campo), comHora_(hora), segundos_(segundos) {
+  setMaxLength(hora ? 19 : 10);
+  setPlaceholderText(hora ? (segundos ? "dd/mm/aaaa hh:mm:ss" : "dd/mm/aaaa hh:mm") : "dd/mm/aaaa");
+}
+
+void TEditData::Configura(const QString& campo, bool hora, bool segundos) {
+  campo_ = campo;
+  comHora_ = hora;
+  segundos_ = segundos;
+  setMaxLength(hora ? 19 : 10);
+  setPlaceholderText(hora ? (segundos ? "dd/mm/aaaa hh:mm:ss" : "dd/mm/aaaa hh:mm") : "dd/mm/aaaa");
 }
 
 void TEditData::SetValor(const QDate& d) { setText(MostraData(d)); }
 
+void TEditData::SetValorHora(const QDateTime& d) {
+  hora_ = d.isValid() ? d.time() : QTime();
+  setText(MostraDataHora(d, segundos_));
+}
+
+QString TEditData::Mostra() const {
+  if (comHora_) {
+    const auto d = ValorHora();
+    return d ? MostraDataHora(*d, segundos_) : QString();
+  }
+  const auto d = Valor();
+  return d ? MostraData(*d) : QString();
+}
+
+void TEditData::Novo(bool novo) {
+  novo_ = novo;
+  // The application's length rule sees the key first: it must know the
+  // character replaces the whole date.
+  setProperty("dunel.digitaPorCima", novo);
+}
+
+void TEditData::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  Novo(true);
+}
+
+void TEditData::mousePressEvent(QMouseEvent* e) {
+  QLineEdit::mousePressEvent(e);
+  Novo(true);
+}
+
+void TEditData::mouseDoubleClickEvent(QMouseEvent* e) {
+  QLineEdit::mouseDoubleClickEvent(e);
+  Novo(true);
+}
+
+void TEditData::keyPressEvent(QKeyEvent* e) {
+  const QString t = e->text();
+  const bool caractere = !t.isEmpty() && t[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  if (caractere && novo_ && !isReadOnly()) {
+    // Typed over: what the box held goes, as one edit the clerk can undo.
+    selectAll();
+  }
+  if (caractere || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || e->key() == Qt::Key_Left ||
+      e->key() == Qt::Key_Right || e->key() == Qt::Key_Home || e->key() == Qt::Key_End)
+    Novo(false);
+  QLineEdit::keyPressEvent(e);
+}
+
 void TEditData::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
   if (Vazio(text())) return;
-  if (const auto d = Valor()) {
-    const QString s = MostraData(*d);
-    if (s != text()) {
-      setText(s);
-      Q_EMIT textEdited(s);
+  const QString s = Mostra();
+  if (s.isEmpty()) {
+    // Once per text, as Qt's editingFinished: leaving it again lets the clerk go.
+    if (text() != recusado_) {
+      recusado_ = text();
+      Q_EMIT Recusado(Mensagem());
     }
-  } else {
-    Q_EMIT Recusado(Mensagem());
+    return;
+  }
+  if (comHora_) hora_ = ValorHora()->time();
+  if (s != text()) {
+    setText(s);
+    Q_EMIT textEdited(s);
   }
 }
 
@@ -81,8 +147,35 @@ double TSpinNumero::valueFromText(const QString& texto) const { return LeNumero(
 
 QString TSpinNumero::textFromValue(double v) const { return MostraNumero(v, decimals()); }
 
+std::optional<double> TSpinNumero::Lido() const {
+  if (Vazio(text())) return std::nullopt;
+  const auto v = LeNumero(text(), Formato());
+  if (!v || *v < minimum() || *v > maximum()) return std::nullopt;
+  return v;
+}
+
+QString TSpinNumero::Mensagem() const { return MsgNumeroInvalido(campo_, text()); }
+
 void TSpinNumero::fixup(QString& texto) const {
-  if (const auto v = LeNumero(texto, Formato())) texto = MostraNumero(std::clamp(*v, minimum(), maximum()), decimals());
+  // Only a readable value within the box's range is put into its format: any
+  // other text stays as typed, to be refused, never cut to the limit.
+  if (const auto v = LeNumero(texto, Formato()); v && *v >= minimum() && *v <= maximum())
+    texto = MostraNumero(*v, decimals());
+}
+
+void TSpinNumero::focusOutEvent(QFocusEvent* e) {
+  if (!Vazio(text()) && !Lido()) {
+    // Left with what is no value of the box: it keeps the text (the spin box
+    // would put back its last value, or its limit, without a word) and says so.
+    lineEdit()->event(e);
+    QWidget::focusOutEvent(e);
+    if (text() != recusado_) {
+      recusado_ = text();
+      Q_EMIT Recusado(Mensagem());
+    }
+    return;
+  }
+  QDoubleSpinBox::focusOutEvent(e);
 }
 
 void TSpinNumero::keyPressEvent(QKeyEvent* e) {

@@ -36,27 +36,47 @@ protected:
 private:
   QString campo_;
   TFormatoNumero formato_;
+  QString recusado_;  // the text last refused on leaving
 };
 
-// A date field: "19/12/2026", typed with or without the slashes.
+// A date field: "19/12/2026", typed with or without the slashes; with
+// `hora`, a date and time ("31/12/2026 23:59:59"), where a date typed alone
+// keeps the time the box held. The first character typed after the clerk
+// enters the box (Tab, a click anywhere in it, a double click) replaces all
+// it held: a date is always typed whole, wherever the caret landed.
 class TEditData : public QLineEdit {
   Q_OBJECT
 public:
-  explicit TEditData(const QString& campo, QWidget* parent = nullptr);
+  explicit TEditData(const QString& campo, QWidget* parent = nullptr, bool hora = false, bool segundos = true);
+  // For forms laid out in Designer; Configura then names the field.
+  explicit TEditData(QWidget* parent = nullptr) : TEditData(QString(), parent) {}
+  void Configura(const QString& campo, bool hora, bool segundos = true);
   const QString& Campo() const { return campo_; }
   std::optional<QDate> Valor() const { return LeData(text()); }
-  bool Valido() const { return Vazio(text()) || Valor().has_value(); }
+  std::optional<QDateTime> ValorHora() const { return LeDataHora(text(), hora_); }
+  bool Valido() const { return Vazio(text()) || (comHora_ ? ValorHora().has_value() : Valor().has_value()); }
   QString Mensagem() const { return MsgDataInvalida(campo_, text()); }
   void SetValor(const QDate& d);
+  void SetValorHora(const QDateTime& d);
 
 Q_SIGNALS:
   void Recusado(const QString& mensagem);
 
 protected:
+  void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
 private:
+  QString Mostra() const;
+  void Novo(bool novo);
   QString campo_;
+  bool comHora_, segundos_;
+  QTime hora_;         // the time kept when only a date is typed
+  bool novo_ = false;  // the next character typed starts the date afresh
+  QString recusado_;   // the text last refused on leaving
 };
 
 // A number spin box that reads and shows the Brazilian way on any machine;
@@ -66,6 +86,11 @@ class TSpinNumero : public QDoubleSpinBox {
 public:
   TSpinNumero(const QString& campo, int decimais, QWidget* parent = nullptr);
   const QString& Campo() const { return campo_; }
+  // The typed text as a value of the box: nothing when empty, unreadable
+  // ("1 234,00", "-5" where no sign is taken) or beyond its range.
+  std::optional<double> Lido() const;
+  bool Valido() const { return Vazio(text()) || Lido().has_value(); }
+  QString Mensagem() const;
 
   QValidator::State validate(QString& texto, int& pos) const override;
   double valueFromText(const QString& texto) const override;
@@ -77,10 +102,12 @@ Q_SIGNALS:
 
 protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
 private:
   TFormatoNumero Formato() const;
   QString campo_;
+  QString recusado_;
 };
 
 }  // namespace platform::ui

@@ -95,7 +95,9 @@ bool NaoCabe(const QLineEdit* e, const QString& entra) {
   if (entra.isEmpty() || e->isReadOnly() || !e->inputMask().isEmpty() || e->maxLength() >= kSemLimite) return false;
   // A box that tells its own limit ("dunel.limiteProprio") is left to it.
   if (e->property("dunel.limiteProprio").toBool()) return false;
-  return e->text().size() - e->selectedText().size() + entra.size() > e->maxLength();
+  // A date box typed over ("dunel.digitaPorCima") drops all it held.
+  const int fica = e->property("dunel.digitaPorCima").toBool() ? 0 : e->text().size() - e->selectedText().size();
+  return fica + entra.size() > e->maxLength();
 }
 
 void Recusa(const QLineEdit* e) {

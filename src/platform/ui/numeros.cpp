@@ -3,6 +3,7 @@
 #include <charconv>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <QStringList>
 
@@ -116,7 +117,9 @@ QString MostraNumeroEdicao(double v, int decimais) {
   return s;
 }
 
-std::optional<QDate> LeData(const QString& texto) {
+std::optional<QDate> LeData(const QString& texto) { return LeData(texto, QDate::currentDate()); }
+
+std::optional<QDate> LeData(const QString& texto, const QDate& hoje) {
   const QString t = texto.trimmed();
   if (t.isEmpty()) return {};
   QString d, m, a;
@@ -135,18 +138,64 @@ std::optional<QDate> LeData(const QString& texto) {
     return {};
   }
   if (!SoDigitos(d) || !SoDigitos(m) || !SoDigitos(a)) return {};
-  int ano = a.toInt();
-  if (a.size() == 2) ano += 2000;
-  if (ano < 1900) return {};
-  const QDate r(ano, m.toInt(), d.toInt());
-  if (!r.isValid()) return {};
-  return r;
+  if (a.size() == 4) {
+    const QDate r(a.toInt(), m.toInt(), d.toInt());
+    if (a.toInt() < 1900 || !r.isValid()) return {};
+    return r;
+  }
+  // Two digits: of the centuries around today, the one nearest to it, but no
+  // further ahead than 20 years (a birth date of 1999 is no date of 2099).
+  const int seculo = hoje.year() / 100 * 100;
+  const QDate limite = hoje.addYears(20);
+  std::optional<QDate> melhor;
+  for (int s : {seculo - 100, seculo, seculo + 100}) {
+    const QDate r(s + a.toInt(), m.toInt(), d.toInt());
+    if (!r.isValid() || r > limite) continue;
+    if (!melhor || std::abs(r.daysTo(hoje)) < std::abs(melhor->daysTo(hoje))) melhor = r;
+  }
+  return melhor;
+}
+
+std::optional<QDateTime> LeDataHora(const QString& texto, const QTime& hora) {
+  const QString t = texto.trimmed();
+  QString data = t, tempo;
+  if (const qsizetype b = t.indexOf(' '); b >= 0) {
+    data = t.left(b);
+    tempo = t.mid(b + 1).trimmed();
+  } else if (!t.contains('/') && (t.size() == 12 || t.size() == 14)) {
+    // All digits: the date's eight, then hours, minutes and maybe seconds.
+    data = t.left(8);
+    tempo = t.mid(8);
+  }
+  const auto d = LeData(data);
+  if (!d) return {};
+  if (tempo.isEmpty()) return QDateTime(*d, hora.isValid() ? hora : QTime(0, 0));
+  QTime h;
+  for (const char* f : {"HH:mm:ss", "HH:mm", "HHmmss", "HHmm"}) {
+    h = QTime::fromString(tempo, f);
+    if (h.isValid()) break;
+  }
+  if (!h.isValid()) return {};
+  return QDateTime(*d, h);
 }
 
 QString MostraData(const QDate& d) { return d.isValid() ? d.toString("dd/MM/yyyy") : QString(); }
 
+QString MostraDataHora(const QDateTime& d, bool segundos) {
+  return d.isValid() ? d.toString(segundos ? "dd/MM/yyyy HH:mm:ss" : "dd/MM/yyyy HH:mm") : QString();
+}
+
 QString MsgNumeroInvalido(const QString& campo, const QString& texto) {
   return QString("O valor \"%1\" não é um número válido para o campo \"%2\".").arg(texto.trimmed(), campo.trimmed());
+}
+
+QString MsgHoraInvalida(const QString& campo, const QString& texto) {
+  return QString("\"%1\" não é uma hora válida para o campo \"%2\".").arg(texto.trimmed(), campo.trimmed());
+}
+
+QString MsgIncompleto(const QString& campo, const QString& texto) {
+  return QString("\"%1\" está incompleto no campo \"%2\": preencha-o todo ou deixe-o vazio.")
+      .arg(texto.trimmed(), campo.trimmed());
 }
 
 QString MsgDataInvalida(const QString& campo, const QString& texto) {

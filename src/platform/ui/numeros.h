@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -45,13 +46,23 @@ QString MostraNumero(double v, const TFormatoNumero& f);
 QString MostraNumeroEdicao(double v, int decimais = 2);
 
 // Reads a typed date: "19/12/2026", "19122026", "1/2/2026", "19/12/26",
-// "191226" (two-digit years are 20xx). Nothing for an empty text or a date
-// that does not exist ("31/02/2026").
+// "191226". A two-digit year falls in the century that puts the date nearest
+// to `hoje`, never more than 20 years ahead of it ("01/01/99" is 1999,
+// "01/01/30" 2030). Nothing for an empty text or a date that does not exist
+// ("31/02/2026").
 std::optional<QDate> LeData(const QString& texto);
+std::optional<QDate> LeData(const QString& texto, const QDate& hoje);
+// A date with its time: "31/12/2026 23:59:59", "31122026235959", "31/12/2026
+// 23:59", or the date alone, which keeps the time `hora` (the box's own).
+std::optional<QDateTime> LeDataHora(const QString& texto, const QTime& hora);
 QString MostraData(const QDate& d);  // "19/12/2026"; empty for an invalid date
+QString MostraDataHora(const QDateTime& d, bool segundos = true);  // "31/12/2026 23:59:59"
 
 // The messages of a refused value, naming the field by its caption.
 QString MsgNumeroInvalido(const QString& campo, const QString& texto);
 QString MsgDataInvalida(const QString& campo, const QString& texto);
+QString MsgHoraInvalida(const QString& campo, const QString& texto);
+// A masked box (CPF, CNPJ, CEP, plate, phone) only partly filled.
+QString MsgIncompleto(const QString& campo, const QString& texto);
 
 }  // namespace platform::ui

@@ -19,6 +19,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/ligacoes.h"
 #include "registry/frm_consulta.h"
 #include "registry/frota/cad_veiculos.h"
 #include "registry/pessoas/cad_funcionario.h"
@@ -118,18 +119,36 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
     TfrmConsNovos::Executa(c, this);
     Atualiza();
   });
-  connect(edtVeiculo_, &QLineEdit::editingFinished, this, [this] {
-    if (ligando_ || !logica_->Editando()) return;
-    logica_->edtVeiculoExit(edtVeiculo_->text().toStdString());
-    Atualiza();
-    Foca();
-  });
-  connect(edtMotorista_, &QLineEdit::editingFinished, this, [this] {
-    if (ligando_ || !logica_->Editando()) return;
-    logica_->edtFuncionarioExit(edtMotorista_->text().toStdString());
-    Atualiza();
-    Foca();
-  });
+  // The vehicle and the driver: checked on leaving the box, and before the
+  // trip is saved when the code is still in its box.
+  auto codigo = [this](QLineEdit* box, const char* campo, std::function<void(const std::string&)> sai) {
+    auto mostra = [this, box, campo] {
+      auto& q = logica_->QViagem();
+      box->setText(q.Active() && !q.IsEmpty() ? Q(q.FieldByName(campo).AsString()) : QString());
+    };
+    connect(box, &QLineEdit::editingFinished, this, [this, box, sai, mostra] {
+      if (ligando_ || !logica_->Editando() || !box->isModified()) return;
+      sai(box->text().toStdString());
+      mostra();
+      Atualiza();
+      Foca();
+    });
+    Ligacoes().Controle(box, campo, mostra, [this, box, campo, sai, mostra]() -> std::optional<QString> {
+      if (!logica_->Editando() || !box->isModified()) return std::nullopt;
+      const QString typed = box->text().trimmed();
+      sai(typed.toStdString());
+      const QString ficou = Q(logica_->QViagem().FieldByName(campo).AsString());
+      // An empty vehicle is refused (the logic says so); an empty driver is none.
+      const bool vazio = typed.isEmpty() || typed == "0";
+      const bool aceito = vazio ? ficou.isEmpty() && std::string(campo) == "COD_FUN" : ficou == typed;
+      mostra();
+      if (aceito) return std::nullopt;
+      Foca();
+      return QString();  // the logic has said why
+    });
+  };
+  codigo(edtVeiculo_, "COD_VEICULO", [this](const std::string& t) { logica_->edtVeiculoExit(t); });
+  codigo(edtMotorista_, "COD_FUN", [this](const std::string& t) { logica_->edtFuncionarioExit(t); });
   CampoNumero("KM_INICIAL", "KM Inicial", {0, 9, false, 0});
   CampoNumero("KM_FINAL", "KM Final", {0, 9, false, 0});
   auto* obs = CampoTexto("OBS", "Observação", 200);
@@ -217,6 +236,35 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
   for (auto* n : {quantidade, valor})
     connect(n, &platform::ui::TSpinNumero::Recusado, this,
             [this](const QString& m) { ai_.Inform(m.toStdString(), "Murvalta", data::TDialogKind::Info); });
+  // The entry's boxes, read and checked before the entry is saved: what was
+  // typed is stored as typed or refused with a word, never cut or replaced.
+  itens_ = new platform::ui::TLigacoes(this);
+  itens_->Recusa = [this](const QString& m, QWidget* w) {
+    ai_.Inform(m.toStdString(), "Murvalta", data::TDialogKind::Info);
+    w->setFocus(Qt::OtherFocusReason);
+  };
+  for (auto* n : {quantidade, valor})
+    itens_->Controle(n, {}, {}, [this, n]() -> std::optional<QString> {
+      if (!logica_->ItemEditando()) return std::nullopt;
+      if (!n->Valido()) return n->Mensagem();
+      const auto v = n->Lido();
+      if (n == quantidade_) logica_->Item.quantidade = v.value_or(0);
+      else logica_->Item.valor = v.value_or(0);
+      return std::nullopt;
+    });
+  auto codigoItem = [this](QLineEdit* box, std::function<void(const std::string&)> sai,
+                           std::function<std::string()> ficou) {
+    itens_->Controle(box, {}, {}, [this, box, sai, ficou]() -> std::optional<QString> {
+      if (!logica_->ItemEditando() || !box->isModified()) return std::nullopt;
+      const std::string typed = box->text().trimmed().remove('.').toStdString();
+      sai(box->text().toStdString());
+      box->setModified(false);
+      if (ficou() == typed || ((typed.empty() || typed == "0") && ficou().empty())) return std::nullopt;
+      ItemParaTela();
+      Foca();
+      return QString();  // the logic has said why
+    });
+  };
   il->addLayout(f);
   auto* botoes = new QHBoxLayout;
   auto botao = [&](QPushButton*& b, const char* nome, const char* texto) {
@@ -246,6 +294,10 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
   il->addWidget(gradeItens_);
   Linha({}, itens);
 
+  codigoItem(edtConta_, [this](const std::string& t) { logica_->edtContaExit(t); },
+             [this] { return logica_->Item.conta; });
+  codigoItem(edtProduto_, [this](const std::string& t) { logica_->edtProdutoExit(t); },
+             [this] { return logica_->Item.produto; });
   connect(edtConta_, &QLineEdit::editingFinished, this, [this] {
     if (ligando_ || !logica_->ItemEditando()) return;
     logica_->edtContaExit(edtConta_->text().toStdString());
@@ -264,6 +316,7 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
     Foca();
   });
   connect(btnSalvar_, &QPushButton::clicked, this, [this] {
+    if (logica_->ItemEditando() && !itens_->Confere()) return;
     TelaParaItem();
     logica_->btnSalvarClick();
     ItemParaTela();
@@ -302,10 +355,6 @@ void TfrmCadViagem::Foca() {
 
 void TfrmCadViagem::Atualizado() {
   ligando_ = true;
-  auto& q = logica_->QViagem();
-  const bool tem = q.Active() && !q.IsEmpty();
-  edtVeiculo_->setText(tem ? Q(q.FieldByName("COD_VEICULO").AsString()) : QString());
-  edtMotorista_->setText(tem ? Q(q.FieldByName("COD_FUN").AsString()) : QString());
   // Like every other box of the trip: grey and closed while the trip is not being edited.
   for (QLineEdit* e : {edtVeiculo_, edtMotorista_}) {
     e->setReadOnly(!logica_->Editando());
@@ -343,8 +392,6 @@ void TfrmCadViagem::TelaParaItem() {
   auto& i = logica_->Item;
   i.dc = dc_->currentIndex() == 1 ? "C" : "D";
   i.especie = especie_->currentText().toStdString();
-  i.quantidade = quantidade_->value();
-  i.valor = valor_->value();
   logica_->EspecieExit();
 }
 

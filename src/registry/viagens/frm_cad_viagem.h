@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace platform::ui {
 class DataGrid;
+class TLigacoes;
 }
 
 namespace registry {
@@ -41,6 +42,7 @@ private:
   QWidget* pnItens_;
   QPushButton *btnIncluiItem_, *btnSalvar_, *btnCancItem_, *btnExcluiItens_;
   platform::ui::DataGrid* gradeItens_;
+  platform::ui::TLigacoes* itens_;  // the entry panel's boxes
   bool ligando_ = false;
 };
 

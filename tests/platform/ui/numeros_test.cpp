@@ -3,12 +3,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "platform/ui/aplicacao.h"
 #include "platform/ui/campos.h"
+#include "platform/ui/ligacoes.h"
 #include "platform/ui/numeros.h"
 
 namespace {
@@ -78,10 +80,43 @@ TEST(Datas, TypedWithOrWithoutSlashesAndImpossibleOnesRefused) {
   EXPECT_EQ(MostraData({}), "");
 }
 
+// Two digits of a year: the century that puts the date nearest to today,
+// never more than 20 years ahead of it.
+TEST(Datas, TwoDigitYearsFallInTheCenturyNearestToToday) {
+  const QDate hoje(2026, 12, 18);
+  const std::pair<const char*, QDate> casos[] = {
+      {"01/01/99", {1999, 1, 1}},   {"311250", {1950, 12, 31}}, {"01/01/30", {2030, 1, 1}},
+      {"18/12/46", {2046, 12, 18}}, {"19/12/46", {1946, 12, 19}}, {"19/12/26", {2026, 12, 19}},
+      {"01/01/2099", {2099, 1, 1}},  // four digits are the year typed
+  };
+  for (const auto& [t, d] : casos) EXPECT_EQ(LeData(t, hoje), d) << t;
+  // Late in a century the next one is near.
+  EXPECT_EQ(LeData("01/01/05", QDate(2090, 6, 1)), QDate(2105, 1, 1));
+  EXPECT_FALSE(LeData("29/02/99", hoje).has_value());  // no such day in 1999 (nor in 2099)
+}
+
+TEST(Datas, DateAndTimeOrTheDateAloneKeepingTheTime) {
+  const QTime fimDoDia(23, 59, 59, 999);
+  const std::pair<const char*, QDateTime> boas[] = {
+      {"31/12/2026 23:59:59", {{2026, 12, 31}, {23, 59, 59}}},
+      {"31122026235959", {{2026, 12, 31}, {23, 59, 59}}},
+      {"311220262359", {{2026, 12, 31}, {23, 59}}},
+      {"01/02/2026 08:30", {{2026, 2, 1}, {8, 30}}},
+      {"31122026", {{2026, 12, 31}, fimDoDia}},
+      {"31/12/2026", {{2026, 12, 31}, fimDoDia}},
+  };
+  for (const auto& [t, d] : boas) EXPECT_EQ(LeDataHora(t, fimDoDia), d) << t;
+  for (const char* t : {"", "31/11/2026 10:00", "31/12/2026 25:00", "31/12/2026 10", "3112202623", "ab"})
+    EXPECT_FALSE(LeDataHora(t, fimDoDia).has_value()) << t;
+  EXPECT_EQ(MostraDataHora({{2026, 12, 31}, fimDoDia}), "31/12/2026 23:59:59");
+}
+
 TEST(Numeros, MessagesNameTheField) {
   EXPECT_EQ(MsgNumeroInvalido("Tara em KG", "8500abc"),
             "O valor \"8500abc\" não é um número válido para o campo \"Tara em KG\".");
   EXPECT_EQ(MsgDataInvalida("Demissão", "31/02/2026"), "\"31/02/2026\" não é uma data válida para o campo \"Demissão\".");
+  EXPECT_EQ(MsgIncompleto("CPF", "529.982.2-"),
+            "\"529.982.2-\" está incompleto no campo \"CPF\": preencha-o todo ou deixe-o vazio.");
 }
 
 // The boxes, typed into.
@@ -123,6 +158,87 @@ TEST(Campos, DateBoxTakesEightDigits) {
   outro->setFocus();
   EXPECT_EQ(d->text(), "19/12/2026");
   EXPECT_EQ(d->Valor(), QDate(2026, 12, 19));
+}
+
+// A date box takes the whole date typed over it: after Tab, after a click
+// anywhere in it, after a double click; keys that move the caret edit in place.
+TEST(Campos, DateBoxTakesTheWholeDateTypedOverIt) {
+  QWidget janela;
+  auto* d = new TEditData("Data Saída", &janela);
+  auto* outro = new QLineEdit(&janela);
+  outro->move(0, 40);
+  janela.show();
+  janela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  enum class Entra { Tab, Clique, DuploClique };
+  for (Entra entra : {Entra::Tab, Entra::Clique, Entra::DuploClique}) {
+    d->SetValor({2026, 12, 18});
+    outro->setFocus();
+    const QPoint meio = d->rect().center();
+    if (entra == Entra::Tab) d->setFocus(Qt::TabFocusReason);
+    else QTest::mouseClick(d, Qt::LeftButton, {}, meio);
+    if (entra == Entra::DuploClique) QTest::mouseDClick(d, Qt::LeftButton, {}, meio);
+    QTest::keyClicks(d, "01022026");
+    outro->setFocus();
+    EXPECT_EQ(d->text(), "01/02/2026") << static_cast<int>(entra);
+  }
+  d->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(d, Qt::Key_End);
+  QTest::keyClick(d, Qt::Key_Backspace);
+  QTest::keyClicks(d, "7");
+  EXPECT_EQ(d->text(), "01/02/2027");
+}
+
+// The one binding: a box writes what it reads as it is typed, never an
+// unreadable text; a reload within the row keeps such a text in its box, a
+// new row shows the field; before a save the box is read and refused with the
+// field's name, and takes the focus.
+TEST(Ligacoes, WritesWhatIsReadKeepsWhatIsNotAndRefusesItBeforeASave) {
+  QWidget janela;
+  auto* n = new TEditNumero("Valor da Carga", {2, 13, false, 2}, &janela);
+  auto* cep = new QLineEdit(&janela);
+  cep->setInputMask("00000\\-000");
+  cep->move(0, 40);
+  janela.show();
+  janela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  QVariant valor = 1234.5, textoCep;
+  int escritas = 0;
+  std::vector<std::pair<QString, QWidget*>> recusas;
+  TLigacoes l;
+  l.Recusa = [&](const QString& m, QWidget* w) {
+    recusas.push_back({m, w});
+    w->setFocus();
+  };
+  l.Numero(n, {"CARGA_VALOR", [&] { return valor; }, [&](const QVariant& v) { valor = v, ++escritas; }, {}});
+  l.Texto(cep, "CEP", {"CEP", [&] { return textoCep; }, [&](const QVariant& v) { textoCep = v; }, {}});
+  l.Carrega();
+  EXPECT_EQ(n->text(), "1.234,50");
+  n->setFocus();
+  n->selectAll();
+  QTest::keyClicks(n, "85a");
+  EXPECT_EQ(valor.toDouble(), 85.0);  // "8" and "85" were read; "85a" is not written
+  EXPECT_EQ(escritas, 2);
+  l.Atualiza();
+  EXPECT_EQ(n->text(), "85a");  // kept for the save to refuse
+  EXPECT_FALSE(l.Confere());
+  ASSERT_EQ(recusas.size(), 1u);
+  EXPECT_EQ(recusas[0].first, MsgNumeroInvalido("Valor da Carga", "85a"));
+  EXPECT_EQ(QApplication::focusWidget(), n);
+  QTest::keyClick(n, Qt::Key_Backspace);
+  cep->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(cep, "1301");
+  EXPECT_FALSE(MascaraIncompleta(*n));
+  EXPECT_TRUE(MascaraIncompleta(*cep));
+  EXPECT_FALSE(l.Confere());
+  EXPECT_EQ(recusas.back().first, MsgIncompleto("CEP", "1301-"));
+  QTest::keyClicks(cep, "0000");
+  EXPECT_TRUE(l.Confere());
+  EXPECT_EQ(textoCep.toString(), "13010-000");
+  EXPECT_EQ(valor.toDouble(), 85.0);
+  valor = QVariant();
+  l.Carrega();  // another row
+  EXPECT_EQ(n->text(), "");
 }
 
 TEST(Campos, SpinBoxIgnoresTheMachineLocale) {

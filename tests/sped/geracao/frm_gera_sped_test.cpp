@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTimeEdit>
+#include "platform/ui/campos.h"
 #include <QPlainTextEdit>
 #include <QDir>
 #include <QLabel>
@@ -41,9 +41,9 @@ TEST_F(SpedBanco, TelaGeraComProgressoEIgnoraSegundoClique) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tela));
   EXPECT_EQ(tela.windowTitle(), "Geração de Sped");
   EXPECT_EQ(tela.size(), QSize(480, 204));
-  EXPECT_EQ(tela.EdtIni()->dateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
-  EXPECT_EQ(tela.EdtFim()->dateTime().date(), QDate(2024, 3, 31));
-  EXPECT_EQ(tela.EdtFim()->dateTime().time().toString("HH:mm:ss"), "23:59:59");
+  EXPECT_EQ(tela.EdtIni()->ValorHora(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+  EXPECT_EQ(tela.EdtFim()->ValorHora()->date(), QDate(2024, 3, 31));
+  EXPECT_EQ(tela.EdtFim()->ValorHora()->time().toString("HH:mm:ss"), "23:59:59");
   EXPECT_TRUE(tela.BtnGeraSpedEFD()->isDefault());
   Foto(&tela, "sped_geracao.png");
 

@@ -28,8 +28,10 @@
 #include "data/login_context.h"
 #include "issuing/cte/icms.h"
 #include "platform/db/grid_model.h"
+#include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/digitacao.h"
+#include "platform/ui/ligacoes.h"
 #include "platform/ui/numeros.h"
 #include "registry/fiscal/cad_cfop.h"
 #include "registry/frm_consulta.h"
@@ -669,23 +671,11 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
     auto* h = new QHBoxLayout(seguro_);
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(new QLabel("Valor Seguro:", seguro_));
-    auto* e = new QLineEdit(seguro_);
+    auto* e = new platform::ui::TEditNumero("Valor Seguro", FormatoValor("VALOR_SEGURO"), seguro_);
     e->setObjectName("edtVALOR_SEGURO");
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.,]*"), e));
     h->addWidget(e, 1);
     Linha({}, seguro_);
-    connect(e, &QLineEdit::textEdited, this, [this, e](const QString& t) {
-      if (!Editando()) return;
-      digitando_ = e;
-      logica_->ValorDigitado("VALOR_SEGURO", t.toStdString());
-      digitando_ = nullptr;
-    });
-    connect(e, &QLineEdit::editingFinished, this, [this] { Atualiza(); });
-    carrega_.push_back([this, e] {
-      if (e != digitando_) e->setText(TextoNumero(logica_->QCTe().Active() ? logica_->QCTe().FieldByName("VALOR_SEGURO")
-                                                                           : platform::db::TValue()));
-      e->setEnabled(Editando());
-    });
+    LigaNumero(e, "VALOR_SEGURO", false);
   }
   // "Obs"
   auto* obs = new QTabWidget(paginas2_);
@@ -794,6 +784,13 @@ void TfrmEmissao::Parte(TTagConsulta tag, const std::string& campo, const QStrin
       e->clear();
       e->setFocus();
     }
+  });
+  // A code still in its box when the row is saved is checked as on leaving it.
+  Ligacoes().Controle(e, {}, {}, [this, tag, e]() -> std::optional<QString> {
+    if (!e->isModified() || !Editando()) return std::nullopt;
+    if (logica_->ParteDigitada(tag, e->text().toStdString())) return std::nullopt;
+    e->clear();
+    return QString();
   });
   auto* w = new QWidget(this);
   auto* h = new QHBoxLayout(w);
@@ -962,79 +959,107 @@ QComboBox* TfrmEmissao::ListaCodigo(const std::string& campo, const QString& cap
     atalho->setContext(Qt::WidgetWithChildrenShortcut);
     connect(atalho, &QShortcut::activated, this, f2);
   }
-  carrega_.push_back([this, c, campo, carregando] {
-    *carregando = true;
-    auto& q = logica_->QCTe();
-    const auto v = q.Active() ? q.FieldByName(campo) : platform::db::TValue();
-    c->setCurrentIndex(v.IsNull() ? 0 : std::max(0, c->findData(v.AsInteger())));
-    c->setEnabled(Editando());
-    *carregando = false;
-  });
+  Ligacoes().Controle(
+      c, campo,
+      [this, c, campo, carregando] {
+        *carregando = true;
+        auto& q = logica_->QCTe();
+        const auto v = q.Active() ? q.FieldByName(campo) : platform::db::TValue();
+        c->setCurrentIndex(v.IsNull() ? 0 : std::max(0, c->findData(v.AsInteger())));
+        *carregando = false;
+      },
+      // A name typed whole but not yet left is the choice.
+      [this, c]() -> std::optional<QString> {
+        const int i = c->findText(c->currentText(), Qt::MatchFixedString);
+        if (Editando() && i >= 0 && i != c->currentIndex()) c->setCurrentIndex(i);
+        return std::nullopt;
+      });
   return c;
 }
 
+platform::ui::TFormatoNumero TfrmEmissao::FormatoValor(const std::string& campo) {
+  // What the logic takes: rates three whole digits, values thirteen, two decimals.
+  const bool taxa = campo == "PC_RED_BC" || campo == "P_ICMS";
+  return {2, taxa ? 3 : 13, false, 2};
+}
+
+void TfrmEmissao::LigaNumero(platform::ui::TEditNumero* e, const std::string& campo, bool somenteLeitura) {
+  platform::ui::TCampo c;
+  c.nome = campo;
+  c.le = [this, campo] {
+    auto& q = logica_->QCTe();
+    const auto v = q.Active() ? q.FieldByName(campo) : platform::db::TValue();
+    return v.IsNull() ? QVariant() : QVariant(v.AsFloat());
+  };
+  // The taxes follow as the values are typed; the box being typed keeps its text.
+  c.grava = [this, e, campo](const QVariant& v) {
+    if (logica_->ValorDigitado(campo, v.isNull() ? std::string() : e->text().toStdString())) Atualiza();
+  };
+  c.gravavel = [this, e] { return Editando() && !e->isReadOnly(); };
+  Ligacoes().Numero(e, c);
+  carrega_.push_back([this, e, somenteLeitura] { e->setEnabled(somenteLeitura || Editando()); });
+}
+
 QLineEdit* TfrmEmissao::CampoNumero(const std::string& campo, const QString& caption, bool somenteLeitura) {
-  auto* e = new QLineEdit(this);
+  auto* e = new platform::ui::TEditNumero(caption.trimmed().remove(':').trimmed(), FormatoValor(campo), this);
   e->setObjectName(Q("edt" + campo));
   e->setReadOnly(somenteLeitura);
-  e->setAlignment(Qt::AlignRight);
-  // Letters are not kept out: a text that is no number is refused with a
-  // message when the clerk leaves the box, and never reaches the row.
-  e->setMaxLength(30);
   Linha(caption, e);
-  connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString& t) {
-    if (!Editando()) return;
-    // The taxes follow as the values are typed; the box being typed keeps its text.
-    // Every change of the row reloads the window: not this box.
-    digitando_ = e;
-    if (logica_->ValorDigitado(campo, t.toStdString()) || logica_->ValorDigitado(campo, {})) Atualiza();
-    digitando_ = nullptr;
-  });
-  connect(e, &QLineEdit::editingFinished, this, [this, e, caption, campo] {
-    const QString t = e->text();
-    if (Editando() && !e->isReadOnly() && !platform::ui::Vazio(t) && logica_->QCTe().FieldByName(campo).IsNull()) {
-      Recusa(platform::ui::MsgNumeroInvalido(caption.trimmed().remove(':').trimmed(), t), e);
-      return;
-    }
-    Atualiza();
-  });
-  carrega_.push_back([this, e, campo, somenteLeitura] {
-    auto& q = logica_->QCTe();
-    if (e != digitando_) e->setText(TextoNumero(q.Active() ? q.FieldByName(campo) : platform::db::TValue()));
-    e->setEnabled(somenteLeitura || Editando());
-  });
+  LigaNumero(e, campo, somenteLeitura);
   return e;
 }
 
 QLineEdit* TfrmEmissao::CampoData(const std::string& campo, const QString& caption, bool hora) {
-  auto* e = new QLineEdit(this);
-  e->setObjectName(Q("edt" + campo));
-  e->setInputMask(hora ? "99:99" : "99/99/9999");
-  Linha(caption, e);
-  const QString formato = hora ? "HH:mm" : "dd/MM/yyyy";
-  connect(e, &QLineEdit::editingFinished, this, [this, e, campo, hora, formato, caption] {
-    if (!Editando()) return;
-    auto& q = logica_->QCTe();
-    QString t = e->text();
-    if (t.remove(':').remove('/').trimmed().isEmpty()) {
-      q.SetField(campo, nullptr);
-    } else if (hora) {
-      const QTime h = QTime::fromString(e->text(), formato);
-      if (h.isValid()) q.SetFieldValue(campo, h);
-    } else if (const auto d = platform::ui::LeData(e->text())) {
-      q.SetFieldValue(campo, *d);
-    } else {
-      Recusa(platform::ui::MsgDataInvalida(caption.trimmed().remove(':').trimmed(), e->text()), e);
-    }
-    Atualiza();  // a date that could not be read shows the row's own again
-  });
-  carrega_.push_back([this, e, campo, hora, formato] {
+  const QString nome = caption.trimmed().remove(':').trimmed();
+  auto le = [this, campo, hora] {
     auto& q = logica_->QCTe();
     const auto v = q.Active() ? q.FieldByName(campo) : platform::db::TValue();
-    if (v.IsNull()) e->clear();
-    else e->setText(hora ? v.AsVariant().toTime().toString(formato) : v.AsDate().toString(formato));
-    e->setEnabled(Editando());
+    if (v.IsNull()) return QVariant();
+    return hora ? QVariant(v.AsVariant().toTime()) : QVariant(v.AsDate());
+  };
+  auto grava = [this, campo](const QVariant& v) {
+    auto& q = logica_->QCTe();
+    if (v.isNull()) q.SetField(campo, nullptr);
+    else q.SetFieldValue(campo, v);
+    Atualiza();
+  };
+  if (!hora) {
+    auto* e = new platform::ui::TEditData(nome, this);
+    e->setObjectName(Q("edt" + campo));
+    Linha(caption, e);
+    Ligacoes().Data(e, {campo, le, grava, [this] { return Editando(); }});
+    return e;
+  }
+  // A time: "99:99", written once whole; half typed or impossible, refused at the save.
+  auto* e = new QLineEdit(this);
+  e->setObjectName(Q("edt" + campo));
+  e->setInputMask("99:99");
+  Linha(caption, e);
+  auto lida = [e]() -> std::optional<QVariant> {
+    if (QString(e->text()).remove(':').trimmed().isEmpty()) return QVariant();
+    const QTime h = QTime::fromString(e->text(), "HH:mm");
+    if (!h.isValid()) return std::nullopt;
+    return QVariant(h);
+  };
+  connect(e, &QLineEdit::textEdited, this, [this, e, lida, grava](const QString&) {
+    if (!Editando()) return;
+    if (const auto v = lida()) Ligacoes().Grava(e, [&] { grava(*v); });
   });
+  Ligacoes().Controle(
+      e, campo,
+      [e, le] {
+        const QVariant v = le();
+        const QString t = v.isNull() ? QString() : v.toTime().toString("HH:mm");
+        if (e->text() != t) e->setText(t);
+      },
+      [this, e, nome, lida, le, grava]() -> std::optional<QString> {
+        if (!e->isModified()) return std::nullopt;
+        if (platform::ui::MascaraIncompleta(*e)) return platform::ui::MsgIncompleto(nome, e->text());
+        const auto v = lida();
+        if (!v) return platform::ui::MsgHoraInvalida(nome, e->text());
+        if (v->isNull() != le().isNull() || v->toTime() != le().toTime()) Ligacoes().Grava(e, [&] { grava(*v); });
+        return std::nullopt;
+      });
   return e;
 }
 

@@ -16,6 +16,11 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 
+namespace platform::ui {
+class TEditNumero;
+struct TFormatoNumero;
+}  // namespace platform::ui
+
 namespace app {
 
 // A modal dialog of one detail grid: its edits write the pending row on "Salvar".
@@ -66,6 +71,8 @@ private:
   QComboBox* ListaCodigo(const std::string& campo, const QString& caption, platform::db::TDataSet& lista,
                          const std::string& chave, bool releDescendo, std::function<void()> f2);
   QLineEdit* CampoNumero(const std::string& campo, const QString& caption, bool somenteLeitura = false);
+  void LigaNumero(platform::ui::TEditNumero* e, const std::string& campo, bool somenteLeitura);
+  static platform::ui::TFormatoNumero FormatoValor(const std::string& campo);
   QLineEdit* CampoData(const std::string& campo, const QString& caption, bool hora = false);
   QWidget* PaginaGrade(TGradeCte& g, const QString& caption, std::vector<TCampoDialogo> campos,
                        std::vector<platform::db::TGridColumn> colunas = {}, TComportamentoDialogo comportamento = {});
@@ -85,8 +92,7 @@ private:
   // Controls bound here rather than by the base form: loaded after each reload.
   std::vector<std::function<void()>> carrega_;
   std::vector<std::pair<std::string, QWidget*>> impostos_;
-  QWidget* digitando_ = nullptr;
-  std::map<std::string, std::string> nomes_;  // customer names by code, as shown beside the parties  // the box whose typing caused the reload
+  std::map<std::string, std::string> nomes_;  // customer names by code, as shown beside the parties
 };
 
 }  // namespace app

@@ -24,7 +24,9 @@
 
 #include "data/dm.h"
 #include "platform/db/grid_model.h"
+#include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/ligacoes.h"
 #include "platform/ui/numeros.h"
 #include "platform/util/text.h"
 #include "registry/frm_consulta.h"
@@ -41,10 +43,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString TextoNumero(const platform::db::TValue& v) {
-  if (v.IsNull()) return {};
-  return platform::ui::MostraNumero(v.AsFloat(), platform::ui::TFormatoNumero{4, 15, true, 2});
-}
 
 // The states a route may pass through.
 const char* const kEstados[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
@@ -219,18 +217,15 @@ TfrmCTeOS::TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   Linha("Descrição do Serviço", descricao_);
   connect(descricao_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
     if (!Editando()) return;
-    digitando_ = descricao_;
-    logica_->TextoEscolhido("DESC_SERVICO", t.toStdString());
-    digitando_ = nullptr;
+    Ligacoes().Grava(descricao_, [&] { logica_->TextoEscolhido("DESC_SERVICO", t.toStdString()); });
   });
   connect(descricao_, &QComboBox::activated, this, [this](int i) {
     if (Editando()) logica_->TextoEscolhido("DESC_SERVICO", descricao_->itemText(i).toStdString());
   });
-  carrega_.push_back([this] {
-    if (digitando_ == descricao_) return;
+  Ligacoes().Controle(descricao_, "DESC_SERVICO", [this] {
     auto& q = logica_->QCTEOS();
-    descricao_->setEditText(q.Active() ? Q(q.FieldByName("DESC_SERVICO").AsString()) : QString());
-    descricao_->setEnabled(Editando());
+    const QString t = q.Active() ? Q(q.FieldByName("DESC_SERVICO").AsString()) : QString();
+    if (descricao_->currentText() != t) descricao_->setEditText(t);
   });
 
   grupo(dados, "Fretamento");
@@ -258,22 +253,21 @@ TfrmCTeOS::TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
     grupoTipos->setExclusive(true);
     tipos->setEnabled(Editando());
   });
-  auto* viagem = new QDateTimeEdit(this);
+  auto* viagem = new platform::ui::TEditData("Data / Hora da Viagem", this, true, false);
   viagem->setObjectName("edtFRETAMENTO_DH");
-  viagem->setDisplayFormat("dd/MM/yyyy HH:mm");
-  viagem->setCalendarPopup(true);
   Linha("Data / Hora da Viagem", viagem);
-  // Loading blocks the box's signals: a change is the clerk's.
-  connect(viagem, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& dt) {
-    if (Editando()) logica_->QCTEOS().SetFieldValue("FRETAMENTO_DH", dt);
-  });
-  carrega_.push_back([this, viagem] {
-    auto& q = logica_->QCTEOS();
-    const auto v = q.Active() ? q.FieldByName("FRETAMENTO_DH") : platform::db::TValue();
-    const QSignalBlocker b(viagem);
-    viagem->setDateTime(v.IsNull() ? QDateTime() : v.AsVariant().toDateTime());
-    viagem->setEnabled(Editando());
-  });
+  Ligacoes().Data(viagem, {"FRETAMENTO_DH",
+                           [this] {
+                             auto& q = logica_->QCTEOS();
+                             const auto v = q.Active() ? q.FieldByName("FRETAMENTO_DH") : platform::db::TValue();
+                             return v.IsNull() ? QVariant() : QVariant(v.AsVariant().toDateTime());
+                           },
+                           [this](const QVariant& v) {
+                             auto& q = logica_->QCTEOS();
+                             if (v.isNull()) q.SetField("FRETAMENTO_DH", nullptr);
+                             else q.SetFieldValue("FRETAMENTO_DH", v);
+                           },
+                           [this] { return Editando(); }});
 
   grupo(dados, "Informações Adicionais");
   auto* obs = new QPlainTextEdit(this);
@@ -287,20 +281,16 @@ TfrmCTeOS::TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   Linha("Observação", obs);
   connect(obs, &QPlainTextEdit::textChanged, this, [this, obs] {
     if (!Editando() || obs->signalsBlocked()) return;
-    digitando_ = obs;
     const QString t = obs->toPlainText();
-    logica_->QCTEOS().SetFieldValue("OBS", t.isEmpty() ? QVariant() : QVariant(t));
-    digitando_ = nullptr;
+    Ligacoes().Grava(obs, [&] { logica_->QCTEOS().SetFieldValue("OBS", t.isEmpty() ? QVariant() : QVariant(t)); });
   });
-  carrega_.push_back([this, obs] {
-    if (digitando_ == obs) return;
+  Ligacoes().Controle(obs, "OBS", [this, obs] {
     auto& q = logica_->QCTEOS();
     const QString t = q.Active() ? Q(q.FieldByName("OBS").AsString()) : QString();
     if (obs->toPlainText() != t) {
       const QSignalBlocker b(obs);
       obs->setPlainText(t);
     }
-    obs->setEnabled(Editando());
   });
 
   // "ICMS / INSS"
@@ -379,44 +369,46 @@ QComboBox* TfrmCTeOS::ListaCodigo(const std::string& campo, const QString& capti
     if (i >= 0) logica_->CodigoEscolhido(campo, c->itemData(i).toInt());
     Atualiza();
   });
-  carrega_.push_back([this, c, campo, carregando] {
-    auto& q = logica_->QCTEOS();
-    const int v = q.Active() ? q.FieldByName(campo).AsInteger(0) : 0;
-    *carregando = true;
-    c->setCurrentIndex(std::max(0, c->findData(v)));
-    *carregando = false;
-    c->setEnabled(Editando());
-  });
+  Ligacoes().Controle(
+      c, campo,
+      [this, c, campo, carregando] {
+        auto& q = logica_->QCTEOS();
+        const int v = q.Active() ? q.FieldByName(campo).AsInteger(0) : 0;
+        *carregando = true;
+        c->setCurrentIndex(std::max(0, c->findData(v)));
+        *carregando = false;
+      },
+      // A name typed whole but not yet left is the choice.
+      [this, c, campo]() -> std::optional<QString> {
+        const int i = c->findText(c->currentText(), Qt::MatchFixedString);
+        if (Editando() && i >= 0 && c->itemData(i).toInt() != logica_->QCTEOS().FieldByName(campo).AsInteger(0))
+          logica_->CodigoEscolhido(campo, c->itemData(i).toInt());
+        return std::nullopt;
+      });
   return c;
 }
 
 QLineEdit* TfrmCTeOS::CampoNumero(const std::string& campo, const QString& caption) {
-  auto* e = new QLineEdit(this);
+  // What the logic takes: the document's limits (eleven whole digits and four
+  // decimals for the quantity, three whole digits for a rate, thirteen for a value).
+  platform::ui::TFormatoNumero f{2, 13, false, 2};
+  if (campo == "QUANT_CARGA") f = {4, 11, false, 4};
+  else if (campo == "IMP_PREDBC" || campo == "IMP_PICMS" || campo == "IMP_PINSS") f = {2, 3, false, 2};
+  auto* e = new platform::ui::TEditNumero(caption.trimmed().remove(':').trimmed(), f, this);
   e->setObjectName(Q("edt" + campo));
-  e->setAlignment(Qt::AlignRight);
-  // Letters are not kept out: a text that is no number is refused with a
-  // message when the clerk leaves the box, and never reaches the row.
-  e->setMaxLength(30);
   Linha(caption, e);
-  connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString& t) {
-    if (!Editando()) return;
-    digitando_ = e;
-    if (!logica_->ValorDigitado(campo, t.toStdString())) logica_->ValorDigitado(campo, {});
-    digitando_ = nullptr;
-  });
-  connect(e, &QLineEdit::editingFinished, this, [this, e, caption, campo] {
-    const QString t = e->text();
-    if (Editando() && !platform::ui::Vazio(t) && logica_->QCTEOS().FieldByName(campo).IsNull()) {
-      Recusa(platform::ui::MsgNumeroInvalido(caption.trimmed().remove(':').trimmed(), t), e);
-      return;
-    }
-    Atualiza();
-  });
-  carrega_.push_back([this, e, campo] {
+  platform::ui::TCampo c;
+  c.nome = campo;
+  c.le = [this, campo] {
     auto& q = logica_->QCTEOS();
-    if (e != digitando_) e->setText(TextoNumero(q.Active() ? q.FieldByName(campo) : platform::db::TValue()));
-    e->setEnabled(Editando());
-  });
+    const auto v = q.Active() ? q.FieldByName(campo) : platform::db::TValue();
+    return v.IsNull() ? QVariant() : QVariant(v.AsFloat());
+  };
+  c.grava = [this, e, campo](const QVariant& v) {
+    logica_->ValorDigitado(campo, v.isNull() ? std::string() : e->text().toStdString());
+  };
+  c.gravavel = [this] { return Editando(); };
+  Ligacoes().Numero(e, c);
   return e;
 }
 
@@ -435,6 +427,13 @@ void TfrmCTeOS::Tomador() {
       e->setFocus();
     }
     Atualiza();
+  });
+  // A code still in its box when the row is saved is checked as on leaving it.
+  Ligacoes().Controle(e, {}, {}, [this, e]() -> std::optional<QString> {
+    if (!e->isModified() || !Editando()) return std::nullopt;
+    if (logica_->TomadorDigitado(e->text().toStdString())) return std::nullopt;
+    e->clear();
+    return QString();
   });
   auto* w = new QWidget(this);
   auto* h = new QHBoxLayout(w);

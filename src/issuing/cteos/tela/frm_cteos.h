@@ -57,7 +57,6 @@ private:
   QComboBox* descricao_ = nullptr;
   std::vector<std::pair<QPushButton*, std::function<bool()>>> botoes_;
   std::vector<std::function<void()>> carrega_;
-  QWidget* digitando_ = nullptr;
 };
 
 }  // namespace app

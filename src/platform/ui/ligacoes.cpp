@@ -1,0 +1,265 @@
+#include "platform/ui/ligacoes.h"
+
+#include <cmath>
+
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include "platform/ui/campos.h"
+
+namespace platform::ui {
+
+namespace {
+
+bool Igual(const QVariant& a, const QVariant& b) {
+  if (a.isNull() || !a.isValid() || b.isNull() || !b.isValid())
+    return (a.isNull() || !a.isValid()) == (b.isNull() || !b.isValid());
+  return a.toString() == b.toString();
+}
+
+// The places of a mask and what fills them: '0', '9', 'A', ... are places;
+// '\' escapes a literal; '>', '<', '!' change case and take no place.
+struct TMascara {
+  int lugares = 0, preenchidos = 0;
+};
+
+TMascara LeMascara(const QLineEdit& e) {
+  QString m = e.inputMask();
+  QChar branco = ' ';
+  if (const qsizetype p = m.lastIndexOf(';'); p >= 0 && p == m.size() - 2) {
+    branco = m.back();
+    m.chop(2);
+  }
+  static const QString lugar = "AaNnXx90Dd#HhBb";
+  const QString mostrado = e.displayText();
+  TMascara r;
+  qsizetype i = 0;
+  for (qsizetype k = 0; k < m.size(); ++k) {
+    const QChar c = m[k];
+    if (c == '>' || c == '<' || c == '!') continue;
+    if (c == '\\') {
+      ++k;
+      ++i;
+      continue;
+    }
+    if (lugar.contains(c)) {
+      ++r.lugares;
+      if (i < mostrado.size() && mostrado[i] != branco) ++r.preenchidos;
+    }
+    ++i;
+  }
+  return r;
+}
+
+// Only what the clerk typed is written back: a value merely shown (rounded
+// to the box's decimals, put into its mask) stays as the field holds it.
+bool Digitado(const QLineEdit& e) { return e.isModified() && !e.isReadOnly(); }
+
+bool SemTexto(const QLineEdit& e) {
+  if (e.inputMask().isEmpty()) return Vazio(e.text());
+  return LeMascara(e).preenchidos == 0;
+}
+
+}  // namespace
+
+void MostraCaixa(QWidget* w) {
+  for (QWidget* p = w; p && p->parentWidget(); p = p->parentWidget()) {
+    auto* pilha = qobject_cast<QStackedWidget*>(p->parentWidget());
+    if (!pilha || pilha->currentWidget() == p) continue;
+    if (auto* abas = qobject_cast<QTabWidget*>(pilha->parentWidget())) abas->setCurrentWidget(p);
+    else pilha->setCurrentWidget(p);
+  }
+}
+
+bool MascaraIncompleta(const QLineEdit& e) {
+  if (e.inputMask().isEmpty()) return false;
+  const TMascara m = LeMascara(e);
+  return m.preenchidos > 0 && m.preenchidos < m.lugares;
+}
+
+TLigacoes::TLigacoes(QObject* pai) : QObject(pai) {}
+
+void TLigacoes::Grava(QWidget* w, const std::function<void()>& escreve) {
+  if (carregando_) return;
+  QWidget* antes = escrevendo_;
+  escrevendo_ = w;
+  try {
+    escreve();
+  } catch (...) {
+    escrevendo_ = antes;
+    throw;
+  }
+  escrevendo_ = antes;
+}
+
+void TLigacoes::Texto(QLineEdit* e, const QString& nome, TCampo c) {
+  auto valor = [e] { return SemTexto(*e) ? QVariant() : QVariant(e->text()); };
+  connect(e, &QLineEdit::textEdited, this, [this, e, c, valor](const QString&) {
+    if (c.gravavel && !c.gravavel()) return;
+    Grava(e, [&] { c.grava(valor()); });
+  });
+  TLigacao l;
+  l.w = e;
+  l.campo = c.nome;
+  l.mostra = [e, c] {
+    const QVariant v = c.le();
+    const QString t = v.isNull() ? QString() : v.toString();
+    if (e->text() != t) e->setText(t);
+  };
+  l.recusa = [e, nome]() -> std::optional<QString> {
+    if (!e->isReadOnly() && MascaraIncompleta(*e)) return MsgIncompleto(nome, e->text());
+    return std::nullopt;
+  };
+  l.grava = [this, e, c, valor] {
+    if (!Digitado(*e)) return;
+    const QVariant v = valor();
+    if (!Igual(v, c.le())) Grava(e, [&] { c.grava(v); });
+  };
+  ligacoes_.push_back(std::move(l));
+}
+
+void TLigacoes::Numero(TEditNumero* e, TCampo c) {
+  auto valor = [e]() -> std::optional<QVariant> {
+    if (Vazio(e->text())) return QVariant();
+    if (const auto v = e->Valor()) return QVariant(*v);
+    return std::nullopt;
+  };
+  // What cannot be read is not written: the field keeps what it held, and
+  // the box keeps the text for the save to refuse.
+  connect(e, &QLineEdit::textEdited, this, [this, e, c, valor](const QString&) {
+    if (c.gravavel && !c.gravavel()) return;
+    if (const auto v = valor()) Grava(e, [&] { c.grava(*v); });
+  });
+  connect(e, &TEditNumero::Recusado, this, [this, e, c](const QString& m) {
+    if ((!c.gravavel || c.gravavel()) && Recusa) Recusa(m, e);
+  });
+  TLigacao l;
+  l.w = e;
+  l.campo = c.nome;
+  l.mostra = [e, c] {
+    const QVariant v = c.le();
+    e->SetValor(v.isNull() || !v.isValid() ? std::nullopt : std::optional<double>(v.toDouble()));
+  };
+  l.recusa = [e]() -> std::optional<QString> {
+    if (e->isReadOnly() || e->Valido()) return std::nullopt;
+    return e->Mensagem();
+  };
+  l.grava = [this, e, c, valor] {
+    if (!Digitado(*e)) return;
+    const auto v = valor();
+    if (!v) return;
+    const QVariant atual = c.le();
+    const bool nulo = v->isNull(), atualNulo = atual.isNull() || !atual.isValid();
+    if (nulo == atualNulo && (nulo || std::fabs(v->toDouble() - atual.toDouble()) < 1e-9)) return;
+    Grava(e, [&] { c.grava(*v); });
+  };
+  ligacoes_.push_back(std::move(l));
+}
+
+void TLigacoes::Data(TEditData* e, TCampo c) {
+  auto valor = [e]() -> std::optional<QVariant> {
+    if (Vazio(e->text())) return QVariant();
+    if (e->maxLength() > 10) {
+      if (const auto d = e->ValorHora()) return QVariant(*d);
+    } else if (const auto d = e->Valor()) {
+      return QVariant(*d);
+    }
+    return std::nullopt;
+  };
+  connect(e, &QLineEdit::textEdited, this, [this, e, c, valor](const QString&) {
+    if (c.gravavel && !c.gravavel()) return;
+    if (const auto v = valor()) Grava(e, [&] { c.grava(*v); });
+  });
+  connect(e, &TEditData::Recusado, this, [this, e, c](const QString& m) {
+    if ((!c.gravavel || c.gravavel()) && Recusa) Recusa(m, e);
+  });
+  TLigacao l;
+  l.w = e;
+  l.campo = c.nome;
+  l.mostra = [e, c] {
+    const QVariant v = c.le();
+    if (e->maxLength() > 10) e->SetValorHora(v.isNull() || !v.isValid() ? QDateTime() : v.toDateTime());
+    else e->SetValor(v.isNull() || !v.isValid() ? QDate() : v.toDate());
+  };
+  l.recusa = [e]() -> std::optional<QString> {
+    if (e->isReadOnly() || e->Valido()) return std::nullopt;
+    return e->Mensagem();
+  };
+  l.grava = [this, e, c, valor] {
+    if (!Digitado(*e)) return;
+    const auto v = valor();
+    if (!v) return;
+    const QVariant atual = c.le();
+    if (e->maxLength() > 10) {
+      if (v->toDateTime() == atual.toDateTime() && v->isNull() == atual.isNull()) return;
+    } else if (v->toDate() == atual.toDate() && v->isNull() == atual.isNull()) {
+      return;
+    }
+    Grava(e, [&] { c.grava(*v); });
+  };
+  ligacoes_.push_back(std::move(l));
+}
+
+void TLigacoes::Controle(QWidget* w, std::string campo, std::function<void()> mostra,
+                         std::function<std::optional<QString>()> confere) {
+  TLigacao l;
+  l.w = w;
+  l.campo = std::move(campo);
+  l.mostra = std::move(mostra);
+  l.confere = std::move(confere);
+  ligacoes_.push_back(std::move(l));
+}
+
+void TLigacoes::Mostra(TLigacao& l) {
+  if (!l.mostra) return;
+  const bool antes = carregando_;
+  carregando_ = true;
+  l.mostra();
+  carregando_ = antes;
+}
+
+void TLigacoes::Carrega() {
+  for (auto& l : ligacoes_)
+    if (l.w != escrevendo_) Mostra(l);
+}
+
+void TLigacoes::Atualiza(const std::string& campo) {
+  for (auto& l : ligacoes_) {
+    if (l.w == escrevendo_) continue;
+    if (!campo.empty() && l.campo != campo) continue;
+    // A box whose text is no value keeps it: shown over, it would be saved
+    // as the field's old value without a word.
+    if (l.recusa && l.recusa()) continue;
+    // A code box checked on leaving it keeps what was typed until then.
+    if (auto* e = qobject_cast<QLineEdit*>(l.w); e && l.confere && e->isModified()) continue;
+    Mostra(l);
+  }
+}
+
+bool TLigacoes::Confere() {
+  for (auto& l : ligacoes_) {
+    if (!l.w->isEnabled() && !l.confere) continue;
+    std::optional<QString> m;
+    if (l.recusa) m = l.recusa();
+    if (!m && l.grava && l.w->isEnabled()) l.grava();
+    if (!m && l.confere) m = l.confere();
+    if (!m) continue;
+    if (!m->isEmpty() && Recusa) {
+      Recusa(*m, l.w);
+    } else {
+      MostraCaixa(l.w);
+      if (l.w->isVisible()) l.w->setFocus(Qt::OtherFocusReason);
+    }
+    return false;
+  }
+  return true;
+}
+
+std::vector<QWidget*> TLigacoes::Controles() const {
+  std::vector<QWidget*> r;
+  for (const auto& l : ligacoes_) r.push_back(l.w);
+  return r;
+}
+
+}  // namespace platform::ui
