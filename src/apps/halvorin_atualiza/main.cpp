@@ -14,18 +14,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   updater::TfrmStatusAtualizar window(platform::util::ApplicationPath(), args);
   // SIGTERM or SIGINT: no further statement runs, the window closes once the
-  // run has ended, and the program exits as a signalled one would.
-  int signalled = 0;
-  updater::WatchStopSignals([&](int sig) {
-    QMetaObject::invokeMethod(&app, [&, sig] {
-      if (signalled) return;
-      signalled = sig;
-      window.Logica().Interromper();
-      window.close();
-      QCoreApplication::quit();
-    }, Qt::QueuedConnection);
-  });
+  // run has ended, and the program exits as a signalled one would. Made after
+  // the window, the watch is gone before it.
+  updater::TStopSignalWatch stop([&window](int sig) { window.PedirParada(sig); });
   window.show();
   const int rc = app.exec();
-  return signalled ? 128 + signalled : rc;
+  return window.Sinal() ? 128 + window.Sinal() : rc;
 }

@@ -1250,8 +1250,11 @@ void TDBComparer::CompareDatabases() {
       {anyGrant, [&] { Grants(); }},                                                  // 40
       {has(TCmpObjType::coRole), [&] { DropRoles(); }},                               // 41
   };
-  for (const Step& s : steps)
+  for (const Step& s : steps) {
+    // A stop of the run is heard between steps.
+    if (DBCTarget && DBCTarget->StopRequested()) throw EInterrompido();
     if (s.when) s.run();
+  }
   if (OnAfterCompare) OnAfterCompare();
 }
 

@@ -4,6 +4,7 @@
 // only from the thread that opened it, every statement committed on its own.
 #include <QSqlDatabase>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -33,8 +34,18 @@ public:
   // The Qt connection; valid while open.
   QSqlDatabase Db() const;
 
+  // A stop of the run, from any thread: the engine cancels the statement
+  // running on this connection, and every later one is refused, so a long
+  // statement never holds the stop back.
+  void Cancelar();
+  bool Cancelado() const { return cancelado_; }
+
 private:
   std::unique_ptr<platform::db::TDatabase> db_;
+  // The engine's handle of the open attachment (0 when closed): the one
+  // thing another thread reads, and the engine checks it before using it.
+  std::atomic<unsigned> handle_{0};
+  std::atomic<bool> cancelado_{false};
 };
 
 }  // namespace updater::internal
