@@ -183,3 +183,26 @@ TEST(UpdaterWindow, LongErrorWrapsInTheHeader) {
   EXPECT_TRUE(l->visibleRegion().boundingRect().height() >= lines * l->fontMetrics().lineSpacing());
   r.Screenshot("updater_janela_erro_longo");
 }
+
+// A server asked without a password refuses the login in English; the window
+// says in Portuguese what the installer has to set.
+TEST(UpdaterWindow, ServerWithoutPasswordSaysWhatToSet) {
+  App();
+  FirebirdHome();
+  test_support::FirebirdServer server;
+  ASSERT_TRUE(server.Start()) << server.Why();
+  UpdaterFolder pf(kClientes, kClientes);
+  pf.dir.Write("zerivuzozav.ini",
+               "[ConfiguracaoLocal]\r\nSERVIDOR=" + server.Host() + "\r\nCaminhoBanco=" + server.DataFolder() + "/C.FDB\r\n");
+  unsetenv("ISC_PASSWORD");
+  WindowRun r(pf.dir.path);
+  ASSERT_TRUE(r.w->Logica().Finalizado);
+  EXPECT_TRUE(r.w->Logica().Erro);
+  const std::string text = r.Child<QLabel>("lblStatus2")->text().toStdString();
+  EXPECT_EQ(text.rfind("Erro: Usuário e senha do servidor de banco de dados não aceitos: defina ISC_USER e "
+                       "ISC_PASSWORD no ambiente, ou SenhaBanco em zerivuzozav.ini",
+                       0),
+            0u)
+      << text;
+  EXPECT_EQ(r.w->Logica().Linhas.back().Passo, "1: Efetuando Backup");
+}

@@ -59,7 +59,7 @@ bool SaveAnsi(const std::string& file, const std::vector<std::string>& lines) {
 std::string TextoErroBanco(const std::string& texto) {
   if (!platform::util::ContainsText(texto, "user name and password are not defined")) return texto;
   return "Usuário e senha do servidor de banco de dados não aceitos: defina ISC_USER e ISC_PASSWORD no "
-         "ambiente, ou SenhaBanco em " + std::string(platform::db::kLocalIniFile) + " (" + texto + ")";
+         "ambiente, ou SenhaBanco em " + std::string(platform::db::kLocalIniFile) + ".\n" + texto;
 }
 
 std::string LinhaLeitura(const std::string& texto) {
