@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "program_folder.h"
 #include "qt_app.h"
@@ -45,7 +46,8 @@ struct WindowRun {
   template <typename T>
   T* Child(const char* name) const {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
+    // Ends the test as failed rather than on a null control.
+    if (!c) throw std::runtime_error(std::string("the window has no control ") + name);
     return c;
   }
   // Opens the script pane as a person does: a click in the middle of its button.
