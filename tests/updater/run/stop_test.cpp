@@ -144,3 +144,27 @@ TEST(UpdaterStop, KilledBackupLeavesNoBackupFile) {
   // The run was really cut inside the backup.
   EXPECT_EQ(seen.find("-> Fim..."), std::string::npos) << seen << all;
 }
+
+// Signals that keep coming while the program ends on its own: whatever
+// moment they meet, the program ends as a program, never as a crash.
+TEST(UpdaterStop, SignalsWhileTheProgramEndsNeverCrashIt) {
+  App();
+  UpdaterFolder pf("", "");
+  QProcess p;
+  pf.Start(p, {"AUTO"});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  std::string seen;
+  ASSERT_TRUE(UpdaterFolder::WaitForStep(p, "5: Atualizando Versão", "Finalizado.", seen)) << seen;
+  // The window closes itself a second after the run; signals all along.
+  const pid_t pid = static_cast<pid_t>(p.processId());
+  QElapsedTimer t;
+  t.start();
+  while (p.state() == QProcess::Running && t.elapsed() < 20000) {
+    ::kill(pid, SIGTERM);
+    p.waitForFinished(1);
+  }
+  ASSERT_EQ(p.state(), QProcess::NotRunning);
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
+  EXPECT_TRUE(p.exitCode() == 0 || p.exitCode() == 128 + SIGTERM) << p.exitCode();
+  EXPECT_TRUE(pf.Files("", "ErrosAtu").empty()) << "the run had ended: nothing was stopped";
+}
