@@ -2,6 +2,8 @@
 // structure and records the installed version; "AUTO" closes it after a clean run.
 #include <QApplication>
 
+#include <csignal>
+
 #include "platform/ui/aplicacao.h"
 #include "platform/util/files.h"
 #include "updater/core/run/stop_signals.h"
@@ -9,6 +11,8 @@
 
 int main(int argc, char** argv) {
   updater::BlockStopSignals();
+  // The step lines also go to standard output: a reader that went away must not end the run.
+  std::signal(SIGPIPE, SIG_IGN);
   QApplication app(argc, argv);
   platform::ui::PreparaAplicacao(app);
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -168,3 +168,18 @@ TEST(UpdaterStop, SignalsWhileTheProgramEndsNeverCrashIt) {
   EXPECT_TRUE(p.exitCode() == 0 || p.exitCode() == 128 + SIGTERM) << p.exitCode();
   EXPECT_TRUE(pf.Files("", "ErrosAtu").empty()) << "the run had ended: nothing was stopped";
 }
+
+// The step lines go to standard output; a reader that goes away (an
+// installer's script that ended) does not end the run.
+TEST(UpdaterStop, AReaderThatGoesAwayDoesNotStopTheRun) {
+  App();
+  UpdaterFolder pf("", "");
+  std::filesystem::copy_file(UPDATER_EXE, pf.dir.path + "/HalvorinAtualiza");
+  const auto r = test_support::RunShell("cd '" + pf.dir.path +
+                                        "' && (QT_QPA_PLATFORM=offscreen ./HalvorinAtualiza AUTO 2>/dev/null; "
+                                        "echo $? > rc.txt) | true",
+                                        test_support::TStderr::Merged, 120);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(UpdaterFolder::ReadAll(pf.dir.path + "/rc.txt"), "0\n");
+  EXPECT_EQ(CountVersions(pf.customer), "N2");
+}
