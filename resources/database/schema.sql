@@ -16,8 +16,8 @@ CREATE TABLE EMPRESA (
   CEP_EMP                    CHAR(9),
   EST_EMP                    CHAR(2),
   INSC_EMP                   VARCHAR(20),
-  TEL_EMP                    VARCHAR(13),
-  FAX_EMP                    VARCHAR(13),
+  TEL_EMP                    VARCHAR(15),
+  FAX_EMP                    VARCHAR(15),
   NUMERO_EMP                 VARCHAR(10),
   FANTASIA_EMP               VARCHAR(50),
   TIPO_EMP                   INTEGER DEFAULT 0 NOT NULL,
@@ -34,8 +34,8 @@ CREATE TABLE EMPRESA (
   END_CONTADOR               VARCHAR(60),
   NUMERO_CONTADOR            VARCHAR(10),
   BAIRRO_CONTADOR            VARCHAR(50),
-  TEL_CONTADOR               VARCHAR(10),
-  FAX_CONTADOR               VARCHAR(10),
+  TEL_CONTADOR               VARCHAR(15),
+  FAX_CONTADOR               VARCHAR(15),
   CODIGO_MUNICIPIO_CONTADOR  VARCHAR(7),
   EMAIL_CONTADOR             VARCHAR(255),
   SPED_COD_RECEITAS          VARCHAR(50),
@@ -117,10 +117,13 @@ CREATE TABLE PARAMETROS (
   CONSTRAINT PK_PARAMETROS PRIMARY KEY (COD_EMP)
 );
 
+/* The document numbers of a company. The CT-e and the CT-e OS keep the
+   next number to give, the MDF-e the last one given: one numbering takes
+   them all and is told which (data::Numera). */
 CREATE TABLE PARAMETROS_CTE (
   COD_EMP             INTEGER NOT NULL,
   SERIE               INTEGER DEFAULT 1,
-  NUMERO_INICIAL      INTEGER DEFAULT 0,
+  NUMERO_INICIAL      INTEGER DEFAULT 0,  /* the NEXT CT-e number of SERIE */
   IMPRESSAO           VARCHAR(1),
   TIPO_EMISSAO        INTEGER,
   AMBIENTE            INTEGER DEFAULT 1,
@@ -130,12 +133,12 @@ CREATE TABLE PARAMETROS_CTE (
   RNTRC               VARCHAR(8),
   CIOT                VARCHAR(20),
   MDFE_SERIE          INTEGER DEFAULT 1,
-  MDFE_NUMERO         INTEGER DEFAULT 0,
+  MDFE_NUMERO         INTEGER DEFAULT 0,  /* the LAST MDF-e number given in MDFE_SERIE */
   MDFE_HAMBIENTE      INTEGER,
   MDFE_IMP            VARCHAR(1024),
   PASTA_BASE          VARCHAR(1024),
   CTEOS_SERIE         INTEGER,
-  CTEOS_NUMERO        INTEGER,
+  CTEOS_NUMERO        INTEGER,            /* the NEXT CT-e OS number of CTEOS_SERIE */
   CTEOS_REG_EST       VARCHAR(25),
   CTEOS_TAF           VARCHAR(100),
   OBSERVACAO          VARCHAR(500),
@@ -171,7 +174,7 @@ CREATE TABLE CLIENTE (
   CIDRES_CLI              VARCHAR(30),
   ESTRES_CLI              CHAR(2),
   CEPRES_CLI              CHAR(9),
-  TELRES_CLI              CHAR(13),
+  TELRES_CLI              CHAR(15),
   CNPJ_CLI                VARCHAR(18),
   DOC_CLI                 VARCHAR(20),
   ATIVO_CLI               CHAR(1) DEFAULT 'S' NOT NULL,
@@ -190,7 +193,7 @@ CREATE TABLE CLIENTE (
   CIDCOM_CLI              VARCHAR(30),
   ESTCOM_CLI              CHAR(2),
   CEPCOM_CLI              CHAR(9),
-  TELCOM_CLI              CHAR(13),
+  TELCOM_CLI              CHAR(15),
   PAI_CLI                 VARCHAR(50),
   MAE_CLI                 VARCHAR(50),
   CONJUGE_CLI             VARCHAR(50),
@@ -204,7 +207,7 @@ CREATE TABLE CLIENTE (
   OBS_CLI                 VARCHAR(500),
   NASCIMENTO_CLI          DATE,
   ATRAZO_MAXIMO_CLI       INTEGER,
-  CELULAR_CLI             VARCHAR(13),
+  CELULAR_CLI             VARCHAR(15),
   IMP_SALDO_PENDENTE_CLI  CHAR(1) DEFAULT 'N' NOT NULL,
   LIMITE_CHEQUE           DOUBLE PRECISION,
   DATA_CONSULTA_SPC       DATE,
@@ -223,7 +226,7 @@ CREATE TABLE CLIENTE (
   CIDCOB_CLI              VARCHAR(30),
   ESTCOB_CLI              CHAR(2),
   CEPCOB_CLI              CHAR(9),
-  TELCOB_CLI              CHAR(13),
+  TELCOB_CLI              CHAR(15),
   ENDCOB_CLI              VARCHAR(50),
   BLOQUEADO_CLI           CHAR(1) DEFAULT 'N' NOT NULL,
   INSC_ESTADUAL           VARCHAR(30),
@@ -249,8 +252,8 @@ CREATE TABLE FUNCIONARIO (
   EST_FUN      CHAR(2),
   CPF_FUN      CHAR(14),
   DOC_FUN      VARCHAR(20),
-  TEL_FUN      VARCHAR(13),
-  CEL_FUN      VARCHAR(13),
+  TEL_FUN      VARCHAR(15),
+  CEL_FUN      VARCHAR(15),
   OBS          VARCHAR(100),
   CONSTRAINT PK_FUNCIONARIO PRIMARY KEY (COD_FUN)
 );

@@ -9,6 +9,12 @@ namespace data {
 // The kinds of the message dialog.
 enum class TDialogKind { Pergunta, Erro, Info, Info2 };
 
+// The advice shown when the tax authority gave no answer (status 0), by
+// every document's consultation and service status.
+inline constexpr const char* kConselhoSSL =
+    "Por favor, verifique as configurações em (Painel de controle > Opções de \rinternet > Aba avançado, opções deve "
+    "estar \"SSL 2.0 e TLS 1.1 ou TLS 1.2\u201D)";
+
 class TAskInform {
 public:
   virtual ~TAskInform() = default;

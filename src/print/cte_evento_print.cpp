@@ -276,22 +276,13 @@ void TVAZaCTeDACTeRL::ImprimirEVENTO(const cte::evento::TEventoCTe& AEventoCTe, 
 }
 
 void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(const cte::evento::TEventoCTe& AEventoCTe, cte::TCTe* ACTe) {
-  SetArquivoPDF("");
-  std::string lista;
-  TArquivosPDFExecucao nomes;
-  for (int k = 0; k < AEventoCTe.Evento.Count(); ++k) {
-    const auto& ev = AEventoCTe.Evento[k];
-    const std::string arquivo = nomes.Proximo(*this, Digitos(ev.InfEvento.Id) + "-procEventoCTe.pdf");
-    TfrmCTeDAEventoRLRetrato form(*this, ev, ACTe);
-    try {
-      SalvarRelatorioPDF(form, arquivo);
-    } catch (...) {
-      SetArquivoPDF(lista);  // the files already written stay listed
-      throw;
-    }
-    lista += (lista.empty() ? "" : "\r\n") + arquivo;
-  }
-  SetArquivoPDF(lista);
+  SalvarPDFsDaExecucao(
+      AEventoCTe.Evento.Count(),
+      [&](int k) { return Digitos(AEventoCTe.Evento[k].InfEvento.Id) + "-procEventoCTe.pdf"; },
+      [&](int k, const std::string& arquivo) {
+        TfrmCTeDAEventoRLRetrato form(*this, AEventoCTe.Evento[k], ACTe);
+        SalvarRelatorioPDF(form, arquivo);
+      });
 }
 
 // With documents loaded each event goes with the document of its key, or
@@ -312,21 +303,13 @@ void TVAZaCTeDACTeRL::ImprimirEVENTOPDF(cte::TCTe* ACTe) {
   const auto* eventos = EventosDoComponente();
   if (!eventos) return;
   const bool parear = !ACTe && !DocumentosCarregados().empty();
-  std::string lista;
-  TArquivosPDFExecucao nomes;
-  for (int k = 0; k < eventos->Evento.Count(); ++k) {
-    const auto& ev = eventos->Evento[k];
-    const std::string arquivo = nomes.Proximo(*this, Digitos(ev.InfEvento.Id) + "-procEventoCTe.pdf");
-    TfrmCTeDAEventoRLRetrato form(*this, ev, parear ? DocumentoDaChave(ev.InfEvento.chCTe) : ACTe);
-    try {
-      SalvarRelatorioPDF(form, arquivo);
-    } catch (...) {
-      SetArquivoPDF(lista);
-      throw;
-    }
-    lista += (lista.empty() ? "" : "\r\n") + arquivo;
-  }
-  SetArquivoPDF(lista);
+  SalvarPDFsDaExecucao(
+      eventos->Evento.Count(), [&](int k) { return Digitos(eventos->Evento[k].InfEvento.Id) + "-procEventoCTe.pdf"; },
+      [&](int k, const std::string& arquivo) {
+        const auto& ev = eventos->Evento[k];
+        TfrmCTeDAEventoRLRetrato form(*this, ev, parear ? DocumentoDaChave(ev.InfEvento.chCTe) : ACTe);
+        SalvarRelatorioPDF(form, arquivo);
+      });
 }
 
 // Every paired event, or the given document's own event (else the first

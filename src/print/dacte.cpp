@@ -57,7 +57,27 @@ rpt::TFont Fonte(double size, bool bold = false, const std::string& name = "Time
   return f;
 }
 
+// Every band of both layouts is as wide as the page's printable width.
 constexpr int kLarguraBanda = 742;
+
+// A block of a layout: its place and size in its band, in the report's
+// pixels. Blocks that stack or stand side by side are derived from one
+// another, and what a block holds is placed from the block's own corner, so
+// that moving a block is changing one constant.
+struct TBloco {
+  int l, t, w, h;
+  constexpr int Direita() const { return l + w; }
+  constexpr int Base() const { return t + h; }
+  // The block at this one's right, `largura` wide, on the same row.
+  constexpr TBloco AoLado(int largura) const { return {l + w, t, largura, h}; }
+  // The block below this one, `altura` high and as wide.
+  constexpr TBloco Abaixo(int altura) const { return {l, t + h, w, altura}; }
+  // The same block with another width or height.
+  constexpr TBloco ComLargura(int largura) const { return {l, t, largura, h}; }
+  constexpr TBloco ComAltura(int altura) const { return {l, t, w, altura}; }
+  // The same block `dy` lower.
+  constexpr TBloco Descido(int dy) const { return {l, t + dy, w, h}; }
+};
 
 struct Col5 { const char* cap; std::string val; };
 
@@ -86,6 +106,12 @@ rpt::TRLLabel& Caixa(rpt::TBand& b, int l, int t, int w, int h, const std::strin
   Quadro(b, l, t, w, h);
   Rotulo(b, l + 2, t + 1, w - 4, caption);
   return Rotulo(b, l + 2, t + 11, w - 4, "", size, bold);
+}
+
+rpt::TRLDraw& Quadro(rpt::TBand& b, const TBloco& k) { return Quadro(b, k.l, k.t, k.w, k.h); }
+rpt::TRLLabel& Caixa(rpt::TBand& b, const TBloco& k, const std::string& caption, double size = kValor,
+                     bool bold = false) {
+  return Caixa(b, k.l, k.t, k.w, k.h, caption, size, bold);
 }
 
 rpt::TRLMemo& Memo(rpt::TBand& b, int l, int t, int w, int h, double size = kValor, bool autoSize = true) {
@@ -162,15 +188,18 @@ void PreencherParte(const TParte& p, const P& parte, const E& end) {
 
 // A titled band of columns, one memo per column, that grows with its lines.
 struct TColuna { const char* caption; int width; };
+// The title's row, and below it the columns: their captions, then their lines.
+constexpr TBloco kTituloTabela{0, 0, kLarguraBanda, 11};
+constexpr int kCaptionColuna = kTituloTabela.Base() + 1, kLinhasColuna = kTituloTabela.Base() + 11;
 std::vector<rpt::TRLMemo*> Tabela(rpt::TBand& b, const std::string& titulo, const std::vector<TColuna>& cols) {
   b.AutoSize = true;
-  Quadro(b, 0, 0, kLarguraBanda, 11);
-  Rotulo(b, 0, 1, kLarguraBanda, titulo, kCaption, true, rpt::TAlignment::taCenter);
+  Quadro(b, kTituloTabela);
+  Rotulo(b, kTituloTabela.l, kTituloTabela.t + 1, kTituloTabela.w, titulo, kCaption, true, rpt::TAlignment::taCenter);
   std::vector<rpt::TRLMemo*> memos;
-  int l = 0;
+  int l = kTituloTabela.l;
   for (const auto& c : cols) {
-    Rotulo(b, l + 2, 12, c.width - 4, c.caption);
-    memos.push_back(&Memo(b, l + 2, 22, c.width - 4, 12, kValor - 1));
+    Rotulo(b, l + 2, kCaptionColuna, c.width - 4, c.caption);
+    memos.push_back(&Memo(b, l + 2, kLinhasColuna, c.width - 4, 12, kValor - 1));
     l += c.width;
   }
   return memos;
@@ -180,9 +209,10 @@ std::vector<rpt::TRLMemo*> Tabela(rpt::TBand& b, const std::string& titulo, cons
 void FecharTabela(rpt::TBand& b, const std::vector<rpt::TRLMemo*>& memos, const std::vector<TColuna>& cols) {
   int h = 12;
   for (auto* m : memos) h = std::max(h, m->MeasuredHeight());
-  Quadro(b, 0, 11, kLarguraBanda, h + 14);
-  int l = 0;
-  for (size_t k = 0; k + 1 < cols.size(); ++k) LinhaV(b, l += cols[k].width, 11, h + 14);
+  const int topo = kTituloTabela.Base(), altura = h + (kLinhasColuna - topo) + 3;
+  Quadro(b, kTituloTabela.l, topo, kTituloTabela.w, altura);
+  int l = kTituloTabela.l;
+  for (size_t k = 0; k + 1 < cols.size(); ++k) LinhaV(b, l += cols[k].width, topo, altura);
 }
 
 // The tax row's cells by the ICMS situation; from layout 3.00 the retained
@@ -360,7 +390,7 @@ std::string TfrmDACTeRL::GetTextoResumoCanhoto() const {
 // ---------------------------------------------------------------- A4 template
 
 namespace {
-constexpr int kLargura = 742;
+constexpr int kLargura = kLarguraBanda;
 constexpr int kLinhasPagina1 = 10;       // document rows that fit on the first page
 constexpr int kLinhasContinuacao = 59;   // and on each continuation page
 
@@ -491,15 +521,37 @@ void TfrmDACTeRLRetrato::Montar() {
 
 // ---- A4 stubs: the receipt stub and its cut line, at the top or at the foot.
 
+namespace {
+namespace canhoto {
+constexpr int kAlturaCorte = 12;
+constexpr TBloco kCorte{0, 5, kLarguraBanda, 2};
+// The standard stub: the declaration over the name, signature, dates and document boxes.
+constexpr int kAltura = 72;
+constexpr TBloco kDeclaracao{0, 0, kLarguraBanda, 14};
+constexpr TBloco kNome = kDeclaracao.Abaixo(kAltura - kDeclaracao.h).ComLargura(160);
+constexpr TBloco kAssinatura = kNome.AoLado(170);
+constexpr TBloco kDatas = kAssinatura.AoLado(130);
+constexpr TBloco kDocumento = kDatas.AoLado(kLarguraBanda - kDatas.Direita());
+// The bar stub: declaration and signature at the left, the key's bars at the right.
+constexpr int kAlturaBarra = 65, kAlturaResumoBarra = 20;
+constexpr int kLarguraReciboBarra = 440, kLarguraDataBarra = 150;
+// The air stub: the declarations over the two parties' boxes.
+constexpr int kAlturaAereo = 116;
+constexpr TBloco kParteAerea{0, 46, kLarguraBanda / 2, kAlturaAereo - 46};
+}  // namespace canhoto
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarCorte(const Montagem& m) {
+  namespace k = canhoto;
   rpt::TReport& r = m.r;
-  rpt::TBand& b = r.AddBand(m.tipoCanhoto, 12, "rlb_DivisaoRecibo");
-  auto& l = b.AddDraw(0, 5, kLargura, 2, rpt::TDrawKind::dkHorizontalLine);
+  rpt::TBand& b = r.AddBand(m.tipoCanhoto, k::kAlturaCorte, "rlb_DivisaoRecibo");
+  auto& l = b.AddDraw(k::kCorte.l, k::kCorte.t, k::kCorte.w, k::kCorte.h, rpt::TDrawKind::dkHorizontalLine);
   l.PenStyle = rpt::TPenStyle::psDot;
   b.BeforePrint = SoPagina1;
 }
 
 void TfrmDACTeRLRetrato::MontarCanhoto(const Montagem& m) {
+  namespace k = canhoto;
   rpt::TReport& r = m.r;
   const TCTe& c = m.c;
   const TVAZaCTeDACTeRL& d = m.d;
@@ -511,67 +563,94 @@ void TfrmDACTeRLRetrato::MontarCanhoto(const Montagem& m) {
   const bool aereo = c.ide.modal == dfe::TpcteModal::mdAereo;
   const std::string declaracao = kDeclaracaoRecibo;
   if (d.PosCanhotoLayout == dfe::TPosReciboLayout::prlBarra) {
-    const int h = 65 + (d.ExibeResumoCanhoto ? 20 : 0);
+    const int h = k::kAlturaBarra + (d.ExibeResumoCanhoto ? k::kAlturaResumoBarra : 0);
     rpt::TBand& b = r.AddBand(m.tipoCanhoto, h, "rlb_01_ReciboBarra");
     b.BeforePrint = SoPagina1;
     Quadro(b, 0, 0, kLargura, h);
-    Rotulo(b, 3, 2, 430, declaracao, kCaption).WordWrap = true;
+    const TBloco recibo{0, 0, k::kLarguraReciboBarra, h};
+    const TBloco documento = recibo.AoLado(kLargura - recibo.w);
+    Rotulo(b, recibo.l + 3, recibo.t + 2, recibo.w - 10, declaracao, kCaption).WordWrap = true;
     const int regua = d.ExibeResumoCanhoto ? 40 : 25;
-    LinhaH(b, 0, regua, 440);
-    LinhaV(b, 440, 0, h);
-    Rotulo(b, 3, regua + 3, 200, "DATA DE RECEBIMENTO");
-    LinhaV(b, 150, regua, h - regua);
-    Rotulo(b, 153, regua + 3, 285, "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
+    LinhaH(b, recibo.l, regua, recibo.w);
+    LinhaV(b, documento.l, documento.t, h);
+    Rotulo(b, recibo.l + 3, regua + 3, 200, "DATA DE RECEBIMENTO");
+    LinhaV(b, recibo.l + k::kLarguraDataBarra, regua, h - regua);
+    Rotulo(b, recibo.l + k::kLarguraDataBarra + 3, regua + 3, recibo.w - k::kLarguraDataBarra - 5,
+           "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
     const int topo = d.ExibeResumoCanhoto ? regua / 2 - 5 : 1;
-    Rotulo(b, 445, topo, 30, "CT-e", kValor, true);
-    Rotulo(b, 475, topo, 120, "Nº " + numero, kValor, true);
-    Rotulo(b, 600, topo, 100, "SÉRIE " + serie, kValor, true);
-    b.AddBarcode(450, regua + 2, 285, h - regua - 6).Caption = chave;
+    Rotulo(b, documento.l + 5, topo, 30, "CT-e", kValor, true);
+    Rotulo(b, documento.l + 35, topo, 120, "Nº " + numero, kValor, true);
+    Rotulo(b, documento.l + 160, topo, 100, "SÉRIE " + serie, kValor, true);
+    b.AddBarcode(documento.l + 10, regua + 2, 285, h - regua - 6).Caption = chave;
     return;
   }
   if (aereo) {
-    rpt::TBand& b = r.AddBand(m.tipoCanhoto, 116, "rlb_01_Recibo_Aereo");
+    rpt::TBand& b = r.AddBand(m.tipoCanhoto, k::kAlturaAereo, "rlb_01_Recibo_Aereo");
     b.Enabled = normalOuComp;
     b.BeforePrint = SoPagina1;
-    Quadro(b, 0, 0, kLargura, 116);
-    Rotulo(b, 3, 2, 736, declaracao);
-    auto& m = Memo(b, 3, 14, 736, 30, kCaption, false);
+    Quadro(b, 0, 0, kLargura, k::kAlturaAereo);
+    Rotulo(b, 3, 2, kLargura - 6, declaracao);
+    auto& m = Memo(b, 3, 14, kLargura - 6, 30, kCaption, false);
     m.SetText(kResponsabilidadeAerea);
-    for (int k = 0; k < 2; ++k) {
-      const int l = k * 371;
-      Quadro(b, l, 46, 371, 70);
-      Rotulo(b, l + 3, 48, 200, k == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
-      Rotulo(b, l + 3, 62, 180, "NOME");
-      Rotulo(b, l + 190, 62, 170, "RG");
-      Rotulo(b, l + 3, 86, 180, "DATA / HORA");
-      Rotulo(b, l + 190, 86, 170, "ASSINATURA");
+    for (int i = 0; i < 2; ++i) {
+      const TBloco p{k::kParteAerea.l + i * k::kParteAerea.w, k::kParteAerea.t, k::kParteAerea.w, k::kParteAerea.h};
+      Quadro(b, p);
+      Rotulo(b, p.l + 3, p.t + 2, 200, i == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
+      Rotulo(b, p.l + 3, p.t + 16, 180, "NOME");
+      Rotulo(b, p.l + 190, p.t + 16, 170, "RG");
+      Rotulo(b, p.l + 3, p.t + 40, 180, "DATA / HORA");
+      Rotulo(b, p.l + 190, p.t + 40, 170, "ASSINATURA");
     }
     return;
   }
-  rpt::TBand& b = r.AddBand(m.tipoCanhoto, 72, "rlb_01_Recibo");
+  rpt::TBand& b = r.AddBand(m.tipoCanhoto, k::kAltura, "rlb_01_Recibo");
   b.Enabled = normalOuComp;
   b.BeforePrint = SoPagina1;
-  Quadro(b, 0, 0, kLargura, 72);
-  Rotulo(b, 3, 2, 736, declaracao);
-  LinhaH(b, 0, 14, kLargura);
-  Rotulo(b, 3, 16, 150, "NOME");
-  Rotulo(b, 3, 42, 150, "RG");
-  LinhaV(b, 160, 14, 58);
-  Rotulo(b, 163, 16, 150, "ASSINATURA / CARIMBO");
-  LinhaV(b, 330, 14, 58);
-  Rotulo(b, 333, 16, 120, "CHEGADA DATA/HORA");
-  Rotulo(b, 333, 30, 120, "__/__/__    __:__", kValor);
-  Rotulo(b, 333, 42, 120, "SAÍDA DATA/HORA");
-  Rotulo(b, 333, 56, 120, "__/__/__    __:__", kValor);
-  LinhaV(b, 460, 14, 58);
-  Rotulo(b, 463, 18, 276, os ? "CT-E OS" : "CT-E", 10, true, rpt::TAlignment::taCenter);
-  Rotulo(b, 463, 36, 140, "N. " + numero, kValor, true);
-  Rotulo(b, 610, 36, 120, "SÉRIE: " + serie, kValor, true);
-  auto& resumo = Rotulo(b, 3, 60, 456, d.ExibeResumoCanhoto ? GetTextoResumoCanhoto() : "");
+  Quadro(b, 0, 0, kLargura, k::kAltura);
+  Rotulo(b, k::kDeclaracao.l + 3, k::kDeclaracao.t + 2, k::kDeclaracao.w - 6, declaracao);
+  LinhaH(b, k::kDeclaracao.l, k::kDeclaracao.Base(), k::kDeclaracao.w);
+  Rotulo(b, k::kNome.l + 3, k::kNome.t + 2, 150, "NOME");
+  Rotulo(b, k::kNome.l + 3, k::kNome.t + 28, 150, "RG");
+  LinhaV(b, k::kAssinatura.l, k::kAssinatura.t, k::kAssinatura.h);
+  Rotulo(b, k::kAssinatura.l + 3, k::kAssinatura.t + 2, 150, "ASSINATURA / CARIMBO");
+  LinhaV(b, k::kDatas.l, k::kDatas.t, k::kDatas.h);
+  Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 2, 120, "CHEGADA DATA/HORA");
+  Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 16, 120, "__/__/__    __:__", kValor);
+  Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 28, 120, "SAÍDA DATA/HORA");
+  Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 42, 120, "__/__/__    __:__", kValor);
+  LinhaV(b, k::kDocumento.l, k::kDocumento.t, k::kDocumento.h);
+  Rotulo(b, k::kDocumento.l + 3, k::kDocumento.t + 4, k::kDocumento.w - 6, os ? "CT-E OS" : "CT-E", 10, true,
+         rpt::TAlignment::taCenter);
+  Rotulo(b, k::kDocumento.l + 3, k::kDocumento.t + 22, 140, "N. " + numero, kValor, true);
+  Rotulo(b, k::kDocumento.l + 150, k::kDocumento.t + 22, 120, "SÉRIE: " + serie, kValor, true);
+  auto& resumo = Rotulo(b, k::kNome.l + 3, k::kNome.t + 46, k::kDatas.Direita() - 4,
+                        d.ExibeResumoCanhoto ? GetTextoResumoCanhoto() : "");
   resumo.Visible = false;  // kept, as the layout keeps it, but not shown
 }
 
 // ---- A4 header: issuer, identification, key, protocol, QR code (every page).
+
+namespace {
+namespace cabecalho {
+constexpr int kAltura = 184;
+// Left: the issuer over two rows of boxes.
+constexpr TBloco kEmitente{0, 0, 315, kAltura};
+constexpr TBloco kLogo{kEmitente.l + 110, kEmitente.t + 3, 94, 62};
+constexpr TBloco kLogoExpandido{kEmitente.l + 2, kEmitente.t + 2, kEmitente.w - 4, 121};
+constexpr TBloco kTipoCTe{kEmitente.l, 125, 157, 28};
+constexpr TBloco kTipoServico = kTipoCTe.AoLado(kEmitente.w - kTipoCTe.w);
+constexpr TBloco kTomador = kTipoCTe.Abaixo(kEmitente.Base() - kTipoCTe.Base());
+constexpr TBloco kFormaPagamento = kTomador.AoLado(kTipoServico.w);
+constexpr int kFimDadosEmitente = kTipoCTe.t - 2;  // the issuer's lines end above the boxes
+// Right: the identification, the modal, one row of boxes, the key and the protocol.
+constexpr TBloco kIdentificacao = kEmitente.AoLado(kLarguraBanda - kEmitente.w);
+constexpr TBloco kModal{kIdentificacao.l + 115, kIdentificacao.t, kIdentificacao.Direita() - 430, 50};
+constexpr TBloco kLinhaIdentificacao{kIdentificacao.l, kModal.Base(), kIdentificacao.w, 26};
+constexpr TBloco kChave = kLinhaIdentificacao.Abaixo(81);
+constexpr TBloco kProtocolo = kChave.Abaixo(kIdentificacao.Base() - kChave.Base());
+constexpr TBloco kQRCode{kChave.l + 342, kChave.t + 1, 84, 84};
+}  // namespace cabecalho
+}  // namespace
 
 void TfrmDACTeRLRetrato::MontarCabecalho(const Montagem& m) {
   rpt::TReport& r = m.r;
@@ -583,21 +662,23 @@ void TfrmDACTeRLRetrato::MontarCabecalho(const Montagem& m) {
   const std::string& serie = m.serie;
   const std::string& chave = m.chave;
   Bands& B = *b_;
-  rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 184, "rlb_02_Cabecalho");
+  namespace k = cabecalho;
+  rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAltura, "rlb_02_Cabecalho");
   B.cabecalho = &b;
-  Quadro(b, 0, 0, 315, 184);
-  auto& logo = b.AddImage(110, 3, 94, 62);
+  Quadro(b, k::kEmitente);
+  auto& logo = b.AddImage(k::kLogo.l, k::kLogo.t, k::kLogo.w, k::kLogo.h);
   logo.Center = true;
   logo.Proportional = true;
   logo.Stretch = true;
   const bool temLogo = TDFeReportFortes::CarregarLogo(logo, d.Logo);
   if (d.ExpandeLogoMarca && temLogo) {
-    logo.SetBounds(2, 2, 311, 121);
+    logo.SetBounds(k::kLogoExpandido.l, k::kLogoExpandido.t, k::kLogoExpandido.w, k::kLogoExpandido.h);
     TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
   } else {
-    auto& nome = NomeEmitente(b, 3, temLogo ? 66 : 3, 309, 9, c.emit.xNome);
+    auto& nome = NomeEmitente(b, k::kEmitente.l + 3, temLogo ? k::kLogo.Base() + 1 : k::kEmitente.t + 3,
+                              k::kEmitente.w - 6, 9, c.emit.xNome);
     nome.Alignment = rpt::TAlignment::taCenter;
-    auto& dados = DadosEmitente(b, nome, 123, kValor - 0.5);
+    auto& dados = DadosEmitente(b, nome, k::kFimDadosEmitente, kValor - 0.5);
     dados.Alignment = rpt::TAlignment::taCenter;
     const auto& e = c.emit.enderEmit;
     dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
@@ -610,67 +691,79 @@ void TfrmDACTeRLRetrato::MontarCabecalho(const Montagem& m) {
     if (!util::Trim(d.Site).empty()) dados.Add("SITE: " + d.Site);
     if (!util::Trim(d.Email).empty()) dados.Add("E-MAIL: " + d.Email);
   }
-  Caixa(b, 0, 125, 157, 28, "TIPO DO CT-E").Caption = cte::tpCTToStrText(c.ide.tpCTe);
-  Caixa(b, 157, 125, 158, 28, "TIPO DO SERVIÇO").Caption = cte::TpServToStrText(c.ide.tpServ);
+  Caixa(b, k::kTipoCTe, "TIPO DO CT-E").Caption = cte::tpCTToStrText(c.ide.tpCTe);
+  Caixa(b, k::kTipoServico, "TIPO DO SERVIÇO").Caption = cte::TpServToStrText(c.ide.tpServ);
   if (!v300) {
     const auto toma = c.ide.toma4.xNome.empty() ? c.ide.toma03.Toma : c.ide.toma4.toma;
-    Caixa(b, 0, 153, 157, 31, "TOMADOR DO SERVIÇO").Caption = cte::TpTomadorToStrText(toma);
-    Caixa(b, 157, 153, 158, 31, "FORMA DE PAGAMENTO").Caption = cte::tpforPagToStrText(c.ide.forPag);
+    Caixa(b, k::kTomador, "TOMADOR DO SERVIÇO").Caption = cte::TpTomadorToStrText(toma);
+    Caixa(b, k::kFormaPagamento, "FORMA DE PAGAMENTO").Caption = cte::tpforPagToStrText(c.ide.forPag);
   } else if (!os) {
     const bool global = c.ide.indGlobalizado == dfe::TIndicador::tiSim;
-    Caixa(b, 0, 153, 157, 31, "INDICADOR DO CT-E GLOBALIZADO").Caption = global ? "SIM" : "NÃO";
-    auto& inf = Caixa(b, 157, 153, 158, 31, "INFORMAÇÕES DO CT-E GLOBALIZADO", kCaption);
+    Caixa(b, k::kTomador, "INDICADOR DO CT-E GLOBALIZADO").Caption = global ? "SIM" : "NÃO";
+    auto& inf = Caixa(b, k::kFormaPagamento, "INFORMAÇÕES DO CT-E GLOBALIZADO", kCaption);
     if (global) inf.Caption = util::Trim(c.infCTeNorm.infGlobalizado.xObs);
   } else {
-    Quadro(b, 0, 153, 315, 31);
-    Rotulo(b, 2, 154, 311, "CÓDIGO FISCAL DE OPERAÇÕES E PRESTAÇÕES - NATUREZA DA OPERAÇÃO");
-    auto& cfop = Rotulo(b, 2, 164, 311, util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp, kValor);
-    cfop.WordWrap = true;
+    constexpr TBloco cfop = k::kTomador.ComLargura(k::kEmitente.w);
+    Quadro(b, cfop);
+    Rotulo(b, cfop.l + 2, cfop.t + 1, cfop.w - 4, "CÓDIGO FISCAL DE OPERAÇÕES E PRESTAÇÕES - NATUREZA DA OPERAÇÃO");
+    auto& valor = Rotulo(b, cfop.l + 2, cfop.t + 11, cfop.w - 4,
+                         util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp, kValor);
+    valor.WordWrap = true;
   }
   // Identification.
-  Quadro(b, 315, 0, 427, 184);
-  Rotulo(b, 318, 2, 110, os ? "DACTE OS" : "DACTE", 12, true, rpt::TAlignment::taCenter);
-  auto& sub = Memo(b, 318, 20, 110, 30, kCaption, false);
+  constexpr TBloco id = k::kIdentificacao;
+  Quadro(b, id);
+  Rotulo(b, id.l + 3, id.t + 2, 110, os ? "DACTE OS" : "DACTE", 12, true, rpt::TAlignment::taCenter);
+  auto& sub = Memo(b, id.l + 3, id.t + 20, 110, 30, kCaption, false);
   sub.Alignment = rpt::TAlignment::taCenter;
   sub.Add(os ? "Documento Auxiliar do Conhecimento de Transporte Eletrônico para Outros Serviços"
              : "Documento Auxiliar do Conhecimento de Transporte Eletrônico");
-  Quadro(b, 430, 0, 312, 50);
-  Rotulo(b, 432, 2, 308, "MODAL", kCaption, false, rpt::TAlignment::taCenter);
-  Rotulo(b, 432, 16, 308, dfe::TpModalToStrText(c.ide.modal), 10, true, rpt::TAlignment::taCenter);
-  struct Col { int l, w; const char* cap; std::string val; };
-  const Col cols[] = {{315, 40, "MODELO", std::to_string(c.ide.modelo)},
-                      {355, 35, "SÉRIE", serie},
-                      {390, 70, "NÚMERO", numero},
-                      {460, 40, "FOLHA", ""},
-                      {500, 100, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)},
-                      {600, 142, "INSC. SUFRAMA DO DESTINATÁRIO", c.dest.ISUF}};
-  for (const auto& k : cols) Caixa(b, k.l, 50, k.w, 26, k.cap, kValor - 0.5).Caption = k.val;
-  auto& folha = b.AddSystemInfo(462, 61, 36, 12, rpt::TInfoType::itPageOfPages);
+  Quadro(b, k::kModal);
+  Rotulo(b, k::kModal.l + 2, k::kModal.t + 2, k::kModal.w - 4, "MODAL", kCaption, false, rpt::TAlignment::taCenter);
+  Rotulo(b, k::kModal.l + 2, k::kModal.t + 16, k::kModal.w - 4, dfe::TpModalToStrText(c.ide.modal), 10, true,
+         rpt::TAlignment::taCenter);
+  // The row's boxes, each from the left of the one before.
+  struct Col { int w; const char* cap; std::string val; };
+  const Col cols[] = {{40, "MODELO", std::to_string(c.ide.modelo)},
+                      {35, "SÉRIE", serie},
+                      {70, "NÚMERO", numero},
+                      {40, "FOLHA", ""},
+                      {100, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)},
+                      {142, "INSC. SUFRAMA DO DESTINATÁRIO", c.dest.ISUF}};
+  int l = k::kLinhaIdentificacao.l, folhaL = 0;
+  for (const auto& col : cols) {
+    Caixa(b, l, k::kLinhaIdentificacao.t, col.w, k::kLinhaIdentificacao.h, col.cap, kValor - 0.5).Caption = col.val;
+    if (&col == &cols[3]) folhaL = l;  // the page count goes in "FOLHA"
+    l += col.w;
+  }
+  auto& folha = b.AddSystemInfo(folhaL + 2, k::kLinhaIdentificacao.t + 11, 36, 12, rpt::TInfoType::itPageOfPages);
   folha.Digits = 2;
   folha.Font = Fonte(kValor - 0.5);
   // Key block, QR code at its right.
+  constexpr TBloco ch = k::kChave;
   const std::string qr = util::Trim(c.infCTeSupl.qrCodCTe);
-  const int larg = qr.empty() ? 419 : 330;
+  const int larg = qr.empty() ? ch.w - 8 : 330;
   // The bars keep clear of the frames: readers need a quiet zone.
-  b.AddBarcode(332, 80, larg - 24, 30).Caption = chave;
-  Rotulo(b, 320, 112, larg, "Chave de acesso");
-  Rotulo(b, 320, 121, larg, dfe::FormatarChaveAcesso(chave), 8, true, rpt::TAlignment::taCenter);
-  LinhaH(b, 315, 133, qr.empty() ? 427 : 340);
+  b.AddBarcode(ch.l + 17, ch.t + 4, larg - 24, 30).Caption = chave;
+  Rotulo(b, ch.l + 5, ch.t + 36, larg, "Chave de acesso");
+  Rotulo(b, ch.l + 5, ch.t + 45, larg, dfe::FormatarChaveAcesso(chave), 8, true, rpt::TAlignment::taCenter);
+  LinhaH(b, ch.l, ch.t + 57, qr.empty() ? ch.w : k::kQRCode.l - 2 - ch.l);
   if (!qr.empty()) {
-    auto& q = b.AddQRCode(657, 77, 84, 84);
+    auto& q = b.AddQRCode(k::kQRCode.l, k::kQRCode.t, k::kQRCode.w, k::kQRCode.h);
     q.Text = qr;
     q.QuietZone = 3;
-    LinhaV(b, 655, 76, 78);
+    LinhaV(b, k::kQRCode.l - 2, ch.t, k::kProtocolo.t - ch.t - 3);
   }
-  auto& consulta1 = Rotulo(b, 320, 136, larg, "Consulta de autenticidade no portal nacional do CT-e, no site da Sefaz",
+  auto& consulta1 = Rotulo(b, ch.l + 5, ch.t + 60, larg, "Consulta de autenticidade no portal nacional do CT-e, no site da Sefaz",
                            kValor - 1, false, rpt::TAlignment::taCenter);
-  auto& consulta2 = Rotulo(b, 320, 146, larg, "Autorizadora, ou em http://www.cte.fazenda.gov.br/portal", kValor - 1,
+  auto& consulta2 = Rotulo(b, ch.l + 5, ch.t + 70, larg, "Autorizadora, ou em http://www.cte.fazenda.gov.br/portal", kValor - 1,
                            false, rpt::TAlignment::taCenter);
-  auto& contingencia = b.AddBarcode(332, 136, larg - 24, 20);
+  auto& contingencia = b.AddBarcode(ch.l + 17, ch.t + 60, larg - 24, 20);
   contingencia.Visible = false;
-  Quadro(b, 315, 157, 427, 27);
-  B.protocoloCaption = &Rotulo(b, 318, 158, 420, "N. PROTOCOLO");
-  B.protocolo = &Rotulo(b, 318, 168, 420, "", 8, true, rpt::TAlignment::taCenter);
+  constexpr TBloco pr = k::kProtocolo;
+  Quadro(b, pr);
+  B.protocoloCaption = &Rotulo(b, pr.l + 3, pr.t + 1, pr.w - 7, "N. PROTOCOLO");
+  B.protocolo = &Rotulo(b, pr.l + 3, pr.t + 11, pr.w - 7, "", 8, true, rpt::TAlignment::taCenter);
 
   // Protocol block by the form of emission.
   using E = dfe::TpcnTipoEmissao;
@@ -705,94 +798,134 @@ void TfrmDACTeRLRetrato::MontarCabecalho(const Montagem& m) {
 
 // ---- A4 parties.
 
+namespace {
+namespace partes {
+// A CT-e: operation and route, the four parties two by two, the taker.
+constexpr int kAltura = 202;
+constexpr TBloco kCFOP{0, 0, kLarguraBanda, 24};
+constexpr TBloco kOrigem = kCFOP.Abaixo(24).ComLargura(kLarguraBanda / 2);
+constexpr TBloco kDestino = kOrigem.AoLado(kLarguraBanda - kOrigem.w);
+constexpr int kAlturaParte = 60;  // six lines ten apart
+constexpr TBloco kRemetente = kOrigem.Abaixo(kAlturaParte);
+constexpr TBloco kDestinatario = kRemetente.AoLado(kDestino.w);
+constexpr TBloco kExpedidor = kRemetente.Abaixo(kAlturaParte);
+constexpr TBloco kRecebedor = kExpedidor.AoLado(kDestino.w);
+constexpr TBloco kTomador{0, kExpedidor.Base(), kLarguraBanda, kAltura - kExpedidor.Base()};
+// A CT-e OS: start, route and end, then the taker.
+constexpr int kAlturaOS = 69;
+constexpr TBloco kInicioOS{0, 0, 247, 24};
+constexpr TBloco kPercursoOS = kInicioOS.AoLado(248);
+constexpr TBloco kTerminoOS = kPercursoOS.AoLado(kLarguraBanda - kPercursoOS.Direita());
+constexpr TBloco kTomadorOS{0, kInicioOS.Base(), kLarguraBanda, kAlturaOS - kInicioOS.Base()};
+}  // namespace partes
+
+// The taker's block: name, municipality and CEP on its first line, the
+// address on the second, documents, country and phone on the third, each
+// line `linha2` and `linha3` below the block's top.
+struct TTomador {
+  rpt::TRLLabel *nome, *mun, *cep, *end, *doc, *ie, *pais, *fone;
+};
+TTomador BlocoTomador(rpt::TBand& b, const TBloco& k, int linha2, int linha3) {
+  Quadro(b, k);
+  TTomador t{};
+  const int l1 = k.t, l2 = k.t + linha2, l3 = k.t + linha3;
+  Rotulo(b, k.l + 2, l1 + 1, 90, "TOMADOR DO SERVIÇO");
+  t.nome = &Rotulo(b, k.l + 92, l1, 400, "", kValor, true);
+  Rotulo(b, k.l + 500, l1 + 1, 50, "MUNICÍPIO");
+  t.mun = &Rotulo(b, k.l + 545, l1, 130, "", kValor - 0.5);
+  Rotulo(b, k.l + 678, l1 + 1, 20, "CEP");
+  t.cep = &Rotulo(b, k.l + 696, l1, k.w - 696, "", kValor - 0.5);
+  Rotulo(b, k.l + 2, l2 + 1, 50, "ENDEREÇO");
+  t.end = &Rotulo(b, k.l + 52, l2, k.w - 52, "", kValor - 0.5);
+  Rotulo(b, k.l + 2, l3 + 1, 50, "CNPJ/CPF");
+  t.doc = &Rotulo(b, k.l + 52, l3, 120, "", kValor - 0.5);
+  Rotulo(b, k.l + 180, l3 + 1, 80, "INSCRIÇÃO ESTADUAL");
+  t.ie = &Rotulo(b, k.l + 260, l3, 120, "", kValor - 0.5);
+  Rotulo(b, k.l + 400, l3 + 1, 30, "PAÍS");
+  t.pais = &Rotulo(b, k.l + 430, l3, 120, "", kValor - 0.5);
+  Rotulo(b, k.l + 560, l3 + 1, 30, "FONE");
+  t.fone = &Rotulo(b, k.l + 590, l3, 150, "", kValor - 0.5);
+  return t;
+}
+
+template <class P>
+void PreencherTomador(const TTomador& t, const P& p, const cte::TEndereco& e) {
+  t.nome->Caption = p.xNome;
+  t.end->Caption = e.xLgr + ", " + e.nro + " - " + e.xCpl + " - " + e.xBairro;
+  t.mun->Caption = e.xMun + " - " + e.UF;
+  t.cep->Caption = fmt::CEP(e.CEP);
+  t.doc->Caption = fmt::CNPJouCPF(p.CNPJCPF);
+  t.ie->Caption = p.IE;
+  t.pais->Caption = e.xPais;
+  t.fone->Caption = fmt::Fone(p.fone);
+}
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarPartes(const Montagem& m) {
+  namespace k = partes;
   const TCTe& c = m.c;
   const bool os = m.os;
   // Parties of a CT-e.
   if (!os) {
-    rpt::TBand& b = m.Corpo(202, "rlb_03_DadosDACTe");
-    Caixa(b, 0, 0, kLargura, 24, "CFOP - NATUREZA DA OPERAÇÃO").Caption =
-        util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
-    Caixa(b, 0, 24, 371, 24, "ORIGEM DA PRESTAÇÃO").Caption =
+    rpt::TBand& b = m.Corpo(k::kAltura, "rlb_03_DadosDACTe");
+    Caixa(b, k::kCFOP, "CFOP - NATUREZA DA OPERAÇÃO").Caption = util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
+    Caixa(b, k::kOrigem, "ORIGEM DA PRESTAÇÃO").Caption =
         c.ide.xMunIni + " - " + c.ide.UFIni + " - " + CodigoMunicipio(c.ide.cMunIni);
-    Caixa(b, 371, 24, 371, 24, "DESTINO DA PRESTAÇÃO").Caption =
+    Caixa(b, k::kDestino, "DESTINO DA PRESTAÇÃO").Caption =
         c.ide.xMunFim + " - " + c.ide.UFFim + " - " + CodigoMunicipio(c.ide.cMunFim);
-    PreencherParte(BlocoParte(b, 0, 48, 371, "REMETENTE", "PAÍS"), c.rem, c.rem.enderReme);
-    PreencherParte(BlocoParte(b, 371, 48, 371, "DESTINATÁRIO", "PAÍS"), c.dest, c.dest.enderDest);
-    const TParte exped = BlocoParte(b, 0, 108, 371, "EXPEDIDOR", "PAIS");
+    auto parte = [&](const TBloco& p, const char* titulo, const char* pais) {
+      return BlocoParte(b, p.l, p.t, p.w, titulo, pais, k::kAlturaParte / 6);
+    };
+    PreencherParte(parte(k::kRemetente, "REMETENTE", "PAÍS"), c.rem, c.rem.enderReme);
+    PreencherParte(parte(k::kDestinatario, "DESTINATÁRIO", "PAÍS"), c.dest, c.dest.enderDest);
+    const TParte exped = parte(k::kExpedidor, "EXPEDIDOR", "PAIS");
     if (!c.exped.xNome.empty()) PreencherParte(exped, c.exped, c.exped.enderExped);
-    const TParte receb = BlocoParte(b, 371, 108, 371, "RECEBEDOR", "PAIS");
+    const TParte receb = parte(k::kRecebedor, "RECEBEDOR", "PAIS");
     if (!c.receb.xNome.empty()) PreencherParte(receb, c.receb, c.receb.enderReceb);
     // Taker: one-line address.
-    Quadro(b, 0, 168, kLargura, 34);
-    Rotulo(b, 2, 169, 90, "TOMADOR DO SERVIÇO");
-    auto& nome = Rotulo(b, 92, 168, 400, "", kValor, true);
-    Rotulo(b, 500, 169, 50, "MUNICÍPIO");
-    auto& mun = Rotulo(b, 545, 168, 130, "", kValor - 0.5);
-    Rotulo(b, 678, 169, 20, "CEP");
-    auto& cep = Rotulo(b, 696, 168, 46, "", kValor - 0.5);
-    Rotulo(b, 2, 180, 50, "ENDEREÇO");
-    auto& end = Rotulo(b, 52, 179, 690, "", kValor - 0.5);
-    Rotulo(b, 2, 191, 50, "CNPJ/CPF");
-    auto& doc = Rotulo(b, 52, 190, 120, "", kValor - 0.5);
-    Rotulo(b, 180, 191, 80, "INSCRIÇÃO ESTADUAL");
-    auto& ie = Rotulo(b, 260, 190, 120, "", kValor - 0.5);
-    Rotulo(b, 400, 191, 30, "PAÍS");
-    auto& pais = Rotulo(b, 430, 190, 120, "", kValor - 0.5);
-    Rotulo(b, 560, 191, 30, "FONE");
-    auto& fone = Rotulo(b, 590, 190, 150, "", kValor - 0.5);
-    auto fill = [&](const auto& p, const cte::TEndereco& e) {
-      nome.Caption = p.xNome;
-      end.Caption = e.xLgr + ", " + e.nro + " - " + e.xCpl + " - " + e.xBairro;
-      mun.Caption = e.xMun + " - " + e.UF;
-      cep.Caption = fmt::CEP(e.CEP);
-      doc.Caption = fmt::CNPJouCPF(p.CNPJCPF);
-      ie.Caption = p.IE;
-      pais.Caption = e.xPais;
-      fone.Caption = fmt::Fone(p.fone);
-    };
-    if (!c.ide.toma4.xNome.empty()) fill(c.ide.toma4, c.ide.toma4.enderToma);
+    const TTomador toma = BlocoTomador(b, k::kTomador, 11, 22);
+    if (!c.ide.toma4.xNome.empty()) PreencherTomador(toma, c.ide.toma4, c.ide.toma4.enderToma);
     else switch (c.ide.toma03.Toma) {
-        case cte::TpcteTomador::tmRemetente: fill(c.rem, c.rem.enderReme); break;
-        case cte::TpcteTomador::tmExpedidor: fill(c.exped, c.exped.enderExped); break;
-        case cte::TpcteTomador::tmRecebedor: fill(c.receb, c.receb.enderReceb); break;
-        case cte::TpcteTomador::tmDestinatario: fill(c.dest, c.dest.enderDest); break;
+        case cte::TpcteTomador::tmRemetente: PreencherTomador(toma, c.rem, c.rem.enderReme); break;
+        case cte::TpcteTomador::tmExpedidor: PreencherTomador(toma, c.exped, c.exped.enderExped); break;
+        case cte::TpcteTomador::tmRecebedor: PreencherTomador(toma, c.receb, c.receb.enderReceb); break;
+        case cte::TpcteTomador::tmDestinatario: PreencherTomador(toma, c.dest, c.dest.enderDest); break;
         default: break;
       }
   } else {
-    rpt::TBand& b = m.Corpo(69, "rlb_03_DadosDACTe_OS");
-    Caixa(b, 0, 0, 247, 24, "INÍCIO DA PRESTAÇÃO").Caption =
+    rpt::TBand& b = m.Corpo(k::kAlturaOS, "rlb_03_DadosDACTe_OS");
+    Caixa(b, k::kInicioOS, "INÍCIO DA PRESTAÇÃO").Caption =
         c.ide.xMunIni + " - " + c.ide.UFIni + " - " + CodigoMunicipio(c.ide.cMunIni);
     std::string percurso;
-    for (int k = 0; k < c.ide.infPercurso.Count(); ++k) percurso += (k ? " - " : "") + c.ide.infPercurso[k].UFPer;
-    Caixa(b, 247, 0, 248, 24, "PERCURSO DO VEÍCULO").Caption = percurso;
-    Caixa(b, 495, 0, 247, 24, "TÉRMINO DA PRESTAÇÃO").Caption =
+    for (int i = 0; i < c.ide.infPercurso.Count(); ++i) percurso += (i ? " - " : "") + c.ide.infPercurso[i].UFPer;
+    Caixa(b, k::kPercursoOS, "PERCURSO DO VEÍCULO").Caption = percurso;
+    Caixa(b, k::kTerminoOS, "TÉRMINO DA PRESTAÇÃO").Caption =
         c.ide.xMunFim + " - " + c.ide.UFFim + " - " + CodigoMunicipio(c.ide.cMunFim);
-    const auto& t = c.toma;
-    const auto& e = t.enderToma;
-    Quadro(b, 0, 24, kLargura, 45);
-    Rotulo(b, 2, 25, 90, "TOMADOR DO SERVIÇO");
-    Rotulo(b, 92, 24, 400, t.xNome, kValor, true);
-    Rotulo(b, 500, 25, 50, "MUNICÍPIO");
-    Rotulo(b, 545, 24, 130, e.xMun + " - " + e.UF, kValor - 0.5);
-    Rotulo(b, 678, 25, 20, "CEP");
-    Rotulo(b, 696, 24, 46, fmt::CEP(e.CEP), kValor - 0.5);
-    Rotulo(b, 2, 38, 50, "ENDEREÇO");
-    Rotulo(b, 52, 37, 690, e.xLgr + ", " + e.nro + " - " + e.xCpl + " - " + e.xBairro, kValor - 0.5);
-    Rotulo(b, 2, 52, 50, "CNPJ/CPF");
-    Rotulo(b, 52, 51, 120, fmt::CNPJouCPF(t.CNPJCPF), kValor - 0.5);
-    Rotulo(b, 180, 52, 80, "INSCRIÇÃO ESTADUAL");
-    Rotulo(b, 260, 51, 120, t.IE, kValor - 0.5);
-    Rotulo(b, 400, 52, 30, "PAÍS");
-    Rotulo(b, 430, 51, 120, e.xPais, kValor - 0.5);
-    Rotulo(b, 560, 52, 30, "FONE");
-    Rotulo(b, 590, 51, 150, fmt::Fone(t.fone), kValor - 0.5);
+    PreencherTomador(BlocoTomador(b, k::kTomadorOS, 13, 27), c.toma, c.toma.enderToma);
   }
 }
 
 // ---- A4 cargo: goods, complemented keys, dangerous goods, the CT-e OS service.
 
+namespace {
+namespace mercadoria {
+// The product row over the quantities and, before layout 3.00, the insurance.
+constexpr int kAltura = 90;
+constexpr TBloco kProduto{0, 0, 300, 26};
+constexpr TBloco kOutras = kProduto.AoLado(300);
+constexpr TBloco kValor = kOutras.AoLado(kLarguraBanda - kOutras.Direita());
+constexpr TBloco kQuantidades{0, kProduto.Base(), kLarguraBanda, kAltura - kProduto.Base()};
+constexpr int kSeguros = 375;  // where the insurance columns start (layouts before 3.00)
+// The complemented CT-e's keys, in two halves under the title.
+constexpr int kAlturaComplemento = 81;
+constexpr TBloco kTituloComplemento{0, 0, kLarguraBanda, 11};
+constexpr TBloco kChavesEsquerda{0, kTituloComplemento.Base(), kLarguraBanda / 2, kAlturaComplemento - 11};
+constexpr TBloco kChavesDireita = kChavesEsquerda.AoLado(kLarguraBanda - kChavesEsquerda.w);
+}  // namespace mercadoria
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
+  namespace k = mercadoria;
   const TCTe& c = m.c;
   const bool os = m.os;
   const bool v300 = m.v300;
@@ -800,11 +933,11 @@ void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
   const T tp = m.tp;
   // Cargo.
   if ((tp == T::tcNormal || tp == T::tcSubstituto) && !os) {
-    rpt::TBand& b = m.Corpo(90, "rlb_04_DadosNotaFiscal");
+    rpt::TBand& b = m.Corpo(k::kAltura, "rlb_04_DadosNotaFiscal");
     const auto& carga = c.infCTeNorm.infCarga;
-    Caixa(b, 0, 0, 300, 26, "PRODUTO PREDOMINANTE").Caption = carga.proPred;
-    Caixa(b, 300, 0, 300, 26, "OUTRAS CARACTERÍSTICAS DA CARGA").Caption = carga.xOutCat;
-    auto& vc = Caixa(b, 600, 0, 142, 26, "VALOR TOTAL DA MERCADORIA", kValor, true);
+    Caixa(b, k::kProduto, "PRODUTO PREDOMINANTE").Caption = carga.proPred;
+    Caixa(b, k::kOutras, "OUTRAS CARACTERÍSTICAS DA CARGA").Caption = carga.xOutCat;
+    auto& vc = Caixa(b, k::kValor, "VALOR TOTAL DA MERCADORIA", kValor, true);
     vc.Caption = Valor2(carga.vCarga);
     vc.Alignment = rpt::TAlignment::taRightJustify;
     // From layout 3.00 the insurance columns are gone and the quantities spread out.
@@ -812,24 +945,25 @@ void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
     const int l2[] = {0, 75, 150, 225, 300}, w2[] = {75, 75, 75, 75, 75};
     const char* caps[] = {"PESO BRUTO (Kg)", "PESO BASE CÁLC. (Kg)", "PESO AFERIDO (Kg)", "CUBAGEM (M3)",
                           "QTDE. VOLUMES (Unid)"};
+    constexpr TBloco linha = k::kQuantidades;
+    // A captioned column of the row, its lines below the caption.
+    auto coluna = [&](int l, int w, const char* cap, double tamanho) {
+      Quadro(b, l, linha.t, w, linha.h);
+      Rotulo(b, l + 2, linha.t + 1, w - 4, cap);
+      return &Memo(b, l + 2, linha.t + 11, w - 4, linha.h - 14, tamanho, false);
+    };
     rpt::TRLMemo* q[5];
-    for (int k = 0; k < 5; ++k) {
-      const int l = v300 ? l3[k] : l2[k], w = v300 ? w3[k] : w2[k];
-      Quadro(b, l, 26, w, 64);
-      Rotulo(b, l + 2, 27, w - 4, caps[k]);
-      q[k] = &Memo(b, l + 2, 37, w - 4, 50, kValor - 0.5, false);
-    }
+    for (int i = 0; i < 5; ++i)
+      q[i] = coluna(linha.l + (v300 ? l3[i] : l2[i]), v300 ? w3[i] : w2[i], caps[i], kValor - 0.5);
     if (!v300) {
       const char* segs[] = {"NOME DA SEGURADORA", "RESPONSÁVEL", "NÚMERO DA APÓLICE", "NÚMERO DA AVERBAÇÃO"};
       rpt::TRLMemo* s[4];
-      for (int k = 0; k < 4; ++k) {
-        const int l = 375 + k * 92, w = k == 3 ? 91 : 92;
-        Quadro(b, l, 26, w, 64);
-        Rotulo(b, l + 2, 27, w - 4, segs[k]);
-        s[k] = &Memo(b, l + 2, 37, w - 4, 50, kValor - 1, false);
+      for (int i = 0; i < 4; ++i) {
+        const int l = k::kSeguros + i * 92;
+        s[i] = coluna(l, i == 3 ? linha.Direita() - l : 92, segs[i], kValor - 1);
       }
-      for (int k = 0; k < c.infCTeNorm.seg.Count(); ++k) {
-        const auto& sg = c.infCTeNorm.seg[k];
+      for (int i = 0; i < c.infCTeNorm.seg.Count(); ++i) {
+        const auto& sg = c.infCTeNorm.seg[i];
         s[0]->Add(sg.xSeg);
         s[1]->Add(cte::TpRspSeguroToStrText(sg.respSeg));
         s[2]->Add(sg.nApol);
@@ -841,16 +975,19 @@ void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
 
   // Keys of the complemented CT-e.
   if (tp == T::tcComplemento) {
-    rpt::TBand& b = m.Corpo(81, "rlb_05_Complemento");
-    Quadro(b, 0, 0, kLargura, 81);
-    Rotulo(b, 0, 1, kLargura, "CT-e COMPLEMENTADO", kCaption, true, rpt::TAlignment::taCenter);
-    LinhaH(b, 0, 11, kLargura);
-    LinhaV(b, 371, 11, 70);
-    Rotulo(b, 2, 13, 360, "CHAVE DO CT-E COMPLEMENTADO");
-    Rotulo(b, 373, 13, 360, "CHAVE DO CT-E COMPLEMENTADO");
-    auto& esq = Memo(b, 2, 23, 365, 55);
-    auto& dir = Memo(b, 373, 23, 365, 55);
-    ChavesComplementadas(c, esq, dir);
+    rpt::TBand& b = m.Corpo(k::kAlturaComplemento, "rlb_05_Complemento");
+    Quadro(b, 0, 0, kLargura, k::kAlturaComplemento);
+    Rotulo(b, k::kTituloComplemento.l, k::kTituloComplemento.t + 1, k::kTituloComplemento.w, "CT-e COMPLEMENTADO",
+           kCaption, true, rpt::TAlignment::taCenter);
+    LinhaH(b, k::kTituloComplemento.l, k::kTituloComplemento.Base(), k::kTituloComplemento.w);
+    LinhaV(b, k::kChavesDireita.l, k::kChavesDireita.t, k::kChavesDireita.h);
+    rpt::TRLMemo* metade[2];
+    int i = 0;
+    for (const TBloco& h : {k::kChavesEsquerda, k::kChavesDireita}) {
+      Rotulo(b, h.l + 2, h.t + 2, 360, "CHAVE DO CT-E COMPLEMENTADO");
+      metade[i++] = &Memo(b, h.l + 2, h.t + 12, 365, 55);
+    }
+    ChavesComplementadas(c, *metade[0], *metade[1]);
   }
 
   // Dangerous goods and the CT-e OS service.
@@ -879,66 +1016,94 @@ void TfrmDACTeRLRetrato::MontarCarga(const Montagem& m) {
 
 // ---- A4 values and taxes.
 
+namespace {
+namespace prestacao {
+// The components in three columns with the totals at their right, over the
+// taxes; a CT-e OS adds the federal taxes below. Blocks under the
+// components move down as the components' lines grow.
+constexpr TBloco kComponentes{0, 0, kLarguraBanda, 78};
+constexpr TBloco kTituloComponentes = kComponentes.ComAltura(11);
+constexpr int kLarguraColuna = 185;  // each of the three name-and-value columns
+constexpr TBloco kValorTotal{555, kTituloComponentes.Base(), kLarguraBanda - 555, 33};
+constexpr TBloco kValorReceber = kValorTotal.Abaixo(kComponentes.Base() - kValorTotal.Base());
+constexpr TBloco kImpostos = kComponentes.Abaixo(39);
+constexpr TBloco kSituacao{0, kImpostos.t + 11, 260, kImpostos.h - 11};
+constexpr TBloco kFederais = kImpostos.Abaixo(27);
+constexpr int kLarguraFederal = 148;
+constexpr int kLinhasComponentes = 4;  // lines a column holds without growing
+constexpr int kAlturaLinha = 13;
+}  // namespace prestacao
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarValoresEImpostos(const Montagem& m) {
+  namespace k = prestacao;
   const TCTe& c = m.c;
   const bool os = m.os;
   const bool v300 = m.v300;
   // Four lines a column hold twelve components; more lengthen the block
   // rather than go unprinted.
-  const int linhasComp = std::max(4, (c.vPrest.Comp.Count() + 2) / 3);
-  const int extra = (linhasComp - 4) * 13;
-  const int altura = (os ? 144 : 117) + extra;
+  const int linhasComp = std::max(k::kLinhasComponentes, (c.vPrest.Comp.Count() + 2) / 3);
+  const int extra = (linhasComp - k::kLinhasComponentes) * k::kAlturaLinha;
+  const int altura = (os ? k::kFederais.Base() : k::kImpostos.Base()) + extra;
   rpt::TBand& b = m.Corpo(altura, "rlb_06_ValorPrestacao");
-  Quadro(b, 0, 0, kLargura, 78 + extra);
-  Rotulo(b, 0, 1, kLargura, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true,
+  const TBloco comp{k::kComponentes.l, k::kComponentes.t, k::kComponentes.w, k::kComponentes.h + extra};
+  Quadro(b, comp);
+  Rotulo(b, comp.l, comp.t + 1, comp.w, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true,
          rpt::TAlignment::taCenter);
-  LinhaH(b, 0, 11, kLargura);
+  LinhaH(b, comp.l, k::kTituloComponentes.Base(), comp.w);
+  const int topo = k::kTituloComponentes.Base(), fundo = comp.Base();
   rpt::TRLMemo *nomes[3], *valores[3];
-  for (int k = 0; k < 3; ++k) {
-    const int l = k * 185;
-    LinhaV(b, l + 185, 11, 67 + extra);
-    Rotulo(b, l + 2, 12, 90, "NOME");
-    Rotulo(b, l + 95, 12, 85, "VALOR", kCaption, false, rpt::TAlignment::taRightJustify);
-    nomes[k] = &Memo(b, l + 2, 22, 110, 52 + extra, kValor - 0.5, false);
-    valores[k] = &Memo(b, l + 95, 22, 85, 52 + extra, kValor - 0.5, false);
-    valores[k]->Alignment = rpt::TAlignment::taRightJustify;
+  for (int i = 0; i < 3; ++i) {
+    const int l = comp.l + i * k::kLarguraColuna;
+    LinhaV(b, l + k::kLarguraColuna, topo, fundo - topo);
+    Rotulo(b, l + 2, topo + 1, 90, "NOME");
+    Rotulo(b, l + 95, topo + 1, 85, "VALOR", kCaption, false, rpt::TAlignment::taRightJustify);
+    nomes[i] = &Memo(b, l + 2, topo + 11, 110, fundo - topo - 15, kValor - 0.5, false);
+    valores[i] = &Memo(b, l + 95, topo + 11, 85, fundo - topo - 15, kValor - 0.5, false);
+    valores[i]->Alignment = rpt::TAlignment::taRightJustify;
   }
-  for (int k = 0; k < c.vPrest.Comp.Count(); ++k) {
-    nomes[k % 3]->Add(c.vPrest.Comp[k].xNome);
-    valores[k % 3]->Add(Valor2(c.vPrest.Comp[k].vComp));
+  for (int i = 0; i < c.vPrest.Comp.Count(); ++i) {
+    nomes[i % 3]->Add(c.vPrest.Comp[i].xNome);
+    valores[i % 3]->Add(Valor2(c.vPrest.Comp[i].vComp));
   }
-  auto& vt = Caixa(b, 555, 11, 187, 33, "VALOR TOTAL DO SERVIÇO", 9, true);
+  auto& vt = Caixa(b, k::kValorTotal, "VALOR TOTAL DO SERVIÇO", 9, true);
   vt.Caption = Valor2(c.vPrest.vTPrest);
   vt.Alignment = rpt::TAlignment::taRightJustify;
-  auto& vr = Caixa(b, 555, 44, 187, 34, "VALOR A RECEBER", 9, true);
+  auto& vr = Caixa(b, k::kValorReceber, "VALOR A RECEBER", 9, true);
   vr.Caption = Valor2(c.vPrest.vRec);
   vr.Alignment = rpt::TAlignment::taRightJustify;
 
-  Quadro(b, 0, 78 + extra, kLargura, 39);
-  Rotulo(b, 0, 79 + extra, kLargura, "INFORMAÇÕES RELATIVAS AO IMPOSTO", kCaption, true, rpt::TAlignment::taCenter);
+  const TBloco imp = k::kImpostos.Descido(extra);
+  Quadro(b, imp);
+  Rotulo(b, imp.l, imp.t + 1, imp.w, "INFORMAÇÕES RELATIVAS AO IMPOSTO", kCaption, true, rpt::TAlignment::taCenter);
   const auto& icms = c.imp.ICMS;
   const TCelulasICMS cel = CelulasICMS(c, v300);
   auto v2 = [](util::Currency v) { return Valor2(v); };
-  Caixa(b, 0, 89 + extra, 260, 28, "SITUAÇÃO TRIBUTÁRIA", kValor - 0.5).Caption = dfe::CSTICMSToStrTagPosText(icms.SituTrib);
+  const TBloco sit = k::kSituacao.Descido(extra);
+  Caixa(b, sit, "SITUAÇÃO TRIBUTÁRIA", kValor - 0.5).Caption = dfe::CSTICMSToStrTagPosText(icms.SituTrib);
   struct Col { const char* cap; std::string val; };
   std::vector<Col> cols = {{"BASE DE CÁLCULO", cel.bc}, {"ALÍQ. ICMS", cel.aliq}, {"VALOR ICMS", cel.vicms}};
   if (!v300) cols.push_back({"ICMS ST", cel.st});
   cols.push_back({"% RED.BC.CALC.", cel.red});
-  const int w = (kLargura - 260) / static_cast<int>(cols.size());
-  for (size_t k = 0; k < cols.size(); ++k) {
-    const int l = 260 + static_cast<int>(k) * w;
-    auto& x = Caixa(b, l, 89 + extra, k + 1 == cols.size() ? kLargura - l : w, 28, cols[k].cap, kValor - 0.5);
-    x.Caption = cols[k].val;
+  // The ICMS boxes share what the situation leaves of the row.
+  const int w = (imp.Direita() - sit.Direita()) / static_cast<int>(cols.size());
+  for (size_t i = 0; i < cols.size(); ++i) {
+    const int l = sit.Direita() + static_cast<int>(i) * w;
+    auto& x = Caixa(b, l, sit.t, i + 1 == cols.size() ? imp.Direita() - l : w, sit.h, cols[i].cap, kValor - 0.5);
+    x.Caption = cols[i].val;
     x.Alignment = rpt::TAlignment::taRightJustify;
   }
   if (os) {
+    const TBloco fed = k::kFederais.Descido(extra);
     const auto& f = c.imp.infTribFed;
-    const Col fed[] = {{"VALOR DO PIS", v2(f.vPIS)}, {"VALOR COFINS", v2(f.vCOFINS)},
-                       {"VALOR DO IMPOSTO DE RENDA", v2(f.vIR)}, {"VALOR DO INSS", v2(f.vINSS)},
-                       {"VALOR DO CSLL", v2(f.vCSLL)}};
-    for (int k = 0; k < 5; ++k) {
-      auto& x = Caixa(b, k * 148, 117 + extra, k == 4 ? kLargura - 592 : 148, 27, fed[k].cap, kValor - 0.5);
-      x.Caption = fed[k].val;
+    const Col federais[] = {{"VALOR DO PIS", v2(f.vPIS)}, {"VALOR COFINS", v2(f.vCOFINS)},
+                            {"VALOR DO IMPOSTO DE RENDA", v2(f.vIR)}, {"VALOR DO INSS", v2(f.vINSS)},
+                            {"VALOR DO CSLL", v2(f.vCSLL)}};
+    for (int i = 0; i < 5; ++i) {
+      const int l = fed.l + i * k::kLarguraFederal;
+      auto& x = Caixa(b, l, fed.t, i == 4 ? fed.Direita() - l : k::kLarguraFederal, fed.h, federais[i].cap,
+                      kValor - 0.5);
+      x.Caption = federais[i].val;
       x.Alignment = rpt::TAlignment::taRightJustify;
     }
   }
@@ -947,24 +1112,39 @@ void TfrmDACTeRLRetrato::MontarValoresEImpostos(const Montagem& m) {
 // ---- A4 documents: originating documents (ten rows on the first page, the rest
 // on continuation pages of their own) and the keys of a cancelled or replaced CT-e.
 
+namespace {
+namespace documentos {
+// The title over two halves of rows; the halves grow with their rows.
+constexpr int kAltura = 40;
+constexpr TBloco kTitulo{0, 0, kLarguraBanda, 11};
+constexpr TBloco kEsquerda{0, kTitulo.Base(), kLarguraBanda / 2, kAltura - kTitulo.Base()};
+constexpr TBloco kDireita = kEsquerda.AoLado(kLarguraBanda - kEsquerda.w);
+// Within a half: the captions of the type, the issuer or key and the number.
+constexpr int kColunaEmitente = 130, kColunaSerie = 280;
+}  // namespace documentos
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarDocumentos(const Montagem& m, const char* nome, bool continuacao) {
+  namespace k = documentos;
   rpt::TReport& r = m.r;
-  rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 40, nome);
+  rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, k::kAltura, nome);
   b.AutoSize = true;
-  Quadro(b, 0, 0, kLargura, 11);
-  Rotulo(b, 0, 1, kLargura, "DOCUMENTOS ORIGINÁRIOS", kCaption, true, rpt::TAlignment::taCenter);
-  auto& cnpj1 = Rotulo(b, 130, 12, 150, "");
-  auto& serie1 = Rotulo(b, 280, 12, 90, "");
-  auto& cnpj2 = Rotulo(b, 501, 12, 150, "");
-  auto& serie2 = Rotulo(b, 651, 12, 90, "");
-  Rotulo(b, 2, 12, 80, "TP DOC.");
-  Rotulo(b, 373, 12, 80, "TP DOC.");
-  auto& m1 = Memo(b, 2, 22, 367, 12, 6);
-  auto& m2 = Memo(b, 373, 22, 367, 12, 6);
+  Quadro(b, k::kTitulo);
+  Rotulo(b, k::kTitulo.l, k::kTitulo.t + 1, k::kTitulo.w, "DOCUMENTOS ORIGINÁRIOS", kCaption, true,
+         rpt::TAlignment::taCenter);
+  constexpr TBloco e = k::kEsquerda, d = k::kDireita;
+  auto& cnpj1 = Rotulo(b, e.l + k::kColunaEmitente, e.t + 1, 150, "");
+  auto& serie1 = Rotulo(b, e.l + k::kColunaSerie, e.t + 1, 90, "");
+  auto& cnpj2 = Rotulo(b, d.l + k::kColunaEmitente, d.t + 1, 150, "");
+  auto& serie2 = Rotulo(b, d.l + k::kColunaSerie, d.t + 1, 90, "");
+  Rotulo(b, e.l + 2, e.t + 1, 80, "TP DOC.");
+  Rotulo(b, d.l + 2, d.t + 1, 80, "TP DOC.");
+  auto& m1 = Memo(b, e.l + 2, e.t + 11, e.w - 4, 12, 6);
+  auto& m2 = Memo(b, d.l + 2, d.t + 11, e.w - 4, 12, 6);
   m1.Font.Name = m2.Font.Name = "Arial";
   m1.WordWrap = m2.WordWrap = false;
-  auto& meio = LinhaV(b, 371, 11, 29);
-  auto& moldura = Quadro(b, 0, 11, kLargura, 29);
+  auto& meio = LinhaV(b, d.l, d.t, d.h);
+  auto& moldura = Quadro(b, e.l, e.t, kLarguraBanda, e.h);
   b.BeforePrint = [this, &b, &m1, &m2, &meio, &moldura, &cnpj1, &serie1, &cnpj2, &serie2, continuacao](rpt::TBand&,
                                                                                                      bool& printIt) {
     const int rec = b.Report().RecordNumber();
@@ -1011,26 +1191,103 @@ void TfrmDACTeRLRetrato::MontarAnuladoSubstituido(const Montagem& m) {
   const T tp = m.tp;
   // Keys of the cancelled or replaced CT-e.
   if (tp == T::tcAnulacao || tp == T::tcSubstituto) {
+    // The title over two halves: the key replaced or cancelled, and the cancelling CT-e's key.
+    constexpr TBloco titulo{0, 0, kLarguraBanda, 11};
+    constexpr TBloco esq{0, titulo.Base(), kLarguraBanda / 2, 29}, dir = esq.AoLado(kLarguraBanda - esq.w);
     rpt::TBand& b = m.Corpo(81, "rlb_Cte_Anulado_Substituido");
     b.AutoSize = true;
     const std::string palavra = os ? "CT-E OS" : "CT-E";
-    Quadro(b, 0, 0, kLargura, 40);
-    Rotulo(b, 0, 1, kLargura, "CT-e  ANULADO / SUBSTITUÍDO", kCaption, true, rpt::TAlignment::taCenter);
+    Quadro(b, titulo.l, titulo.t, titulo.w, esq.Base());
+    Rotulo(b, titulo.l, titulo.t + 1, titulo.w, "CT-e  ANULADO / SUBSTITUÍDO", kCaption, true, rpt::TAlignment::taCenter);
     auto linha = [](const std::string& ch) {
       return util::PadRight(util::Utf8Copy(ch, 25, 9), 17) + dfe::FormatarChaveAcesso(ch);
     };
     // "ANULADO": the cancelling CT-e's own word.
     const bool anulacao = tp == T::tcAnulacao;
-    Rotulo(b, 2, 13, 369, util::PadRight("NÚMERO", 24) + "CHAVE  " + palavra + (anulacao ? "  ANULADO" : "  SUBSTITUÍDO"));
-    Rotulo(b, 2, 24, 369, linha(anulacao ? c.infCteAnu.chCTe : c.infCTeNorm.infCteSub.chCte), kValor - 0.5);
+    Rotulo(b, esq.l + 2, esq.t + 2, dir.w - 2,
+           util::PadRight("NÚMERO", 24) + "CHAVE  " + palavra + (anulacao ? "  ANULADO" : "  SUBSTITUÍDO"));
+    Rotulo(b, esq.l + 2, esq.t + 13, dir.w - 2, linha(anulacao ? c.infCteAnu.chCTe : c.infCTeNorm.infCteSub.chCte),
+           kValor - 0.5);
     if (!anulacao) {
-      Rotulo(b, 373, 13, 369, util::PadRight("NÚMERO", 24) + "CHAVE  " + palavra + "  DE ANULAÇÃO");
-      Rotulo(b, 373, 24, 369, linha(c.infCTeNorm.infCteSub.refCteAnu), kValor - 0.5);
+      Rotulo(b, dir.l + 2, dir.t + 2, dir.w - 2, util::PadRight("NÚMERO", 24) + "CHAVE  " + palavra + "  DE ANULAÇÃO");
+      Rotulo(b, dir.l + 2, dir.t + 13, dir.w - 2, linha(c.infCTeNorm.infCteSub.refCteAnu), kValor - 0.5);
     }
   }
 }
 
 // ---- A4 modal bands, with the new vehicles and the trip insurance.
+
+namespace {
+namespace modal {
+// Every modal band opens with its title's row.
+constexpr TBloco kTitulo{0, 0, kLarguraBanda, 11};
+// Road: one row of boxes under the title.
+constexpr int kAlturaRodoviario = 44;
+constexpr TBloco kLinhaRodoviario{0, kTitulo.Base(), kLarguraBanda, kAlturaRodoviario - kTitulo.Base()};
+constexpr TBloco kRNTRC = kLinhaRodoviario.ComLargura(120);
+constexpr TBloco kCIOT = kRNTRC.AoLado(110);
+constexpr TBloco kLotacao = kCIOT.AoLado(60);
+constexpr TBloco kPrevisao = kLotacao.AoLado(110);
+constexpr TBloco kLegislacao = kPrevisao.AoLado(kLarguraBanda - kPrevisao.Direita());
+constexpr int kLarguraOS = 148;  // each of the five boxes of a CT-e OS
+// Road, full load: the driver's row below the vehicles and vouchers.
+constexpr int kMotorista = 300, kCPF = 140;
+// Air: three rows of boxes.
+constexpr TBloco kCaracServico{0, kTitulo.Base(), kLarguraBanda / 2, 24};
+constexpr TBloco kCaracTransporte = kCaracServico.AoLado(kLarguraBanda - kCaracServico.w);
+constexpr TBloco kNumeroOperacional = kCaracServico.Abaixo(24).ComLargura(150);
+constexpr TBloco kTrecho = kNumeroOperacional.AoLado(60);
+constexpr TBloco kCL = kTrecho.AoLado(50);
+constexpr TBloco kCodigo = kCL.AoLado(80);
+constexpr TBloco kValorTarifa = kCodigo.AoLado(100);
+constexpr TBloco kContaCorrente = kValorTarifa.AoLado(150);
+constexpr TBloco kMinuta = kContaCorrente.AoLado(kLarguraBanda - kContaCorrente.Direita());
+constexpr TBloco kLoja = kNumeroOperacional.Abaixo(38).ComLargura(300);
+constexpr TBloco kRetira = kLoja.AoLado(80);
+constexpr TBloco kRetirada = kRetira.AoLado(kLarguraBanda - kRetira.Direita());
+constexpr int kAlturaAereo = kLoja.Base();
+// Waterway: three rows of boxes.
+constexpr TBloco kPortoEmbarque{0, kTitulo.Base(), 247, 24};
+constexpr TBloco kPortoDestino = kPortoEmbarque.AoLado(248);
+constexpr TBloco kNavio = kPortoDestino.AoLado(kLarguraBanda - kPortoDestino.Direita());
+constexpr TBloco kBaseAFRMM = kPortoEmbarque.Abaixo(24).ComLargura(185);
+constexpr TBloco kAFRMM = kBaseAFRMM.AoLado(185);
+constexpr TBloco kNavegacao = kAFRMM.AoLado(186);
+constexpr TBloco kDirecao = kNavegacao.AoLado(kLarguraBanda - kNavegacao.Direita());
+constexpr TBloco kBalsas = kBaseAFRMM.Abaixo(33).ComLargura(kLarguraBanda / 2);
+constexpr TBloco kConteineres = kBalsas.AoLado(kLarguraBanda - kBalsas.w);
+constexpr int kAlturaAquaviario = kBalsas.Base();
+}  // namespace modal
+
+// The air modal's boxes: the same columns on both layouts, on the three
+// rows `linhas` gives (top and height of each); `caixa` draws a captioned
+// box and returns its value's label.
+template <class FCaixa>
+void CaixasAereo(const TCTe& c, const int (&linhas)[3][2], FCaixa&& caixa) {
+  namespace k = modal;
+  auto na = [&](const TBloco& x, int linha) { return TBloco{x.l, linhas[linha][0], x.w, linhas[linha][1]}; };
+  const auto& a = c.infCTeNorm.aereo;
+  caixa(na(k::kCaracServico, 0), "CARACTERISTICAS ADICIONAIS DO SERVIÇO").Caption = c.compl_.xCaracSer;
+  caixa(na(k::kCaracTransporte, 0), "CARACTERISTICAS ADICIONAIS DO TRANSPORTE").Caption = c.compl_.xCaracAd;
+  caixa(na(k::kNumeroOperacional, 1), "NÚMERO OPERACIONAL").Caption = a.nOCA;
+  caixa(na(k::kTrecho, 1), "TRECHO");
+  caixa(na(k::kCL, 1), "CL").Caption = a.tarifa.CL;
+  caixa(na(k::kCodigo, 1), "CÓDIGO").Caption = a.tarifa.cTar;
+  caixa(na(k::kValorTarifa, 1), "VALOR").Caption = FormatarMascara(a.tarifa.vTar.ToDouble(), ",0.00");
+  caixa(na(k::kContaCorrente, 1), "CONTA CORRENTE").Caption = a.IdT;
+  caixa(na(k::kMinuta, 1), "NÚMERO DA MINUTA").Caption = util::IntToStrZero(a.nMinu, 10);
+  caixa(na(k::kLoja, 2), "LOJA OU AGENTE EMISSOR").Caption = a.xLAgEmi;
+  caixa(na(k::kRetira, 2), "RETIRA").Caption = c.ide.retira == cte::TpcteRetira::rtSim ? "SIM" : "NÃO";
+  caixa(na(k::kRetirada, 2), "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
+}
+
+// A modal band's title row.
+void TituloModal(rpt::TBand& b, const std::string& titulo) {
+  Quadro(b, modal::kTitulo);
+  Rotulo(b, modal::kTitulo.l, modal::kTitulo.t + 1, modal::kTitulo.w, titulo, kCaption, true,
+         rpt::TAlignment::taCenter);
+}
+}  // namespace
 
 void TfrmDACTeRLRetrato::MontarFluxoCarga(const Montagem& m) {
   const TCTe& c = m.c;
@@ -1085,14 +1342,13 @@ void TfrmDACTeRLRetrato::MontarModal(const Montagem& m) {
 
   // Road modal data.
   if (c.ide.modal == dfe::TpcteModal::mdRodoviario && tp == T::tcNormal) {
-    rpt::TBand& b = m.Corpo(44, "rlb_10_ModRodFracionado");
-    Quadro(b, 0, 0, kLargura, 11);
+    namespace k = modal;
+    rpt::TBand& b = m.Corpo(k::kAlturaRodoviario, "rlb_10_ModRodFracionado");
     const auto& rodo = c.infCTeNorm.rodo;
-    Rotulo(b, 0, 1, kLargura, v300 ? "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO"
-                                   : rodo.lota == cte::TpcteLotacao::ltSim
-                                         ? "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - LOTAÇÃO"
-                                         : "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - CARGA FRACIONADA",
-           kCaption, true, rpt::TAlignment::taCenter);
+    TituloModal(b, v300 ? "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO"
+                        : rodo.lota == cte::TpcteLotacao::ltSim
+                              ? "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - LOTAÇÃO"
+                              : "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - CARGA FRACIONADA");
     if (os) {
       const auto& ro = c.infCTeNorm.rodoOS;
       const bool doDono = !ro.veic.prop.TAF.empty() || !ro.veic.prop.NroRegEstadual.empty();
@@ -1101,18 +1357,23 @@ void TfrmDACTeRLRetrato::MontarModal(const Montagem& m) {
                            {"PLACA DO VEÍCULO", ro.veic.placa},
                            {"RENAVAM DO VEÍCULO", ro.veic.RENAVAM},
                            {"CNPJ/CPF", doDono ? ro.veic.prop.CNPJCPF : c.emit.CNPJ}};
-      for (int k = 0; k < 5; ++k) Caixa(b, k * 148, 11, k == 4 ? kLargura - 592 : 148, 33, cols[k].cap).Caption = cols[k].val;
+      constexpr TBloco linha = k::kLinhaRodoviario;
+      for (int i = 0; i < 5; ++i) {
+        const int l = linha.l + i * k::kLarguraOS;
+        Caixa(b, l, linha.t, i == 4 ? linha.Direita() - l : k::kLarguraOS, linha.h, cols[i].cap).Caption = cols[i].val;
+      }
     } else {
-      Caixa(b, 0, 11, 120, 33, "RNTRC DA EMPRESA").Caption = rodo.RNTRC;
-      auto& ciot = Caixa(b, 120, 11, 110, 33, v300 ? "" : "CIOT");
+      Caixa(b, k::kRNTRC, "RNTRC DA EMPRESA").Caption = rodo.RNTRC;
+      auto& ciot = Caixa(b, k::kCIOT, v300 ? "" : "CIOT");
       if (!v300) ciot.Caption = rodo.CIOT;
-      auto& lot = Caixa(b, 230, 11, 60, 33, v300 ? "" : "LOTAÇÃO");
+      auto& lot = Caixa(b, k::kLotacao, v300 ? "" : "LOTAÇÃO");
       if (!v300) lot.Caption = rodo.lota == cte::TpcteLotacao::ltSim ? "SIM" : "NÃO";
       util::TDateTime entrega = c.compl_.Entrega.comData.dProg;
       if (!v300 && rodo.dPrev.Value() > 0) entrega = rodo.dPrev;
-      Caixa(b, 290, 11, 110, 33, "DATA PREVISTA DE ENTREGA").Caption = entrega.Value() > 0 ? Data(entrega) : "";
-      Quadro(b, 400, 11, 342, 33);
-      auto& leg = Memo(b, 403, 14, 336, 26, kCaption + 0.5, false);
+      Caixa(b, k::kPrevisao, "DATA PREVISTA DE ENTREGA").Caption = entrega.Value() > 0 ? Data(entrega) : "";
+      constexpr TBloco lg = k::kLegislacao;
+      Quadro(b, lg);
+      auto& leg = Memo(b, lg.l + 3, lg.t + 3, lg.w - 6, lg.h - 7, kCaption + 0.5, false);
       leg.Add("ESTE CONHECIMENTO DE TRANSPORTE ATENDE À LEGISLAÇÃO DE TRANSPORTE RODOVIÁRIO EM VIGOR");
     }
   }
@@ -1141,67 +1402,81 @@ void TfrmDACTeRLRetrato::MontarModal(const Montagem& m) {
       FecharTabela(b, m, cols);
       int h = 12;
       for (auto* x : m) h = std::max(h, x->MeasuredHeight());
-      const int t = 25 + h;
-      Caixa(b, 0, t, 300, 24, "NOME DO MOTORISTA").Caption = rodo.moto.Count() > 0 ? rodo.moto[0].xNome : "";
-      Caixa(b, 300, t, 140, 24, "CPF DO MOTORISTA").Caption =
-          rodo.moto.Count() > 0 ? fmt::CNPJouCPF(rodo.moto[0].CPF) : "";
-      std::string lacres;
-      for (int k = 0; k < rodo.lacRodo.Count(); ++k) lacres += rodo.lacRodo[k].nLacre + "/";
-      Caixa(b, 440, t, 302, 24, "IDENTIFICAÇÃO DOS LACRES EM TRÂNSITO").Caption = lacres;
+      // Below the table's frame (FecharTabela).
+      const TBloco motorista{0, kTituloTabela.Base() + h + (kLinhasColuna - kTituloTabela.Base()) + 3,
+                             modal::kMotorista, 24};
+      const TBloco cpf = motorista.AoLado(modal::kCPF);
+      const TBloco lacres = cpf.AoLado(kLargura - cpf.Direita());
+      Caixa(b, motorista, "NOME DO MOTORISTA").Caption = rodo.moto.Count() > 0 ? rodo.moto[0].xNome : "";
+      Caixa(b, cpf, "CPF DO MOTORISTA").Caption = rodo.moto.Count() > 0 ? fmt::CNPJouCPF(rodo.moto[0].CPF) : "";
+      std::string texto;
+      for (int i = 0; i < rodo.lacRodo.Count(); ++i) texto += rodo.lacRodo[i].nLacre + "/";
+      Caixa(b, lacres, "IDENTIFICAÇÃO DOS LACRES EM TRÂNSITO").Caption = texto;
     }
   }
 
   // Air and waterway modal data.
   if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAereo) {
-    rpt::TBand& b = m.Corpo(97, "rlb_12_ModAereo");
-    const auto& a = c.infCTeNorm.aereo;
-    Quadro(b, 0, 0, kLargura, 11);
-    Rotulo(b, 0, 1, kLargura, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", kCaption, true, rpt::TAlignment::taCenter);
-    Caixa(b, 0, 11, 371, 24, "CARACTERISTICAS ADICIONAIS DO SERVIÇO").Caption = c.compl_.xCaracSer;
-    Caixa(b, 371, 11, 371, 24, "CARACTERISTICAS ADICIONAIS DO TRANSPORTE").Caption = c.compl_.xCaracAd;
-    Caixa(b, 0, 35, 150, 24, "NÚMERO OPERACIONAL").Caption = a.nOCA;
-    Caixa(b, 150, 35, 60, 24, "TRECHO");
-    Caixa(b, 210, 35, 50, 24, "CL").Caption = a.tarifa.CL;
-    Caixa(b, 260, 35, 80, 24, "CÓDIGO").Caption = a.tarifa.cTar;
-    Caixa(b, 340, 35, 100, 24, "VALOR").Caption = FormatarMascara(a.tarifa.vTar.ToDouble(), ",0.00");
-    Caixa(b, 440, 35, 150, 24, "CONTA CORRENTE").Caption = a.IdT;
-    Caixa(b, 590, 35, 152, 24, "NÚMERO DA MINUTA").Caption = util::IntToStrZero(a.nMinu, 10);
-    Caixa(b, 0, 59, 300, 38, "LOJA OU AGENTE EMISSOR").Caption = a.xLAgEmi;
-    Caixa(b, 300, 59, 80, 38, "RETIRA").Caption = c.ide.retira == cte::TpcteRetira::rtSim ? "SIM" : "NÃO";
-    Caixa(b, 380, 59, 362, 38, "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
+    namespace k = modal;
+    rpt::TBand& b = m.Corpo(k::kAlturaAereo, "rlb_12_ModAereo");
+    TituloModal(b, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO");
+    constexpr int linhas[3][2] = {{k::kCaracServico.t, k::kCaracServico.h},
+                                  {k::kNumeroOperacional.t, k::kNumeroOperacional.h},
+                                  {k::kLoja.t, k::kLoja.h}};
+    CaixasAereo(c, linhas, [&](const TBloco& x, const char* cap) -> rpt::TRLLabel& { return Caixa(b, x, cap); });
   }
   if (tp == T::tcNormal && c.ide.modal == dfe::TpcteModal::mdAquaviario) {
-    rpt::TBand& b = m.Corpo(92, "rlb_13_ModAquaviario");
+    namespace k = modal;
+    rpt::TBand& b = m.Corpo(k::kAlturaAquaviario, "rlb_13_ModAquaviario");
     const auto& a = c.infCTeNorm.aquav;
-    Quadro(b, 0, 0, kLargura, 11);
-    Rotulo(b, 0, 1, kLargura, "DADOS ESPECÍFICOS DO MODAL AQUAVIÁRIO", kCaption, true, rpt::TAlignment::taCenter);
-    Caixa(b, 0, 11, 247, 24, "PORTO DE EMBARQUE").Caption = a.prtEmb;
-    Caixa(b, 247, 11, 248, 24, "PORTO DE DESTINO").Caption = a.prtDest;
-    Caixa(b, 495, 11, 247, 24, "IDENTIFICAÇÃO DO NAVIO / REBOCADOR").Caption = a.xNavio;
-    Caixa(b, 0, 35, 185, 24, "VR DA B. DE CALC. AFRMM").Caption = FormatarMascara(a.vPrest.ToDouble(), ",0.00");
-    Caixa(b, 185, 35, 185, 24, "VLR DO AFRMM").Caption = FormatarMascara(a.vAFRMM.ToDouble(), ",0.00");
-    Caixa(b, 370, 35, 186, 24, "TIPO DE NAVEGAÇÃO").Caption =
+    TituloModal(b, "DADOS ESPECÍFICOS DO MODAL AQUAVIÁRIO");
+    Caixa(b, k::kPortoEmbarque, "PORTO DE EMBARQUE").Caption = a.prtEmb;
+    Caixa(b, k::kPortoDestino, "PORTO DE DESTINO").Caption = a.prtDest;
+    Caixa(b, k::kNavio, "IDENTIFICAÇÃO DO NAVIO / REBOCADOR").Caption = a.xNavio;
+    Caixa(b, k::kBaseAFRMM, "VR DA B. DE CALC. AFRMM").Caption = FormatarMascara(a.vPrest.ToDouble(), ",0.00");
+    Caixa(b, k::kAFRMM, "VLR DO AFRMM").Caption = FormatarMascara(a.vAFRMM.ToDouble(), ",0.00");
+    Caixa(b, k::kNavegacao, "TIPO DE NAVEGAÇÃO").Caption =
         a.tpNav == dfe::TTipoNavegacao::tnInterior ? "INTERIOR" : "CABOTAGEM";
     static const char* const kDirecao[] = {"NORTE", "LESTE", "SUL", "OESTE"};
-    Caixa(b, 556, 35, 186, 24, "DIREÇÃO").Caption = kDirecao[static_cast<int>(a.direc)];
+    Caixa(b, k::kDirecao, "DIREÇÃO").Caption = kDirecao[static_cast<int>(a.direc)];
     std::string balsas;
-    for (int k = 0; k < a.balsa.Count(); ++k) balsas += (k ? "/" : "") + a.balsa[k].xBalsa;
-    Caixa(b, 0, 59, 371, 33, "IDENTIFICAÇÃO DA(S) BALSA(S)").Caption = balsas;
-    Caixa(b, 371, 59, 371, 33, "IDENTIFICAÇÃO DOS CONTEINERS");
+    for (int i = 0; i < a.balsa.Count(); ++i) balsas += (i ? "/" : "") + a.balsa[i].xBalsa;
+    Caixa(b, k::kBalsas, "IDENTIFICAÇÃO DA(S) BALSA(S)").Caption = balsas;
+    Caixa(b, k::kConteineres, "IDENTIFICAÇÃO DOS CONTEINERS");
   }
 }
 
 // ---- A4 observations: the document's with the status overlay, the issuer's and the
 // authority's notes, and the footer.
 
+namespace {
+namespace observacoes {
+// The title over the text, which grows with its lines; the status overlay
+// sits in the middle of the text's frame.
+constexpr int kAltura = 70;
+constexpr TBloco kTitulo{0, 0, kLarguraBanda, 11};
+constexpr TBloco kTexto{0, kTitulo.Base(), kLarguraBanda, kAltura - kTitulo.Base()};
+constexpr int kAlturaComAviso = 68;  // the least height with the overlay shown
+// The issuer's and the authority's notes, side by side.
+constexpr int kAlturaEmitente = 69;
+constexpr TBloco kEmitente{0, kTitulo.Base(), kLarguraBanda / 2, kAlturaEmitente - kTitulo.Base()};
+constexpr TBloco kFisco = kEmitente.AoLado(kLarguraBanda - kEmitente.w);
+// The footer: the print's moment and user at the left, the system at the right.
+constexpr int kAlturaRodape = 16;
+constexpr TBloco kImpressao{0, 2, 400, 0};
+constexpr TBloco kSistema = kImpressao.AoLado(kLarguraBanda - kImpressao.w);
+}  // namespace observacoes
+}  // namespace
+
 void TfrmDACTeRLRetrato::MontarObservacoes(const Montagem& m) {
   const TCTe& c = m.c;
   const TVAZaCTeDACTeRL& d = m.d;
-  rpt::TBand& b = m.Corpo(70, "rlb_09_Obs");
-  Quadro(b, 0, 0, kLargura, 11);
-  Rotulo(b, 0, 1, kLargura, "OBSERVAÇÕES", kCaption, true, rpt::TAlignment::taCenter);
-  auto& moldura = Quadro(b, 0, 11, kLargura, 59);
-  auto& obs = Memo(b, 3, 13, 736, 12);
+  namespace k = observacoes;
+  rpt::TBand& b = m.Corpo(k::kAltura, "rlb_09_Obs");
+  Quadro(b, k::kTitulo);
+  Rotulo(b, k::kTitulo.l, k::kTitulo.t + 1, k::kTitulo.w, "OBSERVAÇÕES", kCaption, true, rpt::TAlignment::taCenter);
+  auto& moldura = Quadro(b, k::kTexto);
+  auto& obs = Memo(b, k::kTexto.l + 3, k::kTexto.t + 2, k::kTexto.w - 6, 12);
   std::string texto = QuebrasDeLinha(c.compl_.xObs);
   using E = dfe::TpcnTipoEmissao;
   const E te = c.ide.tpEmis;
@@ -1211,8 +1486,8 @@ void TfrmDACTeRLRetrato::MontarObservacoes(const Montagem& m) {
   if (te == E::teDPEC && d.EPECEnviado)
     texto += (texto.empty() ? "" : "\n") + std::string("EPEC regularmente recebida pela Receita Federal do Brasil");
   obs.SetText(PontoEVirgula(texto));
-  auto& aviso = Rotulo(b, 0, 20, kLargura, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16, true,
-                       rpt::TAlignment::taCenter);
+  auto& aviso = Rotulo(b, k::kTexto.l, k::kTexto.t + 9, k::kTexto.w, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", 16,
+                       true, rpt::TAlignment::taCenter);
   aviso.Font.Name = "Arial";
   aviso.Font.Color = 0x9A9A9A;
   aviso.Visible = false;
@@ -1236,21 +1511,23 @@ void TfrmDACTeRLRetrato::MontarObservacoes(const Montagem& m) {
     aviso.Visible = true;
   }
   int altura = obs.MeasuredHeight() + 24;
-  if (aviso.Visible) altura = std::max(altura, 68);
+  if (aviso.Visible) altura = std::max(altura, k::kAlturaComAviso);
   b.Height = altura;
-  moldura.Height = altura - 11;
-  aviso.Top = 11 + (altura - 11 - aviso.Height) / 2;
+  moldura.Height = altura - k::kTexto.t;
+  aviso.Top = k::kTexto.t + (altura - k::kTexto.t - aviso.Height) / 2;
 }
 
 void TfrmDACTeRLRetrato::MontarObservacoesEmitente(const Montagem& m) {
   const TCTe& c = m.c;
-  rpt::TBand& b = m.Corpo(69, "rlb_16_DadosExcEmitente");
+  namespace k = observacoes;
+  constexpr TBloco e = k::kEmitente, f = k::kFisco;
+  rpt::TBand& b = m.Corpo(k::kAlturaEmitente, "rlb_16_DadosExcEmitente");
   b.AutoSize = true;
-  Quadro(b, 0, 0, kLargura, 11);
-  Rotulo(b, 0, 1, 371, "USO EXCLUSIVO DO EMISSOR DO CT-E", kCaption, true, rpt::TAlignment::taCenter);
-  Rotulo(b, 371, 1, 371, "RESERVADO AO FISCO", kCaption, true, rpt::TAlignment::taCenter);
-  auto& emi = Memo(b, 3, 13, 365, 12, kValor - 0.5);
-  auto& fisco = Memo(b, 374, 13, 365, 12, kValor - 0.5);
+  Quadro(b, k::kTitulo);
+  Rotulo(b, e.l, k::kTitulo.t + 1, e.w, "USO EXCLUSIVO DO EMISSOR DO CT-E", kCaption, true, rpt::TAlignment::taCenter);
+  Rotulo(b, f.l, k::kTitulo.t + 1, f.w, "RESERVADO AO FISCO", kCaption, true, rpt::TAlignment::taCenter);
+  auto& emi = Memo(b, e.l + 3, e.t + 2, e.w - 6, 12, kValor - 0.5);
+  auto& fisco = Memo(b, f.l + 3, f.t + 2, f.w - 6, 12, kValor - 0.5);
   std::string t1, t2;
   for (int k = 0; k < c.compl_.ObsCont.Count(); ++k)
     t1 += (k ? "\n" : "") + QuebrasDeLinha(c.compl_.ObsCont[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsCont[k].xTexto);
@@ -1260,18 +1537,22 @@ void TfrmDACTeRLRetrato::MontarObservacoesEmitente(const Montagem& m) {
           QuebrasDeLinha(c.compl_.ObsFisco[k].xTexto);
   emi.SetText(PontoEVirgula(t1));
   fisco.SetText(PontoEVirgula(t2));
-  const int h = std::max({emi.MeasuredHeight() + 20, fisco.MeasuredHeight() + 20, 69 - 11});
-  Quadro(b, 0, 11, kLargura, h);
-  LinhaV(b, 371, 0, h + 11);
+  const int h = std::max({emi.MeasuredHeight() + 20, fisco.MeasuredHeight() + 20, e.h});
+  Quadro(b, e.l, e.t, kLargura, h);
+  LinhaV(b, f.l, k::kTitulo.t, h + e.t);
 }
 
 void TfrmDACTeRLRetrato::MontarRodape(const Montagem& m) {
   const TVAZaCTeDACTeRL& d = m.d;
-  rpt::TBand& b = m.Corpo(16, "rlb_17_Sistema");
+  namespace k = observacoes;
+  rpt::TBand& b = m.Corpo(k::kAlturaRodape, "rlb_17_Sistema");
   if (d.ImprimirHoraSaida)
-    Rotulo(b, 0, 2, 400, "DATA / HORA DA IMPRESSÃO: " + DataHora(util::Now()) +
-                             (d.Usuario.empty() ? "" : " - " + d.Usuario), kCaption + 0.5);
-  if (!d.Sistema.empty()) Rotulo(b, 400, 2, 342, d.Sistema, kCaption + 0.5, false, rpt::TAlignment::taRightJustify);
+    Rotulo(b, k::kImpressao.l, k::kImpressao.t, k::kImpressao.w,
+           "DATA / HORA DA IMPRESSÃO: " + DataHora(util::Now()) + (d.Usuario.empty() ? "" : " - " + d.Usuario),
+           kCaption + 0.5);
+  if (!d.Sistema.empty())
+    Rotulo(b, k::kSistema.l, k::kSistema.t, k::kSistema.w, d.Sistema, kCaption + 0.5, false,
+           rpt::TAlignment::taRightJustify);
   b.BeforePrint = [this](rpt::TBand& band, bool& printIt) {
     printIt = band.Report().RecordNumber() == 1;
     // Document rows beyond the first page continue on pages of their own.
@@ -1316,7 +1597,82 @@ void TfrmDACTeRLRetratoA5::Itens() {
   add.DocumentosAnteriores(c);
 }
 
+namespace {
+namespace a5 {
+// Receipt stub: the declaration over the name, signature, dates and document boxes.
+constexpr int kAlturaRecibo = 36;
+constexpr TBloco kDeclaracao{0, 0, kLarguraBanda, 10};
+constexpr TBloco kNome = kDeclaracao.Abaixo(kAlturaRecibo - kDeclaracao.h).ComLargura(160);
+constexpr TBloco kAssinatura = kNome.AoLado(170);
+constexpr TBloco kDatas = kAssinatura.AoLado(130);
+constexpr TBloco kDocumento = kDatas.AoLado(kLarguraBanda - kDatas.Direita());
+// The air stub: the declarations over the two parties' boxes.
+constexpr int kAlturaReciboAereo = 62;
+constexpr TBloco kParteAerea{0, 19, kLarguraBanda / 2, kAlturaReciboAereo - 19};
+// Header: the issuer over the three type boxes; the identification, its
+// row of boxes, the key and the protocol.
+constexpr int kAlturaCabecalho = 100;
+constexpr TBloco kEmitente{0, 0, 330, kAlturaCabecalho};
+constexpr TBloco kLogo{kEmitente.l + 3, kEmitente.t + 3, 90, 56};
+constexpr TBloco kTipoCTe{kEmitente.l, 76, 110, kAlturaCabecalho - 76};
+constexpr TBloco kTipoServico = kTipoCTe.AoLado(110);
+constexpr TBloco kTomador = kTipoServico.AoLado(kEmitente.Direita() - kTipoServico.Direita());
+constexpr TBloco kLogoExpandido{kEmitente.l, kEmitente.t, kEmitente.w - 1, kTipoCTe.t - kEmitente.t};
+constexpr TBloco kNomeEmitente{kLogo.Direita() + 3, kEmitente.t + 3, kEmitente.Direita() - kLogo.Direita() - 7, 0};
+constexpr TBloco kIdentificacao = kEmitente.AoLado(kLarguraBanda - kEmitente.w);
+constexpr TBloco kLinhaIdentificacao{kIdentificacao.l, 16, kIdentificacao.w, 24};
+constexpr TBloco kProtocolo{kIdentificacao.l, kTipoCTe.t, kIdentificacao.w, kTipoCTe.h};
+// Parties: the operation row over sender and consignee; shipper and receiver in a band of their own.
+constexpr int kAlturaPartes = 76;
+constexpr TBloco kCFOP{0, 0, 248, 20};
+constexpr TBloco kOrigem = kCFOP.AoLado(247);
+constexpr TBloco kDestino = kOrigem.AoLado(kLarguraBanda - kOrigem.Direita());
+constexpr TBloco kRemetente{0, kCFOP.Base(), kLarguraBanda / 2, kAlturaPartes - kCFOP.Base()};
+constexpr TBloco kDestinatario = kRemetente.AoLado(kLarguraBanda - kRemetente.w);
+constexpr TBloco kExpedidor = kRemetente.Descido(-kRemetente.t);
+constexpr TBloco kRecebedor = kExpedidor.AoLado(kDestinatario.w);
+constexpr int kPassoParte = 9;
+// Cargo: the product row, the quantities beside the first insurance, the ICMS row.
+constexpr int kAlturaCarga = 60;
+constexpr TBloco kProduto{0, 0, 260, 18};
+constexpr TBloco kOutras = kProduto.AoLado(300);
+constexpr TBloco kValorCarga = kOutras.AoLado(kLarguraBanda - kOutras.Direita());
+constexpr TBloco kQuantidades{0, kProduto.Base(), 380, 24};
+constexpr TBloco kSeguro = kQuantidades.AoLado(kLarguraBanda - kQuantidades.w);
+constexpr int kLarguraSeguro = 90;
+constexpr TBloco kSituacao{0, kQuantidades.Base(), 222, kAlturaCarga - kQuantidades.Base()};
+// The complemented keys, in two halves under the title.
+constexpr int kAlturaComplemento = 40;
+constexpr TBloco kTituloComplemento{0, 0, kLarguraBanda, 9};
+constexpr TBloco kChavesEsquerda{0, kTituloComplemento.Base(), kLarguraBanda / 2, kAlturaComplemento - 9};
+constexpr TBloco kChavesDireita = kChavesEsquerda.AoLado(kLarguraBanda - kChavesEsquerda.w);
+// The components in three columns with the totals at their right; the band grows with them.
+constexpr int kAlturaValores = 40;
+constexpr TBloco kComponentes{0, 0, 555, kAlturaValores};
+constexpr TBloco kValorTotal = kComponentes.AoLado(kLarguraBanda - kComponentes.w).ComAltura(20);
+constexpr int kLarguraComponente = 185, kTopoComponentes = 9, kAlturaComponentes = 30;
+// The documents table: in each half, the type, the issuer or key and the number.
+constexpr int kAlturaTituloItens = 11, kAlturaItem = 14;
+constexpr int kMetadeItens = kLarguraBanda / 2;
+constexpr int kColunaTipo = 2, kColunaEmitente = 70, kColunaDocumento = 200;
+// The air modal: a title row and three rows of boxes.
+constexpr int kTituloAereo = 10;
+constexpr int kLinhasAereo[3][2] = {{kTituloAereo, 18}, {kTituloAereo + 18, 18}, {kTituloAereo + 36, 20}};
+constexpr int kAlturaAereo = kLinhasAereo[2][0] + kLinhasAereo[2][1];
+// Observations: the road data, the notes, the authority's notes.
+constexpr int kAlturaObs = 56;
+constexpr TBloco kRodoviario{0, 0, 185, kAlturaObs};
+constexpr TBloco kObservacoes = kRodoviario.AoLado(375);
+constexpr TBloco kFisco = kObservacoes.AoLado(kLarguraBanda - kObservacoes.Direita());
+// Footer.
+constexpr int kAlturaRodape = 13;
+constexpr TBloco kImpressao{0, 1, 300, 0};
+constexpr TBloco kSistema = kImpressao.AoLado(kLarguraBanda - kImpressao.w);
+}  // namespace a5
+}  // namespace
+
 void TfrmDACTeRLRetratoA5::Montar() {
+  namespace k = a5;
   rpt::TReport& r = RLCTe();
   const TCTe& c = *fpCTe;
   const TVAZaCTeDACTeRL& d = *fpDACTe;
@@ -1356,42 +1712,48 @@ void TfrmDACTeRLRetratoA5::Montar() {
     return Rotulo(b, l + 2, t + (h < 20 ? 7 : 8), w - 4, "", h < 20 ? std::min(size, kValor - 1) : size, bold);
   };
 
+  // A party block of the compact bands.
+  auto parte = [](rpt::TBand& b, const TBloco& x, const char* titulo, const char* pais) {
+    return BlocoParte(b, x.l, x.t, x.w, titulo, pais, k::kPassoParte, kValor - 1, x.h);
+  };
+
   // Receipt stubs: the standard one at the top or after the documents, the
   // air one at the top; none with the stub on the left.
   const bool esquerda = d.PosCanhoto == dfe::TPosRecibo::prEsquerda;
   auto recibo = [&](rpt::TBandType tipo, const char* nome) -> rpt::TBand& {
-    rpt::TBand& b = r.AddBand(tipo, 36, nome);
-    Quadro(b, 0, 0, kLargura, 36);
-    Rotulo(b, 3, 1, 736, kDeclaracaoRecibo);
-    LinhaH(b, 0, 10, kLargura);
-    Rotulo(b, 3, 12, 150, "NOME");
-    Rotulo(b, 3, 24, 150, "RG");
-    LinhaV(b, 160, 10, 26);
-    Rotulo(b, 163, 12, 150, "ASSINATURA / CARIMBO");
-    LinhaV(b, 330, 10, 26);
-    Rotulo(b, 333, 12, 125, "CHEGADA DATA/HORA   __/__/__    __:__");
-    Rotulo(b, 333, 24, 125, "SAÍDA DATA/HORA   __/__/__    __:__");
-    LinhaV(b, 460, 10, 26);
-    Rotulo(b, 463, 11, 276, "CT-E", kValor, true, rpt::TAlignment::taCenter);
-    Rotulo(b, 463, 23, 140, "N° " + numero, kValor, true);
-    Rotulo(b, 610, 23, 120, "SÉRIE: " + serie, kValor, true);
+    rpt::TBand& b = r.AddBand(tipo, k::kAlturaRecibo, nome);
+    Quadro(b, 0, 0, kLargura, k::kAlturaRecibo);
+    Rotulo(b, k::kDeclaracao.l + 3, k::kDeclaracao.t + 1, k::kDeclaracao.w - 6, kDeclaracaoRecibo);
+    LinhaH(b, k::kDeclaracao.l, k::kDeclaracao.Base(), k::kDeclaracao.w);
+    Rotulo(b, k::kNome.l + 3, k::kNome.t + 2, 150, "NOME");
+    Rotulo(b, k::kNome.l + 3, k::kNome.t + 14, 150, "RG");
+    LinhaV(b, k::kAssinatura.l, k::kAssinatura.t, k::kAssinatura.h);
+    Rotulo(b, k::kAssinatura.l + 3, k::kAssinatura.t + 2, 150, "ASSINATURA / CARIMBO");
+    LinhaV(b, k::kDatas.l, k::kDatas.t, k::kDatas.h);
+    Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 2, 125, "CHEGADA DATA/HORA   __/__/__    __:__");
+    Rotulo(b, k::kDatas.l + 3, k::kDatas.t + 14, 125, "SAÍDA DATA/HORA   __/__/__    __:__");
+    LinhaV(b, k::kDocumento.l, k::kDocumento.t, k::kDocumento.h);
+    Rotulo(b, k::kDocumento.l + 3, k::kDocumento.t + 1, k::kDocumento.w - 6, "CT-E", kValor, true,
+           rpt::TAlignment::taCenter);
+    Rotulo(b, k::kDocumento.l + 3, k::kDocumento.t + 13, 140, "N° " + numero, kValor, true);
+    Rotulo(b, k::kDocumento.l + 150, k::kDocumento.t + 13, 120, "SÉRIE: " + serie, kValor, true);
     return b;
   };
   if (aereo && !esquerda) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 62, "rlb_01_Recibo_Aereo");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaReciboAereo, "rlb_01_Recibo_Aereo");
     b.Enabled = normal;
     pagina1(b);
-    Quadro(b, 0, 0, kLargura, 62);
-    Rotulo(b, 3, 1, 736, kDeclaracaoRecibo);
-    Memo(b, 3, 9, 736, 9, kCaption, false).SetText(kResponsabilidadeAerea);
-    for (int k = 0; k < 2; ++k) {
-      const int l = k * 371;
-      Quadro(b, l, 19, 371, 43);
-      Rotulo(b, l + 3, 20, 200, k == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
-      Rotulo(b, l + 3, 29, 180, "NOME");
-      Rotulo(b, l + 190, 29, 170, "RG");
-      Rotulo(b, l + 3, 46, 180, "DATA / HORA");
-      Rotulo(b, l + 190, 46, 170, "ASSINATURA");
+    Quadro(b, 0, 0, kLargura, k::kAlturaReciboAereo);
+    Rotulo(b, 3, 1, kLargura - 6, kDeclaracaoRecibo);
+    Memo(b, 3, 9, kLargura - 6, 9, kCaption, false).SetText(kResponsabilidadeAerea);
+    for (int i = 0; i < 2; ++i) {
+      const TBloco p{k::kParteAerea.l + i * k::kParteAerea.w, k::kParteAerea.t, k::kParteAerea.w, k::kParteAerea.h};
+      Quadro(b, p);
+      Rotulo(b, p.l + 3, p.t + 1, 200, i == 0 ? "EXPEDIDOR / REMETENTE" : "DESTINATÁRIO / RECEBEDOR", kCaption, true);
+      Rotulo(b, p.l + 3, p.t + 10, 180, "NOME");
+      Rotulo(b, p.l + 190, p.t + 10, 170, "RG");
+      Rotulo(b, p.l + 3, p.t + 27, 180, "DATA / HORA");
+      Rotulo(b, p.l + 190, p.t + 27, 170, "ASSINATURA");
     }
   } else if (!aereo && d.PosCanhoto == dfe::TPosRecibo::prCabecalho) {
     rpt::TBand& b = recibo(rpt::TBandType::btHeader, "rlb_01_Recibo");
@@ -1401,19 +1763,19 @@ void TfrmDACTeRLRetratoA5::Montar() {
 
   // Header (every page).
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 100, "rlb_02_Cabecalho");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaCabecalho, "rlb_02_Cabecalho");
     todas(b);
-    Quadro(b, 0, 0, 330, 100);
-    auto& logo = b.AddImage(3, 3, 90, 56);
+    Quadro(b, k::kEmitente);
+    auto& logo = b.AddImage(k::kLogo.l, k::kLogo.t, k::kLogo.w, k::kLogo.h);
     logo.Stretch = logo.Center = logo.Proportional = true;
     // A logo that cannot be read is left out; the document still prints.
     const bool temLogo = !util::Trim(d.Logo).empty() && TDFeReportFortes::CarregarLogo(logo, d.Logo);
     if (d.ExpandeLogoMarca && temLogo) {
-      logo.SetBounds(0, 0, 329, 76);
+      logo.SetBounds(k::kLogoExpandido.l, k::kLogoExpandido.t, k::kLogoExpandido.w, k::kLogoExpandido.h);
       TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig());
     } else {
-      auto& nome = NomeEmitente(b, 96, 3, 230, 8, c.emit.xNome);
-      auto& dados = DadosEmitente(b, nome, 74, kValor - 1);
+      auto& nome = NomeEmitente(b, k::kNomeEmitente.l, k::kNomeEmitente.t, k::kNomeEmitente.w, 8, c.emit.xNome);
+      auto& dados = DadosEmitente(b, nome, k::kTipoCTe.t - 2, kValor - 1);
       const auto& e = c.emit.enderEmit;
       dados.Add(e.xLgr + (e.nro != "0" ? ", " + e.nro : ""));
       if (!e.xCpl.empty()) dados.Add(e.xCpl);
@@ -1424,26 +1786,36 @@ void TfrmDACTeRLRetratoA5::Montar() {
       if (!util::Trim(d.Site).empty()) dados.Add(d.Site);
     }
     const auto toma = c.ide.toma4.xNome.empty() ? c.ide.toma03.Toma : c.ide.toma4.toma;
-    Caixa(b, 0, 76, 110, 24, "TIPO DO CT-E", kValorCaixa).Caption = cte::tpCTToStrText(c.ide.tpCTe);
-    Caixa(b, 110, 76, 110, 24, "TIPO DO SERVIÇO", kValorCaixa).Caption = cte::TpServToStrText(c.ide.tpServ);
-    Caixa(b, 220, 76, 110, 24, "TOMADOR DO SERVIÇO", kValorCaixa).Caption = cte::TpTomadorToStrText(toma);
-    Quadro(b, 330, 0, 412, 100);
-    Rotulo(b, 333, 1, 120, "DACTE", 11, true, rpt::TAlignment::taCenter);
-    Rotulo(b, 455, 1, 284, "MODAL: " + dfe::TpModalToStrText(c.ide.modal), kValor, true, rpt::TAlignment::taCenter);
-    struct Col { int l, w; const char* cap; std::string val; };
-    const Col cols[] = {{330, 40, "MODELO", std::to_string(c.ide.modelo)}, {370, 35, "SÉRIE", serie},
-                        {405, 70, "NÚMERO", numero}, {475, 40, "FOLHA", ""},
-                        {515, 227, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)}};
-    for (const auto& k : cols) Caixa(b, k.l, 16, k.w, 24, k.cap, kValorCaixa).Caption = k.val;
-    auto& folha = b.AddSystemInfo(477, 27, 36, 12, rpt::TInfoType::itPageOfPages);
+    Caixa(b, k::kTipoCTe, "TIPO DO CT-E", kValorCaixa).Caption = cte::tpCTToStrText(c.ide.tpCTe);
+    Caixa(b, k::kTipoServico, "TIPO DO SERVIÇO", kValorCaixa).Caption = cte::TpServToStrText(c.ide.tpServ);
+    Caixa(b, k::kTomador, "TOMADOR DO SERVIÇO", kValorCaixa).Caption = cte::TpTomadorToStrText(toma);
+    constexpr TBloco id = k::kIdentificacao;
+    Quadro(b, id);
+    Rotulo(b, id.l + 3, id.t + 1, 120, "DACTE", 11, true, rpt::TAlignment::taCenter);
+    Rotulo(b, id.l + 125, id.t + 1, id.w - 128, "MODAL: " + dfe::TpModalToStrText(c.ide.modal), kValor, true,
+           rpt::TAlignment::taCenter);
+    // The row's boxes, each from the left of the one before; the last takes the rest.
+    struct Col { int w; const char* cap; std::string val; };
+    constexpr TBloco linha = k::kLinhaIdentificacao;
+    const Col cols[] = {{40, "MODELO", std::to_string(c.ide.modelo)}, {35, "SÉRIE", serie},
+                        {70, "NÚMERO", numero}, {40, "FOLHA", ""},
+                        {linha.w - 185, "DATA E HORA DE EMISSÃO", DataHora(c.ide.dhEmi)}};
+    int l = linha.l, folhaL = 0;
+    for (const auto& col : cols) {
+      Caixa(b, l, linha.t, col.w, linha.h, col.cap, kValorCaixa).Caption = col.val;
+      if (&col == &cols[3]) folhaL = l;  // the page count goes in "FOLHA"
+      l += col.w;
+    }
+    auto& folha = b.AddSystemInfo(folhaL + 2, linha.t + 11, 36, 12, rpt::TInfoType::itPageOfPages);
     folha.Digits = 2;
     folha.Font = Fonte(kValorCaixa);
-    b.AddBarcode(350, 42, 370, 22).Caption = chave;
-    Rotulo(b, 333, 64, 404, "Chave de acesso " + dfe::FormatarChaveAcesso(chave), kValor, true,
-           rpt::TAlignment::taCenter);
-    Quadro(b, 330, 76, 412, 24);
-    auto& cap = Rotulo(b, 333, 77, 404, "N° PROTOCOLO");
-    auto& prot = Rotulo(b, 333, 86, 404, "", 8, true, rpt::TAlignment::taCenter);
+    b.AddBarcode(id.l + 20, linha.Base() + 2, id.w - 42, 22).Caption = chave;
+    Rotulo(b, id.l + 3, k::kProtocolo.t - 12, id.w - 8, "Chave de acesso " + dfe::FormatarChaveAcesso(chave), kValor,
+           true, rpt::TAlignment::taCenter);
+    constexpr TBloco pr = k::kProtocolo;
+    Quadro(b, pr);
+    auto& cap = Rotulo(b, pr.l + 3, pr.t + 1, pr.w - 8, "N° PROTOCOLO");
+    auto& prot = Rotulo(b, pr.l + 3, pr.t + 10, pr.w - 8, "", 8, true, rpt::TAlignment::taCenter);
     using E = dfe::TpcnTipoEmissao;
     const int cStat = c.procCTe.cStat;
     bool escrever = false;
@@ -1468,45 +1840,50 @@ void TfrmDACTeRLRetratoA5::Montar() {
 
   // Parties (page 1): sender and consignee, then shipper and receiver when there are any.
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 76, "rlb_03_DadosDACTe");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaPartes, "rlb_03_DadosDACTe");
     pagina1(b);
-    caixa(b, 0, 0, 248, 20, "CFOP - NATUREZA DA OPERAÇÃO").Caption =
-        util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
-    caixa(b, 248, 0, 247, 20, "ORIGEM DA PRESTAÇÃO").Caption =
+    auto caixaDe = [&](const TBloco& x, const char* cap) -> rpt::TRLLabel& { return caixa(b, x.l, x.t, x.w, x.h, cap); };
+    caixaDe(k::kCFOP, "CFOP - NATUREZA DA OPERAÇÃO").Caption = util::IntToStrZero(c.ide.CFOP, 4) + " - " + c.ide.natOp;
+    caixaDe(k::kOrigem, "ORIGEM DA PRESTAÇÃO").Caption =
         c.ide.xMunIni + " - " + c.ide.UFIni + " - " + CodigoMunicipio(c.ide.cMunIni);
-    caixa(b, 495, 0, 247, 20, "DESTINO DA PRESTAÇÃO").Caption =
+    caixaDe(k::kDestino, "DESTINO DA PRESTAÇÃO").Caption =
         c.ide.xMunFim + " - " + c.ide.UFFim + " - " + CodigoMunicipio(c.ide.cMunFim);
-    PreencherParte(BlocoParte(b, 0, 20, 371, "REMETENTE", "PAÍS", 9, kValor - 1, 56), c.rem, c.rem.enderReme);
-    PreencherParte(BlocoParte(b, 371, 20, 371, "DESTINATÁRIO", "PAÍS", 9, kValor - 1, 56), c.dest, c.dest.enderDest);
+    PreencherParte(parte(b, k::kRemetente, "REMETENTE", "PAÍS"), c.rem, c.rem.enderReme);
+    PreencherParte(parte(b, k::kDestinatario, "DESTINATÁRIO", "PAÍS"), c.dest, c.dest.enderDest);
   }
   if (!c.exped.xNome.empty() || !c.receb.xNome.empty()) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 56, "rlb_03_DadosRedespachoExpedidor");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kExpedidor.h, "rlb_03_DadosRedespachoExpedidor");
     pagina1(b);
-    const TParte ex = BlocoParte(b, 0, 0, 371, "EXPEDIDOR", "PAIS", 9, kValor - 1, 56);
+    const TParte ex = parte(b, k::kExpedidor, "EXPEDIDOR", "PAIS");
     if (!c.exped.xNome.empty()) PreencherParte(ex, c.exped, c.exped.enderExped);
-    const TParte rc = BlocoParte(b, 371, 0, 371, "RECEBEDOR", "PAIS", 9, kValor - 1, 56);
+    const TParte rc = parte(b, k::kRecebedor, "RECEBEDOR", "PAIS");
     if (!c.receb.xNome.empty()) PreencherParte(rc, c.receb, c.receb.enderReceb);
   }
 
   // Cargo, first insurance and ICMS (page 1, normal CT-e).
   if (normal) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 60, "rlb_04_DadosNotaFiscal");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaCarga, "rlb_04_DadosNotaFiscal");
     pagina1(b);
+    auto caixaDe = [&](const TBloco& x, const char* cap, double tamanho = kValorCaixa,
+                       bool negrito = false) -> rpt::TRLLabel& {
+      return caixa(b, x.l, x.t, x.w, x.h, cap, tamanho, negrito);
+    };
     const auto& carga = c.infCTeNorm.infCarga;
-    caixa(b, 0, 0, 260, 18, "PRODUTO PREDOMINANTE").Caption = carga.proPred;
-    caixa(b, 260, 0, 300, 18, "OUTRAS CARACTERÍSTICAS DA CARGA").Caption = carga.xOutCat;
+    caixaDe(k::kProduto, "PRODUTO PREDOMINANTE").Caption = carga.proPred;
+    caixaDe(k::kOutras, "OUTRAS CARACTERÍSTICAS DA CARGA").Caption = carga.xOutCat;
     // Filled as on A4: a box left empty reads as a value of nothing.
-    auto& vc = caixa(b, 560, 0, 182, 18, "VALOR TOTAL DA MERCADORIA", kValor, true);
+    auto& vc = caixaDe(k::kValorCarga, "VALOR TOTAL DA MERCADORIA", kValor, true);
     vc.Caption = Valor2(carga.vCarga);
     vc.Alignment = rpt::TAlignment::taRightJustify;
     const char* caps[] = {"PESO BRUTO (Kg)", "PESO BASE CÁLC. (Kg)", "PESO AFERIDO (Kg)", "CUBAGEM (M3)",
                           "QTDE. VOLUMES (Unid)"};
-    const int larguras[] = {70, 82, 76, 64, 88};
+    const int larguras[] = {70, 82, 76, 64, 88};  // as wide together as kQuantidades
+    constexpr TBloco qt = k::kQuantidades;
     rpt::TRLMemo* q[5];
-    for (int k = 0, l = 0; k < 5; l += larguras[k++]) {
-      Quadro(b, l, 18, larguras[k], 24);
-      Rotulo(b, l + 2, 19, larguras[k] - 4, caps[k]);
-      q[k] = &Memo(b, l + 2, 25, larguras[k] - 4, 17, kCaption, false);
+    for (int i = 0, l = qt.l; i < 5; l += larguras[i++]) {
+      Quadro(b, l, qt.t, larguras[i], qt.h);
+      Rotulo(b, l + 2, qt.t + 1, larguras[i] - 4, caps[i]);
+      q[i] = &Memo(b, l + 2, qt.t + 7, larguras[i] - 4, qt.h - 7, kCaption, false);
     }
     Quantidades(c, q, true);
     const bool temSeguro = c.infCTeNorm.seg.Count() > 0;
@@ -1515,87 +1892,98 @@ void TfrmDACTeRLRetratoA5::Montar() {
                          {"RESPONSÁVEL", sg ? cte::TpRspSeguroToStrText(sg->respSeg) : ""},
                          {"NÚMERO DA APÓLICE", sg ? sg->nApol : ""},
                          {"NÚMERO DA AVERBAÇÃO", sg ? sg->nAver : ""}};
-    for (int k = 0; k < 4; ++k) {
-      const int l = 380 + k * 90;
-      caixa(b, l, 18, k == 3 ? kLargura - l : 90, 24, segs[k].cap, kValor - 1).Caption = segs[k].val;
+    constexpr TBloco sg4 = k::kSeguro;
+    for (int i = 0; i < 4; ++i) {
+      const int l = sg4.l + i * k::kLarguraSeguro;
+      caixa(b, l, sg4.t, i == 3 ? sg4.Direita() - l : k::kLarguraSeguro, sg4.h, segs[i].cap, kValor - 1).Caption =
+          segs[i].val;
     }
     const TCelulasICMS cel = CelulasICMS(c, v300);
-    caixa(b, 0, 42, 222, 18, "SITUAÇÃO TRIBUTÁRIA").Caption = dfe::CSTICMSToStrTagPosText(c.imp.ICMS.SituTrib);
+    constexpr TBloco sit = k::kSituacao;
+    caixaDe(sit, "SITUAÇÃO TRIBUTÁRIA").Caption = dfe::CSTICMSToStrTagPosText(c.imp.ICMS.SituTrib);
     std::vector<Col5> icms = {{"BASE DE CÁLCULO", cel.bc}, {"ALÍQ. ICMS", cel.aliq}, {"VALOR ICMS", cel.vicms}};
     // From layout 3.00 the ICMS ST column is gone and the reduction takes its place.
     if (!v300) icms.push_back({"ICMS ST", cel.st});
     icms.insert(v300 ? icms.end() : icms.end() - 1, Col5{"% RED.BC.CALC.", cel.red});
-    const int w = (kLargura - 222) / static_cast<int>(icms.size());
-    for (size_t k = 0; k < icms.size(); ++k) {
-      const int l = 222 + static_cast<int>(k) * w;
-      auto& x = caixa(b, l, 42, k + 1 == icms.size() ? kLargura - l : w, 18, icms[k].cap);
-      x.Caption = icms[k].val;
+    // The ICMS boxes share what the situation leaves of the row.
+    const int w = (kLargura - sit.Direita()) / static_cast<int>(icms.size());
+    for (size_t i = 0; i < icms.size(); ++i) {
+      const int l = sit.Direita() + static_cast<int>(i) * w;
+      auto& x = caixa(b, l, sit.t, i + 1 == icms.size() ? kLargura - l : w, sit.h, icms[i].cap);
+      x.Caption = icms[i].val;
       x.Alignment = rpt::TAlignment::taRightJustify;
     }
   }
 
   // Keys of the complemented CT-e (page 1).
   if (c.ide.tpCTe == cte::TpcteTipoCTe::tcComplemento) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 40, "rlb_05_Complemento");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaComplemento, "rlb_05_Complemento");
     pagina1(b);
-    Quadro(b, 0, 0, kLargura, 40);
-    Rotulo(b, 0, 1, kLargura, "CT-e COMPLEMENTADO", kCaption, true, rpt::TAlignment::taCenter);
-    LinhaH(b, 0, 9, kLargura);
-    LinhaV(b, 371, 9, 31);
-    Rotulo(b, 2, 10, 360, "CHAVE DO CT-E COMPLEMENTADO");
-    Rotulo(b, 373, 10, 360, "CHAVE DO CT-E COMPLEMENTADO");
-    auto& esq = Memo(b, 2, 18, 365, 21, kValorCaixa, false);
-    auto& dir = Memo(b, 373, 18, 365, 21, kValorCaixa, false);
-    ChavesComplementadas(c, esq, dir);
+    Quadro(b, 0, 0, kLargura, k::kAlturaComplemento);
+    Rotulo(b, k::kTituloComplemento.l, k::kTituloComplemento.t + 1, k::kTituloComplemento.w, "CT-e COMPLEMENTADO",
+           kCaption, true, rpt::TAlignment::taCenter);
+    LinhaH(b, k::kTituloComplemento.l, k::kTituloComplemento.Base(), k::kTituloComplemento.w);
+    LinhaV(b, k::kChavesDireita.l, k::kChavesDireita.t, k::kChavesDireita.h);
+    rpt::TRLMemo* metade[2];
+    int i = 0;
+    for (const TBloco& h : {k::kChavesEsquerda, k::kChavesDireita}) {
+      Rotulo(b, h.l + 2, h.t + 1, 360, "CHAVE DO CT-E COMPLEMENTADO");
+      metade[i++] = &Memo(b, h.l + 2, h.t + 9, 365, h.h - 10, kValorCaixa, false);
+    }
+    ChavesComplementadas(c, *metade[0], *metade[1]);
   }
 
   // Value components and totals (page 1). Four lines a column hold twelve
   // components; more lengthen the block rather than go unprinted.
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, 40, "rlb_06_ValorPrestacao");
+    constexpr TBloco cp = k::kComponentes, vtot = k::kValorTotal;
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btHeader, k::kAlturaValores, "rlb_06_ValorPrestacao");
     pagina1(b);
-    Rotulo(b, 2, 1, 400, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true);
+    Rotulo(b, cp.l + 2, cp.t + 1, 400, "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", kCaption, true);
     rpt::TRLMemo *nomes[3], *valores[3];
-    for (int k = 0; k < 3; ++k) {
-      nomes[k] = &Memo(b, 2 + k * 185, 9, 110, 30, kCaption, false);
-      valores[k] = &Memo(b, 114 + k * 185, 9, 66, 30, kCaption, false);
-      valores[k]->Alignment = rpt::TAlignment::taRightJustify;
+    for (int i = 0; i < 3; ++i) {
+      const int l = cp.l + i * k::kLarguraComponente;
+      nomes[i] = &Memo(b, l + 2, k::kTopoComponentes, 110, k::kAlturaComponentes, kCaption, false);
+      valores[i] = &Memo(b, l + 114, k::kTopoComponentes, 66, k::kAlturaComponentes, kCaption, false);
+      valores[i]->Alignment = rpt::TAlignment::taRightJustify;
     }
-    for (int k = 0; k < c.vPrest.Comp.Count(); ++k) {
-      nomes[k % 3]->Add(c.vPrest.Comp[k].xNome);
-      valores[k % 3]->Add(Valor2(c.vPrest.Comp[k].vComp));
+    for (int i = 0; i < c.vPrest.Comp.Count(); ++i) {
+      nomes[i % 3]->Add(c.vPrest.Comp[i].xNome);
+      valores[i % 3]->Add(Valor2(c.vPrest.Comp[i].vComp));
     }
-    int alturaComp = 30;
+    int alturaComp = k::kAlturaComponentes;
     for (auto* m : nomes) alturaComp = std::max(alturaComp, m->MeasuredHeight() + 1);
-    for (int k = 0; k < 3; ++k) nomes[k]->Height = valores[k]->Height = alturaComp;
-    b.Height = std::max(40, 9 + alturaComp + 1);
-    Quadro(b, 0, 0, 555, b.Height);
-    auto& vt = Caixa(b, 555, 0, 187, 20, "VALOR TOTAL DO SERVIÇO", kValor, true);
+    for (int i = 0; i < 3; ++i) nomes[i]->Height = valores[i]->Height = alturaComp;
+    b.Height = std::max(k::kAlturaValores, k::kTopoComponentes + alturaComp + 1);
+    Quadro(b, cp.l, cp.t, cp.w, b.Height);
+    auto& vt = Caixa(b, vtot, "VALOR TOTAL DO SERVIÇO", kValor, true);
     vt.Caption = Valor2(c.vPrest.vTPrest);
     vt.Alignment = rpt::TAlignment::taRightJustify;
-    auto& vr = Caixa(b, 555, 20, 187, b.Height - 20, "VALOR A RECEBER", kValor, true);
+    auto& vr = Caixa(b, vtot.Abaixo(b.Height - vtot.Base()), "VALOR A RECEBER", kValor, true);
     vr.Caption = Valor2(c.vPrest.vRec);
     vr.Alignment = rpt::TAlignment::taRightJustify;
   }
 
   // Documents table: captions on every page, four rows per page.
   {
-    rpt::TBand& h = r.AddBand(rpt::TBandType::btColumnHeader, 11, "rlb_07_HeaderItens");
+    rpt::TBand& h = r.AddBand(rpt::TBandType::btColumnHeader, k::kAlturaTituloItens, "rlb_07_HeaderItens");
     todas(h);
-    Quadro(h, 0, 0, kLargura, 11);
-    for (int k = 0; k < 2; ++k) {
-      Rotulo(h, 2 + k * 371, 1, 60, "TP DOC.");
-      Rotulo(h, 70 + k * 371, 1, 128, "CNPJ/CPF EMITENTE");
-      Rotulo(h, 200 + k * 371, 1, 160, "SÉRIE/NRO. DOCUMENTO");
+    Quadro(h, 0, 0, kLargura, k::kAlturaTituloItens);
+    for (int i = 0; i < 2; ++i) {
+      const int l = i * k::kMetadeItens;
+      Rotulo(h, l + k::kColunaTipo, 1, 60, "TP DOC.");
+      Rotulo(h, l + k::kColunaEmitente, 1, 128, "CNPJ/CPF EMITENTE");
+      Rotulo(h, l + k::kColunaDocumento, 1, 160, "SÉRIE/NRO. DOCUMENTO");
     }
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, 14, "rlb_08_Itens");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btDetail, k::kAlturaItem, "rlb_08_Itens");
     b.Enabled = normal;
     b.Borders.Bottom = true;
     rpt::TRLLabel* campos[6];
-    for (int k = 0; k < 2; ++k) {
-      campos[k * 3] = &Rotulo(b, 2 + k * 371, 2, 66, "", kValor - 1);
-      campos[k * 3 + 1] = &Rotulo(b, 70 + k * 371, 2, 128, "", kValor - 1);
-      campos[k * 3 + 2] = &Rotulo(b, 200 + k * 371, 2, 168, "", kValor - 1);
+    for (int i = 0; i < 2; ++i) {
+      const int l = i * k::kMetadeItens;
+      campos[i * 3] = &Rotulo(b, l + k::kColunaTipo, 2, 66, "", kValor - 1);
+      campos[i * 3 + 1] = &Rotulo(b, l + k::kColunaEmitente, 2, 128, "", kValor - 1);
+      campos[i * 3 + 2] = &Rotulo(b, l + k::kColunaDocumento, 2, 168, "", kValor - 1);
     }
     b.BeforePrint = [this, campos](rpt::TBand& band, bool& printIt) {
       const int rec = band.Report().RecordNumber();
@@ -1620,7 +2008,7 @@ void TfrmDACTeRLRetratoA5::Montar() {
       ++Linhas;
       if (Linhas >= 4 && band.Report().RecordNumber() < static_cast<int>(cdsDocumentos.size())) {
         Linhas = 0;
-        band.Height = 14;
+        band.Height = k::kAlturaItem;
         band.Report().NewPage();
       }
     };
@@ -1628,41 +2016,32 @@ void TfrmDACTeRLRetratoA5::Montar() {
 
   // Air modal data (page 1).
   if (aereo) {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, 66, "rlb_12_ModAereo");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, k::kAlturaAereo, "rlb_12_ModAereo");
     b.Enabled = normal;
     b.BeforePrint = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
-    const auto& a = c.infCTeNorm.aereo;
-    Quadro(b, 0, 0, kLargura, 10);
+    Quadro(b, 0, 0, kLargura, k::kTituloAereo);
     Rotulo(b, 0, 1, kLargura, "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", kCaption, true, rpt::TAlignment::taCenter);
-    caixa(b, 0, 10, 371, 18, "CARACTERISTICAS ADICIONAIS DO SERVIÇO").Caption = c.compl_.xCaracSer;
-    caixa(b, 371, 10, 371, 18, "CARACTERISTICAS ADICIONAIS DO TRANSPORTE").Caption = c.compl_.xCaracAd;
-    caixa(b, 0, 28, 150, 18, "NÚMERO OPERACIONAL").Caption = a.nOCA;
-    caixa(b, 150, 28, 60, 18, "TRECHO");
-    caixa(b, 210, 28, 50, 18, "CL").Caption = a.tarifa.CL;
-    caixa(b, 260, 28, 80, 18, "CÓDIGO").Caption = a.tarifa.cTar;
-    caixa(b, 340, 28, 100, 18, "VALOR").Caption = FormatarMascara(a.tarifa.vTar.ToDouble(), ",0.00");
-    caixa(b, 440, 28, 150, 18, "CONTA CORRENTE").Caption = a.IdT;
-    caixa(b, 590, 28, 152, 18, "NÚMERO DA MINUTA").Caption = util::IntToStrZero(a.nMinu, 10);
-    caixa(b, 0, 46, 300, 20, "LOJA OU AGENTE EMISSOR").Caption = a.xLAgEmi;
-    caixa(b, 300, 46, 80, 20, "RETIRA").Caption = c.ide.retira == cte::TpcteRetira::rtSim ? "SIM" : "NÃO";
-    caixa(b, 380, 46, 362, 20, "DADOS RELATIVOS A RETIRADA DA CARGA").Caption = c.ide.xDetRetira;
+    CaixasAereo(c, k::kLinhasAereo, [&](const TBloco& x, const char* cap) -> rpt::TRLLabel& {
+      return caixa(b, x.l, x.t, x.w, x.h, cap);
+    });
   }
 
   // Observations with the status overlay (page 1, at the foot).
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, 56, "rlb_09_Obs");
+    constexpr TBloco ro = k::kRodoviario, ob = k::kObservacoes, fi = k::kFisco;
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btColumnFooter, k::kAlturaObs, "rlb_09_Obs");
     b.AlignToBottom = true;
     b.BeforePrint = [](rpt::TBand& band, bool& printIt) { printIt = band.Report().PageNumber() == 1; };
-    Quadro(b, 0, 0, kLargura, 56);
+    Quadro(b, 0, 0, kLargura, k::kAlturaObs);
     const auto& rodo = c.infCTeNorm.rodo;
-    auto& esq = Memo(b, 2, 2, 180, 52, kCaption, false);
+    auto& esq = Memo(b, ro.l + 2, ro.t + 2, ro.w - 5, ro.h - 4, kCaption, false);
     esq.Add("RNTRC DA EMPRESA: " + rodo.RNTRC);
     esq.Add("CIOT: " + rodo.CIOT);
     esq.Add(std::string("LOTAÇÃO: ") + (rodo.lota == cte::TpcteLotacao::ltSim ? "SIM" : "NÃO"));
     esq.Add("DATA PREVISTA DE ENTREGA: " + (rodo.dPrev.Value() > 0 ? Data(rodo.dPrev) : std::string()));
     esq.Add("ESSE CT-e DE TRANSP. ATENDE LEGISLAÇÃO DE TRANSP. RODO.EM VIGOR");
-    LinhaV(b, 185, 0, 56);
-    Rotulo(b, 188, 1, 370, "Observações - Informações Complementares", kCaption, true);
+    LinhaV(b, ob.l, ob.t, ob.h);
+    Rotulo(b, ob.l + 3, ob.t + 1, ob.w - 5, "Observações - Informações Complementares", kCaption, true);
     std::string texto = QuebrasDeLinha(c.compl_.xObs);
     for (int k = 0; k < c.compl_.ObsCont.Count(); ++k)
       texto += "\n" + QuebrasDeLinha(c.compl_.ObsCont[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsCont[k].xTexto);
@@ -1672,13 +2051,13 @@ void TfrmDACTeRLRetratoA5::Montar() {
       texto += "\nDACTE em Contingência - Impresso em decorrência de problemas técnicos.";
     if (c.ide.tpEmis == E::teDPEC)
       texto += "\nDACTE em Contingência - DPEC regularmente recebida pela Receita Federal do Brasil";
-    Memo(b, 188, 10, 370, 44, kCaption, false).SetText(PontoEVirgula(texto));
-    LinhaV(b, 560, 0, 56);
-    Rotulo(b, 563, 1, 178, "RESERVADO AO FISCO", kCaption, true);
+    Memo(b, ob.l + 3, ob.t + 10, ob.w - 5, ob.h - 12, kCaption, false).SetText(PontoEVirgula(texto));
+    LinhaV(b, fi.l, fi.t, fi.h);
+    Rotulo(b, fi.l + 3, fi.t + 1, fi.w - 4, "RESERVADO AO FISCO", kCaption, true);
     std::string fisco;
     for (int k = 0; k < c.compl_.ObsFisco.Count(); ++k)
       fisco += (k ? "\n" : "") + QuebrasDeLinha(c.compl_.ObsFisco[k].xCampo) + ": " + QuebrasDeLinha(c.compl_.ObsFisco[k].xTexto);
-    Memo(b, 563, 10, 178, 44, kCaption, false).SetText(PontoEVirgula(fisco));
+    Memo(b, fi.l + 3, fi.t + 10, fi.w - 4, fi.h - 12, kCaption, false).SetText(PontoEVirgula(fisco));
     auto& aviso = Rotulo(b, 0, 14, kLargura, "", 18, true, rpt::TAlignment::taCenter);
     aviso.Font.Name = "Arial";
     aviso.Font.Color = 0x9A9A9A;
@@ -1705,10 +2084,11 @@ void TfrmDACTeRLRetratoA5::Montar() {
 
   // Footer.
   {
-    rpt::TBand& b = r.AddBand(rpt::TBandType::btSummary, 13, "rlb_17_Sistema");
+    rpt::TBand& b = r.AddBand(rpt::TBandType::btSummary, k::kAlturaRodape, "rlb_17_Sistema");
     b.AlignToBottom = true;
-    Rotulo(b, 0, 1, 300, "DATA E HORA DA IMPRESSÃO: ", kCaption);
-    Rotulo(b, 300, 1, 442, d.Sistema + " - " + d.Usuario, kCaption, false, rpt::TAlignment::taRightJustify);
+    Rotulo(b, k::kImpressao.l, k::kImpressao.t, k::kImpressao.w, "DATA E HORA DA IMPRESSÃO: ", kCaption);
+    Rotulo(b, k::kSistema.l, k::kSistema.t, k::kSistema.w, d.Sistema + " - " + d.Usuario, kCaption, false,
+           rpt::TAlignment::taRightJustify);
   }
 }
 
@@ -1750,13 +2130,9 @@ void TVAZaCTeDACTeRL::ImprimirDACTe(TCTe* ACTe) {
 
 void TVAZaCTeDACTeRL::Imprimir(const std::vector<TCTe*>& ACTes) {
   if (ACTes.empty()) return;
-  std::vector<std::unique_ptr<TfrmDACTeRL>> forms;
-  std::vector<TDFeReportForm*> job;
-  for (TCTe* c : ACTes) {
-    forms.push_back(CriarForm(*this, *c));
-    job.push_back(forms.back().get());
-  }
-  ImprimirRelatorios(job);
+  TTrabalho job;
+  for (TCTe* c : ACTes) job.Add(CriarForm(*this, *c));
+  ImprimirRelatorios(job.Formularios());
 }
 
 void TVAZaCTeDACTeRL::ImprimirDACTePDF(TCTe* ACTe) {
@@ -1795,14 +2171,9 @@ void TVAZaCTeDACTeRL::ImprimirDACTePDF(TMemoryStream* AStream, TCTe* ACTe) {
 // Always the A4 template. One PDF for all the documents: writing each one
 // over the last would leave the caller the last document only.
 void TVAZaCTeDACTeRL::SalvarPDF(const std::vector<TCTe*>& ACTes, TMemoryStream& AStream) {
-  std::vector<std::unique_ptr<TfrmDACTeRLRetrato>> forms;
-  std::vector<TDFeReportForm*> job;
-  for (TCTe* c : ACTes) {
-    forms.push_back(std::make_unique<TfrmDACTeRLRetrato>(*this, *c));
-    forms.back()->PDFFilter().ShowProgress = MostraStatus;
-    job.push_back(forms.back().get());
-  }
-  SalvarRelatoriosStream(job, AStream);
+  TTrabalho job;
+  for (TCTe* c : ACTes) job.Add(std::make_unique<TfrmDACTeRLRetrato>(*this, *c)).PDFFilter().ShowProgress = MostraStatus;
+  SalvarRelatoriosStream(job.Formularios(), AStream);
 }
 
 }  // namespace print

@@ -486,19 +486,16 @@ void TVAZaMDFeDAMDFeRL::ImprimirDAMDFe(TMDFe* AMDFe) {
 
 void TVAZaMDFeDAMDFeRL::Imprimir(const std::vector<TMDFe*>& AMDFes) {
   if (AMDFes.empty()) return;
-  std::vector<std::unique_ptr<TfrlDAMDFeRLRetrato>> forms;
-  std::vector<TDFeReportForm*> job;
-  for (TMDFe* m : AMDFes) {
-    forms.push_back(std::make_unique<TfrlDAMDFeRLRetrato>(*this, *m));
-    job.push_back(forms.back().get());
-  }
-  ImprimirRelatorios(job);
+  TTrabalho job;
+  for (TMDFe* m : AMDFes) job.Add(std::make_unique<TfrlDAMDFeRLRetrato>(*this, *m));
+  ImprimirRelatorios(job.Formularios());
 }
 
 void TVAZaMDFeDAMDFeRL::ImprimirDAMDFePDF(TMDFe* AMDFe) {
   SetArquivoPDF("");
+  TArquivosPDFExecucao nomes;
   for (TMDFe* m : AMDFe ? std::vector<TMDFe*>{AMDFe} : Carregados()) {
-    const std::string arquivo = NomeArquivoPDF(util::OnlyNumber(m->infMDFe.Id) + "-mdfe.pdf");
+    const std::string arquivo = nomes.Proximo(*this, util::OnlyNumber(m->infMDFe.Id) + "-mdfe.pdf");
     SalvarPDF(*m, arquivo);
     SetArquivoPDF(arquivo);
   }
@@ -511,16 +508,17 @@ void TVAZaMDFeDAMDFeRL::SalvarPDF(TMDFe& AMDFe, const std::string& AFile) {
 
 void TVAZaMDFeDAMDFeRL::ImprimirDAMDFePDF(TMemoryStream* AStream, TMDFe* AMDFe) {
   if (!AStream) throw mdfe::EVAZaMDFeException("AStream precisa estar definido");
-  for (TMDFe* m : AMDFe ? std::vector<TMDFe*>{AMDFe} : Carregados()) {
-    AStream->SetSize(0);
-    SalvarPDF(*m, *AStream);
-  }
+  const std::vector<TMDFe*> lista = AMDFe ? std::vector<TMDFe*>{AMDFe} : Carregados();
+  AStream->SetSize(0);
+  if (!lista.empty()) SalvarPDF(lista, *AStream);
 }
 
-void TVAZaMDFeDAMDFeRL::SalvarPDF(TMDFe& AMDFe, TMemoryStream& AStream) {
-  TfrlDAMDFeRLRetrato form(*this, AMDFe);
-  form.PDFFilter().ShowProgress = MostraStatus;
-  SalvarRelatoriosStream({&form}, AStream);
+// One PDF for all the manifests: writing each one over the last would leave
+// the caller the last manifest only.
+void TVAZaMDFeDAMDFeRL::SalvarPDF(const std::vector<TMDFe*>& AMDFes, TMemoryStream& AStream) {
+  TTrabalho job;
+  for (TMDFe* m : AMDFes) job.Add(std::make_unique<TfrlDAMDFeRLRetrato>(*this, *m)).PDFFilter().ShowProgress = MostraStatus;
+  SalvarRelatoriosStream(job.Formularios(), AStream);
 }
 
 }  // namespace print

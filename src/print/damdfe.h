@@ -61,7 +61,7 @@ public:
   // Several manifests as one job, each numbering its own pages.
   void Imprimir(const std::vector<mdfe::TMDFe*>& AMDFes);
   void SalvarPDF(mdfe::TMDFe& AMDFe, const std::string& AFile);
-  void SalvarPDF(mdfe::TMDFe& AMDFe, TMemoryStream& AStream);
+  void SalvarPDF(const std::vector<mdfe::TMDFe*>& AMDFes, TMemoryStream& AStream);
 
 private:
   mdfe::TVAZaMDFe* Componente() const;

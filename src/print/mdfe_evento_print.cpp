@@ -243,28 +243,21 @@ void TVAZaMDFeDAMDFeRL::ImprimirEVENTOPDF(TMDFe* AMDFe) {
   if (!c) return;
   const auto& eventos = c->EventoMDFe().Evento;
   const std::vector<TMDFe*> carregados = Carregados();
-  std::string lista;
-  for (int k = 0; k < eventos.Count(); ++k) {
-    const auto& ev = eventos[k];
-    const TMDFe* doc = AMDFe;
-    if (!AMDFe) {
-      for (TMDFe* m : carregados)
-        if (util::OnlyNumber(m->infMDFe.Id) == util::OnlyNumber(ev.InfEvento.chMDFe)) {
-          doc = m;
-          break;
+  SalvarPDFsDaExecucao(
+      eventos.Count(), [&](int k) { return util::OnlyNumber(eventos[k].InfEvento.Id) + "-procEventoMDFe.pdf"; },
+      [&](int k, const std::string& arquivo) {
+        const auto& ev = eventos[k];
+        const TMDFe* doc = AMDFe;
+        if (!AMDFe) {
+          for (TMDFe* m : carregados)
+            if (util::OnlyNumber(m->infMDFe.Id) == util::OnlyNumber(ev.InfEvento.chMDFe)) {
+              doc = m;
+              break;
+            }
         }
-    }
-    const std::string arquivo = NomeArquivoPDF(util::OnlyNumber(ev.InfEvento.Id) + "-procEventoMDFe.pdf");
-    TfrmMDFeDAEventoRLRetrato form(*this, ev, doc);
-    try {
-      SalvarRelatorioPDF(form, arquivo);
-    } catch (...) {
-      SetArquivoPDF(lista);  // the files already written stay listed
-      throw;
-    }
-    lista += (lista.empty() ? "" : "\r\n") + arquivo;
-    SetArquivoPDF(lista);
-  }
+        TfrmMDFeDAEventoRLRetrato form(*this, ev, doc);
+        SalvarRelatorioPDF(form, arquivo);
+      });
 }
 
 }  // namespace print

@@ -2,6 +2,7 @@
 // Carries the printer settings over to the report engine, and the print flows
 // every report template shares: print or preview, chained preview, PDF file
 // and PDF stream.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,25 @@ protected:
 private:
   rpt::TReport report_;
   rpt::TPDFFilter filter_;
+};
+
+// The templates of one job of several documents, owned until the job is
+// printed or written: one preview, one print or one PDF stream for all of
+// them, so that no document's PDF is written over another's.
+class TTrabalho {
+public:
+  template <class F>
+  F& Add(std::unique_ptr<F> form) {
+    F& f = *form;
+    job_.push_back(&f);
+    forms_.push_back(std::move(form));
+    return f;
+  }
+  const std::vector<TDFeReportForm*>& Formularios() const { return job_; }
+
+private:
+  std::vector<std::unique_ptr<TDFeReportForm>> forms_;
+  std::vector<TDFeReportForm*> job_;
 };
 
 // Print or preview one template (flow of the single-document prints).

@@ -110,6 +110,17 @@ void ZEVIrAZaReport::AdicionarArquivoPDF(const std::string& v) {
   else arquivoPDF_ += "\r\n" + v;
 }
 
+void ZEVIrAZaReport::SalvarPDFsDaExecucao(int quantos, const std::function<std::string(int)>& nome,
+                                          const std::function<void(int, const std::string&)>& salvar) {
+  SetArquivoPDF("");
+  TArquivosPDFExecucao nomes;
+  for (int i = 0; i < quantos; ++i) {
+    const std::string arquivo = nomes.Proximo(*this, nome(i));
+    salvar(i, arquivo);
+    AdicionarArquivoPDF(arquivo);
+  }
+}
+
 std::string FormatarMascara(double valor, const std::string& mascara) {
   const size_t dot = mascara.find('.');
   const std::string intMask = mascara.substr(0, dot);

@@ -2,6 +2,7 @@
 // The report settings base of every document printer: printer, copies,
 // preview, PDF folder and name, logo, footer texts, margins and the number
 // formats of quantities, unit values and rates.
+#include <functional>
 #include <string>
 
 #include "dfe/code_tables.h"
@@ -104,6 +105,12 @@ protected:
   // Only the printers' PDF exports write ArquivoPDF.
   void SetArquivoPDF(const std::string& v) { arquivoPDF_ = v; }
   void AdicionarArquivoPDF(const std::string& v);
+  // One PDF file per item of a run, `quantos` items: item i under the
+  // default name `nome(i)` (a name already written in the run gets "-2",
+  // "-3" ...), written by `salvar(i, arquivo)`. ArquivoPDF lists the files,
+  // CR LF between them; those already written stay listed when one fails.
+  void SalvarPDFsDaExecucao(int quantos, const std::function<std::string(int)>& nome,
+                            const std::function<void(int, const std::string&)>& salvar);
 
 private:
   bool designing_ = false;

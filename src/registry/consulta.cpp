@@ -1,9 +1,11 @@
 #include "registry/consulta.h"
 
 #include <QString>
+#include <algorithm>
 
 #include "data/dm.h"
 #include "platform/util/text.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace registry {
 
@@ -21,6 +23,43 @@ void ReiniciaTransacao(platform::db::TTransaction& tr) {
 }
 void Encerra(platform::db::TTransaction& tr) {
   if (tr.InTransaction()) tr.Commit();
+}
+
+// The width in characters of a text column; 0 when it is none or unknown.
+int LarguraColuna(platform::db::TTransaction& tr, const std::string& tabela, const std::string& campo) {
+  if (tabela.empty() || campo.empty()) return 0;
+  try {
+    TDataSet meta(tr);
+    meta.SetUpdateTable(tabela, {});
+    return meta.TextLength(campo);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// The longest text Firebird takes as a UTF8 parameter.
+constexpr int kMaiorTexto = 8191;
+
+int Tamanho(const std::string& s) { return static_cast<int>(QString::fromStdString(s).size()); }
+
+bool ComparaTexto(const std::string& condicao) {
+  const std::string c = platform::util::UpperCase(condicao);
+  return c.find(" LIKE ") != std::string::npos || c.find(" STARTING ") != std::string::npos;
+}
+
+// The parameter as a text of its own width: a pattern that with its "%"
+// passes the column's width is compared, not refused as a truncation.
+std::string Moldado(std::string condicao, int largura) {
+  const std::string por = "CAST(:TEXTO AS VARCHAR(" + std::to_string(std::clamp(largura, 1, kMaiorTexto)) + "))";
+  for (size_t p = condicao.find(":TEXTO"); p != std::string::npos; p = condicao.find(":TEXTO", p + por.size()))
+    condicao.replace(p, 6, por);
+  return condicao;
+}
+
+void Informa(data::TDM& dm, app::Mensagem m, const std::vector<std::string>& args, const std::string& detalhes = {}) {
+  const app::TextoMensagem& t = app::Catalogo(m);
+  const auto tipo = t.tipo == app::TipoMensagem::Erro ? data::TDialogKind::Erro : data::TDialogKind::Info;
+  dm.UI().Inform(app::Formata(t.texto, args), std::string(t.titulo), tipo, detalhes);
 }
 }  // namespace
 
@@ -60,15 +99,25 @@ void TConsNovosLogic::FormShow() {
   ds_.Open();
 }
 
+int TConsNovosLogic::LarguraFiltro() {
+  if (largura_ < 0) largura_ = LarguraColuna(ds_.Transaction(), config_.tabela, config_.campoFiltro);
+  return largura_;
+}
+
 void TConsNovosLogic::Filtra(const std::string& texto) {
-  // The pattern's own width, so a text longer than the column matches
-  // nothing instead of failing with a truncation error.
+  // A text longer than the column matches nothing: the box does not take
+  // one, and one set otherwise never reaches the database.
+  const int largura = LarguraFiltro();
+  const bool cabe = Tamanho(texto) <= (largura > 0 ? largura : kMaiorTexto - 2);
+  // The pattern's own width, so the "%" around a text as wide as the column
+  // are compared, not refused as a truncation.
   const std::string padrao = "%" + texto + "%";
-  ds_.SetSQL(config_.sqlBase + config_.juncao + config_.campoFiltro + " LIKE CAST(:TEXTO AS VARCHAR(" +
-             std::to_string(QString::fromStdString(padrao).size()) + "))" +
+  ds_.SetSQL(config_.sqlBase + config_.juncao +
+             (cabe ? config_.campoFiltro + " LIKE CAST(:TEXTO AS VARCHAR(" + std::to_string(Tamanho(padrao)) + "))"
+                   : std::string("1 = 0")) +
              (config_.ordem.empty() ? "" : " ORDER BY " + config_.ordem));
   if (config_.parametros) config_.parametros(ds_);
-  ds_.ParamByName("TEXTO") = padrao;
+  if (cabe) ds_.ParamByName("TEXTO") = padrao;
   ds_.Open();
 }
 
@@ -133,6 +182,14 @@ bool TConsNovoLogic::PulaParaLetra(char c) {
   }
 }
 
+int TConsNovoLogic::LarguraTexto() {
+  if (modo_ < 0 || modo_ >= static_cast<int>(config_.camposModo.size())) return 0;
+  if (larguras_.size() != config_.camposModo.size()) larguras_.assign(config_.camposModo.size(), -1);
+  int& l = larguras_[static_cast<size_t>(modo_)];
+  if (l < 0) l = LarguraColuna(ds_->Transaction(), config_.tabela, config_.camposModo[static_cast<size_t>(modo_)]);
+  return l;
+}
+
 void TConsNovoLogic::BtnOKClick() {
   if (modo_ >= static_cast<int>(config_.consultas.size())) return;
   const TModoConsulta& m = config_.consultas[static_cast<size_t>(modo_)];
@@ -143,14 +200,36 @@ void TConsNovoLogic::BtnOKClick() {
     else if (!m.condicaoVazia.empty()) cond = m.condicaoVazia;
     if (!m.ordemVazia.empty()) ordem = m.ordemVazia;
   }
+  std::string valor;
+  if (cond.find(":TEXTO") != std::string::npos) {
+    // Longer than the column it is compared with, the text can match
+    // nothing: said plainly, before the database would fail on it.
+    // A code compared as a number is the mode's value function's to read.
+    const int largura = LarguraTexto();
+    const bool comoTexto = largura > 0 || ComparaTexto(cond);
+    const int limite = largura > 0 ? largura : kMaiorTexto - 2;
+    if (comoTexto && Tamanho(texto) > limite) {
+      const auto i = static_cast<size_t>(modo_);
+      const std::string rotulo = i < config_.rotulos.size() ? config_.rotulos[i] : config_.modos[i];
+      Informa(dm_, app::Mensagem::TextoLongo, {"O filtro de " + rotulo, std::to_string(limite)});
+      return;
+    }
+    valor = m.valor ? m.valor(texto) : texto;
+    if (comoTexto) cond = Moldado(cond, Tamanho(valor));
+  }
   // The code mode with a text that is no number lists nothing rather than failing.
   std::string sql = config_.sqlBase + (cond.empty() ? "" : config_.juncao + cond) +
                     (ordem.empty() ? "" : " ORDER BY " + ordem);
-  auto& tr = ds_->Transaction();
-  ReiniciaTransacao(tr);
-  ds_->SetSQL(sql);
-  if (cond.find(":TEXTO") != std::string::npos) ds_->ParamByName("TEXTO") = m.valor ? m.valor(texto) : texto;
-  ds_->Open();
+  try {
+    auto& tr = ds_->Transaction();
+    ReiniciaTransacao(tr);
+    ds_->SetSQL(sql);
+    if (cond.find(":TEXTO") != std::string::npos) ds_->ParamByName("TEXTO") = valor;
+    ds_->Open();
+  } catch (const std::exception& e) {
+    // A lost connection and the like: told, the window and its text stay.
+    Informa(dm_, app::Mensagem::ErroGravarRegistro, {e.what()}, e.what());
+  }
 }
 
 bool TConsNovoLogic::Escolhe() {

@@ -30,6 +30,7 @@ struct TConfigConsNovos {
   std::string campoCodigo;       // a row without it is no choice
   std::vector<platform::db::TGridColumn> colunas;
   std::function<void(platform::db::TDataSet&)> parametros;  // binds the base statement's own parameters
+  std::string tabela;            // the table of `campoFiltro`, whose width limits the filter box
 };
 
 class TConsNovosLogic {
@@ -44,6 +45,8 @@ public:
 
   void FormShow();                           // all rows; the first column searches
   void Filtra(const std::string& texto);     // Enter in edtFiltro
+  // The width of the filter column: the longest text the box takes (0: no limit known).
+  int LarguraFiltro();
   bool VisualizaConsultaTitleClick(int coluna);
   // Button1 or a double click: true when the choice went out (the lookup closes).
   bool Escolhe();
@@ -52,6 +55,7 @@ public:
 private:
   platform::db::TDataSet ds_;
   TConfigConsNovos config_;
+  int largura_ = -1;
 };
 
 // A lookup by mode. Each mode gives a condition and an order; the text is
@@ -78,6 +82,10 @@ struct TConfigConsNovo {
   std::string campoLetra;    // a letter typed in the grid goes to the first row whose column begins with it
   std::string campoCodigo;   // a row without it is no choice
   std::vector<platform::db::TGridColumn> colunas;
+  // Per mode, the column of `tabela` its text is compared with: its width is
+  // the longest text the mode takes (none given: no limit known).
+  std::string tabela;
+  std::vector<std::string> camposModo;
 };
 
 class TConsNovoLogic {
@@ -100,6 +108,11 @@ public:
   void SetEdtCons(const std::string& t) { texto_ = t; }
   // EdtConsKeyPress: in the code mode only digits, ".", Backspace and Enter pass.
   bool AceitaTecla(char c) const;
+  // The longest text the current mode takes (the width of its column; 0:
+  // no limit known): the form limits its box to it.
+  int LarguraTexto();
+  // Runs the mode's query; a text longer than the mode's column is refused
+  // with a message, and a database failure is told, before and instead.
   void BtnOKClick();
   // A letter typed in the grid: the first row whose letter column begins with it.
   bool PulaParaLetra(char c);
@@ -112,6 +125,7 @@ private:
   std::unique_ptr<platform::db::TDataSet> proprio_;
   platform::db::TDataSet* ds_;
   std::string sqlOriginal_;
+  std::vector<int> larguras_;  // per mode, -1 until read
   int modo_ = 0;
   std::string ltipo_, texto_;
 };

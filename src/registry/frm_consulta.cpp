@@ -76,6 +76,8 @@ void TfrmConsNovos::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   filtro_->clear();
   logic_.FormShow();
+  // No longer than its column: what does not fit is refused as it is typed or pasted.
+  if (const int l = logic_.LarguraFiltro(); l > 0) filtro_->setMaxLength(l);
   grade_->resizeColumnsToContents();
   filtro_->setFocus();
 }
@@ -171,6 +173,9 @@ void TFrmConsNovo::Modo(int m) {
   combo_->setCurrentIndex(logic_.Modo());
   tipo_->setText(Q(logic_.LTipo()));
   texto_->clear();
+  // As long as the mode's column, and no longer: what does not fit is refused as it is typed or pasted.
+  const int l = logic_.LarguraTexto();
+  texto_->setMaxLength(l > 0 ? l : 32767);
 }
 
 void TFrmConsNovo::showEvent(QShowEvent* e) {

@@ -23,6 +23,8 @@ void MostraLimite(QWidget* w, int maximo) {
 }  // namespace
 
 void AvisaLimite(QLineEdit* edit) {
+  // Its word is this tip: the application's refusal of a long text leaves it be.
+  edit->setProperty("dunel.limiteProprio", true);
   QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
     if (edit->text().size() >= edit->maxLength()) MostraLimite(edit, edit->maxLength());
   });

@@ -71,15 +71,22 @@ const char* const kSQLCTeOS =
 // The authority's answers that deny the use of a CT-e: the number is spent.
 bool Denegado(int cStat) { return cStat == 110 || (cStat >= 301 && cStat <= 306); }
 
-// A "|" or a line break inside a value would split its field or its line:
-// each becomes a blank (a CR LF pair one blank).
+// A "|" or a line break inside a value would split its field or its line, and
+// a TAB or any other control character (C0, DEL, and the C1 range U+0080 to
+// U+009F) has no place in a field: each becomes a blank (a CR LF pair one blank).
 std::string TextoDoCampo(std::string v) {
   std::string r;
   r.reserve(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
-    const char c = v[i];
+    const unsigned char c = static_cast<unsigned char>(v[i]);
     if (c == '\r' && i + 1 < v.size() && v[i + 1] == '\n') continue;
-    r += c == '|' || c == '\r' || c == '\n' ? ' ' : c;
+    if (c == 0xC2 && i + 1 < v.size() && static_cast<unsigned char>(v[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(v[i + 1]) <= 0x9F) {
+      r += ' ';
+      ++i;
+      continue;
+    }
+    r += c == '|' || c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
   }
   return r;
 }
@@ -418,10 +425,9 @@ void TDMSped::Participante() {
 }
 
 // "CT-e série 1 nº 105 de 08/03/2024": how the messages name a document.
-std::string TDMSped::Documento(const char* modelo, const char* emissao) const {
-  const TQuery& q = std::string_view(modelo) == "CT-e" ? *QCTe_ : *QCTeOS_;
-  const TValue dh = q.FieldByName(emissao);
-  return std::string(modelo) + " série " + Texto(q, "SERIE") + " nº " + Texto(q, "NUMERO") +
+std::string TDMSped::Documento(const TQuery& q, const TModeloD100& m) const {
+  const TValue dh = q.FieldByName(m.DT_DOC);
+  return std::string(m.nome) + " série " + Texto(q, "SERIE") + " nº " + Texto(q, "NUMERO") +
          (dh.IsNull() ? std::string() : " de " + util::FormatDateTime("dd/mm/yyyy", dh.AsTDateTime()));
 }
 
@@ -441,124 +447,107 @@ std::string TDMSped::Tomador(const std::string& codigo, const std::string& docum
   return CodPart(codigo);
 }
 
+// Where each model keeps what its D100 and D190 read; the series and number
+// columns are SERIE and NUMERO in both.
+const TDMSped::TModeloD100 TDMSped::kCTe{"CT-e", "57", "DH_EMI", "VALOR_PRESTACAO", "INI_IBGE", "FIM_IBGE",
+                                        "V_ICMS", "BC", "CST", "P_ICMS", "PC_RED_BC"};
+const TDMSped::TModeloD100 TDMSped::kCTeOS{"CT-e OS", "67", "DH_EMISS", "VALOR_PREST", "MUN_INI", "MUN_FIM",
+                                          "IMP_VICMS", "IMP_BC", "IMP_CST", "IMP_PICMS", "IMP_PREDBC"};
+
+// The D100 of one document and, when it is regular, its D190: one heading for
+// every model. Returns the ICMS the document adds to the period.
+Currency TDMSped::LancaD100(const TQuery& q, const TModeloD100& m, const TDocumentoD100& doc) {
+  TRegistroD100& d = EFD_->Bloco_D().RegistroD100New();
+  d.IND_OPER = TVAZaIndOper::tpSaidaPrestacao;
+  d.IND_EMIT = TVAZaIndEmit::edEmissaoPropria;
+  d.COD_MOD = m.COD_MOD;
+  d.IND_FRT = TVAZaIndFrt::tfNenhum;
+  d.SER = Texto(q, "SERIE");
+  d.NUM_DOC = Texto(q, "NUMERO");
+  d.COD_SIT = doc.sit;
+  if (doc.sit != TVAZaCodSit::sdDoctoNumInutilizada) d.CHV_CTE = doc.chave;
+  if (doc.sit != TVAZaCodSit::sdRegular) return {};
+
+  d.IND_FRT = TVAZaIndFrt::tfSemCobrancaFrete;
+  d.COD_PART = doc.part;
+  d.DT_DOC = q.FieldByName(m.DT_DOC).AsTDateTime();
+  d.DT_A_P = d.DT_DOC;
+  d.VL_SERV = Valor(q, m.VL_SERV);
+  d.COD_MUN_ORIG = Texto(q, m.COD_MUN_ORIG);
+  d.COD_MUN_DEST = Texto(q, m.COD_MUN_DEST);
+  d.TP_CT_e = doc.tipo;
+  d.CHV_CTE_REF = doc.chaveRef;
+  d.VL_ICMS = Valor(q, m.VL_ICMS);
+  d.VL_BC_ICMS = Valor(q, m.VL_BC_ICMS);
+  d.VL_DOC = d.VL_SERV;
+
+  TRegistroD190& a = EFD_->Bloco_D().RegistroD190New();
+  a.CST_ICMS = CstIcms(Texto(q, m.CST_ICMS));
+  a.SetCFOP(Texto(q, "CFOP"));
+  a.ALIQ_ICMS = Valor(q, m.ALIQ_ICMS);
+  a.VL_OPR = d.VL_SERV;
+  a.VL_BC_ICMS = d.VL_BC_ICMS;
+  a.VL_ICMS = d.VL_ICMS;
+  a.VL_RED_BC = ValorReducao(a.VL_OPR, q.FieldByName(m.PC_RED_BC));
+  return a.VL_ICMS;
+}
+
 Currency TDMSped::CTe() {
   const TQuery& q = *QCTe_;
-  const std::string chave = Texto(q, "ENVIO_CHAVE");
-  TVAZaCodSit sit;
+  TDocumentoD100 doc;
+  doc.chave = Texto(q, "ENVIO_CHAVE");
   if (Texto(q, "ENVIO_STATUS_CANCELADO") == "S") {
-    sit = Texto(q, "JUSTIFICA_CANCEL") == "INUTILIZADA" ? TVAZaCodSit::sdDoctoNumInutilizada : TVAZaCodSit::sdCancelado;
+    doc.sit = Texto(q, "JUSTIFICA_CANCEL") == "INUTILIZADA" ? TVAZaCodSit::sdDoctoNumInutilizada
+                                                            : TVAZaCodSit::sdCancelado;
   } else if (Texto(q, "ENVIO_STATUS_RECEBIDO") == "S") {
     if (util::Trim(Texto(q, "PROTOCOLO")).empty()) {
-      Pendente(Documento("CT-e", "DH_EMI"), chave, "consta como autorizado, mas sem o protocolo de autorização");
+      Pendente(Documento(q, kCTe), doc.chave, "consta como autorizado, mas sem o protocolo de autorização");
       return {};
     }
-    sit = TVAZaCodSit::sdRegular;
+    doc.sit = TVAZaCodSit::sdRegular;
   } else if (Texto(q, "ENVIO_STATUS_TRANSMITIDA") == "S") {
     // Sent and kept without authorisation: the authority denied it.
-    sit = TVAZaCodSit::sdDoctoDenegado;
+    doc.sit = TVAZaCodSit::sdDoctoDenegado;
   } else {
-    Pendente(Documento("CT-e", "DH_EMI"), chave, "enviado sem autorização (rejeitado ou sem resposta da SEFAZ)");
+    Pendente(Documento(q, kCTe), doc.chave, "enviado sem autorização (rejeitado ou sem resposta da SEFAZ)");
     return {};
   }
 
-  std::string part;
-  if (sit == TVAZaCodSit::sdRegular) {
+  if (doc.sit == TVAZaCodSit::sdRegular) {
     static const char* const kTomador[] = {"COD_REMETENTE", "COD_EXPEDIDOR", "COD_RECEBEDOR", "COD_DESTINATARIO",
                                            "COD_TOMADOR"};
     const TValue com = q.FieldByName("COM_TOMADOR");
     const int tomador = com.IsNull() ? -1 : com.AsInteger(-1);
-    part = Tomador(tomador >= 0 && tomador <= 4 ? CodCliente(q.FieldByName(kTomador[tomador])) : std::string(),
-                   Documento("CT-e", "DH_EMI"));
+    doc.part = Tomador(tomador >= 0 && tomador <= 4 ? CodCliente(q.FieldByName(kTomador[tomador])) : std::string(),
+                       Documento(q, kCTe));
+    doc.tipo = Texto(q, "MODO");
+    const int modo = q.FieldByName("MODO").AsInteger();
+    if (modo == 1 || modo == 2) doc.chaveRef = Texto(q, "CHAVE_REF");
   }
-
-  TRegistroD100& d = EFD_->Bloco_D().RegistroD100New();
-  d.IND_OPER = TVAZaIndOper::tpSaidaPrestacao;
-  d.IND_EMIT = TVAZaIndEmit::edEmissaoPropria;
-  d.COD_MOD = "57";
-  d.IND_FRT = TVAZaIndFrt::tfNenhum;
-  d.SER = Texto(q, "SERIE");
-  d.NUM_DOC = Texto(q, "NUMERO");
-  d.COD_SIT = sit;
-  if (sit != TVAZaCodSit::sdDoctoNumInutilizada) d.CHV_CTE = chave;
-  if (sit != TVAZaCodSit::sdRegular) return {};
-
-  d.IND_FRT = TVAZaIndFrt::tfSemCobrancaFrete;
-  d.COD_PART = part;
-  d.DT_DOC = q.FieldByName("DH_EMI").AsTDateTime();
-  d.DT_A_P = d.DT_DOC;
-  d.VL_SERV = Valor(q, "VALOR_PRESTACAO");
-  d.COD_MUN_ORIG = Texto(q, "INI_IBGE");
-  d.COD_MUN_DEST = Texto(q, "FIM_IBGE");
-  const int modo = q.FieldByName("MODO").AsInteger();
-  d.TP_CT_e = Texto(q, "MODO");
-  if (modo == 1 || modo == 2) d.CHV_CTE_REF = Texto(q, "CHAVE_REF");
-  d.VL_ICMS = Valor(q, "V_ICMS");
-  d.VL_BC_ICMS = Valor(q, "BC");
-  d.VL_DOC = d.VL_SERV;
-
-  TRegistroD190& a = EFD_->Bloco_D().RegistroD190New();
-  a.CST_ICMS = CstIcms(Texto(q, "CST"));
-  a.SetCFOP(Texto(q, "CFOP"));
-  a.ALIQ_ICMS = Valor(q, "P_ICMS");
-  a.VL_OPR = d.VL_SERV;
-  a.VL_BC_ICMS = d.VL_BC_ICMS;
-  a.VL_ICMS = d.VL_ICMS;
-  a.VL_RED_BC = ValorReducao(a.VL_OPR, q.FieldByName("PC_RED_BC"));
-  return a.VL_ICMS;
+  return LancaD100(q, kCTe, doc);
 }
 
 Currency TDMSped::CTeOS() {
   const TQuery& q = *QCTeOS_;
-  const std::string chave = Texto(q, "CHAVE");
+  TDocumentoD100 doc;
+  doc.chave = Texto(q, "CHAVE");
   const TValue st = q.FieldByName("STATUS");
   const int status = st.IsNull() ? 0 : st.AsInteger(0);
-  TVAZaCodSit sit;
-  if (status == 100) sit = TVAZaCodSit::sdRegular;
-  else if (status == 101) sit = TVAZaCodSit::sdCancelado;
-  else if (status == 102) sit = TVAZaCodSit::sdDoctoNumInutilizada;
-  else if (Denegado(status) || Texto(q, "STATUS_TRANSMITIDA") == "S") sit = TVAZaCodSit::sdDoctoDenegado;
+  if (status == 100) doc.sit = TVAZaCodSit::sdRegular;
+  else if (status == 101) doc.sit = TVAZaCodSit::sdCancelado;
+  else if (status == 102) doc.sit = TVAZaCodSit::sdDoctoNumInutilizada;
+  else if (Denegado(status) || Texto(q, "STATUS_TRANSMITIDA") == "S") doc.sit = TVAZaCodSit::sdDoctoDenegado;
   else {
-    Pendente(Documento("CT-e OS", "DH_EMISS"), chave,
+    Pendente(Documento(q, kCTeOS), doc.chave,
              status == 0 ? std::string("enviado sem resposta da SEFAZ")
                          : "rejeitado pela SEFAZ (status " + std::to_string(status) + ")");
     return {};
   }
-  const std::string part =
-      sit == TVAZaCodSit::sdRegular ? Tomador(CodCliente(q.FieldByName("TOMADOR")), Documento("CT-e OS", "DH_EMISS"))
-                                    : std::string();
-
-  TRegistroD100& d = EFD_->Bloco_D().RegistroD100New();
-  d.IND_OPER = TVAZaIndOper::tpSaidaPrestacao;
-  d.IND_EMIT = TVAZaIndEmit::edEmissaoPropria;
-  d.COD_MOD = "67";
-  d.IND_FRT = TVAZaIndFrt::tfNenhum;
-  d.SER = Texto(q, "SERIE");
-  d.NUM_DOC = Texto(q, "NUMERO");
-  d.COD_SIT = sit;
-  if (sit != TVAZaCodSit::sdDoctoNumInutilizada) d.CHV_CTE = chave;
-  if (sit != TVAZaCodSit::sdRegular) return {};
-
-  d.IND_FRT = TVAZaIndFrt::tfSemCobrancaFrete;
-  d.COD_PART = part;
-  d.DT_DOC = q.FieldByName("DH_EMISS").AsTDateTime();
-  d.DT_A_P = d.DT_DOC;
-  d.VL_SERV = Valor(q, "VALOR_PREST");
-  d.COD_MUN_ORIG = Texto(q, "MUN_INI");
-  d.COD_MUN_DEST = Texto(q, "MUN_FIM");
-  d.TP_CT_e = "0";
-  d.VL_ICMS = Valor(q, "IMP_VICMS");
-  d.VL_BC_ICMS = Valor(q, "IMP_BC");
-  d.VL_DOC = d.VL_SERV;
-
-  TRegistroD190& a = EFD_->Bloco_D().RegistroD190New();
-  a.CST_ICMS = CstIcms(Texto(q, "IMP_CST"));
-  a.SetCFOP(Texto(q, "CFOP"));
-  a.ALIQ_ICMS = Valor(q, "IMP_PICMS");
-  a.VL_OPR = d.VL_SERV;
-  a.VL_BC_ICMS = d.VL_BC_ICMS;
-  a.VL_ICMS = d.VL_ICMS;
-  a.VL_RED_BC = ValorReducao(a.VL_OPR, q.FieldByName("IMP_PREDBC"));
-  return a.VL_ICMS;
+  if (doc.sit == TVAZaCodSit::sdRegular) {
+    doc.part = Tomador(CodCliente(q.FieldByName("TOMADOR")), Documento(q, kCTeOS));
+    doc.tipo = "0";
+  }
+  return LancaD100(q, kCTeOS, doc);
 }
 
 std::vector<std::string> TDMSped::Avisos() const {

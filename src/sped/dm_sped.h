@@ -83,9 +83,30 @@ private:
   void AbrePeriodo(platform::db::TQuery& q, TDateTime aDataIni, TDateTime aDataFim);
   int Conta(platform::db::TQuery& q);
   void Participante();
+  // The columns a model's D100 and D190 read.
+  struct TModeloD100 {
+    const char* nome;  // as the messages name the model
+    const char* COD_MOD;
+    const char* DT_DOC;
+    const char* VL_SERV;
+    const char* COD_MUN_ORIG;
+    const char* COD_MUN_DEST;
+    const char* VL_ICMS;
+    const char* VL_BC_ICMS;
+    const char* CST_ICMS;
+    const char* ALIQ_ICMS;
+    const char* PC_RED_BC;
+  };
+  static const TModeloD100 kCTe, kCTeOS;
+  // What each model's own rules decide of its D100.
+  struct TDocumentoD100 {
+    TVAZaCodSit sit = TVAZaCodSit::sdRegular;
+    std::string chave, part, tipo, chaveRef;
+  };
   Currency CTe();
   Currency CTeOS();
-  std::string Documento(const char* modelo, const char* emissao) const;
+  Currency LancaD100(const platform::db::TQuery& q, const TModeloD100& m, const TDocumentoD100& doc);
+  std::string Documento(const platform::db::TQuery& q, const TModeloD100& m) const;
   void Pendente(const std::string& documento, const std::string& chave, const std::string& situacao);
   std::string Tomador(const std::string& codigo, const std::string& documento);
 

@@ -442,3 +442,44 @@ TEST_F(EmissaoForm, WrongNfeKeyKeepsTheDialogOnTheKey) {
             77);
   EXPECT_EQ(Valor("select count(*) from CTE_NOTAS where NFE_CHAVE = '" + errada + "'").AsInteger(), 0);
 }
+
+namespace {
+
+// "Quantidades da Carga": choosing a unit names the measure after it, and a
+// click into "Descrição da Medida" then typing replaces that name.
+TEST_F(EmissaoForm, QuantityDialogsMeasureIsTypedOverTheUnitsName) {
+  app::TfrmEmissao f(*dm, ai);
+  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  auto& q = f.Emissao().QCTe();
+  ASSERT_TRUE(q.Locate("COD", 1));
+  f.findChild<QToolButton*>("alterar")->click();
+  f.Paginas2()->setCurrentIndex(2);  // "CT-e Normal", its "Inf. Carga" first
+  auto* carga = f.findChild<QTabWidget*>("pagCteNormal")->widget(0);
+  NoDialogo([&](QDialog& d) {
+    auto* unidade = d.findChild<QComboBox*>("UNIDADE");
+    auto* descricao = d.findChild<QLineEdit*>("DESCRICAO");
+    auto* quantidade = d.findChild<QLineEdit*>("QUANTIDADE");
+    ASSERT_TRUE(unidade && descricao && quantidade);
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    unidade->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(unidade, Qt::Key_Down);  // "KG"
+    EXPECT_EQ(descricao->text(), "KG");
+    QTest::mouseClick(descricao, Qt::LeftButton, {}, QPoint(descricao->width() - 4, descricao->height() / 2));
+    QTest::keyClicks(descricao, "PESO BRUTO");
+    QTest::mouseClick(quantidade, Qt::LeftButton, {}, quantidade->rect().center());
+    QTest::keyClicks(quantidade, "1500");
+    QTest::mouseClick(d.findChild<QPushButton*>("btnSalvar"), Qt::LeftButton);
+  });
+  Botao(carga, "Novo")->click();
+  EXPECT_EQ(Valor("select first 1 UNIDADE || '|' || DESCRICAO || '|' || cast(QUANTIDADE as numeric(15, 2)) "
+                  "from CTE_CARGA where COD_CTE = 1 order by ORDEM desc")
+                .AsString(),
+            "KG|PESO BRUTO|1500.00")
+      << (ai.registros.empty() ? "" : ai.registros.back().texto);
+}
+
+}  // namespace

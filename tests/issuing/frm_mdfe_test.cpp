@@ -18,6 +18,7 @@
 #include "issuing/mdfe/frm_novo_mdfe.h"
 #include "mdfe_fixture.h"
 #include "shell/dialogos/ask_inform.h"
+#include "shell/dialogos/frm_dialog.h"
 
 namespace {
 
@@ -188,6 +189,45 @@ TEST_F(MDFeForm, AssistenteLeQuantidadeEValorDigitados) {
   ASSERT_EQ(f.Logica().Pagina(), 2);
   EXPECT_DOUBLE_EQ(f.Logica().Entrada().CARGA_QUANT, 1500.5);
   EXPECT_DOUBLE_EQ(f.Logica().Entrada().CARGA_VALOR, 8500.0);
+}
+
+// The load's CEPs clicked into at their right and middle, typed, and the
+// manifest saved by a click on "Concluir": what was typed is stored; a CEP
+// typed with its hyphen does not fit its eight places and is refused with
+// the field's name, not cut.
+TEST_F(MDFeForm, AssistenteCepsClicadosEDigitados) {
+  app::TLigaAvisos avisos(ai);
+  app::TfrmNovoMDFe f(*dm);
+  std::vector<int32_t> enviados;
+  f.Logica().EnviaMDFe = [&](int32_t c) {
+    enviados.push_back(c);
+    return false;
+  };
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.findChild<QComboBox*>("cbUFIni")->setCurrentText("SP");
+  f.findChild<QComboBox*>("cbUFFim")->setCurrentText("RJ");
+  f.findChild<QTableWidget*>("gradeCTe")->selectRow(0);
+  QTest::keyClick(&f, Qt::Key_F6);
+  ASSERT_EQ(f.Logica().Pagina(), 1);
+  f.findChild<QComboBox*>("cbVeiculo")->setCurrentIndex(1);
+  auto* carga = f.findChild<QLineEdit*>("edtCepCarga");
+  auto* descarga = f.findChild<QLineEdit*>("edtCepDescarga");
+  QTest::mouseClick(carga, Qt::LeftButton, {}, QPoint(carga->width() - 4, carga->height() / 2));
+  QTest::keyClicks(carga, "13010-000");
+  ASSERT_FALSE(ai.registros.empty());
+  EXPECT_EQ(ai.registros.back().texto, "O campo Cep Carga aceita no máximo 8 caracteres.");
+  QTest::keyClick(carga, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(carga, "13010000");
+  QTest::mouseClick(descarga, Qt::LeftButton, {}, descarga->rect().center());
+  QTest::keyClicks(descarga, "20040020");
+  QTest::mouseClick(f.findChild<QPushButton*>("btnAvancar"), Qt::LeftButton);
+  ASSERT_EQ(f.Logica().Pagina(), 2);
+  QTest::mouseClick(f.findChild<QPushButton*>("btnConcluir"), Qt::LeftButton);
+  ASSERT_EQ(enviados.size(), 1u);
+  EXPECT_EQ(MDFe("PRODPRED_CEPCARGA", enviados[0]) + "|" + MDFe("PRODPRED_CEPDESCARGA", enviados[0]), "13010000|20040020");
 }
 
 }  // namespace

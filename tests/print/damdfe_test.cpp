@@ -236,7 +236,8 @@ TEST(DAMDFE, StreamAndEmptyLists) {
   d.ImprimirDAMDFePDF();
   EXPECT_EQ(d.ArquivoPDF(), "");
 
-  // Two loaded manifests into one stream: the second one stays.
+  // Two loaded manifests into one stream: one PDF holding both, in list
+  // order, as the DACTE does (written one over the other, the first was lost).
   mdfe::TMDFe a, b;
   print_test::ManifestoAutorizado(a, 1111);
   print_test::ManifestoAutorizado(b, 2222);
@@ -248,10 +249,47 @@ TEST(DAMDFE, StreamAndEmptyLists) {
   ASSERT_EQ(stream.Data().rfind("%PDF", 0), 0u);
   const std::string arq = dir.File("stream.pdf");
   ASSERT_TRUE(util::WriteFileAtomic(arq, stream.Data()));
-  const std::string t = report_test::PdfText(arq);
-  EXPECT_TRUE(Contem(t, "000.002.222"));
-  EXPECT_FALSE(Contem(t, "000.001.111"));
+  EXPECT_EQ(Paginas(arq), 2);
+  EXPECT_TRUE(Contem(report_test::PdfText(arq, 1), "000.001.111"));
+  EXPECT_TRUE(Contem(report_test::PdfText(arq, 2), "000.002.222"));
+  // The given manifest alone.
+  d.ImprimirDAMDFePDF(&stream, &a);
+  ASSERT_TRUE(util::WriteFileAtomic(arq, stream.Data()));
   EXPECT_EQ(Paginas(arq), 1);
+  EXPECT_FALSE(Contem(report_test::PdfText(arq), "000.002.222"));
+}
+
+// One document name for several manifests, or several events, of a run: each
+// PDF gets a file of its own ("-2", "-3" ...), none written over another.
+TEST(DAMDFE, OneDocumentNameDoesNotOverwriteTheOtherManifestsNorEvents) {
+  TempDir dir;
+  print_test::TComponenteMDFe comp;
+  mdfe::TMDFe a, b;
+  print_test::ManifestoAutorizado(a, 1111);
+  print_test::ManifestoAutorizado(b, 2222);
+  print_test::Carregar(comp, a);
+  print_test::Carregar(comp, b);
+  print::TVAZaMDFeDAMDFeRL d;
+  Impressora(d, dir);
+  d.SetVAZaMDFe(&comp);
+  d.SetNomeDocumento("lote.pdf");
+  d.ImprimirDAMDFePDF();
+  EXPECT_TRUE(Contem(report_test::PdfText(dir.File("lote.pdf")), "000.001.111"));
+  EXPECT_TRUE(Contem(report_test::PdfText(dir.File("lote-2.pdf")), "000.002.222"));
+  EXPECT_EQ(d.ArquivoPDF(), dir.File("lote-2.pdf"));
+
+  for (int k = 0; k < 2; ++k) {
+    auto& ev = comp.EventoMDFe().Evento.New().InfEvento;
+    ev.tpEvento = dfe::TpcnTpEvento::teCancelamento;
+    ev.nSeqEvento = 1;
+    ev.chMDFe = util::OnlyNumber((k ? b : a).infMDFe.Id);
+    ev.detEvento.xJust = k ? "SEGUNDO CANCELAMENTO DE TESTE" : "PRIMEIRO CANCELAMENTO DE TESTE";
+  }
+  d.SetNomeDocumento("eventos.pdf");
+  d.ImprimirEVENTOPDF();
+  EXPECT_EQ(d.ArquivoPDF(), dir.File("eventos.pdf") + "\r\n" + dir.File("eventos-2.pdf"));
+  EXPECT_TRUE(Contem(report_test::PdfText(dir.File("eventos.pdf")), "PRIMEIRO CANCELAMENTO"));
+  EXPECT_TRUE(Contem(report_test::PdfText(dir.File("eventos-2.pdf")), "SEGUNDO CANCELAMENTO"));
 }
 
 namespace {

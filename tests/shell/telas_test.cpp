@@ -411,3 +411,54 @@ TEST_F(Menu, ExitAsksForTheBackupAndDisconnects) {
 }
 
 }  // namespace
+
+namespace {
+
+// The remembered name is typed over, however the box is entered; a name with
+// blanks before it that its column cannot hold is refused before the database.
+TEST_F(Telas, LoginNameTypedOverTheRememberedOne) {
+  platform::util::TMemIniFile ini((programa_ / kArquivoConfiguracao).string());
+  ini.WriteString("ConfiguracaoLocal", "Usuario", "ANA");
+  ini.UpdateFile();
+  for (bool clique : {false, true}) {
+    SCOPED_TRACE(clique ? "clicked at its right" : "focused on show");
+    ai_.registros.clear();
+    LoginLogic logic(*banco_, ai_, programa_);
+    TFrmSenha janela(logic);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+    auto* usu = janela.findChild<QLineEdit*>("edtUsu");
+    auto* senha = janela.findChild<QLineEdit*>("edtSenha");
+    if (clique) {
+      senha->setFocus(Qt::TabFocusReason);
+      QTest::mouseClick(usu, Qt::LeftButton, {}, QPoint(usu->width() - 4, usu->height() / 2));
+    }
+    ASSERT_TRUE(usu->hasFocus());
+    QTest::keyClicks(usu, "ANA");
+    EXPECT_EQ(usu->text(), "ANA");
+    QTest::keyClick(usu, Qt::Key_Return);
+    QTest::keyClicks(senha, "ana123");
+    QTest::keyClick(senha, Qt::Key_Return);
+    EXPECT_EQ(janela.result(), QDialog::Accepted) << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
+  }
+  ai_.registros.clear();
+  LoginLogic logic(*banco_, ai_, programa_);
+  TFrmSenha janela(logic);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  auto* usu = janela.findChild<QLineEdit*>("edtUsu");
+  usu->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(usu, "        ADMINISTRA");
+  QTest::keyClick(usu, Qt::Key_Return);
+  QTest::keyClicks(janela.findChild<QLineEdit*>("edtSenha"), "chefe");
+  QTest::keyClick(janela.findChild<QLineEdit*>("edtSenha"), Qt::Key_Return);
+  ASSERT_EQ(ai_.registros.size(), 1u);
+  EXPECT_EQ(ai_.registros[0].tipo, "INFO");
+  EXPECT_EQ(ai_.registros[0].texto, "O usuário aceita no máximo 10 caracteres.");
+  EXPECT_TRUE(janela.isVisible());
+  EXPECT_EQ(usu->text(), "        ADMINISTRA");
+  EXPECT_FALSE(logic.PodeFechar());
+}
+
+}  // namespace

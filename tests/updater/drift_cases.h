@@ -96,6 +96,77 @@ inline const std::vector<DriftCase>& DriftCases() {
        "CREATE TABLE D8 (ID INTEGER, NOME VARCHAR(30));\n"
        "CREATE VIEW D8_V (ID, NOME) AS SELECT ID, NOME FROM D8;\n",
        "INSERT INTO D8 (ID, NOME) VALUES (1, 'ana');\n", "SELECT 'D8=' || NOME FROM D8_V;\n", "D8=ana"},
+      // The trigger is dropped and made again: its privileges on another
+      // table and its description come back with it in the same run.
+      {"trigger with grants and a description whose header changed",
+       "CREATE TABLE D9 (ID INTEGER, N INTEGER);\nCREATE TABLE D9_LOG (ID INTEGER);\nSET TERM ^ ;\n"
+       "CREATE TRIGGER D9_AIUD FOR D9 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS\n"
+       "BEGIN INSERT INTO D9_LOG (ID) VALUES (COALESCE(NEW.ID, OLD.ID)); END^\nSET TERM ; ^\n"
+       "GRANT INSERT ON D9_LOG TO TRIGGER D9_AIUD;\nCOMMENT ON TRIGGER D9_AIUD IS 'registra alteracoes';\n",
+       "CREATE TABLE D9 (ID INTEGER, N INTEGER);\nCREATE TABLE D9_LOG (ID INTEGER);\nSET TERM ^ ;\n"
+       "CREATE TRIGGER D9_AIUD FOR D9 ACTIVE AFTER INSERT OR UPDATE POSITION 0 AS\n"
+       "BEGIN INSERT INTO D9_LOG (ID) VALUES (COALESCE(NEW.ID, OLD.ID)); END^\nSET TERM ; ^\n"
+       "GRANT INSERT ON D9_LOG TO TRIGGER D9_AIUD;\nCOMMENT ON TRIGGER D9_AIUD IS 'registra alteracoes';\n",
+       "INSERT INTO D9 VALUES (1, 0);\nINSERT INTO D9 VALUES (2, 0);\n",
+       "SELECT 'D9=' || (SELECT COUNT(*) FROM D9) || '/' || (SELECT COUNT(*) FROM D9_LOG) || '/'\n"
+       "  || (SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'D9_AIUD' AND RDB$RELATION_NAME = 'D9_LOG')\n"
+       "  || '/' || CAST(RDB$DESCRIPTION AS VARCHAR(40)) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'D9_AIUD';\n",
+       "D9=2/2/1/registra alteracoes"},
+      // The computed column, an index and a view are dropped and made again:
+      // each keeps its description, the view its grant.
+      {"computed column, index and view with descriptions made again",
+       "CREATE TABLE D10 (ID INTEGER, PRECO NUMERIC(15,2), DOBRO COMPUTED BY (PRECO * 2));\n"
+       "COMMENT ON COLUMN D10.DOBRO IS 'o dobro do preco';\n"
+       "CREATE INDEX IX_D10 ON D10 (PRECO);\nCOMMENT ON INDEX IX_D10 IS 'por preco';\n"
+       "CREATE VIEW D10_V (ID, P) AS SELECT ID, PRECO FROM D10 WHERE ID > 0;\n"
+       "COMMENT ON VIEW D10_V IS 'precos';\nCOMMENT ON COLUMN D10_V.P IS 'o preco';\n"
+       "GRANT SELECT ON D10_V TO PUBLIC;\n",
+       "CREATE TABLE D10 (ID INTEGER, PRECO NUMERIC(15,2), DOBRO COMPUTED BY (PRECO + PRECO));\n"
+       "COMMENT ON COLUMN D10.DOBRO IS 'o dobro do preco';\n"
+       "CREATE INDEX IX_D10 ON D10 (ID);\nCOMMENT ON INDEX IX_D10 IS 'por preco';\n"
+       "CREATE VIEW D10_V (ID, P) AS SELECT ID, PRECO FROM D10;\n"
+       "COMMENT ON VIEW D10_V IS 'precos';\nCOMMENT ON COLUMN D10_V.P IS 'o preco';\n"
+       "GRANT SELECT ON D10_V TO PUBLIC;\n",
+       "INSERT INTO D10 (ID, PRECO) VALUES (1, 2.5);\nINSERT INTO D10 (ID, PRECO) VALUES (2, 4);\n",
+       "SELECT 'D10=' || (SELECT COUNT(*) FROM D10) || '/' || (SELECT DOBRO FROM D10 WHERE ID = 1) || '/'\n"
+       "  || CAST(RDB$DESCRIPTION AS VARCHAR(40)) FROM RDB$RELATION_FIELDS\n"
+       "  WHERE RDB$RELATION_NAME = 'D10' AND RDB$FIELD_NAME = 'DOBRO';\n",
+       "D10=2/5.00/o dobro do preco"},
+      // The sequence is created past the keys the table holds, so the next
+      // insert that the trigger numbers finds a free key.
+      {"missing sequence and its trigger over a table with rows",
+       "CREATE TABLE D11 (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20));\nCREATE SEQUENCE GEN_D11;\n"
+       "SET TERM ^ ;\nCREATE TRIGGER D11_BI FOR D11 ACTIVE BEFORE INSERT POSITION 0 AS\n"
+       "BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_D11, 1); END^\nSET TERM ; ^\n",
+       "CREATE TABLE D11 (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20));\n",
+       "INSERT INTO D11 VALUES (1, 'a');\nINSERT INTO D11 VALUES (2, 'b');\nINSERT INTO D11 VALUES (7, 'c');\n",
+       "INSERT INTO D11 (NOME) VALUES ('novo');\nCOMMIT;\n"
+       "SELECT 'D11=' || COUNT(*) || '/' || MAX(ID) FROM D11;\n",
+       "D11=4/8"},
+      // The reference placed the computed column before the columns it reads.
+      {"new computed column placed before the new columns it reads",
+       "CREATE TABLE D12 (ID INTEGER, PRECO NUMERIC(15,2), QTD INTEGER);\n"
+       "ALTER TABLE D12 ADD TOTAL COMPUTED BY (PRECO * QTD);\nALTER TABLE D12 ALTER COLUMN TOTAL POSITION 2;\n"
+       "CREATE TABLE D12N (ID INTEGER, PRECO NUMERIC(15,2));\n"
+       "ALTER TABLE D12N ADD TOTAL COMPUTED BY (PRECO * 3);\nALTER TABLE D12N ALTER COLUMN TOTAL POSITION 1;\n",
+       "CREATE TABLE D12 (ID INTEGER);\n", "INSERT INTO D12 VALUES (1);\nINSERT INTO D12 VALUES (2);\n",
+       "UPDATE D12 SET PRECO = 2, QTD = 3;\nSELECT 'D12=' || COUNT(*) || '/' || MAX(TOTAL) FROM D12;\n",
+       "D12=2/6.00"},
+      // The reference's phone columns widened: the customer's column follows, its rows kept.
+      {"widened phone column",
+       "CREATE TABLE D13 (ID INTEGER, FONE VARCHAR(20), CELULAR VARCHAR(20));\n",
+       "CREATE TABLE D13 (ID INTEGER, FONE VARCHAR(14), CELULAR VARCHAR(14));\n",
+       "INSERT INTO D13 VALUES (1, '(11)5555-1234', '(11)95555-1234');\n",
+       "UPDATE D13 SET CELULAR = '+55 (11) 95555-1234' WHERE ID = 1;\n"
+       "SELECT 'D13=' || FONE || '/' || CELULAR FROM D13;\n",
+       "D13=(11)5555-1234/+55 (11) 95555-1234"},
+      {"phone columns widened for a nine-digit mobile",
+       "CREATE TABLE D14 (ID INTEGER, TEL VARCHAR(15), TELRES CHAR(15));\n",
+       "CREATE TABLE D14 (ID INTEGER, TEL VARCHAR(13), TELRES CHAR(13));\n",
+       "INSERT INTO D14 VALUES (1, '(19) 3333-444', '(19) 3333-444');\n",
+       "UPDATE D14 SET TEL = '(19) 99999-8888', TELRES = '(19) 3333-4444';\n"
+       "SELECT 'D14=' || TEL || '/' || TRIM(TELRES) FROM D14;\n",
+       "D14=(19) 99999-8888/(19) 3333-4444"},
   };
   return cases;
 }

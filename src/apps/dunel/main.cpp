@@ -5,6 +5,7 @@
 #include "issuing/cteos/tela/menu_cteos.h"
 #include "issuing/mdfe/menu_mdfe.h"
 #include "issuing/relatorios/frm_rel_status.h"
+#include "platform/ui/aplicacao.h"
 #include "registry/menu_cadastros.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "services/receita/consulta_cnpj.h"
@@ -15,6 +16,8 @@
 #include "sped/tela_sped.h"
 
 int main(int argc, char** argv) {
+  // The top of every window: what a handler fails to do is told, and the program goes on.
+  platform::ui::TAplicacao aplicacao(argc, argv);
   // The customer screen's "(F2) Buscar Na Receita": the registry lookup of the outside services.
   registry::TfrmCadCliente::BuscaReceita() = [](QWidget* pai) {
     if (!data::DM) return registry::TDadosReceita{};
@@ -24,7 +27,7 @@ int main(int argc, char** argv) {
     if (d.Localizado) r.Colunas = services::ColunasCliente(d);
     return r;
   };
-  return app::ExecutaDunel(argc, argv, [](app::TfrmMenu& menu) {
+  return app::ExecutaDunel([](app::TfrmMenu& menu) {
     registry::RegistraCadastros(menu);
     services::RegistraServicos(menu);
     sped::RegistraTelaSped(menu);

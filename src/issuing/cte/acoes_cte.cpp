@@ -33,10 +33,6 @@ using data::TDialogKind;
 using platform::db::TDataSet;
 using platform::db::TQuery;
 
-const char* const kConselhoSSL =
-    "Por favor, verifique as configurações em (Painel de controle > Opções de \rinternet > Aba avançado, opções deve "
-    "estar \"SSL 2.0 e TLS 1.1 ou TLS 1.2\u201D)";
-
 namespace {
 
 constexpr const char* kEmissao = "Emissão de CTe";
@@ -141,7 +137,7 @@ void TAcoesCte::btnConsultarClick(int32_t Cod) {
   }
   Q.Close();
   if (cStat != 0) ai_.Inform(std::to_string(cStat) + ": " + motivo, kEmissor, TDialogKind::Info);
-  else ai_.Inform(kConselhoSSL, kEmissor, TDialogKind::Info2, "0: " + motivo);
+  else ai_.Inform(data::kConselhoSSL, kEmissor, TDialogKind::Info2, "0: " + motivo);
 }
 
 void TAcoesCte::btnCancelarClick(int32_t Cod) {
@@ -162,13 +158,7 @@ void TAcoesCte::btnCancelarClick(int32_t Cod) {
   }
   if (!ai_.Ask("Tem certeza que deseja cancelar este CT-e?", "Cancelamento")) return Q.Close();
   auto& comp = DM_.CTe();
-  comp.Conhecimentos().Clear();
-  comp.Conhecimentos().LoadFromFile(arquivo);
-  comp.EventoCTe().Evento.Clear();
-  auto& ev = comp.EventoCTe().Evento.New().InfEvento;
-  ev.dhEvento = pu::Now();
-  ev.tpEvento = dfe::TpcnTpEvento::teCancelamento;
-  ev.detEvento.xJust = kJustificaCancel;
+  FilaCancelamento(comp, arquivo, kJustificaCancel);
   bool ok = false;
   try {
     Rede("Cancelando CT-e...", [&] { ok = comp.EnviarEvento(1); });
@@ -226,6 +216,16 @@ void TAcoesCte::btnInutilizarClick(int32_t Cod) {
 
 std::vector<std::string> TAcoesCte::LinhasStatus() const { return LinhasStatusServico(DM_.CTe().WebServices().StatusServico()); }
 
+void FilaCancelamento(cte::TVAZaCTe& comp, const std::string& arquivo, const std::string& justificativa) {
+  comp.Conhecimentos().Clear();
+  comp.Conhecimentos().LoadFromFile(arquivo);
+  comp.EventoCTe().Evento.Clear();
+  auto& ev = comp.EventoCTe().Evento.New().InfEvento;
+  ev.dhEvento = pu::Now();
+  ev.tpEvento = dfe::TpcnTpEvento::teCancelamento;
+  ev.detEvento.xJust = justificativa;
+}
+
 std::vector<std::string> LinhasStatusServico(const cte::TCTeStatusServico& s) {
   return {"",
           "Status Serviço",
@@ -256,7 +256,7 @@ void TAcoesCte::btnStatusClick() {
   if (s.cStat != 0)
     ai_.Inform("Operação Concluida :\r" + s.xMotivo, std::string(kTituloAplicacao), TDialogKind::Info2, detalhe);
   else
-    ai_.Inform(kConselhoSSL, std::string(kTituloAplicacao), TDialogKind::Info2, detalhe);
+    ai_.Inform(data::kConselhoSSL, std::string(kTituloAplicacao), TDialogKind::Info2, detalhe);
 }
 
 void TAcoesCte::btnImprimirClick(int32_t Cod) {

@@ -13,6 +13,7 @@
 namespace cte {
 class Conhecimento;
 class TCTeStatusServico;
+class TVAZaCTe;
 }
 namespace data {
 class TDM;
@@ -82,8 +83,10 @@ private:
   std::vector<std::string> pacotes_;
 };
 
-// The advice shown when the authority gave no answer (status 0).
-extern const char* const kConselhoSSL;
+// The CT-e component with the document of `arquivo` loaded, and its
+// cancellation event, dated now with `justificativa`, alone in the event
+// queue: the CT-e's and the CT-e OS's cancellation send it.
+void FilaCancelamento(cte::TVAZaCTe& comp, const std::string& arquivo, const std::string& justificativa);
 
 // The lines of a service-status answer, as shown behind its dialog.
 std::vector<std::string> LinhasStatusServico(const cte::TCTeStatusServico& s);

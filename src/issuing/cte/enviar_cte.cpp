@@ -10,8 +10,8 @@
 #include "cte/ws/servicos.h"
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "data/numeracao.h"
 #include "issuing/cte/funcoes_cte.h"
-#include "platform/db/conflito.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/util/datetime.h"
@@ -31,9 +31,6 @@ constexpr const char* kPerguntaChave = "CT-e Já tem chave mas está sem o statu
 
 std::string T(const TDataSet& q, const char* campo) { return pu::Trim(q.FieldByName(campo).AsString()); }
 
-// Attempts at taking a number while another workstation holds the parameter row.
-constexpr int kTentativas = 50;
-
 }  // namespace
 
 TEnviarCte::TEnviarCte(data::TDM& DM, TdmFuncoesCte& Funcoes) : DM_(DM), Funcoes_(Funcoes) {
@@ -41,64 +38,18 @@ TEnviarCte::TEnviarCte(data::TDM& DM, TdmFuncoesCte& Funcoes) : DM_(DM), Funcoes
 }
 
 TEnviarCte::TNumeracao TEnviarCte::Numerar(int32_t Cod) {
-  auto& tr = DM_.Conec().Transaction("UniPegaNumero1");
-  auto& ui = DM_.UI();
-  bool saltoAceito = false;
-  return platform::db::RepeteEmConflito(tr, kTentativas, TNumeracao::Erro, [&] {
-    // Writing the row first locks it: a second workstation waits here, then
-    // meets the update conflict and starts again on the number this one left.
-    TQuery trava(tr, "update PARAMETROS_CTE set NUMERO_INICIAL = NUMERO_INICIAL where COD_EMP = :cod_emp");
-    trava.ParamByName("cod_emp") = data::iEmp;
-    trava.ExecSQL();
-    TQuery q(tr, "select COD_EMP, SERIE, NUMERO_INICIAL from PARAMETROS_CTE where cod_emp=:cod_emp");
-    q.ParamByName("cod_emp") = data::iEmp;
-    q.Open();
-    if (q.Eof()) {
-      q.Close();
-      ui.Inform("Parametros não cadastrados", "Murvalta - Erros", data::TDialogKind::Erro,
-                "Cadastre os parametros em configurações do CTe");
-      tr.Commit();
-      return TNumeracao::Parada;
-    }
-    const int32_t s = q.FieldByName("SERIE").AsInteger();
-    const int32_t n = q.FieldByName("NUMERO_INICIAL").AsInteger();
-    q.Close();
-    if (DM_.ExisteNumero("CTE", "NUMERO", s, n)) {
-      ui.Inform("Já existe CTe com o número " + std::to_string(n) + ".\rFavor revisar o número da CTe no cadastro da "
-                "empresa.",
-                "CTe", data::TDialogKind::Info);
-      tr.Commit();
-      return TNumeracao::Parada;
-    }
-    const int32_t u = DM_.UltimoNumero("CTE", "NUMERO", s);
-    if (n != u + 1 && !saltoAceito) {
-      if (!ui.Ask("Atenção! Existe um pulo de sequência no CTe!\rÚltimo número: " + std::to_string(u) +
-                      "       Número Atual: " + std::to_string(n) + "\rDeseja continuar com essa emissão de Cte?",
-                  "Cte")) {
-        tr.Commit();
-        return TNumeracao::Parada;
-      }
-      saltoAceito = true;
-    }
-    TQuery p(tr, "update PARAMETROS_CTE set NUMERO_INICIAL = :n where COD_EMP = :cod_emp");
-    p.ParamByName("n") = n + 1;
-    p.ParamByName("cod_emp") = data::iEmp;
-    p.ExecSQL();
-    // Number and parameter are committed together, so a number is never
-    // handed out twice nor skipped.
-    TQuery c(tr, "update CTE set SERIE = :s, NUMERO = :n where COD_EMP = :cod_emp and COD = :cod and NUMERO is null");
-    c.ParamByName("s") = s;
-    c.ParamByName("n") = n;
-    c.ParamByName("cod_emp") = data::iEmp;
-    c.ParamByName("cod") = Cod;
-    c.ExecSQL();
-    if (c.RowsAffected() != 1) {
-      tr.Rollback();
-      return TNumeracao::Erro;
-    }
-    tr.Commit();
-    return TNumeracao::Numerada;
-  });
+  static const data::TDocumentoNumerado kCTe{.Transacao = "UniPegaNumero1",
+                                             .Tabela = "CTE",
+                                             .Chave = "COD",
+                                             .Marca = "NUMERO",
+                                             .ColunaSerie = "SERIE",
+                                             .ColunaNumero = "NUMERO_INICIAL",
+                                             .GuardaUltimo = false,
+                                             .ColunaCodigo = {},
+                                             .Codigo = {},
+                                             .Nome = "CTe",
+                                             .NomeEmissao = "Cte"};
+  return data::Numera(DM_, kCTe, Cod);
 }
 
 void TEnviarCte::btnValidarClick(int32_t Cod) {

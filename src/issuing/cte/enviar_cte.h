@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "data/numeracao.h"
+
 namespace data {
 class TDM;
 }
@@ -28,9 +30,9 @@ public:
   // The status repair of the row; the consultation's failure raises.
   void Corrige(int32_t Cod);
 
-  // Takes the next number for the row. Parada: the user was told why not;
-  // Erro: the database refused, nothing was taken.
-  enum class TNumeracao { Numerada, Parada, Erro };
+  // Takes the next number for the row (data::Numera): NUMERO_INICIAL is
+  // the next CT-e number of SERIE.
+  using TNumeracao = data::TNumeracao;
   TNumeracao Numerar(int32_t Cod);
 
 private:

@@ -96,7 +96,7 @@ void TAcoesCTeOS::btnStatusClick() {
   if (s.cStat != 0)
     ai_.Inform("Operação Concluida :\r" + s.xMotivo, std::string(kTituloAplicacao), TDialogKind::Info2, detalhe);
   else
-    ai_.Inform(kConselhoSSL, std::string(kTituloAplicacao), TDialogKind::Info2, detalhe);
+    ai_.Inform(data::kConselhoSSL, std::string(kTituloAplicacao), TDialogKind::Info2, detalhe);
 }
 
 void TAcoesCTeOS::btnConsultarClick(int32_t cod) {
@@ -122,7 +122,7 @@ void TAcoesCTeOS::btnConsultarClick(int32_t cod) {
     lista.Items(0).GravarXML(pu::ExtractFileName(arquivo), pu::ExtractFilePath(arquivo));
   }
   if (cStat != 0) ai_.Inform(std::to_string(cStat) + ": " + motivo, kEmissorOS, TDialogKind::Info);
-  else ai_.Inform(kConselhoSSL, kEmissorOS, TDialogKind::Info2, "0: " + motivo);
+  else ai_.Inform(data::kConselhoSSL, kEmissorOS, TDialogKind::Info2, "0: " + motivo);
 }
 
 void TAcoesCTeOS::btnCancelarClick(int32_t cod) {
@@ -139,13 +139,7 @@ void TAcoesCTeOS::btnCancelarClick(int32_t cod) {
   const std::string arquivo = Arquivo(l);
   if (arquivo.empty()) return;
   auto& comp = DM_.CTe();
-  comp.Conhecimentos().Clear();
-  comp.Conhecimentos().LoadFromFile(arquivo);
-  comp.EventoCTe().Evento.Clear();
-  auto& ev = comp.EventoCTe().Evento.New().InfEvento;
-  ev.dhEvento = pu::Now();
-  ev.tpEvento = dfe::TpcnTpEvento::teCancelamento;
-  ev.detEvento.xJust = kJustificaCancel;
+  FilaCancelamento(comp, arquivo, kJustificaCancel);
   bool ok = false;
   try {
     services::RodaRede(OS_.Transmitir, "Cancelando CTe-OS...", [&] { ok = comp.EnviarEvento(1); });

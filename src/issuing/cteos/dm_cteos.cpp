@@ -11,7 +11,7 @@
 #include "cte/ws/servicos.h"
 #include "data/dm.h"
 #include "data/login_context.h"
-#include "platform/db/conflito.h"
+#include "data/numeracao.h"
 #include "platform/db/query.h"
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
@@ -22,11 +22,6 @@
 namespace app {
 
 using platform::db::TQuery;
-
-namespace {
-// Attempts at taking a number while another workstation holds the parameter row.
-constexpr int kTentativas = 50;
-}  // namespace
 
 int32_t CodigoNumericoCTeOS() { return platform::util::RandomEightDigits(); }
 
@@ -47,93 +42,19 @@ TDMCTeOS::TDMCTeOS(data::TDM& dm) : DM_(dm) {
 }
 
 TDMCTeOS::TNumeracao TDMCTeOS::Numerar(int32_t cod) {
-  auto& tr = DM_.Conec().Transaction("UniPegaNumeroOS");
-  auto& ui = DM_.UI();
-  bool saltoAceito = false;
-  return platform::db::RepeteEmConflito(tr, kTentativas, TNumeracao::Erro, [&] {
-    // Writing the parameter row first holds it: a second workstation waits,
-    // meets the update conflict and starts again on the number left here.
-    TQuery trava(tr, "update PARAMETROS_CTE set CTEOS_NUMERO = CTEOS_NUMERO where COD_EMP = :cod_emp");
-    trava.ParamByName("cod_emp") = data::iEmp;
-    trava.ExecSQL();
-    TQuery r(tr, "select NUMERO from CTE_OS where COD_EMP = :cod_emp and COD = :cod");
-    r.ParamByName("cod_emp") = data::iEmp;
-    r.ParamByName("cod") = cod;
-    r.Open();
-    const bool existe = !r.Eof();
-    const bool numerada = existe && !r.Field(0).IsNull();
-    r.Close();
-    if (!existe || numerada) {
-      tr.Commit();
-      return existe ? TNumeracao::JaNumerada : TNumeracao::Erro;
-    }
-    TQuery q(tr, "select CTEOS_SERIE, CTEOS_NUMERO from PARAMETROS_CTE where COD_EMP = :cod_emp");
-    q.ParamByName("cod_emp") = data::iEmp;
-    q.Open();
-    if (q.Eof()) {
-      q.Close();
-      tr.Commit();
-      ui.Inform("Parametros não cadastrados", "Murvalta - Erros", data::TDialogKind::Erro,
-                "Cadastre os parametros em configurações do CTe");
-      return TNumeracao::Parada;
-    }
-    const int32_t s = q.Field(0).AsInteger(0);
-    const int32_t n = q.Field(1).AsInteger(0);
-    q.Close();
-    TQuery e(tr, "select count(*) from CTE_OS where COD_EMP = :cod_emp and SERIE = :s and NUMERO = :n");
-    e.ParamByName("cod_emp") = data::iEmp;
-    e.ParamByName("s") = s;
-    e.ParamByName("n") = n;
-    e.Open();
-    const bool repetido = e.Field(0).AsInteger(0) > 0;
-    e.Close();
-    if (repetido) {
-      tr.Commit();
-      ui.Inform("Já existe CTe-OS com o número " + std::to_string(n) +
-                    ".\rFavor revisar o número da CTe-OS no cadastro da empresa.",
-                "CTe-OS", data::TDialogKind::Info);
-      return TNumeracao::Parada;
-    }
-    TQuery u(tr, "select max(NUMERO) from CTE_OS where COD_EMP = :cod_emp and SERIE = :s");
-    u.ParamByName("cod_emp") = data::iEmp;
-    u.ParamByName("s") = s;
-    u.Open();
-    const int32_t ultimo = u.Field(0).AsInteger(0);
-    u.Close();
-    if (n - 1 != ultimo && !saltoAceito) {
-      // The question holds the parameter row: answer before the others go on.
-      if (!ui.Ask("Atenção! Existe um pulo de sequência no CTe-OS!\rÚltimo número: " + std::to_string(ultimo) +
-                      "       Número Atual: " + std::to_string(n) +
-                      "\rDeseja continuar com essa emissão de Cte-OS?",
-                  "Cte-OS")) {
-        tr.Commit();
-        return TNumeracao::Parada;
-      }
-      saltoAceito = true;
-    }
-    TQuery p(tr, "update PARAMETROS_CTE set CTEOS_NUMERO = :n where COD_EMP = :cod_emp");
-    p.ParamByName("n") = n + 1;
-    p.ParamByName("cod_emp") = data::iEmp;
-    p.ExecSQL();
-    // The number, the series and the numeric code go with the parameter in
-    // one commit: a number is never given twice nor skipped, and the code
-    // stays the row's for every later sending.
-    TQuery c(tr,
-             "update CTE_OS set SERIE = :s, NUMERO = :n, CT = :ct where COD_EMP = :cod_emp and COD = :cod "
-             "and NUMERO is null");
-    c.ParamByName("s") = s;
-    c.ParamByName("n") = n;
-    c.ParamByName("ct") = CodigoNumericoCTeOS();
-    c.ParamByName("cod_emp") = data::iEmp;
-    c.ParamByName("cod") = cod;
-    c.ExecSQL();
-    if (c.RowsAffected() != 1) {
-      tr.Rollback();
-      return TNumeracao::Erro;
-    }
-    tr.Commit();
-    return TNumeracao::Numerada;
-  });
+  // The numeric code goes with the number: the same on every later sending.
+  static const data::TDocumentoNumerado kCTeOS{.Transacao = "UniPegaNumeroOS",
+                                               .Tabela = "CTE_OS",
+                                               .Chave = "COD",
+                                               .Marca = "NUMERO",
+                                               .ColunaSerie = "CTEOS_SERIE",
+                                               .ColunaNumero = "CTEOS_NUMERO",
+                                               .GuardaUltimo = false,
+                                               .ColunaCodigo = "CT",
+                                               .Codigo = CodigoNumericoCTeOS,
+                                               .Nome = "CTe-OS",
+                                               .NomeEmissao = "Cte-OS"};
+  return data::Numera(DM_, kCTeOS, cod);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "data/numeracao.h"
 #include "services/rede/espera_rede.h"
 
 class QDate;
@@ -24,11 +25,11 @@ class TDMCTeOS {
 public:
   explicit TDMCTeOS(data::TDM& dm);
 
-  enum class TNumeracao { Numerada, JaNumerada, Parada, Erro };
+  using TNumeracao = data::TNumeracao;
   // Gives the row `cod` of the current company the next CT-e OS number and
   // series and its eight-digit numeric code, with the next number stored in
-  // the parameters, all in one transaction that holds the parameter row; a
-  // row already numbered keeps its number and code.
+  // the parameters (CTEOS_NUMERO), through data::Numera; a row already
+  // numbered keeps its number and code.
   TNumeracao Numerar(int32_t cod);
 
   // "Emitir CTe-OS Complementar": stores a new row that complements the row

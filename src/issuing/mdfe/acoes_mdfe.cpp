@@ -21,10 +21,6 @@ namespace pu = platform::util;
 using data::TDialogKind;
 using platform::db::TQuery;
 
-const char* const kAvisoConexao =
-    "Por favor, verifique as configurações em (Painel de controle > Opções de \rinternet > Aba avançado, opções deve "
-    "estar \"SSL 2.0 e TLS 1.1 ou TLS 1.2\xE2\x80\x9D)";
-
 namespace {
 constexpr const char* kEmissor = "Emissor de MDFe";
 constexpr const char* kEmissao = "Emissao de MDFe";
@@ -130,7 +126,7 @@ void TAcoesMDFe::Consultar(int32_t Codigo, bool Reparo) {
   if (cStat != 0)
     ui.Inform(std::to_string(cStat) + ": " + consulta.XMotivo, kEmissor, TDialogKind::Info);
   else
-    ui.Inform(kAvisoConexao, kEmissor, TDialogKind::Info2, "0: " + consulta.XMotivo);
+    ui.Inform(data::kConselhoSSL, kEmissor, TDialogKind::Info2, "0: " + consulta.XMotivo);
 }
 
 int TAcoesMDFe::EnviaEvento(const char* situacao, const char* tituloErroSemStatus) {
@@ -292,7 +288,7 @@ void TAcoesMDFe::StatusServico() {
   if (s.cStat != 0)
     DM_.UI().Inform("Operação Concluida :\r" + s.xMotivo, std::string(kTituloAplicacao), TDialogKind::Info2, linhas);
   else
-    DM_.UI().Inform(kAvisoConexao, std::string(kTituloAplicacao), TDialogKind::Info2, linhas);
+    DM_.UI().Inform(data::kConselhoSSL, std::string(kTituloAplicacao), TDialogKind::Info2, linhas);
 }
 
 void TAcoesMDFe::Imprimir(int32_t Codigo) {

@@ -82,7 +82,4 @@ private:
   data::TDM& DM_;
 };
 
-// The connection advice shown when the authority did not answer.
-extern const char* const kAvisoConexao;
-
 }  // namespace app

@@ -7,11 +7,11 @@
 
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "data/numeracao.h"
 #include "mdfe/component.h"
 #include "dfe/ssl/facade.h"
 #include "mdfe/manifestos.h"
 #include "mdfe/ws/servicos.h"
-#include "platform/db/conflito.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/util/crypto.h"
@@ -27,7 +27,6 @@ using platform::db::TValue;
 namespace {
 
 constexpr const char* kTitulo = "MDFe";
-constexpr int kTentativas = 50;
 
 // The row, its vehicle (VEI_ columns) and its driver (FUNC_ columns).
 constexpr const char* kSqlMDFe =
@@ -85,66 +84,19 @@ TDMFuncoesMDFe::TDMFuncoesMDFe(data::TDM& DM) : DM_(DM) {
 }
 
 TDMFuncoesMDFe::TNumeracao TDMFuncoesMDFe::Numerar(int32_t Codigo) {
-  auto& tr = DM_.Conec().Transaction("UniPegaNumeroMDFe");
-  auto& ui = DM_.UI();
-  bool saltoAceito = false;
-  return platform::db::RepeteEmConflito(tr, kTentativas, TNumeracao::Erro, [&] {
-    // Writing the parameter row first locks it: another workstation waits,
-    // then meets the conflict and starts again from the number left here.
-    TQuery trava(tr, "update PARAMETROS_CTE set MDFE_NUMERO = MDFE_NUMERO where COD_EMP = :COD_EMP");
-    trava.ParamByName("COD_EMP") = data::iEmp;
-    trava.ExecSQL();
-    TQuery q(tr, "select MDFE_SERIE, MDFE_NUMERO from PARAMETROS_CTE where COD_EMP = :COD_EMP");
-    q.ParamByName("COD_EMP") = data::iEmp;
-    q.Open();
-    if (q.Eof()) {
-      q.Close();
-      tr.Commit();
-      ui.Inform("Parametros não cadastrados", "Murvalta - Erros", data::TDialogKind::Erro,
-                "Cadastre os parametros em configurações do CTe");
-      return TNumeracao::Parada;
-    }
-    const int32_t s = q.FieldByName("MDFE_SERIE").AsInteger();
-    const int32_t ultimo = q.FieldByName("MDFE_NUMERO").AsInteger();
-    const int32_t n = ultimo + 1;
-    q.Close();
-    if (DM_.ExisteNumero("MDFE_NEW", "NUMERO", s, n)) {
-      tr.Commit();
-      ui.Inform("Já existe MDFe com o número " + std::to_string(n) +
-                    ".\rFavor revisar o número da MDFe no cadastro da empresa.",
-                kTitulo, data::TDialogKind::Info);
-      return TNumeracao::Parada;
-    }
-    const int32_t l = DM_.UltimoNumero("MDFE_NEW", "NUMERO", s);
-    if (l != ultimo && !saltoAceito) {
-      if (!ui.Ask("Atenção! Existe um pulo de sequência no MDFe!\rÚltimo número: " + std::to_string(l) +
-                      "       Número Atual: " + std::to_string(n) + "\rDeseja continuar com essa emissão de MDFe?",
-                  kTitulo)) {
-        tr.Commit();
-        return TNumeracao::Parada;
-      }
-      saltoAceito = true;
-    }
-    TQuery p(tr, "update PARAMETROS_CTE set MDFE_NUMERO = :N where COD_EMP = :COD_EMP");
-    p.ParamByName("N") = n;
-    p.ParamByName("COD_EMP") = data::iEmp;
-    p.ExecSQL();
-    // The parameter and the row's number are committed together: a number
-    // is never given twice and a failure skips none.
-    TQuery m(tr, "update MDFE_NEW set SERIE = :S, NUMERO = :N where CODIGO = :CODIGO and COD_EMP = :COD_EMP "
-                 "and SERIE is null");
-    m.ParamByName("S") = s;
-    m.ParamByName("N") = n;
-    m.ParamByName("CODIGO") = Codigo;
-    m.ParamByName("COD_EMP") = data::iEmp;
-    m.ExecSQL();
-    if (m.RowsAffected() != 1) {
-      tr.Rollback();
-      return TNumeracao::Erro;
-    }
-    tr.Commit();
-    return TNumeracao::Numerada;
-  });
+  // MDFE_NUMERO holds the last number given; a row is numbered once it has a series.
+  static const data::TDocumentoNumerado kMDFe{.Transacao = "UniPegaNumeroMDFe",
+                                              .Tabela = "MDFE_NEW",
+                                              .Chave = "CODIGO",
+                                              .Marca = "SERIE",
+                                              .ColunaSerie = "MDFE_SERIE",
+                                              .ColunaNumero = "MDFE_NUMERO",
+                                              .GuardaUltimo = true,
+                                              .ColunaCodigo = {},
+                                              .Codigo = {},
+                                              .Nome = "MDFe",
+                                              .NomeEmissao = "MDFe"};
+  return data::Numera(DM_, kMDFe, Codigo);
 }
 
 bool TDMFuncoesMDFe::PreencheMDFe(int32_t Codigo) {
@@ -448,7 +400,8 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
   if (serie.empty()) {
     const auto r = Numerar(Codigo);
     if (r == TNumeracao::Parada) return false;
-    if (r == TNumeracao::Erro) {
+    // Numbered meanwhile by another workstation: sent again by the clerk, as after any failed numbering.
+    if (r == TNumeracao::Erro || r == TNumeracao::JaNumerada) {
       ui.Inform("Houve um erro ao gerar a numeraçao!\r\nFavor clicar em enviar novamente", "Geraçao de Numeração",
                 data::TDialogKind::Erro);
       return false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "data/numeracao.h"
 #include "platform/util/datetime.h"
 #include "services/rede/espera_rede.h"
 
@@ -45,9 +46,9 @@ public:
   // it was authorised in this call (100 or 150).
   bool EnviaMDFe(int32_t Codigo);
 
-  // Gives the row its series and number, in one transaction that locks the
-  // company's parameter row. Parada: the user was told why not.
-  enum class TNumeracao { Numerada, Parada, Erro };
+  // Gives the row its series and number through data::Numera, MDFE_NUMERO
+  // being the last number given.
+  using TNumeracao = data::TNumeracao;
   TNumeracao Numerar(int32_t Codigo);
 
   // Fills the component's one manifest from the row (numbered already).

@@ -72,7 +72,7 @@ std::string StatusText(const ISC_STATUS* status) {
 
 }  // namespace
 
-void ExecuteCommitted(const QSqlDatabase& db, std::string_view sql) {
+void ExecuteCommitted(const QSqlDatabase& db, std::string_view sql, int dialect) {
   QSqlDriver* driver = db.driver();
   const QVariant h = driver ? driver->handle() : QVariant();
   if (!db.isOpen() || h.metaType() != QMetaType::fromType<isc_db_handle>())
@@ -91,8 +91,24 @@ void ExecuteCommitted(const QSqlDatabase& db, std::string_view sql) {
   };
   if (isc_start_transaction(status, &tr, 1, &dbh, 0, nullptr)) fail();
   const std::string text(sql);
-  if (isc_dsql_execute_immediate(status, &dbh, &tr, 0, text.c_str(), SQL_DIALECT_V6, nullptr)) fail();
+  const unsigned short d = dialect == 1 ? SQL_DIALECT_V5 : SQL_DIALECT_V6;
+  if (isc_dsql_execute_immediate(status, &dbh, &tr, 0, text.c_str(), d, nullptr)) fail();
   if (isc_commit_transaction(status, &tr)) fail();
+}
+
+int DatabaseDialect(const QSqlDatabase& db) {
+  QSqlDriver* driver = db.driver();
+  const QVariant h = driver ? driver->handle() : QVariant();
+  if (!db.isOpen() || h.metaType() != QMetaType::fromType<isc_db_handle>()) return 3;
+  isc_db_handle dbh = *static_cast<const isc_db_handle*>(h.constData());
+  ISC_STATUS_ARRAY status{};
+  const char items[] = {isc_info_db_sql_dialect, isc_info_end};
+  char buf[32]{};
+  if (isc_database_info(status, &dbh, sizeof items, items, sizeof buf, buf)) return 3;
+  if (buf[0] != isc_info_db_sql_dialect) return 3;
+  const short len = static_cast<short>(isc_vax_integer(buf + 1, 2));
+  const long v = isc_vax_integer(buf + 3, len);
+  return v == 1 ? 1 : 3;
 }
 
 void ShutdownEngine() {

@@ -125,7 +125,13 @@ private:
 // commit (a NOT NULL column, a unique index, a foreign key): a failure at
 // execution or at commit raises EDatabaseError, and the transaction is rolled
 // back, so the attachment keeps no transaction open behind the error.
-void ExecuteCommitted(const QSqlDatabase& db, std::string_view sql);
+// `dialect` is the SQL dialect the statement is read in (the database's own
+// for an update statement; 3 by default).
+void ExecuteCommitted(const QSqlDatabase& db, std::string_view sql, int dialect = 3);
+
+// The SQL dialect of an open database (1 or 3), read from the engine; 3 when
+// the engine does not say.
+int DatabaseDialect(const QSqlDatabase& db);
 
 // Ends the embedded engine of this process (call before its lock folder goes).
 void ShutdownEngine();

@@ -10,10 +10,58 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWheelEvent>
+#include <cstdio>
+#include <exception>
 
+#include "platform/ui/digitacao.h"
 #include "platform/ui/numeros.h"
 
 namespace platform::ui {
+
+namespace {
+
+TAvisos& AvisosGuardados() {
+  static TAvisos a;
+  return a;
+}
+
+}  // namespace
+
+void DefineAvisos(TAvisos avisos) { AvisosGuardados() = std::move(avisos); }
+const TAvisos& Avisos() { return AvisosGuardados(); }
+
+void AvisaErro(const std::string& erro) {
+  // An error raised while the notice of another is on screen (a paint that
+  // keeps failing behind the dialog) goes to the standard error only, or the
+  // notices would pile up without end.
+  static int mostrando = 0;
+  if (mostrando == 0 && Avisos().erro) {
+    ++mostrando;
+    try {
+      Avisos().erro(erro);
+    } catch (...) {
+      std::fprintf(stderr, "%s\n", erro.c_str());
+    }
+    --mostrando;
+    return;
+  }
+  std::fprintf(stderr, "%s\n", erro.c_str());
+}
+
+TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TAplicacao::notify(QObject* receiver, QEvent* event) {
+  // The handler's own work stops where it failed; the window, its boxes and
+  // the row being typed stay as they are, and the next event is taken.
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    AvisaErro(e.what());
+  } catch (...) {
+    AvisaErro("erro desconhecido");
+  }
+  return true;
+}
 
 namespace {
 
@@ -83,6 +131,7 @@ void PreparaAplicacao(QApplication& app) {
   CarregaTraducoes(app);
   LocalePadrao();
   RodaSoComFoco(app);
+  InstalaDigitacao(app);
 }
 
 }  // namespace platform::ui

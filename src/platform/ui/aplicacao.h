@@ -1,11 +1,38 @@
 #pragma once
 // What both programs set on their application before the first window: Qt's
 // own Portuguese texts, Brazilian numbers and dates whatever the machine's
-// locale, and the mouse wheel left to the page unless a box has the focus.
-class QApplication;
+// locale, the mouse wheel left to the page unless a box has the focus, the
+// typing rules of every text box (digitacao.h), and a top that no exception
+// of an event handler gets past.
+#include <QApplication>
+#include <functional>
+#include <string>
+
 class QWidget;
 
 namespace platform::ui {
+
+// The application of both programs: an exception that escapes an event
+// handler is caught here and told to the clerk (Avisos().erro), and the
+// program goes on with its windows and what was typed in them.
+class TAplicacao : public QApplication {
+public:
+  TAplicacao(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// How the application's own refusals and the errors caught at its top reach
+// the clerk: each program binds them to its ask/inform service.
+struct TAvisos {
+  std::function<void(const std::string& erro)> erro;
+  // A text that its box cannot hold; `campo` names the field ("Telefone").
+  std::function<void(const std::string& campo, int maximo)> textoLongo;
+};
+void DefineAvisos(TAvisos avisos);
+const TAvisos& Avisos();
+// Tells an exception caught at the top (to the standard error when no
+// program bound the notice); never throws.
+void AvisaErro(const std::string& erro);
 
 // Loads qtbase_pt_BR from Qt's translations folder; false when it is not
 // installed (Qt's dialogs then stay in English).
@@ -18,7 +45,7 @@ void RodaSoComFoco(QApplication& app);
 // Puts a dialog in the middle of the window it belongs to (of the screen
 // when it belongs to none) as soon as it is shown, at its final size.
 void CentraAoMostrar(QWidget* dialogo, QWidget* sobre);
-// All three above.
+// All of the above but the dialogs' centring, and the typing rules.
 void PreparaAplicacao(QApplication& app);
 
 }  // namespace platform::ui

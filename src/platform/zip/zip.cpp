@@ -2,9 +2,12 @@
 
 #include <zip.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 namespace platform::zip {
 
@@ -29,6 +32,77 @@ zip_t* OpenArchive(const std::string& path, int flags) {
   return z;
 }
 
+// The source of AddGrowingFile: reads what the writer has appended so far and
+// waits for more until the writer says the file is complete.
+struct Growing {
+  std::string path;
+  std::function<TFileState()> state;
+  std::ifstream in;
+  zip_error_t error;
+
+  static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+
+  zip_int64_t Fail(int code) {
+    zip_error_set(&error, code, 0);
+    return -1;
+  }
+
+  zip_int64_t Open() {
+    // The writer may not have created it yet.
+    for (;;) {
+      const TFileState s = state();
+      in.open(path, std::ios::binary);
+      if (in) return 0;
+      if (s != TFileState::Writing) return Fail(s == TFileState::Abandoned ? ZIP_ER_CANCELLED : ZIP_ER_OPEN);
+      Pause();
+    }
+  }
+
+  zip_int64_t Read(char* data, zip_uint64_t len) {
+    for (;;) {
+      // Taken before reading: a file said complete holds all it ever will.
+      const TFileState s = state();
+      if (s == TFileState::Abandoned) return Fail(ZIP_ER_CANCELLED);
+      in.read(data, static_cast<std::streamsize>(len));
+      const std::streamsize got = in.gcount();
+      if (got > 0) {
+        in.clear();
+        return got;
+      }
+      if (in.bad()) return Fail(ZIP_ER_READ);
+      if (s == TFileState::Complete) return 0;
+      in.clear();
+      Pause();
+    }
+  }
+
+  static zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* g = static_cast<Growing*>(state);
+    if (cmd == ZIP_SOURCE_OPEN) return g->Open();
+    if (cmd == ZIP_SOURCE_READ) return g->Read(static_cast<char*>(data), len);
+    if (cmd == ZIP_SOURCE_CLOSE) {
+      g->in.close();
+      return 0;
+    }
+    if (cmd == ZIP_SOURCE_STAT) {
+      auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &g->error);
+      if (!st) return -1;
+      zip_stat_init(st);  // the size is not known until the writer is done
+      return sizeof(zip_stat_t);
+    }
+    if (cmd == ZIP_SOURCE_ERROR) return zip_error_to_data(&g->error, data, len);
+    if (cmd == ZIP_SOURCE_FREE) {
+      zip_error_fini(&g->error);
+      std::unique_ptr<Growing> done(g);  // libzip is done with it
+      return 0;
+    }
+    if (cmd == ZIP_SOURCE_SUPPORTS)
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    return g->Fail(ZIP_ER_OPNOTSUPP);
+  }
+};
+
 }  // namespace
 
 struct TZipWriter::Impl {
@@ -51,6 +125,24 @@ void TZipWriter::AddFile(const std::string& entryName, const std::string& filePa
   if (!probe) throw EZipError("Não foi possível ler o arquivo " + filePath);
   zip_source_t* src = zip_source_file(impl_->z, filePath.c_str(), 0, -1);
   if (!src) throw EZipError("Não foi possível ler o arquivo " + filePath + ": " + ArchiveError(impl_->z));
+  Add(entryName, src, level);
+}
+
+void TZipWriter::AddGrowingFile(const std::string& entryName, const std::string& filePath,
+                                std::function<TFileState()> state, int level) {
+  if (!impl_->z) throw EZipError("O arquivo " + path_ + " já foi fechado.");
+  auto owned = std::make_unique<Growing>(Growing{filePath, std::move(state), {}, {}});
+  zip_error_init(&owned->error);
+  zip_source_t* src = zip_source_function(impl_->z, &Growing::Callback, owned.get());
+  if (!src) {
+    zip_error_fini(&owned->error);
+    throw EZipError("Não foi possível ler o arquivo " + filePath + ": " + ArchiveError(impl_->z));
+  }
+  owned.release();  // the source frees it
+  Add(entryName, src, level);
+}
+
+void TZipWriter::Add(const std::string& entryName, zip_source* src, int level) {
   zip_int64_t idx = zip_file_add(impl_->z, entryName.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
   if (idx < 0) {
     zip_source_free(src);

@@ -10,6 +10,8 @@
 
 #include "platform/util/exceptions.h"
 
+struct zip_source;
+
 namespace platform::zip {
 
 class EZipError : public platform::util::EVAZaException {
@@ -19,6 +21,9 @@ public:
 
 // Called while the archive is written, with the part done (0 to 1).
 using TZipProgress = std::function<void(double)>;
+
+// How a file that another thread is still writing stands.
+enum class TFileState { Writing, Complete, Abandoned };
 
 class TZipWriter {
 public:
@@ -31,11 +36,17 @@ public:
   // Adds the file at `filePath` as `entryName` (an entry of that name is
   // replaced), deflated at `level` (1 fastest, 9 smallest).
   void AddFile(const std::string& entryName, const std::string& filePath, int level = 6);
+  // Adds a file that another thread is still writing, only ever appending:
+  // Close() deflates it as it grows and ends it once `state` says Complete, so
+  // packing overlaps writing; Close() fails when it says Abandoned.
+  void AddGrowingFile(const std::string& entryName, const std::string& filePath,
+                      std::function<TFileState()> state, int level = 6);
   // Writes the archive; the files are read and deflated here.
   void Close(const TZipProgress& progress = {});
   int Count() const { return count_; }
 
 private:
+  void Add(const std::string& entryName, zip_source* src, int level);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string path_;

@@ -397,6 +397,7 @@ TConfigConsNovos ConfigConsGrupo() {
   c.rotulo = "Grupo:";
   c.sqlBase = "SELECT * FROM GRUPO_USUARIO";
   c.campoFiltro = "NOME_GRUPO";
+  c.tabela = "GRUPO_USUARIO";
   c.ordem = "NOME_GRUPO";
   c.campoCodigo = "COD_GRUPO";
   c.colunas = {{"COD_GRUPO", "Código"}, {"NOME_GRUPO", "Grupo"}, {"SUPER_GRUPO", "Super Grupo"}};
@@ -409,6 +410,7 @@ TConfigConsNovos ConfigConsEmpresa() {
   c.rotulo = "Empresa:";
   c.sqlBase = "SELECT * FROM EMPRESA";
   c.campoFiltro = "RAZAO_EMP";
+  c.tabela = "EMPRESA";
   c.ordem = "RAZAO_EMP";
   c.campoCodigo = "COD_EMP";
   c.colunas = {{"COD_EMP", "Código"}, {"CNPJ_EMP", "CNPJ"}, {"RAZAO_EMP", "Empresa"}, {"CID_EMP", "Cidade"},

@@ -44,6 +44,7 @@ TConfigConsNovo PorModo(const std::string& campoNome, const std::string& campoCo
   TModoConsulta nome{cond, campoNome, {}, {}, false, Comeca};
   TModoConsulta codigo{campoCodigo + " = :TEXTO", {}, {}, campoCodigo, true, Numero};
   c.consultas = {chave, nome, codigo};
+  c.camposModo = {campoNome, campoNome, campoCodigo};
   c.campoCodigo = campoCodigo;
   return c;
 }
@@ -55,6 +56,7 @@ TConfigConsNovo ConfigConsCFOP() {
   c.caption = "Consulta de CFOP";
   c.nomeJanela = "FrmConsCFOP";
   c.sqlBase = "SELECT * FROM CFOP";
+  c.tabela = "CFOP";
   c.colunas = {{"COD_CFO", "CFOP"}, {"NOME_CFO", "Descrição"}};
   return c;
 }
@@ -64,6 +66,7 @@ TConfigConsNovo ConfigConsMunicipios() {
   c.caption = "Consulta de Municipios";
   c.nomeJanela = "FrmConsMunicipios";
   c.sqlBase = "SELECT * FROM MUNICIPIOS";
+  c.tabela = "MUNICIPIOS";
   c.colunas = {{"CODIGO_MUNICIPIO", "Código"}, {"DESCRICAO", "Município"}, {"UF", "UF"}};
   return c;
 }
@@ -75,6 +78,8 @@ TConfigConsNovo ConfigConsultaPais() {
   TModoConsulta nome{"UPPER(DESCRICAO) LIKE UPPER(:TEXTO)", {}, {}, {}, false, Comeca};
   TModoConsulta codigo{"CAST(COD AS VARCHAR(12)) LIKE :TEXTO", {}, {}, {}, false, Comeca};
   c.consultas = {nome, nome, codigo};
+  c.tabela = "PAISES";
+  c.camposModo = {"DESCRICAO", "DESCRICAO"};
   c.campoCodigo = "COD";
   c.colunas = {{"COD", "Código"}, {"DESCRICAO", "País"}};
   return c;

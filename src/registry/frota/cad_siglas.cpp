@@ -40,6 +40,7 @@ TConfigConsNovos ConfigConsSigla(int codEmpresa) {
   c.sqlBase = "SELECT * FROM CTE_SIGLAS WHERE COD_EMP = :COD_EMP";
   c.juncao = " AND ";
   c.campoFiltro = "SIGLA";
+  c.tabela = "CTE_SIGLAS";
   c.ordem = "SIGLA";
   c.campoCodigo = "SIGLA";
   c.colunas = {{"SIGLA", " Sigla"}, {"DESCRICAO", " Descrição"}, {"ENDERECO", " Endereço"}};

@@ -78,6 +78,7 @@ TConfigConsNovos ConfigConsVeiculos(int codEmpresa) {
   c.sqlBase = "SELECT * FROM VEICULOS WHERE COD_EMP = :COD_EMP";
   c.juncao = " AND ";
   c.campoFiltro = "PLACA";
+  c.tabela = "VEICULOS";
   c.ordem = "PLACA";
   c.campoCodigo = "COD";
   c.colunas = {{"COD", "Código "},

@@ -150,7 +150,11 @@ TConfigConsNovo ConfigConsCli() {
   codigo.condicao = "COD_CLI = :TEXTO";
   codigo.semTextoTodos = true;
   codigo.ordemVazia = "COD_CLI";
-  codigo.valor = [](const std::string& t) { return platform::util::OnlyNumber(t); };
+  // A code is a number the column can hold; anything else matches nothing.
+  codigo.valor = [](const std::string& t) {
+    const std::string d = platform::util::OnlyNumber(t);
+    return d.empty() || d.size() > 9 ? std::string("-1") : d;
+  };
   TModoConsulta nome;
   nome.condicao = "NOME_CLI LIKE :TEXTO";
   nome.ordem = "NOME_CLI";
@@ -161,6 +165,8 @@ TConfigConsNovo ConfigConsCli() {
   // A CPF is formatted as a CPF, so natural persons are found too.
   cnpj.valor = [](const std::string& t) { return app::Func::FormataCNPJ_CPF(platform::util::Trim(t)); };
   c.consultas = {codigo, nome, cnpj};
+  c.tabela = "CLIENTE";
+  c.camposModo = {"COD_CLI", "NOME_CLI", "CNPJ_CLI"};
   c.colunas = {{"COD_CLI", "CÓDIGO"},      {"NOME_CLI", "NOME"},          {"CNPJ_CLI", "CPF/CNPJ"},
                {"CIDRES_CLI", "CIDADE"},   {"TELRES_CLI", "TELEFONE"},    {"NASCIMENTO_CLI", "NASCIMENTO"}};
   return c;

@@ -40,6 +40,7 @@ TConfigConsNovos ConfigConsFuncionario() {
   c.rotulo = "Filtrar :";
   c.sqlBase = "SELECT * FROM FUNCIONARIO";
   c.campoFiltro = "NOME_FUN";
+  c.tabela = "FUNCIONARIO";
   c.ordem = "NOME_FUN";
   c.campoCodigo = "COD_FUN";
   c.colunas = {{"COD_FUN", " Código do Funcionário "},

@@ -27,8 +27,9 @@ TfrmCadFuncionario::TfrmCadFuncionario(data::TDM& dm, app::IAskInform& ai, QWidg
   CampoTexto("CID_FUN", "Cidade", 30);
   CampoTexto("CEP_FUN", "Cep", 9, "00000\\-000");
   CampoLista("EST_FUN", "Estado", OpcoesUF());
-  CampoTexto("TEL_FUN", "Telefone", 13);
-  CampoTexto("CEL_FUN", "Celular", 13);
+  // As wide as their columns: a mobile with nine digits and its area code.
+  CampoTexto("TEL_FUN", "Telefone");
+  CampoTexto("CEL_FUN", "Celular");
   CampoTexto("OBS", "Obs", 100);
 }
 

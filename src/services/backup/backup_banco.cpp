@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <system_error>
 
 #include "data/senhas.h"
@@ -240,6 +243,45 @@ bool TBackupBancoLogic::FazerBackup(const QDateTime& agora) {
     Linha("--> INICIO DO BACKUP");
     Linha("--> BACKUP BASE DE DADOS");
     tela_.Progresso(progresso_ = 1, TotalEstagios());
+    // The package holds every file of the folder but the packages; the
+    // engine's backup is deflated while the engine still writes it, so the
+    // package costs little more than the backup itself.
+    std::vector<fs::path> arquivos;
+    for (const auto& e : fs::directory_iterator(local)) {
+      if (!e.is_regular_file() || e.path() == bck) continue;
+      const std::string nome = e.path().filename().string();
+      if (platform::util::EndsStr(".vorq", nome)) continue;
+      arquivos.push_back(e.path());
+    }
+    arquivos.push_back(bck);
+    std::sort(arquivos.begin(), arquivos.end());
+    std::atomic<platform::zip::TFileState> estadoBck{platform::zip::TFileState::Writing};
+    std::exception_ptr erroPacote;
+    std::thread empacota([&] {
+      try {
+        // The engine's backup is large and compresses well even at the
+        // fastest level.
+        platform::zip::TZipWriter z(pacote.string());
+        for (const fs::path& a : arquivos) {
+          if (a == bck)
+            z.AddGrowingFile(a.filename().string(), a.string(), [&] { return estadoBck.load(); }, 1);
+          else
+            z.AddFile(a.filename().string(), a.string(), 1);
+        }
+        z.Close();
+      } catch (...) {
+        erroPacote = std::current_exception();
+      }
+    });
+    struct Junta {
+      std::thread& t;
+      std::atomic<platform::zip::TFileState>& estado;
+      ~Junta() {
+        if (!t.joinable()) return;
+        estado = platform::zip::TFileState::Abandoned;  // only when the backup failed
+        t.join();
+      }
+    } junta{empacota, estadoBck};
     RodaEmSegundoPlano(
         [&](const TEnviaLinha& envia) {
           platform::db::TBackupOptions o;
@@ -249,27 +291,13 @@ bool TBackupBancoLogic::FazerBackup(const QDateTime& agora) {
                                        o);
         },
         [this](const std::string& l) { Estagio(l); }, eventos);
+    estadoBck = platform::zip::TFileState::Complete;
     Linha("--> BASE OK");
     DevolveConexao();
 
     Linha("--> Compactando...");
-    std::vector<fs::path> arquivos;
-    for (const auto& e : fs::directory_iterator(local)) {
-      if (!e.is_regular_file()) continue;
-      const std::string nome = e.path().filename().string();
-      if (platform::util::EndsStr(".vorq", nome)) continue;
-      arquivos.push_back(e.path());
-    }
-    std::sort(arquivos.begin(), arquivos.end());
-    RodaEmSegundoPlano(
-        [&](const TEnviaLinha&) {
-          // The engine's backup is large and compresses well even at the
-          // fastest level, which keeps the package's time near the backup's own.
-          platform::zip::TZipWriter z(pacote.string());
-          for (const fs::path& a : arquivos) z.AddFile(a.filename().string(), a.string(), 1);
-          z.Close();
-        },
-        {}, eventos);
+    RodaEmSegundoPlano([&](const TEnviaLinha&) { empacota.join(); }, {}, eventos);
+    if (erroPacote) std::rethrow_exception(erroPacote);
     Linha("--> Compactado para " + pacote.string());
 
     Linha("--> Deletando arquivos");

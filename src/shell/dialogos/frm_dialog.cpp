@@ -87,6 +87,18 @@ bool VDialog(const std::string& texto, const std::string& titulo, const std::str
 
 QtAskInform::~QtAskInform() { HideStatus(); }
 
+TLigaAvisos::TLigaAvisos(IAskInform& ai) {
+  platform::ui::TAvisos a;
+  a.erro = [&ai](const std::string& erro) { Mostra(ai, Mensagem::ErroInesperado, {}, erro); };
+  a.textoLongo = [&ai](const std::string& campo, int maximo) {
+    Mostra(ai, Mensagem::TextoLongo, {campo.empty() ? std::string("O campo") : "O campo " + campo,
+                                      std::to_string(maximo)});
+  };
+  platform::ui::DefineAvisos(std::move(a));
+}
+
+TLigaAvisos::~TLigaAvisos() { platform::ui::DefineAvisos({}); }
+
 QWidget* QtAskInform::Pai() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
 
 bool QtAskInform::Ask(const std::string& text, const std::string& title) {

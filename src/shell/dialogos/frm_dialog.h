@@ -64,6 +64,16 @@ private:
   QObject contexto_;
 };
 
+// Binds the application's top and its boxes' refusals (platform::ui::Avisos)
+// to `ai` while the returned guard lives.
+class TLigaAvisos {
+public:
+  explicit TLigaAvisos(IAskInform& ai);
+  ~TLigaAvisos();
+  TLigaAvisos(const TLigaAvisos&) = delete;
+  TLigaAvisos& operator=(const TLigaAvisos&) = delete;
+};
+
 // Texts of the catalogue keep CR as their line break; labels want LF.
 QString TextoTela(const std::string& texto);
 

@@ -114,6 +114,9 @@ constexpr std::array kCatalogo{
     Entrada{Mensagem::RemetenteNaoCadastrado, {"Remetente não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
     Entrada{Mensagem::DestinatarioNaoCadastrado,
             {"Destinatário não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ErroInesperado,
+            {"A operação não pôde ser concluída. A janela continua aberta com o que foi digitado.", kTituloErro,
+             TipoMensagem::Erro}},
 };
 
 }  // namespace

@@ -81,6 +81,8 @@ enum class Mensagem {
   RelatorioSalvoPDF,        // %s the PDF's path
   RemetenteNaoCadastrado,
   DestinatarioNaoCadastrado,
+  // What a handler failed to do, caught at the application's top; details: the failure.
+  ErroInesperado,
 };
 
 struct TextoMensagem {

@@ -149,7 +149,7 @@ QWidget* TfrmCadEmp::PaginaEmpresa() {
   cep->setInputMask(QStringLiteral("00000-000;_"));
   linha("Cep", cep);
   linha("IE", Texto("INSC_EMP", 20), "IM", Texto("INSCRICAO_MUNICIPAL", 20));
-  linha("Telefone", Texto("TEL_EMP", 13), "Fax", Texto("FAX_EMP", 13));
+  linha("Telefone", Texto("TEL_EMP", 15), "Fax", Texto("FAX_EMP", 15));
   auto* tipo = new QGroupBox(QString::fromUtf8(" Tipo Da Empresa "), p);
   tipo->setObjectName(QStringLiteral("rgTipoEmp"));
   auto* th = new QHBoxLayout(tipo);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include "platform/ui/digitacao.h"
 #include "ui_frm_senha.h"
 
 namespace app {
@@ -20,7 +21,8 @@ TFrmSenha::TFrmSenha(LoginLogic& logic, QWidget* parent)
 TFrmSenha::~TFrmSenha() = default;
 
 void TFrmSenha::showEvent(QShowEvent* event) {
-  ui_->edtUsu->setText(QString::fromStdString(logic_.UltimoUsuario()));
+  // The name remembered here is chosen whole when the box is entered: typing replaces it.
+  platform::ui::ValorPadrao(ui_->edtUsu, QString::fromStdString(logic_.UltimoUsuario()));
   ui_->edtSenha->clear();
   ui_->edtUsu->setFocus();
   QDialog::showEvent(event);

@@ -43,8 +43,7 @@ private:
 
 }  // namespace
 
-int ExecutaDunel(int argc, char** argv, const RegistraTelas& registra) {
-  QApplication aplicacao(argc, argv);
+int ExecutaDunel(const RegistraTelas& registra) {
   QApplication::setApplicationName(QString::fromUtf8(kTituloAplicacao.data(), kTituloAplicacao.size()));
   QtAskInform ai;
   return Executa(QCoreApplication::applicationDirPath().toStdString(), ai, registra);
@@ -55,6 +54,8 @@ int Executa(const std::filesystem::path& pasta, IAskInform& ai, const RegistraTe
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own dialogs in Portuguese, Brazilian numbers on any machine.
   if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) platform::ui::PreparaAplicacao(*a);
+  // What escapes a handler and what a box cannot hold are told through the same service.
+  TLigaAvisos avisos(ai);
   // The certificate stores' picker, opened by the company wizard through the security facade.
   InstalaSeletorCertificado(ai);
   struct SemSeletor {

@@ -12,7 +12,8 @@ class TfrmMenu;
 // Gives the main window the screens that this build has.
 using RegistraTelas = std::function<void(TfrmMenu&)>;
 
-int ExecutaDunel(int argc, char** argv, const RegistraTelas& registra = {});
+// Inside the program's application (platform::ui::TAplicacao), already made.
+int ExecutaDunel(const RegistraTelas& registra = {});
 
 class IAskInform;
 

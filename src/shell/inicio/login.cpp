@@ -23,14 +23,17 @@ std::string LoginLogic::UltimoUsuario() const {
 }
 
 LoginLogic::Resultado LoginLogic::Entrar(const std::string& usuario, const std::string& senha) {
-  // Longer than the column, the name cannot be a user's: said before the query.
-  if (QString::fromStdString(platform::util::Trim(usuario)).size() > kTamanhoNomeUsuario) {
+  // The database compares names without their trailing blanks, so that is
+  // the name looked up; longer than the column (leading blanks count), it
+  // cannot be a user's: said before the query, which would fail on it.
+  const std::string procurado = platform::util::TrimRight(usuario);
+  if (QString::fromStdString(procurado).size() > kTamanhoNomeUsuario) {
     Mostra(ai_, Mensagem::TextoLongo, {"O usuário", std::to_string(kTamanhoNomeUsuario)});
     return Resultado::UsuarioNaoCadastrado;
   }
   try {
     banco_.Inicia();
-    std::optional<UsuarioLogin> u = banco_.BuscaUsuario(usuario);
+    std::optional<UsuarioLogin> u = banco_.BuscaUsuario(procurado);
     if (!u) {
       banco_.Commit();
       Mostra(ai_, Mensagem::UsuarioNaoCadastrado);

@@ -124,8 +124,12 @@ void TBloco_0::WriteRegistro0001() {
   WriteRegistro0600(r);
 }
 
+bool TBloco_0::Escreve0002() const {
+  return IniciaEmOuApos(2020, 1, 1) && Registro0000().IND_ATIV == TVAZaIndAtiv::atIndustrial;
+}
+
 void TBloco_0::WriteRegistro0002() {
-  if (!IniciaEmOuApos(2020, 1, 1) || Registro0000().IND_ATIV != TVAZaIndAtiv::atIndustrial) return;
+  if (!Escreve0002()) return;
   const TRegistro0002& r = *FRegistro0002;
   Check(!r.CLAS_ESTAB_IND.empty(),
         "(0-0002) Contribuinte Industrial ou equiparado a industrial deve ser informada a classificação do "

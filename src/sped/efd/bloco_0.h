@@ -267,6 +267,9 @@ public:
   void WriteRegistro0001();
   // True when the line reached the buffer (a hook may have emptied it).
   bool WriteRegistro0990();
+  // 0002 belongs to an industrial entity's file from 2020 on: the line and its
+  // 9900 entry both ask here.
+  bool Escreve0002() const;
 
 protected:
   void CriaRegistros() override;
@@ -296,5 +299,11 @@ private:
   std::unique_ptr<TRegistro0002> FRegistro0002;
   std::unique_ptr<TRegistro0990> FRegistro0990;
 };
+
+// The layout a block writes for: register 0000's COD_VER of its block 0, or
+// the newest the program files ("018") for a block written alone.
+inline TVAZaVersaoLeiauteSPEDFiscal VersaoDoBloco_0(const TBloco_0* Bloco_0) {
+  return Bloco_0 ? Bloco_0->Registro0000().COD_VER : TVAZaVersaoLeiauteSPEDFiscal::vlVersao117;
+}
 
 }  // namespace sped

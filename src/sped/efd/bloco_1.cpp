@@ -23,7 +23,7 @@ void TBloco_1::LiberaRegistros() {
   FRegistro1990.reset();
 }
 
-int TBloco_1::Versao() const { return Bloco_0 ? Ord(Bloco_0->Registro0000().COD_VER) : Ord(TVAZaVersaoLeiauteSPEDFiscal::vlVersao117); }
+int TBloco_1::Versao() const { return Ord(VersaoDoBloco_0(Bloco_0)); }
 
 namespace {
 bool SoDigitos(const std::string& v) {

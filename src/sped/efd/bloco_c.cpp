@@ -38,7 +38,7 @@ bool TBloco_C::Linha(std::string linha, const TWriteRegistroEvent* hook) {
   return true;
 }
 
-int TBloco_C::Versao() const { return Bloco_0 ? Ord(Bloco_0->Registro0000().COD_VER) : Ord(V::vlVersao117); }
+int TBloco_C::Versao() const { return Ord(VersaoDoBloco_0(Bloco_0)); }
 
 void TBloco_C::Achado(bool lista, bool condicao, std::string_view msg, std::initializer_list<std::string_view> fmt) {
   if (lista && condicao) Check(false, msg, fmt);

@@ -65,7 +65,7 @@ bool TBloco_E::Linha(std::string linha) {
   return true;
 }
 
-int TBloco_E::Versao() const { return Bloco_0 ? Ord(Bloco_0->Registro0000().COD_VER) : Ord(V::vlVersao117); }
+int TBloco_E::Versao() const { return Ord(VersaoDoBloco_0(Bloco_0)); }
 
 std::string TBloco_E::Processo(TVAZaOrigemProcesso v) const {
   static const char* const k[] = {"0", "1", "2", "3"};

@@ -46,7 +46,7 @@ void TBloco_H::WriteRegistroH001() {
 }
 
 void TBloco_H::WriteRegistroH005(TRegistroH001& h001) {
-  const TVAZaVersaoLeiauteSPEDFiscal versao = Bloco_0 ? Bloco_0->Registro0000().COD_VER : TVAZaVersaoLeiauteSPEDFiscal::vlVersao117;
+  const TVAZaVersaoLeiauteSPEDFiscal versao = VersaoDoBloco_0(Bloco_0);
   const bool antiga = versao < TVAZaVersaoLeiauteSPEDFiscal::vlVersao104;
   for (TRegistroH005& r : h001.RegistroH005) {
     std::string linha = LFill("H005") + LFill(r.DT_INV) + LFill(r.VL_INV);
@@ -62,7 +62,7 @@ void TBloco_H::WriteRegistroH005(TRegistroH001& h001) {
 }
 
 void TBloco_H::WriteRegistroH010(TRegistroH005& h005) {
-  const TVAZaVersaoLeiauteSPEDFiscal versao = Bloco_0 ? Bloco_0->Registro0000().COD_VER : TVAZaVersaoLeiauteSPEDFiscal::vlVersao117;
+  const TVAZaVersaoLeiauteSPEDFiscal versao = VersaoDoBloco_0(Bloco_0);
   const bool julho2012 = IniciaEmOuApos(2012, 7, 1);
   const bool detalhes = julho2012 && versao >= TVAZaVersaoLeiauteSPEDFiscal::vlVersao104;
   for (const TRegistroH010& r : h005.RegistroH010) {

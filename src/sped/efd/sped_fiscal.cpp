@@ -201,6 +201,27 @@ void TVAZaSPEDFiscal::GravaBloco(TVAZaSPED& bloco) {
   bloco.Gravado = true;
 }
 
+// The frame of the blocks after C: the opening register with the registers
+// below it (`abre` answers whether the block is with data), the 9900 entries
+// of the opening, of each register type written when it is with data (`conta`)
+// and of the closing (`fecha` answers whether its line was written), then the
+// block's lines to the file. A block the period's layout does not have yet
+// (`noLeiaute` false) writes no line and no entry, and is done all the same.
+void TVAZaSPEDFiscal::EscreveBloco(TVAZaSPED& bloco, const std::string& letra, bool noLeiaute,
+                                   const std::function<TVAZaIndMov()>& abre, const std::function<void()>& conta,
+                                   const std::function<bool()>& fecha) {
+  if (!noLeiaute) {
+    bloco.Conteudo().clear();
+    bloco.Gravado = true;
+    return;
+  }
+  const bool comDados = abre() == TVAZaIndMov::imComDados;
+  Entrada(letra + "001", 1);
+  if (comDados) conta();
+  if (fecha()) Entrada(letra + "990", 1);
+  GravaBloco(bloco);
+}
+
 void TVAZaSPEDFiscal::WriteBloco_0() {
   if (FBloco_0->Gravado) return;
   if (!FInicializado) throw EVAZaSPEDFiscalException("Métodos \"IniciaGeracao\" não foi executado");
@@ -208,7 +229,7 @@ void TVAZaSPEDFiscal::WriteBloco_0() {
   if (b.WriteRegistro0000()) Entrada("0000", 1);
   b.WriteRegistro0001();
   Entrada("0001", 1);
-  if (ApartirDe(FDT_INI, 2020, 1, 1) && b.Registro0000().IND_ATIV == TVAZaIndAtiv::atIndustrial) Entrada("0002", 1);
+  if (b.Escreve0002()) Entrada("0002", 1);
   if (b.Registro0001().IND_MOV == TVAZaIndMov::imComDados) {
     Contagens({{"0005", b.Registro0005Count}, {"0015", b.Registro0015Count}});
     Entrada("0100", 1);
@@ -229,20 +250,15 @@ void TVAZaSPEDFiscal::WriteBloco_B() {
   if (FBloco_B->Gravado) return;
   if (!FBloco_0->Gravado) WriteBloco_0();
   TBloco_B& b = *FBloco_B;
-  if (ApartirDe(FDT_INI, 2019, 1, 1)) {
-    b.WriteRegistroB001();
-    Entrada("B001", 1);
-    if (b.RegistroB001().IND_MOV == TVAZaIndMov::imComDados)
-      Contagens({{"B020", b.RegistroB020Count}, {"B025", b.RegistroB025Count}, {"B030", b.RegistroB030Count},
-                 {"B035", b.RegistroB035Count}, {"B350", b.RegistroB350Count}, {"B420", b.RegistroB420Count},
-                 {"B440", b.RegistroB440Count}, {"B460", b.RegistroB460Count}, {"B470", b.RegistroB470Count},
-                 {"B500", b.RegistroB500Count}, {"B510", b.RegistroB510Count}});
-    Entrada("B990", 1);
-    b.WriteRegistroB990();
-    b.WriteBuffer();
-  }
-  b.Conteudo().clear();
-  b.Gravado = true;
+  EscreveBloco(b, "B", ApartirDe(FDT_INI, 2019, 1, 1),
+      [&] { b.WriteRegistroB001(); return b.RegistroB001().IND_MOV; },
+      [&] {
+        Contagens({{"B020", b.RegistroB020Count}, {"B025", b.RegistroB025Count}, {"B030", b.RegistroB030Count},
+                   {"B035", b.RegistroB035Count}, {"B350", b.RegistroB350Count}, {"B420", b.RegistroB420Count},
+                   {"B440", b.RegistroB440Count}, {"B460", b.RegistroB460Count}, {"B470", b.RegistroB470Count},
+                   {"B500", b.RegistroB500Count}, {"B510", b.RegistroB510Count}});
+      },
+      [&] { b.WriteRegistroB990(); return true; });
 }
 
 void TVAZaSPEDFiscal::WriteRegistroC990() {
@@ -269,99 +285,81 @@ void TVAZaSPEDFiscal::WriteBloco_D() {
   if (FBloco_D->Gravado) return;
   if (!FBloco_C->Gravado) WriteBloco_C(true);
   TBloco_D& b = *FBloco_D;
-  b.WriteRegistroD001();
-  Entrada("D001", 1);
-  if (b.RegistroD001().IND_MOV == TVAZaIndMov::imComDados) Contagens(b.Contagens());
-  Entrada("D990", 1);
-  b.WriteRegistroD990();
-  GravaBloco(b);
+  EscreveBloco(b, "D", true,
+      [&] { b.WriteRegistroD001(); return b.RegistroD001().IND_MOV; },
+      [&] { Contagens(b.Contagens()); },
+      [&] { b.WriteRegistroD990(); return true; });
 }
 
 void TVAZaSPEDFiscal::WriteBloco_E() {
   if (FBloco_E->Gravado) return;
   if (!FBloco_D->Gravado) WriteBloco_D();
   TBloco_E& b = *FBloco_E;
-  b.WriteRegistroE001();
-  Entrada("E001", 1);
-  if (b.RegistroE001().IND_MOV == TVAZaIndMov::imComDados) {
-    // E100 and E110 are listed like every other type: only when written, as a
-    // 9900 line of no lines would not match the file.
-    Contagens({{"E100", b.RegistroE100Count}, {"E110", b.RegistroE110Count}});
-    Contagens(b.Contagens());
-  }
-  if (b.WriteRegistroE990()) Entrada("E990", 1);
-  GravaBloco(b);
+  EscreveBloco(b, "E", true,
+      [&] { b.WriteRegistroE001(); return b.RegistroE001().IND_MOV; },
+      [&] {
+        // E100 and E110 are listed like every other type: only when written, as a
+        // 9900 line of no lines would not match the file.
+        Contagens({{"E100", b.RegistroE100Count}, {"E110", b.RegistroE110Count}});
+        Contagens(b.Contagens());
+      },
+      [&] { return b.WriteRegistroE990(); });
 }
 
 void TVAZaSPEDFiscal::WriteBloco_G() {
   if (FBloco_G->Gravado) return;
   if (!FBloco_E->Gravado) WriteBloco_E();
   TBloco_G& b = *FBloco_G;
-  if (ApartirDe(FDT_INI, 2011, 1, 1)) {
-    b.WriteRegistroG001();
-    Entrada("G001", 1);
-    if (b.RegistroG001().IND_MOV == TVAZaIndMov::imComDados) Contagens(b.Contagens());
-    Entrada("G990", 1);
-    b.WriteRegistroG990();
-    b.WriteBuffer();
-  }
-  b.Conteudo().clear();
-  b.Gravado = true;
+  EscreveBloco(b, "G", ApartirDe(FDT_INI, 2011, 1, 1),
+      [&] { b.WriteRegistroG001(); return b.RegistroG001().IND_MOV; },
+      [&] { Contagens(b.Contagens()); },
+      [&] { b.WriteRegistroG990(); return true; });
 }
 
 void TVAZaSPEDFiscal::WriteBloco_H() {
   if (FBloco_H->Gravado) return;
   if (!FBloco_G->Gravado) WriteBloco_G();
   TBloco_H& b = *FBloco_H;
-  b.WriteRegistroH001();
-  Entrada("H001", 1);
-  if (b.RegistroH001().IND_MOV == TVAZaIndMov::imComDados) Contagens(b.Contagens());
-  Entrada("H990", 1);
-  b.WriteRegistroH990();
-  GravaBloco(b);
+  EscreveBloco(b, "H", true,
+      [&] { b.WriteRegistroH001(); return b.RegistroH001().IND_MOV; },
+      [&] { Contagens(b.Contagens()); },
+      [&] { b.WriteRegistroH990(); return true; });
 }
 
 void TVAZaSPEDFiscal::WriteBloco_K() {
   if (FBloco_K->Gravado) return;
   if (!FBloco_H->Gravado) WriteBloco_H();
   TBloco_K& b = *FBloco_K;
-  if (ApartirDe(FDT_INI, 2016, 1, 1)) {
-    b.WriteRegistroK001();
-    Entrada("K001", 1);
-    if (b.RegistroK001().IND_MOV == TVAZaIndMov::imComDados) {
-      if (b.EscreveK010()) Entrada("K010", 1);
-      Contagens(b.Contagens());
-    }
-    Entrada("K990", 1);
-    b.WriteRegistroK990();
-    b.WriteBuffer();
-  }
-  b.Conteudo().clear();
-  b.Gravado = true;
+  EscreveBloco(b, "K", ApartirDe(FDT_INI, 2016, 1, 1),
+      [&] { b.WriteRegistroK001(); return b.RegistroK001().IND_MOV; },
+      [&] {
+        if (b.EscreveK010()) Entrada("K010", 1);
+        Contagens(b.Contagens());
+      },
+      [&] { b.WriteRegistroK990(); return true; });
 }
 
 void TVAZaSPEDFiscal::WriteBloco_1() {
   if (FBloco_1->Gravado) return;
   if (!FBloco_K->Gravado) WriteBloco_K();
   TBloco_1& b = *FBloco_1;
-  b.WriteRegistro1001();
-  Entrada("1001", 1);
-  if (b.Registro1001().IND_MOV == TVAZaIndMov::imComDados)
-    Contagens({{"1010", b.Registro1010Count}, {"1100", b.Registro1100Count}, {"1105", b.Registro1105Count},
-               {"1110", b.Registro1110Count}, {"1200", b.Registro1200Count}, {"1210", b.Registro1210Count},
-               {"1250", b.Registro1250Count}, {"1255", b.Registro1255Count}, {"1300", b.Registro1300Count},
-               {"1310", b.Registro1310Count}, {"1320", b.Registro1320Count}, {"1350", b.Registro1350Count},
-               {"1360", b.Registro1360Count}, {"1370", b.Registro1370Count}, {"1390", b.Registro1390Count},
-               {"1391", b.Registro1391Count}, {"1400", b.Registro1400Count}, {"1500", b.Registro1500Count},
-               {"1510", b.Registro1510Count}, {"1600", b.Registro1600Count}, {"1601", b.Registro1601Count},
-               {"1700", b.Registro1700Count}, {"1710", b.Registro1710Count}, {"1800", b.Registro1800Count},
-               {"1900", b.Registro1900Count}, {"1910", b.Registro1910Count}, {"1920", b.Registro1920Count},
-               {"1921", b.Registro1921Count}, {"1922", b.Registro1922Count}, {"1923", b.Registro1923Count},
-               {"1925", b.Registro1925Count}, {"1926", b.Registro1926Count}, {"1960", b.Registro1960Count},
-               {"1970", b.Registro1970Count}, {"1975", b.Registro1975Count}, {"1980", b.Registro1980Count}});
-  Entrada("1990", 1);
-  b.WriteRegistro1990();
-  GravaBloco(b);
+  EscreveBloco(b, "1", true,
+      [&] { b.WriteRegistro1001(); return b.Registro1001().IND_MOV; },
+      [&] {
+        Contagens({{"1010", b.Registro1010Count}, {"1100", b.Registro1100Count}, {"1105", b.Registro1105Count},
+                   {"1110", b.Registro1110Count}, {"1200", b.Registro1200Count}, {"1210", b.Registro1210Count},
+                   {"1250", b.Registro1250Count}, {"1255", b.Registro1255Count}, {"1300", b.Registro1300Count},
+                   {"1310", b.Registro1310Count}, {"1320", b.Registro1320Count}, {"1350", b.Registro1350Count},
+                   {"1360", b.Registro1360Count}, {"1370", b.Registro1370Count}, {"1390", b.Registro1390Count},
+                   {"1391", b.Registro1391Count}, {"1400", b.Registro1400Count}, {"1500", b.Registro1500Count},
+                   {"1510", b.Registro1510Count}, {"1600", b.Registro1600Count}, {"1601", b.Registro1601Count},
+                   {"1700", b.Registro1700Count}, {"1710", b.Registro1710Count}, {"1800", b.Registro1800Count},
+                   {"1900", b.Registro1900Count}, {"1910", b.Registro1910Count}, {"1920", b.Registro1920Count},
+                   {"1921", b.Registro1921Count}, {"1922", b.Registro1922Count}, {"1923", b.Registro1923Count},
+                   {"1925", b.Registro1925Count}, {"1926", b.Registro1926Count}, {"1960", b.Registro1960Count},
+                   {"1970", b.Registro1970Count}, {"1975", b.Registro1975Count}, {"1980", b.Registro1980Count}});
+      },
+      [&] { b.WriteRegistro1990(); return true; });
 }
 
 void TVAZaSPEDFiscal::WriteBloco_9() {

@@ -7,6 +7,7 @@
 // The file is written under a temporary name beside the final one and renamed
 // only when block 9 is complete, so a failed generation never leaves a file
 // that looks finished.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -145,6 +146,8 @@ private:
   void Entrada(const std::string& registro, int quantidade);
   void Contagens(const std::vector<std::pair<std::string, int>>& contagens);
   void GravaBloco(TVAZaSPED& bloco);
+  void EscreveBloco(TVAZaSPED& bloco, const std::string& letra, bool noLeiaute, const std::function<TVAZaIndMov()>& abre,
+                    const std::function<void()>& conta, const std::function<bool()>& fecha);
   void WriteRegistroC990();
 
   TVAZaTXTClass FTXT;

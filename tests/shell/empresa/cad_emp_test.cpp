@@ -356,3 +356,56 @@ TEST_F(CadEmp, ObservationStopsAtItsColumnWhileTyping) {
 }
 
 }  // namespace
+
+namespace {
+
+// The masked CNPJ and CEP emptied, then clicked into at their right or
+// middle and typed, the phone with a nine-digit mobile: "Concluir" clicked
+// at once stores what was typed.
+TEST_F(CadEmp, MaskedBoxesClickedAnywhereThenConcluir) {
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "CNPJ_EMP = '11222333000181', CEP_EMP = '01001-000' WHERE COD_EMP = 1");
+  Sql("UPDATE PARAMETROS_CTE SET RNTRC = '87654321', AMBIENTE = 0 WHERE COD_EMP = 1");
+  struct Caso {
+    bool direita;  // else the middle
+    const char* cnpj;
+    const char* cep;
+    const char* fone;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {true, "33000167000101", "20040020", "(19) 99999-8888", "33000167000101|20040-020|(19) 99999-8888"},
+      {false, "45997418000153", "13010000", "(19) 3333-4444", "45997418000153|13010-000|(19) 3333-4444"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.direita ? "at the right" : "at the middle");
+    ai_.registros.clear();
+    TfrmCadEmp janela(*dm_, ai_, 1, 1);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+    auto* razao = Filho<QLineEdit>(janela, "edtRAZAO_EMP");
+    for (const char* nome : {"edtCNPJ_EMP", "edtCEP_EMP", "edtTEL_EMP"}) {
+      auto* e = Filho<QLineEdit>(janela, nome);
+      // Emptied as a clerk does it, then left.
+      e->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(e, Qt::Key_Delete);
+      razao->setFocus(Qt::TabFocusReason);
+      const QPoint onde = c.direita ? QPoint(e->width() - 4, e->height() / 2) : e->rect().center();
+      QTest::mouseClick(e, Qt::LeftButton, {}, onde);
+      ASSERT_TRUE(e->hasFocus()) << nome;
+      const char* texto = std::string_view(nome) == "edtCNPJ_EMP" ? c.cnpj
+                          : std::string_view(nome) == "edtCEP_EMP" ? c.cep
+                                                                   : c.fone;
+      QTest::keyClicks(e, texto);
+    }
+    QTest::keyClick(&janela, Qt::Key_F6);
+    QTest::keyClick(&janela, Qt::Key_F6);
+    QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+    ASSERT_EQ(janela.result(), QDialog::Accepted) << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
+    EXPECT_EQ(Valor("SELECT CNPJ_EMP || '|' || CEP_EMP || '|' || TEL_EMP FROM EMPRESA WHERE COD_EMP = 1"), c.esperado);
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "platform/util/files.h"
 #include "sped/gera_sped.h"
@@ -240,8 +241,15 @@ TEST_F(SpedBanco, CadaPeriodoComSuaVersaoEOsDocumentosDoMes) {
   Cliente(52, "J", "SO DENEGADOS LTDA", "60.701.190/0001-04", "", "1058", "3550308");
   Cliente(53, "J", "TOMADOR OS LTDA", "33.000.167/0001-01", "", "1058", "3106200");
   struct Periodo { int ano, mes; const char* codigo; };
-  const Periodo periodos[] = {{2010, 5, "003"}, {2012, 3, "005"}, {2012, 9, "006"}, {2015, 6, "009"},
-                              {2019, 11, "013"}, {2024, 7, "018"}, {2025, 7, "019"}, {2026, 1, "020"}};
+  // One month of each layout of the table, chosen where the layout's rules
+  // turn: the inventory of February before and after MOT_INV (2009, 2012,
+  // 2013), the first months of blocks G, K and B and of D100's
+  // municipalities, December's due date in the next year, a leap February.
+  const Periodo periodos[] = {{2009, 2, "002"},  {2010, 12, "003"}, {2011, 1, "004"},  {2012, 2, "005"},
+                              {2012, 7, "006"},  {2013, 2, "007"},  {2014, 6, "008"},  {2015, 12, "009"},
+                              {2016, 1, "010"},  {2017, 2, "011"},  {2018, 1, "012"},  {2019, 1, "013"},
+                              {2020, 2, "014"},  {2021, 3, "015"},  {2022, 2, "016"},  {2023, 12, "017"},
+                              {2024, 2, "018"},  {2025, 7, "019"},  {2026, 12, "020"}};
   int base = 1000;
   for (const Periodo& per : periodos) {
     SCOPED_TRACE(std::to_string(per.ano) + "-" + std::to_string(per.mes));
@@ -278,6 +286,9 @@ TEST_F(SpedBanco, CadaPeriodoComSuaVersaoEOsDocumentosDoMes) {
     ChecaArquivo(arquivo);
     const auto linhas = Linhas(arquivo);
     EXPECT_EQ(Campos(linhas.at(0)).at(1), per.codigo);
+    // E116 from layout "003"; the inventory of the February file.
+    EXPECT_EQ(Filtra(linhas, "|E116|").size(), per.ano >= 2010 ? 1u : 0u);
+    EXPECT_EQ(Filtra(linhas, "|H005|").size(), per.mes == 2 ? 1u : 0u);
 
     // Only the takers of the authorised documents, the name with blanks in place of "|" and the line break.
     const auto l0150 = Filtra(linhas, "|0150|");
@@ -335,6 +346,68 @@ TEST_F(SpedBanco, CadaPeriodoComSuaVersaoEOsDocumentosDoMes) {
     EXPECT_EQ(std::count_if(avisos.begin(), avisos.end(),
                             [](const std::string& a) { return a.find("rejeitado pela SEFAZ (status 539)") != std::string::npos; }),
               1);
+  }
+}
+
+// A TAB, a lone CR or LF, DEL, any other C0 or C1 control character in a text
+// of the company or of a customer reaches the file as a blank, in every field.
+TEST_F(SpedBanco, CaracteresDeControleViramBrancos) {
+  const std::string sujo = "A\tB\x01" "C\x1F" "D\x7F" "E\xC2\x85" "F\rG\nH\r\nI\x0B" "J\x1B" "K";
+  const std::string limpo = "A B C D E F G H I J K";
+  for (const char* sql : {"UPDATE CLIENTE SET NOME_CLI = :T, ENDRES_CLI = :T, BAIRES_CLI = :T WHERE COD_CLI = 43",
+                          "UPDATE EMPRESA SET RAZAO_EMP = :T, FANTASIA_EMP = :T, END_EMP = :T WHERE COD_EMP = 7"}) {
+    TQuery q(db_->DefaultTransaction(), sql);
+    q.ParamByName("T") = platform::db::ToVariant(sujo);
+    q.ExecSQL();
+  }
+  const std::string arquivo = pasta_ + "/marco.txt";
+  Progresso p;
+  dm_->GerarSpedFiscal(Inicio(2024, 3), Fim(2024, 3), arquivo, p);
+  ChecaArquivo(arquivo);
+  const auto linhas = Linhas(arquivo);
+  struct Caso { const char* registro; size_t campo; };
+  for (Caso c : {Caso{"|0000|", 5}, Caso{"|0005|", 1}, Caso{"|0005|", 3}}) {
+    SCOPED_TRACE(std::string(c.registro) + std::to_string(c.campo));
+    ASSERT_FALSE(Filtra(linhas, c.registro).empty());
+    EXPECT_EQ(Campos(Filtra(linhas, c.registro)[0]).at(c.campo), limpo);
+  }
+  std::vector<std::string> cliente;
+  for (const std::string& l : Filtra(linhas, "|0150|CTE0000000043|")) cliente = Campos(l);
+  ASSERT_EQ(cliente.size(), 13u);
+  EXPECT_EQ(cliente.at(2), limpo);
+  EXPECT_EQ(cliente.at(9), limpo);
+  EXPECT_EQ(cliente.at(12), limpo);
+}
+
+// The reduced base's untaxed amount of D190 is the operation times the
+// reduction, rounded once to cents, half away from zero: on the CT-e and on the
+// CT-e OS alike.
+TEST_F(SpedBanco, ReducaoDaBaseArredondadaAosCentavos) {
+  struct Caso { double valor, reducao; const char* vlRedBc; };
+  for (const Caso& c : {Caso{100.05, 10.50, "10,51"}, Caso{0.05, 10, "0,01"}, Caso{19.99, 12.5, "2,50"},
+                        Caso{1000, 33.33, "333,30"}}) {
+    SCOPED_TRACE(std::to_string(c.valor) + " a " + std::to_string(c.reducao) + " %");
+    for (const char* sql : {"UPDATE CTE SET VALOR_PRESTACAO = :V, PC_RED_BC = :R WHERE COD = 1",
+                            "UPDATE CTE_OS SET VALOR_PREST = :V, IMP_PREDBC = :R WHERE COD = 1"}) {
+      TQuery q(db_->DefaultTransaction(), sql);
+      q.ParamByName("V") = c.valor;
+      q.ParamByName("R") = c.reducao;
+      q.ExecSQL();
+    }
+    const std::string arquivo = pasta_ + "/marco.txt";
+    Progresso p;
+    dm_->GerarSpedFiscal(Inicio(2024, 3), Fim(2024, 3), arquivo, p);
+    ChecaArquivo(arquivo);
+    // The D190 under the D100 of CT-e 101 and of CT-e OS 201.
+    std::map<std::string, std::string> reducoes;
+    std::string documento;
+    for (const std::string& l : Filtra(Linhas(arquivo), "|D1")) {
+      const auto f = Campos(l);
+      if (f.at(0) == "D100") documento = f.at(4) + "/" + f.at(8);
+      else if (f.at(0) == "D190") reducoes[documento] = f.at(7);
+    }
+    EXPECT_EQ(reducoes["57/101"], c.vlRedBc);
+    EXPECT_EQ(reducoes["67/201"], c.vlRedBc);
   }
 }
 

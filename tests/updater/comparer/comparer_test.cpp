@@ -285,7 +285,7 @@ COMMIT;
     for (const char* dropped : {"Drop column: T.B", "Drop table: VELHA", "Drop view: VB", "Drop view: V",
                                 "Drop procedure: P_VELHA", "Drop exception: E_VELHA", "Drop domain: DM_VELHO"})
       EXPECT_NE(std::find(c.log.begin(), c.log.end(), dropped), c.log.end()) << dropped;
-    EXPECT_TRUE(c.Commented("Empty trigger T_BI"));
+    EXPECT_TRUE(c.Commented("Empty: T_BI"));
   }
   EXPECT_EQ(Differences(IsqlExtract(cust), IsqlExtract(ref)), Lines{});
   const std::string rows = Isql(cust, "SET LIST ON;\nSELECT A, C, D FROM T;\n");
@@ -479,4 +479,40 @@ TEST(Comparer, EveryDriftIsBroughtToTheReferenceInOneRun) {
   }
   Compare again(cust, ref);
   EXPECT_EQ(again.statements, kHeader) << ::testing::PrintToString(again.statements);
+}
+
+// The comparison's step table itself: every row of the table of steps is
+// there, in its order, under the operations' own names.
+TEST(Comparer, TheStepTableHoldsEveryStepInItsOrder) {
+  const auto rows = TDBComparer::StepTable();
+  std::vector<int> seen;
+  int last = 0;
+  for (const auto& r : rows) {
+    EXPECT_GE(r.row, last) << r.name;
+    if (r.row != last) seen.push_back(r.row);
+    last = r.row;
+  }
+  std::vector<int> all;
+  for (int i = 1; i <= 41; ++i) all.push_back(i);
+  EXPECT_EQ(seen, all);
+  const auto names = [&](int row) {
+    std::vector<std::string> n;
+    for (const auto& r : rows)
+      if (r.row == row) n.push_back(r.name);
+    return n;
+  };
+  using N = std::vector<std::string>;
+  EXPECT_EQ(names(1), N{"CompareTablesAndFields"});
+  EXPECT_EQ(names(2), N{"AddScriptHeader"});
+  EXPECT_EQ(names(16), N{"CreateTables"});
+  EXPECT_EQ(names(17), (N{"CreateTableFields", "AlterTables"}));
+  EXPECT_EQ(names(18), N{"DropTables"});
+  EXPECT_EQ(names(8), N{"PrepareProcedures"});
+  EXPECT_EQ(names(19), N{"CreateProcedures"});
+  EXPECT_EQ(names(30).front(), "AlterProcedures");
+  EXPECT_EQ(names(35), N{"AlterProcedures"});
+  EXPECT_EQ(names(36), N{"UpdateFieldPositions"});
+  EXPECT_EQ(names(24), N{"CreateIndices"});
+  EXPECT_EQ(names(25), N{"AlterIndices"});
+  EXPECT_EQ(names(10), N{"DropIndices"});
 }

@@ -195,3 +195,32 @@ TEST_F(ExecFixture, AStopRequestEndsTheScriptBeforeTheNextStatement) {
   EXPECT_NE(out.find("PRIMEIRA"), std::string::npos) << out;
   EXPECT_EQ(out.find("NUNCA"), std::string::npos) << out;
 }
+
+// A dialect 1 database: every update statement runs in its own dialect, where
+// DATE holds a time too and double quotes close a text.
+TEST(ExecDialect, UpdateStatementsRunInTheDatabasesOwnDialect) {
+  const std::string db = FirebirdHome().path + "/dialect1.fdb";
+  std::remove(db.c_str());
+  const std::string in = FirebirdHome().path + "/dialect1.sql";
+  std::ofstream(in) << "SET SQL DIALECT 1;\nCREATE DATABASE '" << db << "' USER 'SYSDBA';\n";
+  ASSERT_EQ(test_support::RunShell("isql-fb -q -i '" + in + "'").status, 0);
+  internal::TSQLConnection sql;
+  sql.Database = db;
+  TDBCConnectionDBX dbc;
+  dbc.SetDatabase(&sql);
+  TIBSQLExec exec;
+  exec.SetDBCConnection(&dbc);
+  Lines errors;
+  exec.OnErrorMessage = [&](void*, const std::string& t) { errors.push_back(t); };
+  exec.Add("CREATE TABLE T1 (D DATE, S VARCHAR(10))", TStatType::stStatement, "T1", TDbObject::dboTable,
+           TDbOperation::odbCreate);
+  exec.Add("INSERT INTO T1 (D, S) VALUES ('25.11.2020 14:30:05', \"dialeto\")", TStatType::stInsert, "T1",
+           TDbObject::dboTable, TDbOperation::odbInsert);
+  EXPECT_TRUE(exec.ExecuteScript()) << ::testing::PrintToString(errors);
+  dbc.SetConnected(false);
+  const std::string out = Isql(db, "SELECT 'T=' || RDB$FIELD_TYPE FROM RDB$FIELDS F JOIN RDB$RELATION_FIELDS R\n"
+                                   "  ON R.RDB$FIELD_SOURCE = F.RDB$FIELD_NAME WHERE R.RDB$FIELD_NAME = 'D';\n"
+                                   "SELECT 'S=' || S FROM T1;\n");
+  EXPECT_NE(out.find("T=35"), std::string::npos) << out;  // DATE of dialect 1: a timestamp
+  EXPECT_NE(out.find("S=dialeto"), std::string::npos) << out;
+}

@@ -287,8 +287,12 @@ TEST(UpdaterRun, RepeatedDescriptionsAndVersionTexts) {
   EXPECT_EQ(d, "");
   EXPECT_EQ(h, "202011251");
   EXPECT_EQ(ScriptVersao("1", "3'1", "7", "25.11.2020", "14:30:05"),
-            (std::vector<std::string>{"insert into versao (svn, num_versao, num_release, data_compilacao, hora_compilacao)",
-                                      "values ('1','3''1','7','25.11.2020','14:30:05')"}));
+            (std::vector<std::string>{
+                "insert into versao (idversao, svn, num_versao, num_release, data_compilacao, hora_compilacao)",
+                "select (select coalesce(max(idversao), 0) + 1 from versao), '1','3''1','7','25.11.2020','14:30:05' "
+                "from rdb$database",
+                "where not exists (select 1 from versao where svn = '1' and num_versao = '3''1' and num_release = '7' "
+                "and data_compilacao = '25.11.2020' and hora_compilacao = '14:30:05')"}));
 }
 
 TEST(UpdaterWindow, ShowsTheRunAndSavesAScreenshot) {
@@ -362,14 +366,15 @@ TEST(UpdaterRun, CommitErrorsFailTheRunAndStopSignalsEndTheProgram) {
 }
 
 // The field's drifts through the program: one AUTO run brings the customer's
-// database with rows to the reference, and a second run leaves it as it is.
+// database with rows to the reference, and the runs after it leave it as it
+// is; three runs record each version once.
 TEST(UpdaterRun, AutoRunBringsEveryDriftUpOnce) {
   ProgramFolder pf;
   Isql(pf.reference, DriftScript(&DriftCase::reference));
   Isql(pf.customer, DriftScript(&DriftCase::customer));
   Isql(pf.customer, DriftScript(&DriftCase::rows));
   std::vector<std::string> after;
-  for (int run = 0; run < 2; ++run) {
+  for (int run = 0; run < 3; ++run) {
     QProcess p;
     pf.Start(p, {"AUTO"});
     ASSERT_TRUE(p.waitForFinished(60000)) << "AUTO run " << run << " did not close by itself";
@@ -381,4 +386,45 @@ TEST(UpdaterRun, AutoRunBringsEveryDriftUpOnce) {
         EXPECT_NE(out.find(d.expected), std::string::npos) << d.name << "\n" << out;
       }
   }
+  const std::string rows = Isql(pf.customer, "SELECT 'ROWS=' || COUNT(*) FROM VERSAO;\n");
+  EXPECT_NE(rows.find("ROWS=2"), std::string::npos) << rows << pf.Versions();
+  // One more run, in this process to read its script: the header alone.
+  App();
+  TStatusAtualizar again(pf.dir.path, {"AUTO"});
+  again.FormCreate();
+  again.FormShow();
+  ASSERT_TRUE(ServeUntil([&] { return again.Finalizado; }));
+  again.FormDestroy();
+  EXPECT_FALSE(again.Erro) << ::testing::PrintToString(again.cxErros);
+  std::vector<std::string> statements;
+  bool comment = false;
+  for (const std::string& l : again.cxScript) {
+    const std::string t = l.substr(0, l.find_last_not_of("\r\n ") + 1);
+    if (t.rfind("/*", 0) == 0) comment = true;
+    if (!comment && !t.empty()) statements.push_back(t);
+    if (t.size() >= 2 && t.compare(t.size() - 2, 2, "*/") == 0) comment = false;
+  }
+  EXPECT_EQ(statements, (std::vector<std::string>{"SET NAMES UTF8;", "SET SQL DIALECT 3;", "SET AUTODDL ON;"}))
+      << ::testing::PrintToString(again.cxScript);
+  EXPECT_NE(Isql(pf.customer, "SELECT 'ROWS=' || COUNT(*) FROM VERSAO;\n").find("ROWS=2"), std::string::npos);
+}
+
+// A customer's database whose version table holds rows but lacks the sequence
+// and trigger that number it: the run creates them, the sequence past the
+// rows' keys, and records its version.
+TEST(UpdaterRun, AutoRunOverVersionRowsWithoutTheirSequence) {
+  ProgramFolder pf;
+  Isql(pf.customer, "DROP TRIGGER VERSAO_BI;\nDROP GENERATOR GEN_VERSAO_ID;\nCOMMIT;\n"
+                    "INSERT INTO VERSAO (IDVERSAO, NUM_VERSAO) VALUES (1, '3.0');\n"
+                    "INSERT INTO VERSAO (IDVERSAO, NUM_VERSAO) VALUES (2, '3.0');\nCOMMIT;\n");
+  QProcess p;
+  pf.Start(p, {"AUTO"});
+  ASSERT_TRUE(p.waitForFinished(60000)) << "the AUTO run did not close by itself";
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(OrderedExtract(pf.customer), OrderedExtract(pf.reference));
+  EXPECT_NE(pf.Versions().find("4.0/12/2026-02-01/08:00:00"), std::string::npos) << pf.Versions();
+  const std::string next = Isql(pf.customer, "INSERT INTO VERSAO (NUM_VERSAO) VALUES ('5.0');\nCOMMIT;\n"
+                                             "SELECT 'N=' || COUNT(*) FROM VERSAO;\n");
+  EXPECT_EQ(next.find("Statement failed"), std::string::npos) << next;
+  EXPECT_NE(next.find("N=5"), std::string::npos) << next;
 }

@@ -29,6 +29,7 @@
 #include "issuing/cte/icms.h"
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/digitacao.h"
 #include "platform/ui/numeros.h"
 #include "registry/fiscal/cad_cfop.h"
 #include "registry/frm_consulta.h"
@@ -539,7 +540,7 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
         auto* u = d.findChild<QComboBox*>("UNIDADE");
         auto* desc = d.findChild<QLineEdit*>("DESCRICAO");
         if (u && desc)
-          QObject::connect(u, &QComboBox::activated, desc, [u, desc](int) { desc->setText(u->currentText()); });
+          QObject::connect(u, &QComboBox::activated, desc, [u, desc](int) { platform::ui::ValorPadrao(desc, u->currentText()); });
       }));
   docs_ = new QTabWidget(normal);
   docs_->setObjectName("pagDocumentos");

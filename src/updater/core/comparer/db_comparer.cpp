@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <regex>
 #include <set>
 
 #include "platform/util/text.h"
@@ -228,6 +229,30 @@ void TDBComparer::Gone(TDbObj* o) {
   o->SetRefObj(nullptr);
 }
 
+void TDBComparer::Remade(TDbObj* o) {
+  gone_.insert(o);
+  if (o->ObjType() == D::dboField)
+    goneColumns_.insert({o->GetOwnName(), o->ObjName()});
+  else
+    goneNames_.insert(o->ObjName());
+}
+
+void TDBComparer::AddReConnect(TReconnect where) {
+  // A reconnect runs the rest of the script on a fresh attachment, so that
+  // the engine lets go of what this attachment still holds of the objects
+  // about to be dropped or referenced. Firebird 3 commits every statement of
+  // the script on its own and releases a dropped or changed object's metadata
+  // at that commit, so the drops of tables and of indices and the creation of
+  // foreign keys need no new attachment there: for Firebird 3 they add
+  // nothing. The character set's change and a key's drop before the foreign
+  // keys that reference it keep theirs.
+  const bool fb3 = IBServerOptions().SQLServerVersion == TIBSQLServerVersionType::st_Firebird_30;
+  if (fb3 && (where == TReconnect::BeforeTableDrops || where == TReconnect::BeforeIndexDrop ||
+              where == TReconnect::BeforeForeignKeys))
+    return;
+  Stmt("RECONNECT", D::dboUnknown, {}, O::odbUnknown, TStatType::stReconnect);
+}
+
 void TDBComparer::Release(TDbObj* o) {
   if (!o) return;
   std::vector<TDbObj*> users;
@@ -260,7 +285,8 @@ void TDBComparer::DropView(TDbObj* v) {
   gone_.insert(v);
   Release(v);
   for (TDbObj* f : v->FieldList()) Release(f);
-  SQLExec()->AddComment("/* Drop view " + v->ObjName() + " for re-creation */");
+  // A view that comes back is an altered one, and its comment says so.
+  if (v->RefObj()) SQLExec()->AddComment("/* Drop altered view: " + v->ObjName() + " (recreate) */");
   DoLogNextLine("Drop view: " + v->ObjName());
   Stmt(v->DropDef(), D::dboView, v->ObjName(), O::odbDrop);
   Gone(v);
@@ -270,13 +296,13 @@ void TDBComparer::EmptyRoutine(TDbObj* r) {
   if (gone_.count(r) || current_.count(r)) return;
   if (auto* p = dynamic_cast<TPrcData*>(r)) {
     if (p->Body() == p->EmptyBody()) return;
-    SQLExec()->AddComment("/* Empty procedure " + p->ObjName() + " */");
+    SQLExec()->AddComment("/* Empty: " + p->ObjName() + " */");
     Stmt(p->AlterEmptyDef(), D::dboProcedure, p->ObjName(), O::odbEmpty, TStatType::stProcedure);
     p->SetBody(p->EmptyBody());
   } else if (auto* t = dynamic_cast<TTrgData*>(r)) {
     if (t->Body() == t->EmptyBody()) return;
     t->SetBody(t->EmptyBody());
-    SQLExec()->AddComment("/* Empty trigger " + t->ObjName() + " */");
+    SQLExec()->AddComment("/* Empty: " + t->ObjName() + " */");
     Stmt(t->AlterDef(), D::dboTrigger, t->ObjName(), O::odbEmpty, TStatType::stTrigger);
   }
 }
@@ -293,7 +319,7 @@ void TDBComparer::DropConstraint(TCtrData* x) {
       if (y->Type() != TConstraintType::ctFKey || droppedCtrs_.count(y) || y->RefTblName != x->TblName) continue;
       const bool same = y->RefFlds.empty() ? x->Type() == TConstraintType::ctPKey : y->RefFlds == x->Flds;
       if (!same) continue;
-      if (!reconnected) Stmt("RECONNECT", D::dboUnknown, {}, O::odbUnknown, TStatType::stReconnect);
+      if (!reconnected) AddReConnect(TReconnect::BeforeKeyDrop);
       reconnected = true;
       DropConstraint(y);
     }
@@ -347,6 +373,7 @@ void TDBComparer::DropComputed(TTblData& tb, TFldData& c) {
   ReleaseColumn(&c);
   SQLExec()->AddComment("/* Drop computed field " + tb.ObjName() + "(" + c.ObjName() + ") for re-creation */");
   Stmt(c.DropDef(), D::dboField, c.ObjName(), O::odbDrop);
+  Remade(&c);
   if (TDbObj* r = c.RefObj()) recreate_.push_back({tb.ObjName(), r->ObjName()});
 }
 
@@ -402,6 +429,7 @@ void TDBComparer::AlterField(const std::string& table, TFldData& F, TFldData& C)
       DropConstraintsOn(table, C.ObjName());
       DropComputedUsers(table, C.ObjName());
       Stmt(C.DropDef(), D::dboField, C.ObjName(), O::odbDrop);
+      Remade(&C);
       recreate_.push_back({table, F.ObjName()});
     }
     return;
@@ -542,7 +570,7 @@ void TDBComparer::DatabaseCharset() {
   const std::string names = m.IBServerOptions().DBCharSet().empty() ? "NONE" : m.IBServerOptions().DBCharSet();
   Stmt("ALTER DATABASE SET DEFAULT CHARACTER SET " + names, D::dboUnknown, names, O::odbAlter);
   Stmt("SET NAMES " + names, D::dboUnknown, names, O::odbAlter, TStatType::stCharSet);
-  Stmt("RECONNECT", D::dboUnknown, {}, O::odbUnknown, TStatType::stReconnect);
+  AddReConnect(TReconnect::AfterCharset);
 }
 
 void TDBComparer::DropConstraints() {
@@ -550,7 +578,6 @@ void TDBComparer::DropConstraints() {
   // Constraints that the reference lacks or that differ: foreign keys first,
   // so that no key is dropped while a reference still needs it.
   {
-    bool c = false;
     auto ctrs = Of<TCtrData>(t, K::Ctr);
     std::stable_sort(ctrs.begin(), ctrs.end(), [](auto* a, auto* b) { return CtrOrder(*a) > CtrOrder(*b); });
     for (TCtrData* x : ctrs) {
@@ -558,7 +585,6 @@ void TDBComparer::DropConstraints() {
       if (r && CtrText(*r) == CtrText(*x)) continue;
       if (droppedTables_.count(x->TblName)) continue;  // goes with its table
       if (!r && !AllowDrops) continue;
-      Comment(c, "/* Drop constraints... */");
       DropConstraint(x);
     }
   }
@@ -585,7 +611,7 @@ void TDBComparer::CreateFunctions() {
     bool c = false;
     for (TUdfData* x : Of<TUdfData>(m, K::Udf)) {
       if (x->RefObj()) continue;
-      Comment(c, "/* Declare external functions... */");
+      Comment(c, "/* Declare UDF */");
       Stmt(x->Def(), D::dboFunction, x->ObjName(), O::odbCreate);
     }
   }
@@ -651,6 +677,7 @@ void TDBComparer::DropIndices() {
       if (r && r->Def() == x->Def()) continue;
       if (droppedTables_.count(x->TblName)) continue;
       Comment(c, "/* Drop Index... */");
+      AddReConnect(TReconnect::BeforeIndexDrop);
       Stmt("DROP INDEX " + q(x->ObjName()), D::dboIndex, x->ObjName(), O::odbDrop);
       if (r) r->SetRefObj(nullptr), x->SetRefObj(nullptr);
     }
@@ -665,7 +692,7 @@ void TDBComparer::DropViews() {
       auto* r = x->RefObj();
       if (r && r->Def() == x->Def()) continue;
       if (gone_.count(x)) continue;
-      Comment(c, "/* Drop views... */");
+      Comment(c, "/* Drop View... */");
       DropView(x);
     }
   }
@@ -681,7 +708,7 @@ void TDBComparer::AlterFunctions(bool vanished) {
       auto* r = x->RefObj();
       if (r && r->Def() == x->Def()) continue;
       if (vanished == (r != nullptr)) continue;
-      Comment(c, r ? "/* Alter external functions... */" : "/* Drop external functions... */");
+      Comment(c, r ? "/* Alter UDF(Drop/Declare) */" : "/* Drop UDF */");
       Release(x);
       DoLogNextLine("Drop external function: " + x->ObjName());
       Stmt("DROP EXTERNAL FUNCTION " + q(x->ObjName()), D::dboFunction, x->ObjName(), O::odbDrop);
@@ -698,7 +725,7 @@ void TDBComparer::DropExceptions() {
     bool c = false;
     for (TExcData* x : Of<TExcData>(t, K::Exc)) {
       if (x->RefObj()) continue;
-      Comment(c, "/* Drop exceptions... */");
+      Comment(c, "/* Drop Exception... */");
       Release(x);
       DoLogNextLine("Drop exception: " + x->ObjName());
       Stmt("DROP EXCEPTION " + q(x->ObjName()), D::dboException, x->ObjName(), O::odbDrop);
@@ -717,6 +744,36 @@ void TDBComparer::AlterDomains() {
 
 }
 
+namespace {
+
+// The computed columns of `cands` in an order where each follows the columns
+// of `cands` it reads; one that reads itself round (a cycle) keeps its place.
+std::vector<TFldData*> ReadersLast(std::vector<TFldData*> cands) {
+  std::vector<TFldData*> out;
+  while (!cands.empty()) {
+    bool moved = false;
+    for (size_t i = 0; i < cands.size(); ++i) {
+      TFldData* f = cands[i];
+      bool waits = false;
+      if (f->Computed())
+        for (TFldData* o : cands)
+          if (o != f && Mentions(f->Body(), o->ObjName())) waits = true;
+      if (waits) continue;
+      out.push_back(f);
+      cands.erase(cands.begin() + static_cast<std::ptrdiff_t>(i));
+      moved = true;
+      break;
+    }
+    if (!moved) {
+      out.push_back(cands.front());
+      cands.erase(cands.begin());
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void TDBComparer::CreateTables() {
   [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (co.Contains(TCmpObjType::coTable)) {
@@ -724,7 +781,50 @@ void TDBComparer::CreateTables() {
     for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
       if (tb->RefObj()) continue;
       Comment(c, "/* Create Table... */");
+      // A computed column placed before a column it reads cannot be made
+      // with the table: the table is made of its stored columns, the computed
+      // ones follow in an order where each comes after what it reads.
+      std::vector<TFldData*> all;
+      for (auto& [k, f] : tb->Flds) all.push_back(f.get());
+      bool before = false;
+      for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size() && all[i]->Computed(); ++j)
+          if (Mentions(all[i]->Body(), all[j]->ObjName())) before = true;
+      if (!before) {
+        Stmt(tb->Def(), D::dboTable, tb->ObjName(), O::odbCreate);
+        continue;
+      }
+      tb->SetSkipComputedDef(true);
       Stmt(tb->Def(), D::dboTable, tb->ObjName(), O::odbCreate);
+      tb->SetSkipComputedDef(false);
+      std::vector<std::string>& order = added_[tb->ObjName()];
+      std::vector<TFldData*> computed;
+      for (TFldData* f : all)
+        if (f->Computed()) computed.push_back(f);
+        else order.push_back(f->ObjName());
+      for (TFldData* f : ReadersLast(computed)) {
+        Stmt("ALTER TABLE " + q(tb->ObjName()) + " ADD " + f->Def(), D::dboField, f->ObjName(), O::odbCreate);
+        order.push_back(f->ObjName());
+      }
+    }
+  }
+}
+
+void TDBComparer::CreateTableFields() {
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
+  // The reference's new stored columns of the tables both sides have; the
+  // computed ones come once every column they read is there and has its new
+  // type (CreateComputedFields).
+  if (!co.Contains(TCmpObjType::coTable)) return;
+  bool a = false;
+  for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
+    auto* r = dynamic_cast<TTblData*>(tb->RefObj());
+    if (!r || (AllowDrops && r->GlobalTemporary != tb->GlobalTemporary)) continue;  // made again in AlterTables
+    for (auto& [k, f] : tb->Flds) {
+      if (f->RefObj() || f->Computed()) continue;
+      Comment(a, "/* Create table-fields... */");
+      Stmt("ALTER TABLE " + q(tb->ObjName()) + " ADD " + f->Def(), D::dboField, f->ObjName(), O::odbCreate);
+      added_[tb->ObjName()].push_back(f->ObjName());
     }
   }
 }
@@ -757,29 +857,68 @@ void TDBComparer::AlterTables() {
       Gone(r);
       Stmt(tb->Def(), D::dboTable, tb->ObjName(), O::odbCreate);
     }
-    bool a = false;
-    for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
-      if (!tb->RefObj()) continue;
-      const std::string tn = q(tb->ObjName());
-      for (auto& [k, f] : tb->Flds) {
-        auto* r = dynamic_cast<TFldData*>(f->RefObj());
-        if (!r) {
-          Comment(a, "/* Alter tables... */");
-          Stmt("ALTER TABLE " + tn + " ADD " + f->Def(), D::dboField, f->ObjName(), O::odbCreate);
-          continue;
-        }
-        if (f->Def() != r->Def()) AlterField(tb->ObjName(), *f, *r);
-      }
+    AlterTableFields();
+    CreateComputedFields();
+    CheckFieldPositions();
+  }
+}
+
+void TDBComparer::AlterTableFields() {
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
+  // The columns both sides have whose definitions differ.
+  for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
+    if (!tb->RefObj()) continue;
+    for (auto& [k, f] : tb->Flds)
+      if (auto* r = dynamic_cast<TFldData*>(f->RefObj()); r && f->Def() != r->Def()) AlterField(tb->ObjName(), *f, *r);
+  }
+}
+
+void TDBComparer::CreateComputedFields() {
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
+  // The reference's new computed columns and those dropped above for
+  // re-creation, once every column has its new type, each after the columns
+  // it reads.
+  bool a = false;
+  for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
+    if (!tb->RefObj()) continue;
+    std::vector<TFldData*> cands;
+    std::set<std::string> again;
+    for (const auto& [table, field] : recreate_)
+      if (table == tb->ObjName()) again.insert(field);
+    for (auto& [k, f] : tb->Flds)
+      if ((!f->RefObj() && f->Computed()) || again.count(f->ObjName())) cands.push_back(f.get());
+    for (TFldData* f : ReadersLast(cands)) {
+      if (again.count(f->ObjName()))
+        ex->AddComment("/* Create computed field " + tb->ObjName() + "(" + f->ObjName() + ") */");
+      else
+        Comment(a, "/* Create table-fields... */");
+      Stmt("ALTER TABLE " + q(tb->ObjName()) + " ADD " + f->Def(), D::dboField, f->ObjName(), O::odbCreate);
+      added_[tb->ObjName()].push_back(f->ObjName());
     }
-    // Computed fields dropped above come back once every column has its new type.
-    for (const auto& [table, field] : recreate_) {
-      TDbObj* tb = m.GetTable(table);
-      TDbObj* f = tb ? tb->FindField(field) : nullptr;
-      if (!f) continue;
-      ex->AddComment("/* Create computed field " + table + "(" + field + ") */");
-      Stmt("ALTER TABLE " + q(table) + " ADD " + f->Def(), D::dboField, field, O::odbCreate);
-    }
-    if (fieldsChanged_) ex->AddComment(crlf);
+  }
+  if (fieldsChanged_) ex->AddComment(crlf);
+}
+
+void TDBComparer::CheckFieldPositions() {
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
+  // The columns as the script leaves each table: the kept ones as the
+  // customer has them, then those it adds, in the order it adds them. A table
+  // where that order is not the reference's gets its positions written.
+  positions_.clear();
+  for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
+    auto* r = dynamic_cast<TTblData*>(tb->RefObj());
+    const auto it = added_.find(tb->ObjName());
+    if (!r && it == added_.end()) continue;
+    std::vector<std::string> want, have;
+    for (auto& [k, f] : tb->Flds) want.push_back(f->ObjName());
+    const std::vector<std::string> none;
+    const std::vector<std::string>& added = it == added_.end() ? none : it->second;
+    const auto isAdded = [&](const std::string& n) { return std::find(added.begin(), added.end(), n) != added.end(); };
+    if (r)
+      for (auto& [k, f] : r->Flds)
+        if (f->RefObj() && !isAdded(f->ObjName())) have.push_back(f->ObjName());
+    have.insert(have.end(), added.begin(), added.end());
+    if (have != want) positions_.insert(tb->ObjName());
   }
 }
 
@@ -809,6 +948,7 @@ void TDBComparer::DropTables() {
         DoLogNextLine("Table kept (no backup): " + tb->ObjName());
         continue;
       }
+      if (!dt) AddReConnect(TReconnect::BeforeTableDrops);
       Comment(dt, "/* Drop tables... */");
       // Its triggers go with it; whatever else uses it is emptied or dropped first.
       for (TTrgData* x : Of<TTrgData>(t, K::Trg))
@@ -832,11 +972,10 @@ void TDBComparer::CreateProcedures() {
     // triggers) or dropped (views) first, and it takes its new parameters with
     // an empty body, so that nothing made afterwards binds to the old ones and
     // one run brings every body back.
-    bool pc = false;
     for (TPrcData* p : Of<TPrcData>(m, K::Prc)) {
       auto* r = dynamic_cast<TPrcData*>(p->RefObj());
       if (!r || gone_.count(r) || r->ParamDef() == p->ParamDef()) continue;
-      Comment(pc, "/* Alter procedures (parameter lists)... */");
+      ex->AddComment("/* Alter empty procedure " + p->ObjName() + " with new param-list */");
       Release(r);
       Stmt(p->AlterEmptyDef(), D::dboProcedure, p->ObjName(), O::odbEmpty, TStatType::stProcedure);
       r->SetBody(r->EmptyBody());
@@ -875,7 +1014,7 @@ void TDBComparer::CreateViews() {
       if (v->RefObj() || !createdViews_.insert(v).second) return;
       for (auto& [n, dep] : v->UseOf())
         if (auto* u = dynamic_cast<TViwData*>(dep->Obj)) create(u);
-      Comment(c, "/* Create views... */");
+      Comment(c, "/* Create Views... */");
       Stmt(v->Def(), D::dboView, v->ObjName(), O::odbCreate);
     };
     for (TViwData* v : Of<TViwData>(m, K::Viw)) create(v);
@@ -890,7 +1029,7 @@ void TDBComparer::AlterViews() {
   for (TViwData* v : Of<TViwData>(m, K::Viw)) {
     TDbObj* r = v->RefObj();
     if (!r || gone_.count(r) || r->Def() == v->Def()) continue;
-    Comment(c, "/* Alter views... */");
+    Comment(c, "/* Alter View (Drop, Create)... */");
     DropView(r);
     if (createdViews_.insert(v).second) Stmt(v->Def(), D::dboView, v->ObjName(), O::odbCreate);
   }
@@ -943,9 +1082,70 @@ void TDBComparer::CreateGenerators() {
       if (g->RefObj()) continue;
       Comment(c, "/* Create generator... */");
       Stmt(g->Def(), D::dboGenerator, g->ObjName(), O::odbCreate);
+      StartGeneratorPastKeys(*g);
     }
+    if (c) ex->AddComment(crlf);
   }
+}
 
+namespace {
+
+// The column a trigger's body fills from the generator: NEW.<column> =
+// GEN_ID(<generator>, ...) or NEXT VALUE FOR <generator>; empty when none.
+std::string NumberedColumn(const std::string& body, const std::string& generator) {
+  std::string g;
+  for (char ch : generator) {
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') g += '\\';
+    g += ch;
+  }
+  const std::regex assign("NEW\\s*\\.\\s*\"?([A-Za-z0-9_$]+)\"?\\s*=\\s*(GEN_ID\\s*\\(\\s*\"?" + g +
+                              "\"?\\s*,|NEXT\\s+VALUE\\s+FOR\\s+\"?" + g + "(\"|\\b))",
+                          std::regex::icase);
+  std::smatch mt;
+  return std::regex_search(body, mt, assign) ? mt[1].str() : std::string();
+}
+
+bool IsIntegerKey(const TFldData& f) {
+  const TFldData* d = DataOf(f);
+  if (!d || f.Computed()) return false;
+  using T = TDBFieldType;
+  if (d->FieldType == T::iftSmallInt || d->FieldType == T::iftInteger || d->FieldType == T::iftBigInt) return true;
+  return (d->FieldType == T::iftNumeric || d->FieldType == T::iftDecimal) && d->Scale == 0;
+}
+
+}  // namespace
+
+void TDBComparer::StartGeneratorPastKeys(const TDbObj& g) {
+  [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
+  // The body reader tells which reference trigger reads the generator and
+  // for which table; the trigger's assignment (or else the table's one-column
+  // primary key) names the key. The customer's rows already hold keys, so the
+  // generator is moved to the largest of them: the next insert the trigger
+  // numbers finds a free key. A table the script creates is empty.
+  std::set<std::string> done;
+  for (TTrgData* x : Of<TTrgData>(m, K::Trg)) {
+    bool reads = false;
+    for (auto& [n, dep] : x->UseOf())
+      if (dep->Obj && (dep->Obj == &g || (dep->Obj->ObjType() == D::dboGenerator && dep->Obj->ObjName() == g.ObjName())))
+        reads = true;
+    if (!reads) continue;
+    const std::string table = x->GetOwnName();
+    auto* tb = dynamic_cast<TTblData*>(m.GetTable(table));
+    if (!tb || !tb->RefObj() || gone_.count(tb->RefObj())) continue;
+    std::string column = NumberedColumn(x->Body(), g.ObjName());
+    if (column.empty())
+      for (TCtrData* k : Of<TCtrData>(m, K::Ctr))
+        if (k->Type() == TConstraintType::ctPKey && k->TblName == table && k->Flds.size() == 1) column = k->Flds[0];
+    auto* f = column.empty() ? nullptr : dynamic_cast<TFldData*>(tb->FindField(column));
+    if (!f || !IsIntegerKey(*f) || !done.insert(table + "." + column).second) continue;
+    const std::string gn = q(g.ObjName());
+    const std::string text = "EXECUTE BLOCK AS" + crlf + "DECLARE VARIABLE N BIGINT;" + crlf + "BEGIN" + crlf +
+                             "  SELECT MAX(" + q(column) + ") FROM " + q(table) + " INTO :N;" + crlf +
+                             "  IF (N > GEN_ID(" + gn + ", 0)) THEN N = GEN_ID(" + gn + ", N - GEN_ID(" + gn + ", 0));" +
+                             crlf + "END";
+    Stmt(text, D::dboGenerator, g.ObjName(), O::odbAlter, TStatType::stProcedure);
+    GeneratorStarts.push_back(text);
+  }
 }
 
 void TDBComparer::CreateExceptions(bool alter) {
@@ -956,7 +1156,7 @@ void TDBComparer::CreateExceptions(bool alter) {
       auto* r = dynamic_cast<TExcData*>(x->RefObj());
       if (r && r->Msg == x->Msg) continue;
       if (alter != (r != nullptr)) continue;
-      Comment(c, "/* Create exceptions... */");
+      Comment(c, alter ? "/* Alter Exception... */" : "/* Create Exception... */");
       Stmt(r ? x->AlterDef() : x->Def(), D::dboException, x->ObjName(), r ? O::odbAlter : O::odbCreate);
     }
   }
@@ -978,7 +1178,9 @@ void TDBComparer::CreateConstraints() {
                                                                   : "/* Create Check... */";
       if (kind != lastKind) c = false;
       lastKind = kind;
+      const bool first = !c;
       Comment(c, kind);
+      if (first && x->Type() == TConstraintType::ctFKey) AddReConnect(TReconnect::BeforeForeignKeys);
       std::string text = x->Def();
       // The check's source is read without the blank after CHECK; written
       // back in the usual spaced form.
@@ -994,12 +1196,11 @@ void TDBComparer::AlterProcedures() {
   [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
   if (prcsDone_) {
     // The second call: what a later step emptied gets the reference's body back.
-    bool c = false;
     for (TPrcData* p : Of<TPrcData>(m, K::Prc)) {
       auto* r = dynamic_cast<TPrcData*>(p->RefObj());
       if (!r || gone_.count(r) || current_.count(r) || r->Body() != r->EmptyBody() || p->Body() == p->EmptyBody())
         continue;
-      Comment(c, "/* Restore procedures... */");
+      ex->AddComment("/* Restore proc. body: " + p->ObjName() + " */");
       Stmt(p->AlterDef(), D::dboProcedure, p->ObjName(), O::odbRestore, TStatType::stProcedure);
       r->SetBody(p->Body());
     }
@@ -1031,6 +1232,7 @@ void TDBComparer::Triggers(bool alter) {
         // would carry the body only, so the trigger is made again.
         Stmt(r->DropDef(), D::dboTrigger, r->ObjName(), O::odbDrop);
         Stmt(x->Def(), D::dboTrigger, x->ObjName(), O::odbCreate, TStatType::stTrigger);
+        Remade(r);  // its description and the privileges it holds come back below
       } else {
         Stmt(r ? x->AlterDef() : x->Def(), D::dboTrigger, x->ObjName(), r ? O::odbAlter : O::odbCreate,
              TStatType::stTrigger);
@@ -1055,31 +1257,18 @@ void TDBComparer::DropGenerators() {
 
 void TDBComparer::UpdateFieldPositions() {
   [[maybe_unused]] auto [ex, m, t, co, q, crlf] = Step();
-  // Columns in the reference's order: the kept ones as the customer has
-  // them, the added ones at the end, then moved where the reference has them.
+  // The tables CheckFieldPositions found out of the reference's order get
+  // every column's position, computed ones included, numbered from 1.
   if (co.Contains(TCmpObjType::coTable)) {
     bool c = false;
     for (TTblData* tb : Of<TTblData>(m, K::Tbl)) {
-      auto* r = dynamic_cast<TTblData*>(tb->RefObj());
-      if (!r) continue;
-      std::vector<std::string> want, have;
-      for (auto& [k, f] : tb->Flds) want.push_back(f->ObjName());
-      // As the script leaves the table: the kept fields, the added ones, then
-      // the computed fields made again.
-      std::vector<std::string> again;
-      for (const auto& [table, field] : recreate_)
-        if (table == tb->ObjName()) again.push_back(field);
-      const auto remade = [&](const std::string& n) { return std::find(again.begin(), again.end(), n) != again.end(); };
-      for (auto& [k, f] : r->Flds)
-        if (f->RefObj() && !remade(f->ObjName())) have.push_back(f->ObjName());
-      for (auto& [k, f] : tb->Flds)
-        if (!f->RefObj() && !remade(f->ObjName())) have.push_back(f->ObjName());
-      have.insert(have.end(), again.begin(), again.end());
-      if (have == want) continue;
-      for (size_t i = 0; i < want.size(); ++i) {
+      if (!positions_.count(tb->ObjName())) continue;
+      size_t i = 0;
+      for (auto& [k, f] : tb->Flds) {
         Comment(c, "/* Field positions... */");
-        Stmt("ALTER TABLE " + q(tb->ObjName()) + " ALTER COLUMN " + q(want[i]) + " POSITION " + std::to_string(i + 1),
-             D::dboField, want[i], O::odbAlter);
+        Stmt("ALTER TABLE " + q(tb->ObjName()) + " ALTER COLUMN " + q(f->ObjName()) + " POSITION " +
+                 std::to_string(++i),
+             D::dboField, f->ObjName(), O::odbAlter);
       }
     }
   }
@@ -1091,7 +1280,7 @@ void TDBComparer::CreateRoles() {
     bool c = false;
     for (TRolData* x : Of<TRolData>(m, K::Rol)) {
       if (x->RefObj() || x->UsrType != TUsrType::usrRol) continue;
-      Comment(c, "/* Create roles... */");
+      Comment(c, "/* Creating roles */");
       Stmt(x->Def(), D::dboRole, x->ObjName(), O::odbCreate);
     }
   }
@@ -1102,12 +1291,13 @@ void TDBComparer::Descriptions() {
   // Descriptions (COMMENT ON) of what the reference describes otherwise.
   if (co.Contains(TCmpObjType::coDescription)) {
     bool c = false;
-    for (K k : {K::Dmn, K::Tbl, K::Viw, K::Prc, K::Trg, K::Exc, K::Gnr, K::Idx, K::Rol})
+    // An object the script dropped and made again counts as undescribed.
+    for (K k : {K::Dmn, K::Udf, K::Tbl, K::Viw, K::Prc, K::Trg, K::Exc, K::Gnr, K::Idx, K::Rol})
       for (auto& [key, o] : m.List(k)) {
         TDbObj* r = o->RefObj();
         Describe(o.get(), r, c);
         if (k == K::Prc) AddParamDescriptions(*o, r && !gone_.count(r) ? r : nullptr, c);
-        if (k == K::Tbl)
+        if (k == K::Tbl || k == K::Viw)
           for (TDbObj* f : o->FieldList()) Describe(f, r && !gone_.count(r) ? f->RefObj() : nullptr, c);
       }
   }
@@ -1124,17 +1314,20 @@ void TDBComparer::Grants() {
               g.CmpGrantType != TCmpObjType::coObjGrant) ||
              co.Contains(g.CmpGrantType);
     };
-    const auto lost = [&](const TGntData& g) { return IsGone(g.GntObjName) || (g.GntUserType != D::dboUser &&
-                                                                               g.GntUserType != D::dboRole &&
-                                                                               IsGone(g.User)); };
-    bool c = false;
+    // Lost with its object: a grant on an object, or on a column, that the
+    // script dropped (and made again), or one held by such an object.
+    const auto lost = [&](const TGntData& g) {
+      for (const std::string& f : g.Flds)
+        if (goneColumns_.count({g.GntObjName, f})) return true;
+      return IsGone(g.GntObjName) ||
+             (g.GntUserType != D::dboUser && g.GntUserType != D::dboRole && IsGone(g.User));
+    };
     for (TGntData* x : Of<TGntData>(t, K::Gnt)) {
       if (!takesPart(*x) || lost(*x)) continue;
       // The system tables file views as relations, like tables; a view's
       // privileges are revoked by their names.
       if (x->GntObjType == D::dboTable && t.GetView(x->GntObjName)) x->GntObjType = D::dboView;
       if (auto* r = x->RefObj(); r && r->Def() == x->Def()) continue;
-      Comment(c, "/* Revoke... */");
       ex->AddComment("/* DROP: -- " + x->Def() + " */");
       Stmt(x->DropDef(), D::dboGrant, x->ObjName(), O::odbDrop);
     }
@@ -1143,7 +1336,7 @@ void TDBComparer::Grants() {
       if (!takesPart(*x)) continue;
       auto* r = dynamic_cast<TGntData*>(x->RefObj());
       if (r && r->Def() == x->Def() && !lost(*r)) continue;
-      Comment(g, "/* Grant... */");
+      Comment(g, "/* Create(Add) Crant */");  // sic: the wording installers know
       Stmt(x->Def(), D::dboGrant, x->ObjName(), O::odbCreate);
     }
   }
@@ -1155,10 +1348,88 @@ void TDBComparer::DropRoles() {
     bool c = false;
     for (TRolData* x : Of<TRolData>(t, K::Rol)) {
       if (x->RefObj() || x->UsrType != TUsrType::usrRol) continue;
-      Comment(c, "/* Drop roles... */");
+      Comment(c, "/* Dropping roles */");
       DoLogNextLine("Drop role: " + x->ObjName());
       Stmt(x->DropDef(), D::dboRole, x->ObjName(), O::odbDrop);
     }
+  }
+}
+
+// The comparison's table of steps: its row, the operation (under the name
+// each kind's step is known by), when it runs.
+struct TDBComparer::TStepDef {
+  int row;
+  const char* name;
+  TWhen when;
+  TCmpObjType kind;
+  void (TDBComparer::*run)();
+};
+
+namespace {
+using C = TCmpObjType;
+}  // namespace
+
+const TDBComparer::TStepDef TDBComparer::kSteps[] = {
+    {1, "CompareTablesAndFields", TWhen::Always, C::coTable, &TDBComparer::CompareTablesAndFields},
+    {2, "AddScriptHeader", TWhen::Always, C::coTable, &TDBComparer::ScriptHeader},
+    {3, "DatabaseCharset", TWhen::Charset, C::coTable, &TDBComparer::DatabaseCharset},
+    {4, "DropConstraints", TWhen::AnyKey, C::coTable, &TDBComparer::DropConstraints},
+    {5, "CreateDomains", TWhen::Kind, C::coDomain, &TDBComparer::CreateDomains},
+    {6, "CreateFunctions", TWhen::Kind, C::coFunction, &TDBComparer::CreateFunctions},
+    {7, "EmptyTriggersBeforeDrop", TWhen::Kind, C::coTrigger, &TDBComparer::EmptyTriggersBeforeDrop},
+    {8, "PrepareProcedures", TWhen::Kind, C::coProcedure, &TDBComparer::PrepareProcedures},
+    {9, "DropTriggers", TWhen::Kind, C::coTrigger, &TDBComparer::DropTriggers},
+    {10, "DropIndices", TWhen::Kind, C::coIndex, &TDBComparer::DropIndices},
+    {11, "DropViews", TWhen::Kind, C::coView, &TDBComparer::DropViews},
+    {12, "AlterFunctions", TWhen::Kind, C::coFunction, &TDBComparer::AlterFunctions},
+    {13, "DropExceptions", TWhen::Kind, C::coException, &TDBComparer::DropExceptions},
+    {14, "DropFunctions", TWhen::Kind, C::coFunction, &TDBComparer::DropFunctions},
+    {15, "AlterDomains", TWhen::Kind, C::coDomain, &TDBComparer::AlterDomains},
+    {16, "CreateTables", TWhen::Kind, C::coTable, &TDBComparer::CreateTables},
+    {17, "CreateTableFields", TWhen::Kind, C::coTable, &TDBComparer::CreateTableFields},
+    {17, "AlterTables", TWhen::Kind, C::coTable, &TDBComparer::AlterTables},  // AlterTableFields, CheckFieldPositions
+    {18, "DropTables", TWhen::Kind, C::coTable, &TDBComparer::DropTables},
+    {19, "CreateProcedures", TWhen::Kind, C::coProcedure, &TDBComparer::CreateProcedures},
+    {20, "DropDomains", TWhen::Kind, C::coDomain, &TDBComparer::DropDomains},
+    {21, "CreateViews", TWhen::Kind, C::coView, &TDBComparer::CreateViewsTrapped},
+    {22, "AlterViews", TWhen::Kind, C::coView, &TDBComparer::AlterViews},
+    {23, "CreateRules", TWhen::Kind, C::coRule, &TDBComparer::CreateRules},
+    {24, "CreateIndices", TWhen::Kind, C::coIndex, &TDBComparer::CreateIndices},
+    {25, "AlterIndices", TWhen::Kind, C::coIndex, &TDBComparer::AlterIndices},
+    {26, "CreateGenerators", TWhen::Kind, C::coGenerator, &TDBComparer::CreateGenerators},
+    {27, "CreateExceptions", TWhen::Kind, C::coException, &TDBComparer::CreateExceptions},
+    {28, "AlterExceptions", TWhen::Kind, C::coException, &TDBComparer::AlterExceptions},
+    {29, "CreateConstraints", TWhen::AnyKey, C::coTable, &TDBComparer::CreateConstraints},
+    {30, "AlterProcedures", TWhen::Kind, C::coProcedure, &TDBComparer::AlterProcedures},
+    {30, "CreateDefaultConstraints", TWhen::KindAndKey, C::coProcedure, &TDBComparer::CreateDefaultConstraints},
+    {31, "CreateTriggers", TWhen::Kind, C::coTrigger, &TDBComparer::CreateTriggers},
+    {32, "CreateViews", TWhen::Kind, C::coView, &TDBComparer::CreateViews},
+    {33, "AlterTriggers", TWhen::Kind, C::coTrigger, &TDBComparer::AlterTriggers},
+    {34, "DropGenerators", TWhen::Kind, C::coGenerator, &TDBComparer::DropGenerators},
+    {35, "AlterProcedures", TWhen::Kind, C::coProcedure, &TDBComparer::AlterProcedures},
+    {36, "UpdateFieldPositions", TWhen::Kind, C::coTable, &TDBComparer::UpdateFieldPositions},
+    {37, "Publications", TWhen::Kind, C::coTable, &TDBComparer::Publications},
+    {38, "CreateRoles", TWhen::Kind, C::coRole, &TDBComparer::CreateRoles},
+    // Row 38 ends with the roles' descriptions: every description the steps
+    // leave to the end (objects changed or made again) is written there.
+    {38, "Descriptions", TWhen::Kind, C::coDescription, &TDBComparer::Descriptions},
+    {39, "Events", TWhen::Always, C::coTable, &TDBComparer::Events},
+    {40, "Grants", TWhen::AnyGrant, C::coTable, &TDBComparer::Grants},
+    {41, "DropRoles", TWhen::Kind, C::coRole, &TDBComparer::DropRoles},
+};
+
+std::vector<TDBComparer::TStepRow> TDBComparer::StepTable() {
+  std::vector<TStepRow> rows;
+  for (const TStepDef& s : kSteps) rows.push_back({s.row, s.name});
+  return rows;
+}
+
+void TDBComparer::CreateViewsTrapped() {
+  // Row 21: an exception while creating views is reported and the run goes on.
+  try {
+    CreateViews();
+  } catch (const std::exception& e) {
+    DoErrorMessage(e.what());
   }
 }
 
@@ -1189,71 +1460,28 @@ void TDBComparer::CompareDatabases() {
   m.CompareObjects = CompareObjects;
   t.CompareObjects = CompareObjects;
 
+  added_.clear();
+  GeneratorStarts.clear();
+  positions_.clear();
+  goneColumns_.clear();
   const auto has = [&](TCmpObjType k) { return CompareObjects.Contains(k); };
   const bool anyKey = has(TCmpObjType::coPrimaryKey) || has(TCmpObjType::coForeignKey) ||
                       has(TCmpObjType::coUnique) || has(TCmpObjType::coCheck);
   const bool anyGrant = has(TCmpObjType::coGrant) || has(TCmpObjType::coRoleGrant) || has(TCmpObjType::coUserGrant);
   const bool ib = DatabaseType == TDatabaseType::dbInterBase;
-  struct Step {
-    bool when;
-    std::function<void()> run;
-  };
-  // The comparison's fixed order: each step adds its statements after its own comment.
-  const Step steps[] = {
-      {true, [&] { CompareTablesAndFields(); }},                                      // 1
-      {true, [&] { AddScriptHeader(); }},                                             // 2
-      {ib && IBServerOptions().IBCompareOptions().DbCharsetCompare, [&] { DatabaseCharset(); }},  // 3
-      {anyKey, [&] { DropConstraints(); }},                                           // 4
-      {has(TCmpObjType::coDomain), [&] { CreateDomains(); }},                         // 5
-      {has(TCmpObjType::coFunction), [&] { CreateFunctions(); }},                     // 6
-      {has(TCmpObjType::coTrigger), [&] { EmptyTriggersBeforeDrop(); }},              // 7
-      {has(TCmpObjType::coProcedure), [&] { PrepareProcedures(); }},                  // 8
-      {has(TCmpObjType::coTrigger), [&] { DropTriggers(); }},                         // 9
-      {has(TCmpObjType::coIndex), [&] { DropIndices(); }},                            // 10
-      {has(TCmpObjType::coView), [&] { DropViews(); }},                               // 11
-      {has(TCmpObjType::coFunction), [&] { AlterFunctions(false); }},                 // 12
-      {has(TCmpObjType::coException), [&] { DropExceptions(); }},                     // 13
-      {has(TCmpObjType::coFunction), [&] { AlterFunctions(true); }},                  // 14
-      {has(TCmpObjType::coDomain), [&] { AlterDomains(); }},                          // 15
-      {has(TCmpObjType::coTable), [&] { CreateTables(); }},                           // 16
-      {has(TCmpObjType::coTable), [&] { AlterTables(); }},                            // 17
-      {has(TCmpObjType::coTable), [&] { DropTables(); }},                             // 18
-      {has(TCmpObjType::coProcedure), [&] { CreateProcedures(); }},                   // 19
-      {has(TCmpObjType::coDomain), [&] { DropDomains(); }},                           // 20
-      {has(TCmpObjType::coView),                                                      // 21
-       [&] {
-         try {
-           CreateViews();
-         } catch (const std::exception& e) {
-           DoErrorMessage(e.what());
-         }
-       }},
-      {has(TCmpObjType::coView), [&] { AlterViews(); }},                              // 22
-      {has(TCmpObjType::coRule), [&] { CreateRules(); }},                             // 23
-      {has(TCmpObjType::coIndex), [&] { CreateIndices(); }},                          // 24
-      {has(TCmpObjType::coIndex), [&] { AlterIndices(); }},                           // 25
-      {has(TCmpObjType::coGenerator), [&] { CreateGenerators(); }},                   // 26
-      {has(TCmpObjType::coException), [&] { CreateExceptions(false); }},              // 27
-      {has(TCmpObjType::coException), [&] { CreateExceptions(true); }},               // 28
-      {anyKey, [&] { CreateConstraints(); }},                                         // 29
-      {has(TCmpObjType::coProcedure), [&] { AlterProcedures(); }},                    // 30 (no default constraints here)
-      {has(TCmpObjType::coTrigger), [&] { Triggers(false); }},                        // 31
-      {has(TCmpObjType::coView), [&] { CreateViews(); }},                             // 32
-      {has(TCmpObjType::coTrigger), [&] { Triggers(true); }},                         // 33
-      {has(TCmpObjType::coGenerator), [&] { DropGenerators(); }},                     // 34
-      {has(TCmpObjType::coProcedure), [&] { AlterProcedures(); }},                    // 35
-      {has(TCmpObjType::coTable), [&] { UpdateFieldPositions(); }},                   // 36
-      // 37: publications, which a Firebird database has none of.
-      {has(TCmpObjType::coRole), [&] { CreateRoles(); }},                             // 38
-      {has(TCmpObjType::coDescription), [&] { Descriptions(); }},                     // the descriptions, gathered
-      // 39: events, which a Firebird database has none of.
-      {anyGrant, [&] { Grants(); }},                                                  // 40
-      {has(TCmpObjType::coRole), [&] { DropRoles(); }},                               // 41
-  };
-  for (const Step& s : steps) {
+  for (const TStepDef& s : kSteps) {
     // A stop of the run is heard between steps.
     if (DBCTarget && DBCTarget->StopRequested()) throw EInterrompido();
-    if (s.when) s.run();
+    bool when = true;
+    switch (s.when) {
+      case TWhen::Always: break;
+      case TWhen::Kind: when = has(s.kind); break;
+      case TWhen::AnyKey: when = anyKey; break;
+      case TWhen::AnyGrant: when = anyGrant; break;
+      case TWhen::Charset: when = ib && IBServerOptions().IBCompareOptions().DbCharsetCompare; break;
+      case TWhen::KindAndKey: when = has(s.kind) && anyKey; break;
+    }
+    if (when) (this->*s.run)();
   }
   if (OnAfterCompare) OnAfterCompare();
 }

@@ -4,6 +4,7 @@
 // the statements that turn the target into the master, kind by kind in an
 // order that lets each statement find what it needs.
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,9 +44,22 @@ public:
   // Set by the run once its backup succeeded: only then does the script drop
   // tables and columns that the reference lacks.
   bool AllowDrops = false;
+  // The statements of the script that start a created sequence past the keys
+  // of the table its trigger numbers; the run gives them again after it has
+  // written the version rows, whose keys it takes itself.
+  std::vector<std::string> GeneratorStarts;
 
   TObjs& Master() { return master_.Metadata(); }
   TObjs& Target() { return target_.Metadata(); }
+
+  // One row of the comparison's step table: its row in the table of steps
+  // (a row may hold several operations) and the name of the operation.
+  struct TStepRow {
+    int row;
+    const char* name;
+  };
+  // The steps CompareDatabases runs, in its order.
+  static std::vector<TStepRow> StepTable();
 
 private:
   void Link();
@@ -93,8 +107,18 @@ private:
     std::string crlf;
   };
   TStep Step();
-  // The steps of the comparison, in the order CompareDatabases runs them.
+  // When a step runs: always, when its kind is compared, when any key kind
+  // (primary, foreign, unique, check) or any grant kind (coGrant, coRoleGrant,
+  // coUserGrant) is, for the character set when DbCharsetCompare is on.
+  enum class TWhen { Always, Kind, AnyKey, AnyGrant, Charset, KindAndKey };
+  struct TStepDef;
+  static const TStepDef kSteps[];
+  // Where the Parts ask for a reconnect (the executor's AddReConnect).
+  enum class TReconnect { AfterCharset, BeforeKeyDrop, BeforeTableDrops, BeforeIndexDrop, BeforeForeignKeys };
+  void AddReConnect(TReconnect where);
+  // The steps of the comparison, in the order CompareDatabases runs them (StepTable).
   void CompareTablesAndFields();
+  void ScriptHeader() { AddScriptHeader(); }
   void DatabaseCharset();
   void DropConstraints();
   void CreateDomains();
@@ -104,30 +128,54 @@ private:
   void DropTriggers();
   void DropIndices();
   void DropViews();
+  void AlterFunctions() { AlterFunctions(false); }
+  void DropFunctions() { AlterFunctions(true); }
   void AlterFunctions(bool vanished);  // changed ones dropped and declared again; vanished ones dropped
   void DropExceptions();
   void AlterDomains();
   void CreateTables();
+  // Row 17 of the step table, by its operations' names: the reference's
+  // new stored columns, then AlterTables, which runs AlterTableFields, the
+  // computed columns (CreateComputedFields) and CheckFieldPositions.
+  void CreateTableFields();
   void AlterTables();
+  void AlterTableFields();
+  void CreateComputedFields();
+  void CheckFieldPositions();
   void DropTables();
   void CreateProcedures();
   void DropDomains();
+  void CreateViewsTrapped();
   void CreateViews();
   void AlterViews();
   void CreateRules();
   void CreateIndices();
   void AlterIndices();
   void CreateGenerators();
+  // A created sequence that a reference trigger numbers a table's key from
+  // starts past the largest key the customer's table holds.
+  void StartGeneratorPastKeys(const TDbObj& g);
+  void CreateExceptions() { CreateExceptions(false); }
+  void AlterExceptions() { CreateExceptions(true); }
   void CreateExceptions(bool alter);
   void CreateConstraints();
+  void CreateDefaultConstraints() {}  // Firebird has no default constraints
   void AlterProcedures();
+  void CreateTriggers() { Triggers(false); }
+  void AlterTriggers() { Triggers(true); }
   void Triggers(bool alter);
   void DropGenerators();
   void UpdateFieldPositions();
+  void Publications() {}  // the Firebird extraction fills none
   void CreateRoles();
   void Descriptions();
+  void Events() {}  // the Firebird extraction fills none
   void Grants();
   void DropRoles();
+  // Marks a customer object the script drops and makes again from the
+  // reference: its description, its parameters' and its grants (held and
+  // given) are written again after it.
+  void Remade(TDbObj* o);
 
   std::set<std::string> droppedTables_;  // customer tables the reference lacks
   std::vector<class TPrcData*> prcs_;    // reference procedures to be altered
@@ -136,6 +184,10 @@ private:
   std::set<const TDbObj*> droppedCtrs_, droppedComputed_;
   std::vector<std::pair<std::string, std::string>> recreate_;  // (table, field) of the reference
   bool fieldsChanged_ = false;
+  // Per reference table, the columns the script adds, in the order it adds them.
+  std::map<std::string, std::vector<std::string>> added_;
+  std::set<std::string> positions_;  // reference tables whose columns the script moves
+  std::set<std::pair<std::string, std::string>> goneColumns_;  // (table, column) dropped and made again
   static const std::string crlf_;
 
   TDBStructure master_, target_;

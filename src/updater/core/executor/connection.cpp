@@ -150,7 +150,7 @@ void TDBCDBXQuery::Run(bool select) {
     // error of this statement and leaves no transaction open.
     query_.reset();
     try {
-      platform::db::ExecuteCommitted(db_->Db(), text_);
+      platform::db::ExecuteCommitted(db_->Db(), text_, db_->Dialect());
     } catch (const std::exception& e) {
       eof_ = true;
       // The engine's "operation was cancelled" of a stop is no error of the statement.

@@ -112,8 +112,15 @@ std::vector<std::string> ScriptVersao(const std::string& svn, const std::string&
                                       const std::string& release, const std::string& data,
                                       const std::string& hora) {
   const auto q = [](const std::string& v) { return QuoteLiteral(v, TDatabaseType::dbInterBase); };
-  return {"insert into versao (svn, num_versao, num_release, data_compilacao, hora_compilacao)",
-          "values (" + q(svn) + "," + q(versao) + "," + q(release) + "," + q(data) + "," + q(hora) + ")"};
+  // The key is the next one after the rows' own, so the row never depends on
+  // the sequence the trigger reads (the run may just have created it); a
+  // database that already holds the row of this version gets none.
+  return {"insert into versao (idversao, svn, num_versao, num_release, data_compilacao, hora_compilacao)",
+          "select (select coalesce(max(idversao), 0) + 1 from versao), " + q(svn) + "," + q(versao) + "," +
+              q(release) + "," + q(data) + "," + q(hora) + " from rdb$database",
+          "where not exists (select 1 from versao where svn = " + q(svn) + " and num_versao = " + q(versao) +
+              " and num_release = " + q(release) + " and data_compilacao = " + q(data) +
+              " and hora_compilacao = " + q(hora) + ")"};
 }
 
 TStatusAtualizar::TStatusAtualizar(std::string programDir, std::vector<std::string> args)
@@ -513,6 +520,16 @@ void TStatusAtualizar::AtualizaVersao() {
         InsereProgresso(kPasso5, "Erro: " + (lastVersionError_.empty() ? std::string(nome) : lastVersionError_));
         return;
       }
+    }
+    // The version is recorded: a stop from here on stops nothing of it.
+    concluido_ = true;
+    // The version rows took keys of their own: a sequence the script created
+    // moves past them too, so that the next row its trigger numbers is free.
+    if (!dbComparer.GeneratorStarts.empty()) {
+      IBSQLExecVersao.Clear();
+      for (const std::string& s : dbComparer.GeneratorStarts)
+        IBSQLExecVersao.Add(s, TStatType::stProcedure, "", TDbObject::dboGenerator, TDbOperation::odbAlter);
+      IBSQLExecVersao.ExecuteScript();
     }
   } catch (const EInterrompido&) {
     throw;

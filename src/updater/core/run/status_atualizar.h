@@ -124,7 +124,7 @@ std::string LinhaLeitura(const std::string& texto);
 std::string NomeArquivoAtu(const std::string& prefix);
 // Date and time of a Data_Compilacao value ("25/11/2020 14:30:05").
 void SeparaDataHora(const std::string& dataCompilacao, std::string& data, std::string& hora);
-// The two-line insert of one version file's values.
+// The insert of one version file's values: none when the row is there already.
 std::vector<std::string> ScriptVersao(const std::string& svn, const std::string& versao,
                                       const std::string& release, const std::string& data,
                                       const std::string& hora);

@@ -25,6 +25,7 @@ bool TSQLConnection::Open(std::string& error) {
   db_ = std::make_unique<platform::db::TDatabase>(p);
   try {
     db_->Open();
+    dialect_ = platform::db::DatabaseDialect(Db());
   } catch (const std::exception& e) {
     error = e.what();
     db_.reset();

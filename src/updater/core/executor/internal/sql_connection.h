@@ -33,6 +33,9 @@ public:
   bool Connected() const;
   // The Qt connection; valid while open.
   QSqlDatabase Db() const;
+  // The database's own SQL dialect (1 or 3), read when it opens; its update
+  // statements run in it.
+  int Dialect() const { return dialect_; }
 
   // A stop of the run, from any thread: the engine cancels the statement
   // running on this connection, and every later one is refused, so a long
@@ -46,6 +49,7 @@ private:
   // thing another thread reads, and the engine checks it before using it.
   std::atomic<unsigned> handle_{0};
   std::atomic<bool> cancelado_{false};
+  int dialect_ = 3;
 };
 
 }  // namespace updater::internal

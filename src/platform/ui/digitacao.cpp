@@ -1,0 +1,262 @@
+#include "platform/ui/digitacao.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/aplicacao.h"
+
+namespace platform::ui {
+
+namespace {
+
+constexpr const char* kPadrao = "dunel.padrao";
+constexpr const char* kPorClique = "dunel.entrouPorClique";
+// QLineEdit's own "no limit".
+constexpr int kSemLimite = 32767;
+
+struct TMascara {
+  std::vector<bool> editavel;  // per position shown
+  QChar branco = QLatin1Char(' ');
+};
+
+// The positions of a Qt input mask ("000\.000\.000\-00;_") that take a character.
+TMascara LeMascara(const QString& mascara) {
+  TMascara m;
+  QString corpo = mascara;
+  if (const int pv = mascara.indexOf(QLatin1Char(';')); pv >= 0) {
+    corpo = mascara.left(pv);
+    if (pv + 1 < mascara.size()) m.branco = mascara[pv + 1];
+  }
+  static const QString kEditaveis = QStringLiteral("AaNnXx90Dd#HhBb");
+  bool escapado = false;
+  for (const QChar c : corpo) {
+    if (escapado) {
+      m.editavel.push_back(false);
+      escapado = false;
+    } else if (c == QLatin1Char('\\')) {
+      escapado = true;
+    } else if (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('!')) {
+      // case switches take no place
+    } else {
+      m.editavel.push_back(kEditaveis.contains(c));
+    }
+  }
+  return m;
+}
+
+bool TemPadrao(const QLineEdit* e) {
+  const QVariant p = e->property(kPadrao);
+  return p.isValid() && !e->isModified() && !e->text().isEmpty() && e->text() == p.toString();
+}
+
+QString Limpa(QString t) {
+  t.remove(QLatin1Char('&'));
+  t = t.trimmed();
+  while (t.endsWith(QLatin1Char(':'))) t.chop(1);
+  return t.trimmed();
+}
+
+QString RotuloNoLayout(QLayout* lay, QWidget* w) {
+  if (!lay) return {};
+  if (auto* f = qobject_cast<QFormLayout*>(lay)) {
+    if (auto* l = qobject_cast<QLabel*>(f->labelForField(w))) return Limpa(l->text());
+  } else if (auto* g = qobject_cast<QGridLayout*>(lay)) {
+    if (const int i = g->indexOf(w); i >= 0) {
+      int linha, coluna, linhas, colunas;
+      g->getItemPosition(i, &linha, &coluna, &linhas, &colunas);
+      if (coluna > 0)
+        if (QLayoutItem* antes = g->itemAtPosition(linha, coluna - 1))
+          if (auto* l = qobject_cast<QLabel*>(antes->widget())) return Limpa(l->text());
+    }
+  } else if (const int i = lay->indexOf(w); i > 0) {
+    if (auto* l = qobject_cast<QLabel*>(lay->itemAt(i - 1)->widget())) return Limpa(l->text());
+  }
+  for (int i = 0; i < lay->count(); ++i)
+    if (QLayout* filho = lay->itemAt(i)->layout())
+      if (QString r = RotuloNoLayout(filho, w); !r.isEmpty()) return r;
+  return {};
+}
+
+// What the box would hold with `entra` typed or pasted over its selection.
+bool NaoCabe(const QLineEdit* e, const QString& entra) {
+  if (entra.isEmpty() || e->isReadOnly() || !e->inputMask().isEmpty() || e->maxLength() >= kSemLimite) return false;
+  // A box that tells its own limit ("dunel.limiteProprio") is left to it.
+  if (e->property("dunel.limiteProprio").toBool()) return false;
+  return e->text().size() - e->selectedText().size() + entra.size() > e->maxLength();
+}
+
+void Recusa(const QLineEdit* e) {
+  const QString campo = NomeDoCampo(e);
+  if (Avisos().textoLongo) Avisos().textoLongo(campo.toStdString(), e->maxLength());
+  else std::fprintf(stderr, "%s: no máximo %d caracteres\n", qPrintable(campo), e->maxLength());
+}
+
+void ColaConferindo(QLineEdit* e, QClipboard::Mode modo) {
+  if (NaoCabe(e, QGuiApplication::clipboard()->text(modo))) Recusa(e);
+  else if (modo == QClipboard::Clipboard) e->paste();
+  else e->insert(QGuiApplication::clipboard()->text(modo));
+}
+
+class FiltroDigitacao : public QObject {
+public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* o, QEvent* ev) override {
+    switch (ev->type()) {
+      case QEvent::FocusIn:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress:
+      case QEvent::ContextMenu:
+      case QEvent::InputMethod:
+        break;
+      default:
+        return false;
+    }
+    auto* e = qobject_cast<QLineEdit*>(o);
+    if (!e) return false;
+    switch (ev->type()) {
+      case QEvent::FocusIn: Entrou(e, static_cast<QFocusEvent*>(ev)->reason()); return false;
+      case QEvent::MouseButtonPress: {
+        // A window not yet active gives its box no focus event: the click
+        // that lands in it enters it all the same.
+        if (static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton && !e->hasFocus())
+          e->setProperty(kPorClique, true);
+        return false;
+      }
+      case QEvent::MouseButtonRelease: return Soltou(e, static_cast<QMouseEvent*>(ev));
+      case QEvent::KeyPress: return Tecla(e, static_cast<QKeyEvent*>(ev));
+      case QEvent::ContextMenu: return Menu(e, static_cast<QContextMenuEvent*>(ev));
+      case QEvent::InputMethod: {
+        if (!NaoCabe(e, static_cast<QInputMethodEvent*>(ev)->commitString())) return false;
+        Recusa(e);
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+private:
+  static void Entrou(QLineEdit* e, Qt::FocusReason razao) {
+    // A click places the caret only when it lands: seen at the release.
+    if (razao == Qt::MouseFocusReason) {
+      e->setProperty(kPorClique, true);
+      return;
+    }
+    // Back from its own menu or a completer's list: the box is as it was left.
+    if (razao == Qt::PopupFocusReason) return;
+    if (!e->inputMask().isEmpty()) {
+      if (PosicaoDigitacao(e) < e->cursorPosition()) e->setCursorPosition(PosicaoDigitacao(e));
+    } else if (TemPadrao(e)) {
+      e->selectAll();
+    }
+  }
+
+  static bool Soltou(QLineEdit* e, QMouseEvent* m) {
+    if (m->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !e->isReadOnly()) {
+      // The X selection pasted by the middle button, checked like any paste.
+      if (!NaoCabe(e, QGuiApplication::clipboard()->text(QClipboard::Selection))) return false;
+      Recusa(e);
+      return true;
+    }
+    if (m->button() != Qt::LeftButton) return false;
+    const bool porClique = e->property(kPorClique).toBool();
+    e->setProperty(kPorClique, QVariant());
+    // A drag or a double click chose text: left as chosen.
+    if (e->window()->focusWidget() != e || e->hasSelectedText()) return false;
+    if (!e->inputMask().isEmpty()) {
+      const int p = PosicaoDigitacao(e);
+      if (e->cursorPosition() > p) e->setCursorPosition(p);
+    } else if (porClique && TemPadrao(e)) {
+      e->selectAll();
+    }
+    return false;
+  }
+
+  static bool Tecla(QLineEdit* e, QKeyEvent* k) {
+    QString entra;
+    if (k->matches(QKeySequence::Paste)) {
+      entra = QGuiApplication::clipboard()->text();
+    } else if (!(k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+      entra = k->text();
+      if (entra.isEmpty() || !entra.at(0).isPrint()) return false;
+    }
+    if (!NaoCabe(e, entra)) return false;
+    Recusa(e);
+    return true;
+  }
+
+  static bool Menu(QLineEdit* e, QContextMenuEvent* c) {
+    if (e->contextMenuPolicy() != Qt::DefaultContextMenu || e->isReadOnly() || !e->inputMask().isEmpty() ||
+        e->maxLength() >= kSemLimite || e->property("dunel.limiteProprio").toBool())
+      return false;
+    // The box's own menu, with its "Colar" checked like the keys' paste.
+    std::unique_ptr<QMenu> menu(e->createStandardContextMenu());
+    for (QAction* a : menu->actions()) {
+      // The paste entry is the one wired to the box's paste.
+      const bool cola = QObject::disconnect(a, &QAction::triggered, e, &QLineEdit::paste) ||
+                        QObject::disconnect(a, SIGNAL(triggered()), e, SLOT(paste()));
+      if (cola) QObject::connect(a, &QAction::triggered, e, [e] { ColaConferindo(e, QClipboard::Clipboard); });
+    }
+    menu->exec(c->globalPos());
+    return true;
+  }
+};
+
+}  // namespace
+
+void InstalaDigitacao(QApplication& app) {
+  if (app.property("dunel.digitacao").toBool()) return;
+  app.setProperty("dunel.digitacao", true);
+  app.installEventFilter(new FiltroDigitacao(&app));
+}
+
+void ValorPadrao(QLineEdit* caixa, const QString& texto) {
+  caixa->setText(texto);
+  caixa->setProperty(kPadrao, texto);
+}
+
+QString NomeDoCampo(const QWidget* caixa) {
+  auto* w = const_cast<QWidget*>(caixa);
+  if (const QVariant v = w->property("dunel.campo"); v.isValid()) return v.toString();
+  if (!w->accessibleName().isEmpty()) return Limpa(w->accessibleName());
+  if (QWidget* janela = w->window())
+    for (QLabel* l : janela->findChildren<QLabel*>())
+      if (l->buddy() == w) return Limpa(l->text());
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    if (QString r = RotuloNoLayout(p->layout(), w); !r.isEmpty()) return r;
+    if (p->isWindow()) break;
+  }
+  return {};
+}
+
+int PosicaoDigitacao(const QLineEdit* caixa) {
+  const TMascara m = LeMascara(caixa->inputMask());
+  const QString visto = caixa->displayText();
+  int primeira = -1, ultima = -1;
+  for (int i = 0; i < static_cast<int>(m.editavel.size()) && i < visto.size(); ++i) {
+    if (!m.editavel[static_cast<size_t>(i)]) continue;
+    if (primeira < 0) primeira = i;
+    if (visto[i] != m.branco) ultima = i;
+  }
+  if (ultima < 0) return primeira < 0 ? 0 : primeira;
+  // A literal there (the "." of a CPF) takes no digit: the next blank does.
+  int p = ultima + 1;
+  while (p < static_cast<int>(m.editavel.size()) && !m.editavel[static_cast<size_t>(p)]) ++p;
+  return p < static_cast<int>(m.editavel.size()) ? p : ultima + 1;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,35 @@
+#pragma once
+// How every text box of the program takes what is typed, installed once on
+// the application (PreparaAplicacao):
+// - a masked box (CPF, CNPJ, CEP, dates...) takes the digits from its first
+//   blank: entered empty, by a click anywhere or by Tab, the caret stands at
+//   its first blank, and a click past its last typed character puts the caret
+//   where the next character goes;
+// - a box holding a remembered or default value (ValorPadrao) is chosen whole
+//   when entered, so typing replaces the value instead of adding to it;
+// - a box with a length never cuts what is typed or pasted into it: a text
+//   that does not fit is refused with the field's name (Avisos().textoLongo).
+class QApplication;
+class QLineEdit;
+class QString;
+class QWidget;
+
+namespace platform::ui {
+
+void InstalaDigitacao(QApplication& app);
+
+// Puts a remembered or default value into a box; until the clerk changes it,
+// entering the box chooses it whole.
+void ValorPadrao(QLineEdit* caixa, const QString& texto);
+
+// The caption of the label that names a box ("Telefone"): the box's
+// "dunel.campo" property, its accessible name, the label whose buddy it is,
+// or the label beside it in its layout; empty when none is found.
+QString NomeDoCampo(const QWidget* caixa);
+
+// Where typing goes on in a masked box: the first blank after its last typed
+// character (at the end, right after it), or its first blank when nothing is
+// typed.
+int PosicaoDigitacao(const QLineEdit* caixa);
+
+}  // namespace platform::ui
