@@ -1,5 +1,7 @@
 // HalvorinAtualiza: brings the customer's database up to the reference
 // structure and records the installed version; "AUTO" closes it after a clean run.
+#include <csignal>
+
 #include "platform/ui/aplicacao.h"
 #include "platform/util/files.h"
 #include "updater/core/model/msg_manager.h"
@@ -8,6 +10,8 @@
 
 int main(int argc, char** argv) {
   updater::BlockStopSignals();
+  // The step lines also go to standard output: a reader that went away must not end the run.
+  std::signal(SIGPIPE, SIG_IGN);
   platform::ui::TAplicacao app(argc, argv);
   platform::ui::PreparaAplicacao(app);
   // What escapes a handler is told in the updater's own message box; the run goes on.
@@ -21,18 +25,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   updater::TfrmStatusAtualizar window(platform::util::ApplicationPath(), args);
   // SIGTERM or SIGINT: no further statement runs, the window closes once the
-  // run has ended, and the program exits as a signalled one would.
-  int signalled = 0;
-  updater::WatchStopSignals([&](int sig) {
-    QMetaObject::invokeMethod(&app, [&, sig] {
-      if (signalled) return;
-      signalled = sig;
-      window.Logica().Interromper();
-      window.close();
-      QCoreApplication::quit();
-    }, Qt::QueuedConnection);
-  });
+  // run has ended, and the program exits as a signalled one would. Made after
+  // the window, the watch is gone before it.
+  updater::TStopSignalWatch stop([&window](int sig) { window.PedirParada(sig); });
   window.show();
   const int rc = app.exec();
-  return signalled ? 128 + signalled : rc;
+  return window.Sinal() ? 128 + window.Sinal() : rc;
 }

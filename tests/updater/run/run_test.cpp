@@ -306,9 +306,13 @@ TEST(UpdaterWindow, ShowsTheRunAndSavesAScreenshot) {
   EXPECT_EQ(w.Logica().lblStatus2, "Finalizado.");
   EXPECT_EQ(w.windowTitle().toStdString(), "Halvorin - Atualizando Base de Dados 3.1");
   QCoreApplication::processEvents();
-  const char* bin = std::getenv("DUNEL_BIN_DIR");
-  const std::string png = std::string(bin ? bin : ".") + "/../updater_window.png";
+  // Under the screenshots folder when one is given, else in the test's own folder.
+  const char* shots = std::getenv("DUNEL_SCREENSHOTS");
+  const std::string dir = shots && *shots ? std::string(shots) : pf.dir.path;
+  fs::create_directories(dir);
+  const std::string png = dir + "/updater_window.png";
   EXPECT_TRUE(w.grab().save(QString::fromStdString(png)));
+  EXPECT_TRUE(fs::exists(png));
 }
 
 // An error of either extraction reaches the error list under the database it concerns.

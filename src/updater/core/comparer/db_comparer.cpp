@@ -1470,6 +1470,8 @@ void TDBComparer::CompareDatabases() {
   const bool anyGrant = has(TCmpObjType::coGrant) || has(TCmpObjType::coRoleGrant) || has(TCmpObjType::coUserGrant);
   const bool ib = DatabaseType == TDatabaseType::dbInterBase;
   for (const TStepDef& s : kSteps) {
+    // A stop of the run is heard between steps.
+    if (DBCTarget && DBCTarget->StopRequested()) throw EInterrompido();
     bool when = true;
     switch (s.when) {
       case TWhen::Always: break;

@@ -125,6 +125,8 @@ bool TDBCConnectionDBX::CreateDatabase() {
 
 std::string TDBCConnectionDBX::DatabaseName() const { return database_ ? database_->Database : std::string(); }
 
+bool TDBCConnectionDBX::StopRequested() const { return database_ && database_->Cancelado(); }
+
 TDBCDBXQuery::TDBCDBXQuery(TDBCConnectionDBX* c) : TDBCQuery(c), db_(c->Database()) {}
 
 void TDBCDBXQuery::SetSQL(const std::vector<std::string>& lines) {
@@ -140,6 +142,7 @@ void TDBCDBXQuery::SetSQL(const std::vector<std::string>& lines) {
 }
 
 void TDBCDBXQuery::Run(bool select) {
+  if (db_ && db_->Cancelado()) throw EInterrompido();
   if (!db_ || !db_->Connected()) throw EDBCQueryError("Disconnected from database...");
   if (!select && (!paramCheck_ || params_.empty())) {
     // Committed on its own through the engine, so that what the engine
@@ -150,6 +153,8 @@ void TDBCDBXQuery::Run(bool select) {
       platform::db::ExecuteCommitted(db_->Db(), text_, db_->Dialect());
     } catch (const std::exception& e) {
       eof_ = true;
+      // The engine's "operation was cancelled" of a stop is no error of the statement.
+      if (db_->Cancelado()) throw EInterrompido();
       throw EDBCQueryError(e.what());
     }
     return;
@@ -173,6 +178,7 @@ void TDBCDBXQuery::Run(bool select) {
     std::string msg = query_->lastError().text().toStdString();
     query_.reset();
     eof_ = true;
+    if (db_->Cancelado()) throw EInterrompido();
     throw EDBCQueryError(msg.empty() ? "Statement failed" : msg);
   }
   if (select) {
@@ -196,7 +202,10 @@ void TDBCDBXQuery::First() {
   if (query_ && query_->first()) eof_ = false;
 }
 
-void TDBCDBXQuery::Next() { eof_ = !query_ || !query_->next(); }
+void TDBCDBXQuery::Next() {
+  if (db_ && db_->Cancelado()) throw EInterrompido();
+  eof_ = !query_ || !query_->next();
+}
 
 void TDBCDBXQuery::ExecSQL() { Run(false); }
 

@@ -55,6 +55,8 @@ public:
   virtual void ReConnect(const std::string& /*aCharSet*/) {}
   virtual void DoErrorMessage(const std::string& aText);
   virtual std::string TestConnectInfo() const;
+  // Whether the run has been stopped from outside; its readers leave then.
+  virtual bool StopRequested() const { return false; }
   // The address of the database served, for log lines.
   virtual std::string DatabaseName() const { return fConnectionOptions.DatabaseName; }
   virtual std::string ClassName() const { return "TDBCCustomConnection"; }
@@ -132,6 +134,13 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// The run was stopped from outside (a signal): not an error of the database,
+// so the readers let it pass on to the run instead of reporting it.
+class EInterrompido : public std::runtime_error {
+public:
+  EInterrompido() : std::runtime_error("Operação interrompida.") {}
+};
+
 class TDBCConnectionDBX : public TDBCCustomConnection {
 public:
   TDBCConnectionDBX();
@@ -147,6 +156,7 @@ public:
   void ReConnect(const std::string& aCharSet) override;
   bool CreateDatabase() override;
   std::string DatabaseName() const override;
+  bool StopRequested() const override;
 
 private:
   internal::TSQLConnection* database_ = nullptr;

@@ -15,6 +15,9 @@ using platform::util::TOperation;
 
 namespace {
 
+// A stop of the run cuts its statement short: no error of the script.
+bool Interrompido(const std::exception& e) { return dynamic_cast<const EInterrompido*>(&e) != nullptr; }
+
 bool ChangesDatabase(TStatType t) {
   switch (t) {
     case TStatType::stStatement: case TStatType::stProcedure: case TStatType::stTrigger:
@@ -179,6 +182,7 @@ bool TSQLExec::ExecuteScript() {
     DoAfterStatementExecute(i);
     DoProcessMessages();
   }
+  if (!stopped && StopRequested && StopRequested()) stopped = true;
   CloseBlobFile();
   if (fConnection && fConnection->InTransaction()) fConnection->Commit();
   if (fConnection && !wasOpen && fConnection->Connected()) fConnection->SetConnected(false);
@@ -227,7 +231,7 @@ bool TSQLExec::ExecText(TStatement* st, const std::string& text) {
     fQuery->ClearSQL();
     if (fConnection->InTransaction()) fConnection->Commit();
   } catch (const std::exception& e) {
-    DoErrorMessage(e.what());
+    if (!Interrompido(e)) DoErrorMessage(e.what());
     fQuery->ClearSQL();
     if (fConnection->InTransaction()) fConnection->Rollback();
     ok = false;
@@ -266,7 +270,7 @@ bool TSQLExec::ExecDML(TStatement* st) {
     fQuery->ClearSQL();
     return true;
   } catch (const std::exception& e) {
-    DoErrorMessage(e.what());
+    if (!Interrompido(e)) DoErrorMessage(e.what());
     fQuery->ClearSQL();
     if (fConnection->InTransaction()) fConnection->Rollback();
     return false;

@@ -160,7 +160,10 @@ bool TIBDBExtract::ExtractDatabase() {
     fConnection->SetConnected(false);
     fConnection->SetIBServerOptions(objs.IBServerOptions());
     fConnection->SetConnected(true);
-    if (!fConnection->Connected()) throw std::runtime_error("Cannot connect to " + fConnection->DatabaseName());
+    if (!fConnection->Connected()) {
+      if (fConnection->StopRequested()) throw EInterrompido();
+      throw std::runtime_error("Cannot connect to " + fConnection->DatabaseName());
+    }
     objs.ConnectionOptions().Assign(fConnection->ConnectionOptions());
     objs.IBServerOptions().SetIBDatabaseOptions(fConnection->IBServerOptions().IBDatabaseOptions());
     objs.IBServerOptions().SetDBCharSet(UpperCase(fConnection->IBServerOptions().DBCharSet()));
@@ -169,6 +172,11 @@ bool TIBDBExtract::ExtractDatabase() {
     fProgressValue = 16;
     DoProgressUpdate(16, 16);
     ok = true;
+  } catch (const EInterrompido&) {
+    // A stop of the run is no fault of the database: the run hears it.
+    fQ.reset();
+    fConnection->SetConnected(false);
+    throw;
   } catch (const std::exception& e) {
     DoErrorMessage(e.what());
   }
@@ -1167,11 +1175,20 @@ void TIBDBExtract::ParseBodies() {
   p.OnLogNextLine = fOnLogNextLine;
   p.UpdateProgress = false;
   p.Objs = &objs;
+  // Reading the bodies of a large database takes a while: a stop is heard between bodies.
+  const auto checkStop = [this] {
+    if (fConnection->StopRequested()) throw EInterrompido();
+  };
   for (TObjList k : {TObjList::Dmn, TObjList::Prc, TObjList::Trg, TObjList::Viw, TObjList::Idx})
-    for (auto& [key, o] : objs.List(k)) p.ParseObjBody(o.get());
-  for (auto& [key, o] : objs.List(TObjList::Tbl))
+    for (auto& [key, o] : objs.List(k)) {
+      checkStop();
+      p.ParseObjBody(o.get());
+    }
+  for (auto& [key, o] : objs.List(TObjList::Tbl)) {
+    checkStop();
     for (auto& [n, f] : static_cast<TTblData&>(*o).Flds)
       if (!f->Body().empty()) p.ParseObjBody(f.get());
+  }
   for (auto& [key, o] : objs.List(TObjList::Ctr)) {
     auto* c = dynamic_cast<TCtrData*>(o.get());
     if (c && c->ctType == TConstraintType::ctCheck && !c->Body().empty()) p.ParseObjBody(c);

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <signal.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include <filesystem>
@@ -38,12 +41,55 @@ bool ServidorLocal(const std::string& servidor) {
   return host == "127.0.0.1" || platform::util::SameText(host, "localhost");
 }
 
+std::string NomeSinal(int sinal) {
+  switch (sinal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    default: return std::to_string(sinal);
+  }
+}
+
 bool SaveAnsi(const std::string& file, const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& l : lines) text += platform::util::Utf8ToWin1252(l) + "\r\n";
   return platform::util::WriteFileAtomic(file, text);
 }
 }  // namespace
+
+std::string TextoErroBanco(const std::string& texto) {
+  if (!platform::util::ContainsText(texto, "user name and password are not defined")) return texto;
+  return "Usuário e senha do servidor de banco de dados não aceitos: defina ISC_USER e ISC_PASSWORD no "
+         "ambiente, ou SenhaBanco em " + std::string(platform::db::kLocalIniFile) + ".\n" + texto;
+}
+
+std::string LinhaLeitura(const std::string& texto) {
+  static const std::pair<const char*, const char*> kPassos[] = {
+      {"Extracting functions...", "Lendo funções externas..."},
+      {"Extracting domains...", "Lendo domínios..."},
+      {"Extracting tables...", "Lendo tabelas..."},
+      {"Extracting views...", "Lendo views..."},
+      {"Extracting generators...", "Lendo generators..."},
+      {"Extracting procedures...", "Lendo procedures..."},
+      {"Extracting triggers...", "Lendo triggers..."},
+      {"Extracting indices...", "Lendo índices..."},
+      {"Extracting exceptions...", "Lendo exceções..."},
+      {"Extracting unique constraints...", "Lendo chaves únicas..."},
+      {"Extracting primary keys...", "Lendo chaves primárias..."},
+      {"Extracting foreign keys...", "Lendo chaves estrangeiras..."},
+      {"Extracting check constraints...", "Lendo restrições CHECK..."},
+      {"Extracting roles...", "Lendo roles..."},
+      {"Extracting grants...", "Lendo permissões..."},
+      {"Parsing bodies...", "Lendo os corpos de procedures, triggers e views..."},
+      {"Linking dependencies...", "Ligando as dependências..."},
+  };
+  for (const auto& [en, pt] : kPassos)
+    if (texto == en) return pt;
+  // Everything else names an object as the database holds it, often in the
+  // words of a statement: it was read, not run.
+  std::string objeto = texto;
+  if (objeto.rfind("---", 0) == 0) objeto = Trim(objeto.substr(3));
+  return "lido da base: " + objeto;
+}
 
 std::string NomeArquivoAtu(const std::string& prefix) {
   return prefix + FormatDateTime("ddmmyyyy_hhnnss", Now()) + ".txt";
@@ -101,10 +147,22 @@ void TStatusAtualizar::InsereProgresso(const std::string& vPasso, const std::str
   OnMain([&] {
     lblStatus = vPasso;
     lblStatus2 = vDesk;
-    if (Linhas.empty() || Linhas.back().Descricao.find(vDesk) == std::string::npos)
+    if (Linhas.empty() || Linhas.back().Descricao.find(vDesk) == std::string::npos) {
       Linhas.push_back({vPasso, vDesk});
+      // The steps also go to the standard output, for whoever started the
+      // program unattended (an installer's script, a test).
+      std::printf("%s | %s\n", vPasso.c_str(), vDesk.c_str());
+      std::fflush(stdout);
+    }
     Changed();
   });
+}
+
+void TStatusAtualizar::Interromper(int sinal) {
+  sinal_ = sinal;
+  interrompido_ = true;
+  BaseVelha.Cancelar();
+  BaseNova.Cancelar();
 }
 
 void TStatusAtualizar::FormCreate() {
@@ -150,6 +208,7 @@ void TStatusAtualizar::FormCreate() {
   IBSQLExec1.OnLoadScript = [this](void*, const std::string&, std::vector<std::string>& script, bool&) {
     OnMain([&] {
       cxScript = script;
+      ++RevScript;
       Changed();
     });
   };
@@ -163,6 +222,7 @@ void TStatusAtualizar::FormCreate() {
     lastVersionError_ = text;
     InsereTopo(cxErros, Hora() + " Versao -> " + text);
   };
+  IBSQLExecVersao.StopRequested = [this] { return interrompido_.load(); };
 
   dbComparer.DatabaseType = TDatabaseType::dbInterBase;
   dbComparer.IBServerOptions().SQLServerVersion = TIBSQLServerVersionType::st_Firebird_30;
@@ -180,10 +240,17 @@ void TStatusAtualizar::FormCreate() {
   };
   dbComparer.OnErrorTarget = [this](void*, const std::string& text) { InsereTopo(cxErros, Hora() + " Velha -> " + text); };
   dbComparer.OnErrorMaster = [this](void*, const std::string& text) { InsereTopo(cxErros, Hora() + " Nova -> " + text); };
-  dbComparer.OnLogTarget = [this](void*, const std::string& text) { InsereTopo(cxBox2, Hora() + " -> " + text); };
-  dbComparer.OnLogMaster = [this](void*, const std::string& text) { InsereTopo(cxBox, Hora() + " -> " + text); };
-  // The comparison names each object it drops.
-  dbComparer.OnLogNextLine = [this](void*, const std::string& text) { InsereTopo(cxBox2, Hora() + " -> " + text); };
+  dbComparer.OnLogTarget = [this](void*, const std::string& text) {
+    InsereTopo(cxBox2, Hora() + " -> " + LinhaLeitura(text));
+  };
+  dbComparer.OnLogMaster = [this](void*, const std::string& text) {
+    InsereTopo(cxBox, Hora() + " -> " + LinhaLeitura(text));
+  };
+  // The comparison names each object its script drops: a change, not a line read.
+  dbComparer.OnLogNextLine = [this](void*, const std::string& text) {
+    InsereTopo(cxBox2, Hora() + " -> " + (text == "Comparing databases..." ? std::string("Comparando as bases...")
+                                                                            : "no script: " + text));
+  };
 }
 
 void TStatusAtualizar::LerConfiguracao() {
@@ -217,76 +284,114 @@ void TStatusAtualizar::FormDestroy() {
 }
 
 void TStatusAtualizar::IniciaBackup(TPelmoraTSP* task) {
-  std::string passo = kPasso1;
+  passo_ = kPasso1;
+  concluido_ = false;
   try {
-    const std::string pasta = programDir_ + "BackupsAtualizacoes";
-    platform::util::ForceDirectories(pasta);
-    InsereProgresso(kPasso1, Hora() + " -> Inicio...");
-    LerConfiguracao();
-    platform::db::TConnectionParams params;
-    params.server = servidor_;
-    params.database = servidor_.empty() ? CustomerDatabaseAddress(programDir_, servidor_, caminho_) : caminho_;
-    params.password = password_;
-    const std::string arquivo = pasta + "/" + FormatDateTime("ddmmyyyyhhnnss", Now()) + ".bck";
-    platform::db::TBackupOptions opcoes;
-    opcoes.ignoreLimbo = true;
-    opcoes.noGarbageCollection = true;
-    opcoes.verbose = true;
-    std::string erro;
-    bool parado = false;
-    bool ok = false;
-    if (!configError_.empty()) {
-      erro = configError_;
-    } else if (caminho_.empty()) {
-      erro = "Banco de dados não configurado em " + std::string(platform::db::kLocalIniFile) + " (CaminhoBanco).";
-    } else {
-      try {
-        platform::db::BackupDatabase(
-            params, arquivo,
-            [&](const std::string& line) {
-              if (task && task->StopRequested()) {
-                parado = true;
-                return false;
-              }
-              // gbak also reports its failures in the output ("gbak: ERROR:...").
-              if (erro.empty() && platform::util::ContainsText(line, "ERROR:")) erro = Trim(line);
-              InsereProgresso(kPasso1, Hora() + " -> Aguarde...");
-              return true;
-            },
-            opcoes);
-        ok = erro.empty();
-      } catch (const std::exception& e) {
-        if (erro.empty()) erro = e.what();
-      }
-    }
-    if (parado) return;  // a stop request is not an error
-    if (interrompido_) return;
-    if (ok && ServidorLocal(servidor_)) {
-      std::error_code ec;
-      const auto size = std::filesystem::file_size(arquivo, ec);
-      if (ec || size < kMenorBackupPlausivel) {
-        ok = false;
-        erro = "Arquivo de backup não gerado: " + arquivo;
-      }
-    }
-    if (!ok) {
-      // Nothing changes the database without a backup to go back to.
-      Erro = true;
-      InsereProgresso(kPasso1, "Erro: " + (erro.empty() ? std::string("falha no backup") : HidePassword(erro, password_)));
-      return;
-    }
-    InsereProgresso(kPasso1, Hora() + " -> Fim...");
-    passo = kPasso2;
-    // Only a run with a backup behind it may drop what the reference lacks.
-    dbComparer.AllowDrops = true;
-    if (ExtrairBases()) AtualizaVersao();
+    Executa(task);
+  } catch (const EInterrompido&) {
+    // heard below
   } catch (const std::exception& e) {
-    Erro = true;
-    InsereProgresso(passo, "Erro: " + HidePassword(e.what(), password_));
+    if (!interrompido_) {
+      Erro = true;
+      InsereProgresso(passo_, "Erro: " + HidePassword(TextoErroBanco(e.what()), password_));
+    }
   }
+  if (interrompido_ && !concluido_) RegistraInterrupcao();
   // The connections belong to this thread: close them here.
   DBCVelha.SetConnected(false);
   DBCNova.SetConnected(false);
+}
+
+void TStatusAtualizar::Executa(TPelmoraTSP* task) {
+  const std::string pasta = programDir_ + "BackupsAtualizacoes";
+  platform::util::ForceDirectories(pasta);
+  InsereProgresso(kPasso1, Hora() + " -> Inicio...");
+  LerConfiguracao();
+  platform::db::TConnectionParams params;
+  params.server = servidor_;
+  params.database = servidor_.empty() ? CustomerDatabaseAddress(programDir_, servidor_, caminho_) : caminho_;
+  params.password = password_;
+  const std::string arquivo = pasta + "/" + FormatDateTime("ddmmyyyyhhnnss", Now()) + ".bck";
+  // Written under a name of its own until it is whole, so that a backup cut
+  // short (the program killed) is never taken for a good one. A server on
+  // another machine writes the file there, out of our reach.
+  const bool local = ServidorLocal(servidor_);
+  const std::string parcial = local ? arquivo + ".parcial" : arquivo;
+  platform::db::TBackupOptions opcoes;
+  opcoes.ignoreLimbo = true;
+  opcoes.noGarbageCollection = true;
+  opcoes.verbose = true;
+  std::string erro, ultimoAguarde;
+  bool parado = false;
+  bool ok = false;
+  if (!configError_.empty()) {
+    erro = configError_;
+  } else if (caminho_.empty()) {
+    erro = "Banco de dados não configurado em " + std::string(platform::db::kLocalIniFile) + " (CaminhoBanco).";
+  } else {
+    try {
+      platform::db::BackupDatabase(
+          params, parcial,
+          [&](const std::string& line) {
+            if (interrompido_ || (task && task->StopRequested())) {
+              parado = true;
+              return false;
+            }
+            // gbak also reports its failures in the output ("gbak: ERROR:...").
+            if (erro.empty() && platform::util::ContainsText(line, "ERROR:")) erro = Trim(line);
+            // The window shows one "Aguarde" a second: the same line again
+            // would add nothing, and the service writes thousands of lines.
+            std::string aguarde = Hora() + " -> Aguarde...";
+            if (aguarde != ultimoAguarde) {
+              ultimoAguarde = std::move(aguarde);
+              InsereProgresso(kPasso1, ultimoAguarde);
+            }
+            return true;
+          },
+          opcoes);
+      ok = erro.empty();
+    } catch (const std::exception& e) {
+      if (erro.empty()) erro = e.what();
+    }
+  }
+  if (parado || interrompido_) {
+    // a stop request is not an error; what the backup wrote is no backup
+    if (local) {
+      std::error_code ec;
+      std::filesystem::remove(parcial, ec);
+    }
+    return;
+  }
+  if (ok && local) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(parcial, ec);
+    if (ec || size < kMenorBackupPlausivel) {
+      ok = false;
+      erro = "Arquivo de backup não gerado: " + arquivo;
+    } else {
+      std::filesystem::rename(parcial, arquivo, ec);
+      if (ec) {
+        ok = false;
+        erro = "Arquivo de backup não gravado: " + arquivo + " (" + ec.message() + ")";
+      }
+    }
+  }
+  if (!ok) {
+    if (local) {
+      std::error_code ec;
+      std::filesystem::remove(parcial, ec);
+    }
+    // Nothing changes the database without a backup to go back to.
+    Erro = true;
+    InsereProgresso(kPasso1, "Erro: " + (erro.empty() ? std::string("falha no backup")
+                                                       : HidePassword(TextoErroBanco(erro), password_)));
+    return;
+  }
+  InsereProgresso(kPasso1, Hora() + " -> Fim...");
+  passo_ = kPasso2;
+  // Only a run with a backup behind it may drop what the reference lacks.
+  dbComparer.AllowDrops = true;
+  if (ExtrairBases()) AtualizaVersao();
 }
 
 bool TStatusAtualizar::ExtrairBases() {
@@ -298,74 +403,108 @@ bool TStatusAtualizar::ExtrairBases() {
   BaseNova.Password = password_;
   lastConnectionError_.clear();
   DBCVelha.SetConnected(true);
+  if (interrompido_) return false;
   if (!DBCVelha.Connected()) {
     Erro = true;
-    InsereProgresso(kPasso2, "Erro ao abrir Base Antiga:" + lastConnectionError_);
+    InsereProgresso(kPasso2, "Erro ao abrir Base Antiga:" + TextoErroBanco(lastConnectionError_));
     return false;
   }
   lastConnectionError_.clear();
   DBCNova.SetConnected(true);
+  if (interrompido_) return false;
   if (!DBCNova.Connected()) {
     Erro = true;
-    InsereProgresso(kPasso2, "Erro ao abrir Base Atual:" + lastConnectionError_);
+    InsereProgresso(kPasso2, "Erro ao abrir Base Atual:" + TextoErroBanco(lastConnectionError_));
     return false;
   }
-  std::string passo = kPasso2;
   try {
     if (!dbComparer.ExtractDatabases()) {
       Erro = true;
       return false;
     }
-    passo = kPasso3;
+    if (interrompido_) return false;
+    passo_ = kPasso3;
     GerarScript();
+    if (interrompido_) return false;
     std::vector<std::string> script;
     IBSQLExec1.GetScript(script, true);
     for (auto& l : script) l = HidePassword(l, password_);
     OnMain([&] {
       cxScript.insert(cxScript.end(), script.begin(), script.end());
+      ++RevScript;
       Changed();
     });
-    if (interrompido_) {
-      Erro = true;
-      return false;
-    }
-    passo = kPasso4;
+    passo_ = kPasso4;
     InsereProgresso(kPasso4, "Iniciando...");
-    if (IBSQLExec1.ExecuteScript()) {
+    const bool ok = IBSQLExec1.ExecuteScript();
+    if (interrompido_) return false;
+    if (ok) {
       InsereProgresso(kPasso4, "Finalizado com Sucesso...");
     } else {
       Erro = true;
       scriptFalhou_ = true;
       InsereProgresso(kPasso4, "Finalizado com Erros...");
       OnMain([&] {
-        ArquivoErros = NomeArquivoAtu("ErrosAtu");
-        ArquivoScript = NomeArquivoAtu("ScriptAtu");
-        SaveAnsi(ArquivoErros, cxErros);
-        SaveAnsi(ArquivoScript, cxScript);
+        GravaArquivos();
+        BarraErro = true;
+        // The first error the script met is the last of the list (newest first).
+        std::string primeiro;
+        for (auto it = cxErros.rbegin(); it != cxErros.rend() && primeiro.empty(); ++it)
+          if (it->find(" Script -> ") != std::string::npos) primeiro = it->substr(it->find(" Script -> ") + 11);
+        Aviso = "O script terminou com " + std::to_string(IBSQLExec1.Errors()) + " erro(s)" +
+                (primeiro.empty() ? std::string() : ": " + primeiro) + "\nErros gravados em " + ArquivoErros +
+                " e script em " + ArquivoScript + ", na pasta " + PastaArquivos + ".";
         Changed();
       });
     }
+  } catch (const EInterrompido&) {
+    throw;
   } catch (const std::exception& e) {
+    if (interrompido_) return false;
     Erro = true;
-    InsereProgresso(passo, "Erro: " + HidePassword(e.what(), password_));
+    InsereProgresso(passo_, "Erro: " + HidePassword(e.what(), password_));
     return false;
   }
   return true;
 }
 
-void TStatusAtualizar::AtualizaVersao() {
-  InsereProgresso(kPasso5, "Iniciando...");
-  if (interrompido_) {
-    Erro = true;
-    return;
+void TStatusAtualizar::GravaArquivos() {
+  std::error_code ec;
+  PastaArquivos = std::filesystem::current_path(ec).string();
+  ArquivoErros = NomeArquivoAtu("ErrosAtu");
+  SaveAnsi(ArquivoErros, cxErros);
+  if (!cxScript.empty()) {
+    ArquivoScript = NomeArquivoAtu("ScriptAtu");
+    SaveAnsi(ArquivoScript, cxScript);
   }
+}
+
+void TStatusAtualizar::RegistraInterrupcao() {
+  Erro = true;
+  const std::string sinal = NomeSinal(sinal_);
+  InsereProgresso(passo_, Hora() + " -> Interrompido pelo sinal " + sinal + ".");
+  OnMain([&] {
+    cxErros.insert(cxErros.begin(), Hora() + " Atualização interrompida pelo sinal " + sinal + " no passo \"" +
+                                        passo_ + "\"; a versão não foi registrada.");
+    GravaArquivos();
+    BarraErro = true;
+    Changed();
+  });
+}
+
+void TStatusAtualizar::AtualizaVersao() {
+  passo_ = kPasso5;
+  InsereProgresso(kPasso5, "Iniciando...");
+  if (interrompido_) return;
   if (scriptFalhou_) {
     // A database the script left half updated must not claim the new version.
     InsereProgresso(kPasso5, "Versão não registrada: o script terminou com erros.");
+    concluido_ = true;
     return;
   }
   try {
     for (const char* nome : {"versao.txt", "versaoCTE.txt"}) {
+      if (interrompido_) return;
       const std::string arq = platform::util::FindFileNoCase(programDir_, nome);
       if (arq.empty()) continue;
       platform::util::TMemIniFile ini(arq);
@@ -374,12 +513,16 @@ void TStatusAtualizar::AtualizaVersao() {
       IBSQLExecVersao.LoadScript(ScriptVersao(ini.ReadString("Controle", "SVN"), ini.ReadString("Controle", "versao"),
                                               ini.ReadString("Controle", "Release"), data, hora));
       lastVersionError_.clear();
-      if (!IBSQLExecVersao.ExecuteScript()) {
+      const bool ok = IBSQLExecVersao.ExecuteScript();
+      if (interrompido_) return;
+      if (!ok) {
         Erro = true;
         InsereProgresso(kPasso5, "Erro: " + (lastVersionError_.empty() ? std::string(nome) : lastVersionError_));
         return;
       }
     }
+    // The version is recorded: a stop from here on stops nothing of it.
+    concluido_ = true;
     // The version rows took keys of their own: a sequence the script created
     // moves past them too, so that the next row its trigger numbers is free.
     if (!dbComparer.GeneratorStarts.empty()) {
@@ -388,16 +531,21 @@ void TStatusAtualizar::AtualizaVersao() {
         IBSQLExecVersao.Add(s, TStatType::stProcedure, "", TDbObject::dboGenerator, TDbOperation::odbAlter);
       IBSQLExecVersao.ExecuteScript();
     }
+  } catch (const EInterrompido&) {
+    throw;
   } catch (const std::exception& e) {
+    if (interrompido_) return;
     Erro = true;
     InsereProgresso(kPasso5, "Erro: " + std::string(e.what()));
     return;
   }
+  concluido_ = true;
   InsereProgresso(kPasso5, "Finalizado.");
 }
 
 void TStatusAtualizar::TarefaFinalizada() {
   Finalizado = true;
+  if (Erro) BarraErro = true;
   if (!Erro && !args_.empty() && args_[0] == "AUTO") {
     FechaAgendado = true;
     tmrFecha_->start();

@@ -38,8 +38,10 @@ public:
   void FormShow();
   // Stops and awaits the task (serving its calls), then frees the lists.
   void FormDestroy();
-  // A stop signal: no further statement runs and no version is recorded.
-  void Interromper() { interrompido_ = true; }
+  // A stop signal (main thread): the running statement is cancelled, no
+  // further one runs, no version is recorded, and the error file says at
+  // which step the run stopped.
+  void Interromper(int sinal);
 
   // Shows a step line; callable from any thread. The two numbers are ignored.
   void InsereProgresso(const std::string& vPasso, const std::string& vDesk, int Progresso = 0,
@@ -53,6 +55,12 @@ public:
   std::vector<std::string> cxScript, cxErros, cxBox, cxBox2;
   bool Erro = false;
   bool Finalizado = false;
+  // The bar in the error colour, and the error told in the window with the
+  // files written for it.
+  bool BarraErro = false;
+  std::string Aviso;
+  // Grows each time cxScript changes.
+  int RevScript = 0;
   bool FechaAgendado = false;
   std::string DadosVelhos, DadosNovo;
 
@@ -61,8 +69,8 @@ public:
   // Called on the main thread when the AUTO run closes the program.
   std::function<void()> OnFechar;
 
-  // Files written after a failed script (in the current directory).
-  std::string ArquivoErros, ArquivoScript;
+  // Files written after a failed script (in the current directory, PastaArquivos).
+  std::string ArquivoErros, ArquivoScript, PastaArquivos;
 
 protected:
   // Step 3: the comparison fills IBSQLExec1 with the update script.
@@ -76,7 +84,11 @@ protected:
 private:
   void LerConfiguracao();
   void IniciaBackup(TPelmoraTSP* task);
+  void Executa(TPelmoraTSP* task);
   bool ExtrairBases();
+  void RegistraInterrupcao();
+  // Writes the error list and, when there is one, the script beside the run.
+  void GravaArquivos();
   void AtualizaVersao();
   void TarefaFinalizada();
   void OnMain(const std::function<void()>& fn);
@@ -86,6 +98,10 @@ private:
 
   std::string programDir_;
   std::atomic<bool> interrompido_{false};
+  std::atomic<int> sinal_{0};
+  // The step the task is in, and whether the run reached its end (task thread).
+  std::string passo_;
+  bool concluido_ = false;
   std::vector<std::string> args_;
   std::string servidor_, caminho_, password_, configError_;
   std::unique_ptr<TPelmoraTSPList> tarefas_;
@@ -96,6 +112,13 @@ private:
   std::string lastVersionError_;
   bool scriptFalhou_ = false;
 };
+
+// An engine's error text as the installer reads it: the refused login says
+// what to set; every other text is left as it is.
+std::string TextoErroBanco(const std::string& texto);
+// A line of an extraction's log as the window shows it: the steps in
+// Portuguese, the objects read told apart from statements run.
+std::string LinhaLeitura(const std::string& texto);
 
 // "ErrosAtu" / "ScriptAtu" + day month year "_" hours minutes seconds + ".txt".
 std::string NomeArquivoAtu(const std::string& prefix);

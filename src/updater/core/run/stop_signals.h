@@ -11,8 +11,21 @@ namespace updater {
 // afterwards; call first thing in main, before any thread exists.
 void BlockStopSignals();
 
-// Starts the thread that waits for them; `onSignal` runs on that thread with
-// the signal's number, once per signal.
-void WatchStopSignals(std::function<void(int)> onSignal);
+// While a watch lives, its function hears each SIGTERM and SIGINT, on the
+// thread that waits for them (the first watch starts it). The destructor
+// returns only once no call is running and none can start, so the function
+// never touches what its owner has already destroyed. A signal that comes
+// while no watch lives is kept for the next watch.
+class TStopSignalWatch {
+public:
+  explicit TStopSignalWatch(std::function<void(int)> onSignal);
+  ~TStopSignalWatch();
+  TStopSignalWatch(const TStopSignalWatch&) = delete;
+  TStopSignalWatch& operator=(const TStopSignalWatch&) = delete;
+
+private:
+  static void Deliver(int sig);
+  std::function<void(int)> fn_;
+};
 
 }  // namespace updater

@@ -4,6 +4,7 @@
 // only from the thread that opened it, every statement committed on its own.
 #include <QSqlDatabase>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -36,8 +37,18 @@ public:
   // statements run in it.
   int Dialect() const { return dialect_; }
 
+  // A stop of the run, from any thread: the engine cancels the statement
+  // running on this connection, and every later one is refused, so a long
+  // statement never holds the stop back.
+  void Cancelar();
+  bool Cancelado() const { return cancelado_; }
+
 private:
   std::unique_ptr<platform::db::TDatabase> db_;
+  // The engine's handle of the open attachment (0 when closed): the one
+  // thing another thread reads, and the engine checks it before using it.
+  std::atomic<unsigned> handle_{0};
+  std::atomic<bool> cancelado_{false};
   int dialect_ = 3;
 };
 
