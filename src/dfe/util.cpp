@@ -76,6 +76,10 @@ std::string ChaveMantida(std::string_view AChaveCalculada, std::string_view AIdA
   return std::string(AChaveCalculada);
 }
 
+bool ChaveLidaSemCodigo(int ACodigo, std::string_view AIdAtual) {
+  return ACodigo == 0 && pu::OnlyNumber(AIdAtual).size() == 44;
+}
+
 int GerarCodigoDFe(int AnDF, int ADigitos) {
   // Draws from 0 up to, not including, the number of ADigitos nines.
   const uint32_t limite = ADigitos == 7 ? 9999999u : 99999999u;

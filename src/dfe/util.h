@@ -25,6 +25,10 @@ bool ValidarChave(std::string_view chave);
 // fields at most in the check digit, so a document read is written with the key
 // it holds; otherwise `AChaveCalculada`.
 std::string ChaveMantida(std::string_view AChaveCalculada, std::string_view AIdAtual);
+// A document read with a code of zero (00000000) keeps the key it holds, even
+// one its fields disagree with: a code drawn for it would give it a new key at
+// every writing. True when `ACodigo` is 0 and `AIdAtual` holds a 44-digit key.
+bool ChaveLidaSemCodigo(int ACodigo, std::string_view AIdAtual);
 std::string FormatarChaveAcesso(std::string_view AValue);
 std::string FormatarNumeroDocumentoFiscal(std::string_view AValue);
 

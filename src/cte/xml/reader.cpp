@@ -399,6 +399,10 @@ void TCTeR::LerIde() {
 void TCTeR::LerCompl() {
   TCampos c{Leitor};
   auto& co = CTe.compl_;
+  // The delivery forecast only chooses the group written: a document without
+  // it, with or without compl, must not come back with one made up.
+  co.Entrega.TipoData = TpcteTipoDataPeriodo::tdNaoInformado;
+  co.Entrega.TipoHora = TpcteTipoHorarioIntervalo::thNaoInformado;
   if (Leitor.rExtrai(1, "compl").empty()) return;
   co.xCaracAd = c.S("xCaracAd");
   co.xCaracSer = c.S("xCaracSer");
@@ -416,8 +420,6 @@ void TCTeR::LerCompl() {
   }
 
   auto& en = co.Entrega;
-  en.TipoData = TpcteTipoDataPeriodo::tdNaoInformado;
-  en.TipoHora = TpcteTipoHorarioIntervalo::thNaoInformado;
   if (!Leitor.rExtrai(2, "Entrega").empty()) {
     if (!Leitor.rExtrai(3, "semData").empty()) {
       en.TipoData = TpcteTipoDataPeriodo::tdSemData;

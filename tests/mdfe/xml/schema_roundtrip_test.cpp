@@ -208,6 +208,26 @@ TEST(MDFeChave, DigitoErradoEscritoComoVeio) {
   EXPECT_EQ(semHash(Reescrever(xml)), semHash(xml));
 }
 
+// A manifest of another issuer whose code is 00000000 while its key carries
+// another one (or another number) keeps the key it holds, written once or twice.
+TEST(MDFeChave, CodigoZeroMantemAChaveLida) {
+  FusoFixo();
+  TMDFe m;
+  PreencherRodoviario(m);
+  AssinarFicticio(m);
+  Autorizar(m);
+  const std::string certo = Gerar(m);
+  const std::string codigo = "<cMDF>" + pu::IntToStrZero(m.Ide.cMDF, 8) + "</cMDF>";
+  ASSERT_NE(certo.find(codigo), std::string::npos);
+  const std::string zero = pu::ReplaceFirst(certo, codigo, "<cMDF>00000000</cMDF>");
+  for (const std::string& xml : {zero, pu::ReplaceFirst(zero, "<nMDF>1234</nMDF>", "<nMDF>1235</nMDF>")}) {
+    SCOPED_TRACE(xml.find("<nMDF>1235") == std::string::npos ? "codigo" : "codigo e numero");
+    const std::string uma = Reescrever(xml);
+    EXPECT_EQ(uma, xml);
+    EXPECT_EQ(Reescrever(uma), xml);
+  }
+}
+
 // The road of a real manifest: the first output is signed by the security
 // facade with the test certificate, the signature values and the QR text go
 // into the tree, and the final text, written again, verifies with xmlsec1.
