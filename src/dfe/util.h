@@ -64,8 +64,14 @@ std::string RetirarGrupo(std::string_view AXML, std::string_view Grupo);
 // de n ocorrência(s) de <nome> sem lugar no documento". Elements without
 // content (<a/>, <a></a>) are not counted, as writers leave them out.
 // `AIgnorar` names elements a writer derives from its own settings, not from the model.
+// Given `ALidos` (the reader's TLeitor::Lidos() for `ALido`), occurrences the
+// reader did take into the model and the writer then left out get a line of
+// their own, "Conteúdo lido e não mantido: k de n ocorrência(s) de <nome>
+// deixada(s) de fora por regra da escrita do documento": the clerk is told
+// whether the model had no place for it or a rule of the writer dropped it.
 std::vector<std::string> ConteudoNaoMantido(std::string_view ALido, std::string_view AEscrito, std::string_view Grupo,
-                                            const std::vector<std::string>& AIgnorar = {});
+                                            const std::vector<std::string>& AIgnorar = {},
+                                            const std::vector<size_t>* ALidos = nullptr);
 // The namespace the first start tag of element `Raiz` (with or without a
 // prefix) declares for itself; empty when that tag declares none.
 std::string NamespaceDoElemento(std::string_view AXML, std::string_view Raiz);

@@ -225,7 +225,8 @@ void TCTeR::ConferirConteudo() {
   } catch (const std::exception&) {
     return;  // what cannot be written again is not judged here
   }
-  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infCte", kNaoConferidos);
+  const std::vector<size_t> lidos = Leitor.Lidos();
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infCte", kNaoConferidos, lidos.empty() ? nullptr : &lidos);
 }
 
 namespace {

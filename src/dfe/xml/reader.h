@@ -78,6 +78,11 @@ public:
   // True when every element holding content inside the group `AGrupo` of
   // Arquivo was read (names in `AIgnorar` aside); false means "not known".
   bool TodoConteudoLido(std::string_view AGrupo, const std::vector<std::string>& AIgnorar) const;
+  // Where in Arquivo the start tags of the elements taken into the model lie,
+  // sorted, those not counted as kept above included (a zero, a CNPJ under
+  // the CPF's name): what a writer then leaves out was read, not unplaced.
+  // Empty when the places read were in another text.
+  std::vector<size_t> Lidos() const;
 
 private:
   // Where item `item` of the groups closed by `tagFim` starts in the text of
@@ -114,6 +119,8 @@ private:
   TLugar FLugar;
   std::vector<TLugar> FLugaresGuardados;
   std::vector<size_t> FLidos;
+  // Read, but not counted as kept: the writer may leave them out.
+  std::vector<size_t> FLidosSemConta;
   bool FIncerto = false;
   // Tags of Nivel[0] as written and of FMaiusculo.
   TIndiceTags FTags;

@@ -81,7 +81,8 @@ void TMDFeR::ConferirConteudo() {
   } catch (const std::exception&) {
     return;  // what cannot be written again is not judged here
   }
-  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infMDFe", kNaoConferidos);
+  const std::vector<size_t> lidos = Leitor.Lidos();
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infMDFe", kNaoConferidos, lidos.empty() ? nullptr : &lidos);
 }
 
 // The writer's rules that leave out what the model holds: the modal groups

@@ -187,6 +187,49 @@ TEST(IdaEVoltaDocumentoLido, VoltaComoFoiLido) {
   }
 }
 
+// The alert says whether what is missing had no place in the model or was
+// read and then left out by a rule of the writer (an authorised reader who is
+// already a party to the document, a zero the layout leaves unwritten).
+TEST(LeituraIncompleta, SemLugarOuDeixadoDeForaPelaEscrita) {
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  const std::string pasta = std::string(s ? s : ".") + "/tests/fixtures/cte/";
+  const std::string base = cte_test::LerArquivo(pasta + "cte_rodo_v400.xml");
+  ASSERT_FALSE(base.empty());
+  using platform::util::ReplaceFirst;
+  auto antes = [](std::string t, const std::string& tag, const std::string& texto) {
+    return t.insert(t.find(tag), texto);
+  };
+  const std::string natOp = "<natOp>OUTRA NATUREZA</natOp>";
+  const std::string autXML = "<autXML><CNPJ>11222333000181</CNPJ></autXML>";
+  const std::string semLugar = "Conteúdo não lido: 1 de 2 ocorrência(s) de <natOp> sem lugar no documento";
+  const std::string deFora = " deixada(s) de fora por regra da escrita do documento";
+  struct TCaso {
+    const char* nome;
+    std::string texto;
+    std::vector<std::string> alertas;
+  };
+  const TCaso casos[] = {
+      {"natOp duas vezes", antes(base, "<mod>", natOp), {semLugar}},
+      {"autXML que e o remetente",
+       antes(base, "<infRespTec>", autXML),
+       {"Conteúdo lido e não mantido: 1 de 5 ocorrência(s) de <CNPJ>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <autXML>" + deFora}},
+      {"vTotTrib zero", antes(base, "</imp>", "<vTotTrib>0.00</vTotTrib>"),
+       {"Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <vTotTrib>" + deFora}},
+      {"os dois", antes(antes(base, "<infRespTec>", autXML), "<mod>", natOp),
+       {"Conteúdo lido e não mantido: 1 de 5 ocorrência(s) de <CNPJ>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <autXML>" + deFora, semLugar}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    cte::TCTe c;
+    cte::TCTeR r(c);
+    r.Leitor.Arquivo = caso.texto;
+    EXPECT_TRUE(r.LerXml());
+    EXPECT_EQ(r.Alertas, caso.alertas);
+  }
+}
+
 // Older layouts: the writer's own text of each is read back and written again.
 TEST(IdaEVoltaVersoes, LayoutsAnteriores) {
   platform::util::TTimeZoneConf tz;
