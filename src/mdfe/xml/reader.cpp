@@ -89,6 +89,8 @@ void TMDFeR::ConferirConteudo() {
 // of another modal, the documents the issuer's kind does not take, the
 // groups written only under a condition.
 bool TMDFeR::EscritaDeixaDeFora() const {
+  // The older layout has rules of its own at every modal: always judged by writing.
+  if (!Versao300()) return true;
   const auto& ide = MDFe.Ide;
   const auto modal = ide.modal;
   if (FModaisLidos != (1u << static_cast<unsigned>(modal)) && FModaisLidos != 0) return true;
@@ -101,7 +103,15 @@ bool TMDFeR::EscritaDeixaDeFora() const {
       for (const auto& d : m.infCTe)
         if (d.infEntregaParcial.qtdTotal != 0 || d.infEntregaParcial.qtdParcial != 0) return true;
   }
-  if (Versao300()) {
+  const auto& rodo = MDFe.rodo;
+  const auto& antt = rodo.infANTT;
+  // The road group's RNTRC and CIOT are written as those of infANTT.
+  if (rodo.RNTRC != antt.RNTRC || rodo.CIOT != (antt.infCIOT.Count() > 0 ? antt.infCIOT.Items(0).CIOT : "")) return true;
+  if (antt.valePed.disp.Count() == 0 && FCategoriaLida) return true;
+  for (const auto& c : antt.infContratante)
+    if (c.infContrato.NroContrato.empty() != (c.infContrato.vContratoGlobal == 0)) return true;
+  if (!MDFe.aquav.CNPJAgeNav.empty() || (MDFe.infRespTec.CNPJ.empty() && FRespTecLido)) return true;
+  {
     const bool todoSeguro = ide.tpEmit == TTpEmitenteMDFe::teTransportadora ||
                             ide.tpEmit == TTpEmitenteMDFe::teTranspCTeGlobalizado;
     for (const auto& s : MDFe.seg)
@@ -120,7 +130,7 @@ void TMDFeR::LerDocumento() {
   MDFe.infMDFe.versao = pu::StringToFloatDef(Leitor.rAtributo("versao=", "infMDFe"), -1);
   if (MDFe.infMDFe.versao == -1) throw pu::EVAZaException("Não encontrei o atributo: versao");
 
-  FProdPredLido = false;
+  FProdPredLido = FCategoriaLida = FRespTecLido = false;
   LerIde();
   LerEmit();
   LerInfModal();
@@ -288,6 +298,8 @@ void TMDFeR::LerProp(Tprop& prop) {
   prop.IE = Str("IE");
   prop.UF = Str("UF");
   prop.tpProp = Codigo(dfe::StrToTpProp, Str("tpProp"));
+  // An owner without document, RNTRC or name is not written.
+  if (prop.CNPJCPF.empty() && prop.RNTRC.empty() && prop.xNome.empty()) Leitor.LeituraIncerta();
 }
 
 void TMDFeR::LerInfANTT() {
@@ -302,7 +314,9 @@ void TMDFeR::LerInfANTT() {
   }
 
   if (Extrai(4, "valePed")) {
-    antt.valePed.categCombVeic = Codigo(StrTocategCombVeic, Str("categCombVeic"));
+    const std::string categoria = Str("categCombVeic");
+    FCategoriaLida = !categoria.empty();
+    antt.valePed.categCombVeic = Codigo(StrTocategCombVeic, categoria);
     antt.valePed.disp.Clear();
     MDFE_PARA_CADA(5, "disp", i) {
       auto& d = antt.valePed.disp.New();
@@ -323,6 +337,8 @@ void TMDFeR::LerInfANTT() {
     if (c.idEstrangeiro.empty()) c.CNPJCPF = Leitor.rCampoCNPJCPF();
     c.infContrato.NroContrato = Str("NroContrato");
     c.infContrato.vContratoGlobal = Dec("vContratoGlobal");
+    // Its fields are read from the contractor's group: the contract's only wraps them.
+    Leitor.MarcarLido("infContrato");
   }
 
   antt.infPag.Clear();
@@ -337,6 +353,8 @@ void TMDFeR::LerInfANTT() {
     p.vAdiant = Dec("vAdiant");
     const std::string antecipa = Str("indAntecipaAdiant");
     if (!antecipa.empty()) p.indAntecipaAdiant = Codigo(dfe::StrToTIndicador, antecipa);
+    // Only "yes" is written.
+    if (!antecipa.empty() && p.indAntecipaAdiant != TIndicador::tiSim) Leitor.LeituraIncerta();
     p.tpAntecip = Codigo(StrTotpAntecip, Str("tpAntecip"));
 
     p.Comp.Clear();
@@ -625,7 +643,8 @@ void TMDFeR::LerTotais() {
     MDFe.infAdic.infCpl = Str("infCpl");
   }
 
-  if (Extrai(1, "infRespTec")) {
+  FRespTecLido = Extrai(1, "infRespTec");
+  if (FRespTecLido) {
     auto& r = MDFe.infRespTec;
     r.CNPJ = Str("CNPJ");
     r.xContato = Str("xContato");

@@ -62,6 +62,8 @@ private:
   // What the writer's rules need to know of the text just read.
   unsigned FModaisLidos = 0;  // a bit per TModalMDFe found in infModal
   bool FProdPredLido = false;
+  bool FCategoriaLida = false;  // the toll's vehicle category
+  bool FRespTecLido = false;
 };
 
 }  // namespace mdfe

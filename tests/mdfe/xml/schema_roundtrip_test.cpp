@@ -219,6 +219,16 @@ TEST(MDFeLeituraIncompleta, SemLugarOuDeixadoDeForaPelaEscrita) {
              "<verProc>OUTRO</verProc>"),
        {"Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <chNFe>" + deFora,
         "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <infNFe>" + deFora, verProc}},
+      {"contrato sem valor",
+       pu::ReplaceFirst(base, "<vContratoGlobal>250000.00</vContratoGlobal>", ""),
+       {"Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <NroContrato>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <infContrato>" + deFora}},
+      {"responsavel tecnico sem CNPJ",
+       pu::ReplaceFirst(base, "<infRespTec><CNPJ>" + std::string(kCNPJOutro) + "</CNPJ>", "<infRespTec>"),
+       {"Conteúdo lido e não mantido: 1 de 2 ocorrência(s) de <email>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 2 ocorrência(s) de <fone>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <infRespTec>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <xContato>" + deFora}},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
