@@ -72,8 +72,8 @@ void AssinaturaFicticia(dfe::TSignature& s, const std::string& id) {
 }
 
 // A CT-e 4.00 as other issuers send one: every party, the delivery forecast,
-// observations, service components, 20 NF-e, authorised readers, signed and
-// authorised (10 to 11 KB).
+// observations, service components, measures of the cargo (one of them zero),
+// 20 NF-e, authorised readers, signed and authorised (about 10 KB).
 void CTeReal(cte::TCTe& c) {
   using cte_test::Valor;
   cte_test::PreencherCTeRodo(c);
@@ -133,7 +133,7 @@ void CTeReal(cte::TCTe& c) {
   for (int i = 0; i < 3; ++i) {
     auto& q = i == 0 ? carga.infQ.Items(0) : carga.infQ.New();
     q.tpMed = medidas[i];
-    q.qCarga = Valor(1250.5 + i);
+    q.qCarga = Valor(i == 1 ? 0 : 1250.5 + i);  // a cubage of zero, as many issuers send it
   }
   auto& nfes = c.infCTeNorm.infDoc.infNFe;
   nfes.Clear();

@@ -38,6 +38,17 @@ struct TCampos {
   TDateTime Hora(std::string_view tag) { return pu::StringToTime(S(tag)); }
   Currency C(TpcnTipoCampo t, std::string_view tag) { return l.rCampo(t, tag).AsCurrency(); }
   Currency C2(std::string_view tag) { return C(TpcnTipoCampo::tcDe2, tag); }
+  // A value the layout requires: written back even when zero.
+  Currency C2Obrigatorio(std::string_view tag) {
+    const Currency v = C2(tag);
+    l.ZeroMantido();
+    return v;
+  }
+  Currency C4Obrigatorio(std::string_view tag) {
+    const Currency v = C4(tag);
+    l.ZeroMantido();
+    return v;
+  }
   Currency C3(std::string_view tag) { return C(TpcnTipoCampo::tcDe3, tag); }
   Currency C4(std::string_view tag) { return C(TpcnTipoCampo::tcDe4, tag); }
   Currency C6(std::string_view tag) { return C(TpcnTipoCampo::tcDe6, tag); }
@@ -578,8 +589,8 @@ void TCTeR::LerVPrest() {
   TCampos c{Leitor};
   auto& v = CTe.vPrest;
   if (Leitor.rExtrai(1, "vPrest").empty()) return;
-  v.vTPrest = c.C2("vTPrest");
-  v.vRec = c.C2("vRec");
+  v.vTPrest = c.C2Obrigatorio("vTPrest");
+  v.vRec = c.C2Obrigatorio("vRec");
   v.Comp.Clear();
   ParaCada(Leitor, 2, "Comp", [&] {
     auto& comp = v.Comp.New();
@@ -608,18 +619,18 @@ void TCTeR::LerImp() {
     if (!Leitor.rExtrai(3, "ICMS00").empty() && c.S("CST") == "00") {
       situacao(TpcnCSTIcms::cst00);
       icms.ICMS00.CST = cst();
-      icms.ICMS00.vBC = c.C2("vBC");
-      icms.ICMS00.pICMS = c.C2("pICMS");
-      icms.ICMS00.vICMS = c.C2("vICMS");
+      icms.ICMS00.vBC = c.C2Obrigatorio("vBC");
+      icms.ICMS00.pICMS = c.C2Obrigatorio("pICMS");
+      icms.ICMS00.vICMS = c.C2Obrigatorio("vICMS");
     }
     if (!Leitor.rExtrai(3, "ICMS20").empty() && c.S("CST") == "20") {
       situacao(TpcnCSTIcms::cst20);
       auto& g = icms.ICMS20;
       g.CST = cst();
-      g.pRedBC = c.C2("pRedBC");
-      g.vBC = c.C2("vBC");
-      g.pICMS = c.C2("pICMS");
-      g.vICMS = c.C2("vICMS");
+      g.pRedBC = c.C2Obrigatorio("pRedBC");
+      g.vBC = c.C2Obrigatorio("vBC");
+      g.pICMS = c.C2Obrigatorio("pICMS");
+      g.vICMS = c.C2Obrigatorio("vICMS");
       g.vICMSDeson = c.D2("vICMSDeson");
       g.cBenef = c.S("cBenef");
     }
@@ -648,9 +659,9 @@ void TCTeR::LerImp() {
       auto& g = icms.ICMS90;
       g.CST = cst();
       g.pRedBC = c.C2("pRedBC");
-      g.vBC = c.C2("vBC");
-      g.pICMS = c.C2("pICMS");
-      g.vICMS = c.C2("vICMS");
+      g.vBC = c.C2Obrigatorio("vBC");
+      g.pICMS = c.C2Obrigatorio("pICMS");
+      g.vICMS = c.C2Obrigatorio("vICMS");
       g.vCred = c.C2("vCred");
       g.vICMSDeson = c.D2("vICMSDeson");
       g.cBenef = c.S("cBenef");
@@ -660,9 +671,9 @@ void TCTeR::LerImp() {
       auto& g = icms.ICMSOutraUF;
       g.CST = cst();
       g.pRedBCOutraUF = c.C2("pRedBCOutraUF");
-      g.vBCOutraUF = c.C2("vBCOutraUF");
-      g.pICMSOutraUF = c.C2("pICMSOutraUF");
-      g.vICMSOutraUF = c.C2("vICMSOutraUF");
+      g.vBCOutraUF = c.C2Obrigatorio("vBCOutraUF");
+      g.pICMSOutraUF = c.C2Obrigatorio("pICMSOutraUF");
+      g.vICMSOutraUF = c.C2Obrigatorio("vICMSOutraUF");
       g.vICMSDeson = c.D2("vICMSDeson");
       g.cBenef = c.S("cBenef");
     }
@@ -726,7 +737,7 @@ void TCTeR::LerInfCTeNorm() {
   norm();
   if (!Leitor.rExtrai(2, "infCarga").empty()) {
     auto& ca = n.infCarga;
-    ca.vCarga = c.C2("vCarga");
+    ca.vCarga = c.C2Obrigatorio("vCarga");
     ca.proPred = c.S("proPred");
     ca.xOutCat = c.S("xOutCat");
     ca.vCargaAverb = c.C2("vCargaAverb");
@@ -737,7 +748,7 @@ void TCTeR::LerInfCTeNorm() {
       int cod = c.N("cUnid");
       q.cUnid = static_cast<dfe::TUnidMed>(cod >= 0 && cod <= 5 ? cod : 0);
       q.tpMed = c.S("tpMed");
-      q.qCarga = c.C4("qCarga");
+      q.qCarga = c.C4Obrigatorio("qCarga");
     });
   }
 

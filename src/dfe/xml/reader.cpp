@@ -337,8 +337,10 @@ TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_v
     if (!conta) {
       FLidosSemConta.push_back(FLidos.back());
       FLidos.pop_back();
+      FUltimoFoiZero = true;
     }
   };
+  FUltimoFoiZero = false;
   const std::string fimNome = "/" + tag;
   const std::string_view parada = Aparar(TAGparada);
   const std::string paradaNome = EmMaiusculas(parada);
@@ -565,7 +567,15 @@ void TLeitor::GroupRestore(bool ARemoveLast) {
 void TLeitor::IniciarConferencia() {
   FLidos.clear();
   FLidosSemConta.clear();
+  FUltimoFoiZero = false;
   FIncerto = false;
+}
+
+void TLeitor::ZeroMantido() {
+  if (!FUltimoFoiZero || FLidosSemConta.empty()) return;
+  FLidos.push_back(FLidosSemConta.back());
+  FLidosSemConta.pop_back();
+  FUltimoFoiZero = false;
 }
 
 std::vector<size_t> TLeitor::Lidos() const {

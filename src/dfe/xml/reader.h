@@ -70,6 +70,9 @@ public:
   void MarcarLido(size_t PosicaoNoGrupo);
   // The first group `Tag` of Grupo is read: it only wraps what was read.
   void MarcarLido(std::string_view Tag);
+  // The zero the last rCampo read is one the writer always writes (a field
+  // the layout requires): it counts as kept like any other value.
+  void ZeroMantido();
   // What was read may not all be kept (two alternatives present): the
   // cheap answer below is not to be trusted for this text.
   void LeituraIncerta() { FIncerto = true; }
@@ -121,6 +124,7 @@ private:
   std::vector<size_t> FLidos;
   // Read, but not counted as kept: the writer may leave them out.
   std::vector<size_t> FLidosSemConta;
+  bool FUltimoFoiZero = false;  // the last of FLidosSemConta is the zero rCampo just read
   bool FIncerto = false;
   // Tags of Nivel[0] as written and of FMaiusculo.
   TIndiceTags FTags;
