@@ -300,11 +300,17 @@ std::optional<double> Instrucoes(const std::string& arquivo, const char* modo) {
 }  // namespace
 
 // Usage: reader_bench [largest-list]  (a smaller bound spares a slow reader the long lists)
+//        reader_bench [largest-list] --documentos <folder>   (the real-size documents are left there)
 //        reader_bench --instrucoes <file> ler|mdfe|libxml <runs>   (the child run under callgrind)
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--instrucoes") == 0) {
     xmlInitParser();
     return Contar(argv[2], argv[3], std::atoi(argv[4]));
+  }
+  std::string pastaDocumentos;
+  if (argc >= 3 && std::strcmp(argv[argc - 2], "--documentos") == 0) {
+    pastaDocumentos = argv[argc - 1];
+    argc -= 2;
   }
   const int maior = argc > 1 ? std::atoi(argv[1]) : 10000;
   bool ok = true;
@@ -339,10 +345,14 @@ int main(int argc, char** argv) {
   const bool valgrind = false;
 #endif
   if (!valgrind) std::printf("(valgrind not found: the goal is judged on time)\n");
-  // Documents of real size, made here and kept in a folder of this run.
-  const auto pasta = std::filesystem::temp_directory_path() / ("dunel_reader_bench_" + std::to_string(::getpid()));
+  // Documents of real size, made here and kept in a folder of this run
+  // (or in the folder asked for, and left there to look at).
+  const bool guardar = !pastaDocumentos.empty();
+  const auto pasta = guardar ? std::filesystem::path(pastaDocumentos)
+                             : std::filesystem::temp_directory_path() /
+                                   ("dunel_reader_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(pasta);
-  auto guardar = [&](const char* nome, const std::string& xml) {
+  auto gravar = [&](const char* nome, const std::string& xml) {
     const auto arquivo = (pasta / nome).string();
     std::ofstream(arquivo, std::ios::binary) << xml;
     return arquivo;
@@ -351,12 +361,12 @@ int main(int argc, char** argv) {
   {
     cte::TCTe c;
     CTeReal(c);
-    real = guardar("cte_real_v400.xml", Escrever(c));
+    real = gravar("cte_real_v400.xml", Escrever(c));
     mdfe::TMDFe m;
     MDFeReal(m);
     mdfe::TMDFeW w(m);
     w.GerarXml();
-    manifesto = guardar("mdfe_real_v300.xml", w.Gerador.ArquivoFormatoXML);
+    manifesto = gravar("mdfe_real_v300.xml", w.Gerador.ArquivoFormatoXML);
   }
   struct TDocumento {
     std::string arquivo;
@@ -388,7 +398,7 @@ int main(int argc, char** argv) {
     ok &= bench::LinhaInstrucoes(nome, *irLer, "libxml2 parse", *irLibxml, 3.0);
   }
   std::error_code ec;
-  std::filesystem::remove_all(pasta, ec);
+  if (!guardar) std::filesystem::remove_all(pasta, ec);
   std::printf("%s\n", ok ? "reader goals: all met" : "reader goals: NOT all met");
   return ok ? 0 : 1;
 }
