@@ -400,7 +400,8 @@ std::vector<std::string> ConteudoNaoMantido(std::string_view ALido, std::string_
     int naoLidos = faltam;
     if (ALidos) {
       naoLidos = 0;
-      for (auto i = inicio; i != fimLido; ++i) naoLidos += std::binary_search(ALidos->begin(), ALidos->end(), i->pos) ? 0 : 1;
+      for (auto i = inicio; i != fimLido; ++i)
+        naoLidos += std::binary_search(ALidos->begin(), ALidos->end(), i->pos) ? 0 : 1;
     }
     const int semLugar = std::min(faltam, naoLidos);
     const std::string deN = " de " + std::to_string(n) + " ocorrência(s) de <" + std::string(nome) + ">";

@@ -111,16 +111,15 @@ bool TMDFeR::EscritaDeixaDeFora() const {
   for (const auto& c : antt.infContratante)
     if (c.infContrato.NroContrato.empty() != (c.infContrato.vContratoGlobal == 0)) return true;
   if (!MDFe.aquav.CNPJAgeNav.empty() || (MDFe.infRespTec.CNPJ.empty() && FRespTecLido)) return true;
-  {
-    const bool todoSeguro = ide.tpEmit == TTpEmitenteMDFe::teTransportadora ||
-                            ide.tpEmit == TTpEmitenteMDFe::teTranspCTeGlobalizado;
-    for (const auto& s : MDFe.seg)
-      if (!todoSeguro && (s.xSeg.empty() || s.CNPJ.empty()) && (!s.xSeg.empty() || !s.CNPJ.empty())) return true;
-    const auto& p = MDFe.prodPred;
-    auto ambos = [](const TinfLocal& l) { return l.CEP > 0 && (l.latitude != 0 || l.longitude != 0); };
-    if (p.xProd.empty() ? FProdPredLido : ambos(p.infLocalCarrega) || ambos(p.infLocalDescarrega)) return true;
-  }
-  return false;
+  // The insurer is written for a carrier, else only with both its name and CNPJ.
+  const bool todoSeguro =
+      ide.tpEmit == TTpEmitenteMDFe::teTransportadora || ide.tpEmit == TTpEmitenteMDFe::teTranspCTeGlobalizado;
+  for (const auto& s : MDFe.seg)
+    if (!todoSeguro && (s.xSeg.empty() || s.CNPJ.empty()) && (!s.xSeg.empty() || !s.CNPJ.empty())) return true;
+  // A product without description is not written; a place is its CEP or else its coordinates.
+  const auto& p = MDFe.prodPred;
+  auto ambos = [](const TinfLocal& l) { return l.CEP > 0 && (l.latitude != 0 || l.longitude != 0); };
+  return p.xProd.empty() ? FProdPredLido : ambos(p.infLocalCarrega) || ambos(p.infLocalDescarrega);
 }
 
 void TMDFeR::LerDocumento() {
