@@ -351,14 +351,11 @@ struct TElementoNomeado {
   bool operator<(const TElementoNomeado& o) const { return nome != o.nome ? nome < o.nome : pos < o.pos; }
 };
 
-// The elements holding content inside the group, by name (without prefix)
-// and place of the start tag, sorted by name: views into `xml`, no copy per element.
-std::vector<TElementoNomeado> ElementosDoGrupo(std::string_view xml, std::string_view grupo) {
-  std::vector<TElementoNomeado> n;
-  const size_t ini = xml.find("<" + std::string(grupo));
-  const size_t fim = xml.rfind("</" + std::string(grupo) + ">");
-  if (ini == std::string_view::npos || fim == std::string_view::npos || fim < ini) return n;
-  for (size_t p = xml.find('<', ini + 1); p != std::string_view::npos && p < fim; p = xml.find('<', p + 1)) {
+// Each element holding content whose start tag lies in [de, ate) of `xml`,
+// by name (without prefix) and place of that tag, in text order.
+template <class F>
+void ParaCadaElementoEntre(std::string_view xml, size_t de, size_t ate, F&& f) {
+  for (size_t p = xml.find('<', de); p != std::string_view::npos && p < ate; p = xml.find('<', p + 1)) {
     const size_t q = p + 1;
     if (xml[q] == '/' || xml[q] == '?' || xml[q] == '!') continue;
     const size_t e = xml.find_first_of(" \t\r\n/>", q);
@@ -367,8 +364,23 @@ std::vector<TElementoNomeado> ElementosDoGrupo(std::string_view xml, std::string
     if (xml[gt - 1] == '/' || xml.substr(gt + 1, 2) == "</") continue;
     std::string_view nome = xml.substr(q, e - q);
     if (auto dp = nome.find(':'); dp != std::string_view::npos) nome = nome.substr(dp + 1);
-    n.push_back({nome, p});
+    f(nome, p);
   }
+}
+
+// The same inside the group.
+template <class F>
+void ParaCadaElemento(std::string_view xml, std::string_view grupo, F&& f) {
+  const size_t ini = xml.find("<" + std::string(grupo));
+  const size_t fim = xml.rfind("</" + std::string(grupo) + ">");
+  if (ini == std::string_view::npos || fim == std::string_view::npos || fim < ini) return;
+  ParaCadaElementoEntre(xml, ini + 1, fim, f);
+}
+
+// The same, sorted by name: views into `xml`, no copy per element.
+std::vector<TElementoNomeado> ElementosDoGrupo(std::string_view xml, std::string_view grupo) {
+  std::vector<TElementoNomeado> n;
+  ParaCadaElemento(xml, grupo, [&](std::string_view nome, size_t p) { n.push_back({nome, p}); });
   std::sort(n.begin(), n.end());
   return n;
 }
@@ -410,6 +422,37 @@ std::vector<std::string> ConteudoNaoMantido(std::string_view ALido, std::string_
       r.push_back("Conteúdo lido e não mantido: " + std::to_string(faltam - semLugar) + deN +
                   " deixada(s) de fora por regra da escrita do documento");
   }
+  return r;
+}
+
+std::vector<std::string> ConteudoDeixadoDeFora(std::string_view ALido, std::string_view Grupo,
+                                               const std::vector<std::pair<size_t, size_t>>& ATrechos) {
+  struct TConta {
+    std::string_view nome;
+    int fora = 0, n = 0;
+  };
+  // The few names left out first; then one walk counts them all.
+  std::vector<TConta> contas;
+  auto conta = [&](std::string_view nome) {
+    for (auto& c : contas)
+      if (c.nome == nome) return &c;
+    return static_cast<TConta*>(nullptr);
+  };
+  for (const auto& [ini, fim] : ATrechos)
+    ParaCadaElementoEntre(ALido, ini, fim, [&](std::string_view nome, size_t) {
+      TConta* c = conta(nome);
+      if (!c) c = &contas.emplace_back(TConta{nome});
+      ++c->fora;
+    });
+  if (contas.empty()) return {};
+  ParaCadaElemento(ALido, Grupo, [&](std::string_view nome, size_t) {
+    if (TConta* c = conta(nome)) ++c->n;
+  });
+  std::sort(contas.begin(), contas.end(), [](const TConta& a, const TConta& b) { return a.nome < b.nome; });
+  std::vector<std::string> r;
+  for (const auto& c : contas)
+    r.push_back("Conteúdo lido e não mantido: " + std::to_string(c.fora) + " de " + std::to_string(c.n) +
+                " ocorrência(s) de <" + std::string(c.nome) + "> deixada(s) de fora por regra da escrita do documento");
   return r;
 }
 

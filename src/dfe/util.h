@@ -72,6 +72,11 @@ std::string RetirarGrupo(std::string_view AXML, std::string_view Grupo);
 std::vector<std::string> ConteudoNaoMantido(std::string_view ALido, std::string_view AEscrito, std::string_view Grupo,
                                             const std::vector<std::string>& AIgnorar = {},
                                             const std::vector<size_t>* ALidos = nullptr);
+// The same lines of "Conteúdo lido e não mantido" when what a writer leaves out
+// is known without writing: the elements holding content whose start tags lie
+// inside the stretches `ATrechos` ([start, end) places in `ALido`).
+std::vector<std::string> ConteudoDeixadoDeFora(std::string_view ALido, std::string_view Grupo,
+                                               const std::vector<std::pair<size_t, size_t>>& ATrechos);
 // The namespace the first start tag of element `Raiz` (with or without a
 // prefix) declares for itself; empty when that tag declares none.
 std::string NamespaceDoElemento(std::string_view AXML, std::string_view Raiz);

@@ -73,7 +73,8 @@ void AssinaturaFicticia(dfe::TSignature& s, const std::string& id) {
 
 // A CT-e 4.00 as other issuers send one: every party, the delivery forecast,
 // observations, service components, measures of the cargo (one of them zero),
-// 20 NF-e, authorised readers, signed and authorised (about 10 KB).
+// 20 NF-e, authorised readers (the taker among them), signed and authorised
+// (about 10 KB).
 void CTeReal(cte::TCTe& c) {
   using cte_test::Valor;
   cte_test::PreencherCTeRodo(c);
@@ -361,7 +362,11 @@ int main(int argc, char** argv) {
   {
     cte::TCTe c;
     CTeReal(c);
-    real = gravar("cte_real_v400.xml", Escrever(c));
+    // Other issuers list the taker among the authorised readers too, which
+    // our writer leaves out: put back into the text.
+    std::string texto = Escrever(c);
+    texto.insert(texto.find("<infRespTec>"), "<autXML><CNPJ>" + c.dest.CNPJCPF + "</CNPJ></autXML>");
+    real = gravar("cte_real_v400.xml", texto);
     mdfe::TMDFe m;
     MDFeReal(m);
     mdfe::TMDFeW w(m);

@@ -1,5 +1,6 @@
 #include "cte/xml/reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -226,7 +227,11 @@ void TCTeR::ConferirConteudo() {
       CTe.ide.tpServ == TpcteTipoServico::tsTranspPessoas || CTe.ide.tpServ == TpcteTipoServico::tsExcessoBagagem;
   if (empresaOuExterior && servico && !Leitor.rExtrai(1, "imp").empty() && !Leitor.rExtrai(2, "infTribFed").empty())
     Leitor.MarcarLido("vINSS");
-  if (!AutorizadoQueEhParte() && !PartesForaDoModelo(CTe) && Leitor.TodoConteudoLido("infCte", kNaoConferidos)) return;
+  if (!PartesForaDoModelo(CTe) && Leitor.TodoConteudoLido("infCte", kNaoConferidos)) {
+    if (!AutorizadoQueEhParte()) return;
+    // All read, and the authorised readers who are parties are all writing leaves out.
+    if (AutorizadosQueSaoParteDeixadosDeFora()) return;
+  }
   std::string escrito;
   try {
     TGuarda guarda{CTe};
@@ -274,6 +279,33 @@ bool TCTeR::AutorizadoQueEhParte() const {
       if (doc == p) return true;
   }
   return false;
+}
+
+// Writing drops an authorised reader who is a party: done here as writing does
+// it, each one dropped named in Alertas. False (nothing done) when the groups
+// read cannot be matched with the text.
+bool TCTeR::AutorizadosQueSaoParteDeixadosDeFora() {
+  const std::string_view xml = Leitor.Arquivo;
+  std::vector<std::pair<size_t, size_t>> grupos;
+  for (size_t p = xml.find("<autXML"); p != std::string_view::npos; p = xml.find("<autXML", p + 1)) {
+    const char depois = p + 7 < xml.size() ? xml[p + 7] : '\0';
+    if (depois != '>' && depois != ' ') continue;
+    const size_t fim = xml.find("</autXML>", p);
+    if (fim == std::string_view::npos) return false;
+    grupos.emplace_back(p, fim);
+  }
+  if (static_cast<int>(grupos.size()) != CTe.autXML.Count()) return false;
+  const std::string partes[] = {pu::Trim(CTe.rem.CNPJCPF), pu::Trim(CTe.dest.CNPJCPF), pu::Trim(CTe.exped.CNPJCPF),
+                                pu::Trim(CTe.receb.CNPJCPF), pu::Trim(CTe.toma.CNPJCPF)};
+  std::vector<std::pair<size_t, size_t>> fora;
+  for (int i = CTe.autXML.Count() - 1; i >= 0; --i) {
+    const std::string doc = pu::Trim(CTe.autXML[i].CNPJCPF);
+    if (std::find(std::begin(partes), std::end(partes), doc) == std::end(partes)) continue;
+    fora.push_back(grupos[static_cast<size_t>(i)]);
+    CTe.autXML.Delete(i);
+  }
+  Alertas = dfe::ConteudoDeixadoDeFora(xml, "infCte", fora);
+  return true;
 }
 
 // Writing gives a party written without a country Brazil's code.

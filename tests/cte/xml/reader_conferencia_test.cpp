@@ -55,6 +55,8 @@ TEST_P(ConferenciaCTe, MesmosAlertasQueEscreverDeNovo) {
 
 INSTANTIATE_TEST_SUITE_P(Documentos, ConferenciaCTe,
                          ::testing::Values("cte_rodo_v400.xml", "cte_rodo_proc_v400.xml", "cteos_rodo_v400.xml",
-                                           "gtve_v400.xml", "cte_comp_chaves_repetidas_v400.xml"));
+                                           "gtve_v400.xml", "cte_comp_chaves_repetidas_v400.xml",
+                                           // an authorised reader who is a party, which writing drops
+                                           "cte_rodo_autxml_parte_v400.xml"));
 
 }  // namespace
