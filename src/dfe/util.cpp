@@ -76,6 +76,10 @@ std::string ChaveMantida(std::string_view AChaveCalculada, std::string_view AIdA
   return std::string(AChaveCalculada);
 }
 
+bool ChaveLidaSemCodigo(int ACodigo, std::string_view AIdAtual) {
+  return ACodigo == 0 && pu::OnlyNumber(AIdAtual).size() == 44;
+}
+
 int GerarCodigoDFe(int AnDF, int ADigitos) {
   // Draws from 0 up to, not including, the number of ADigitos nines.
   const uint32_t limite = ADigitos == 7 ? 9999999u : 99999999u;
@@ -341,14 +345,17 @@ pu::TDateTime DataHoraTimeZoneModoDeteccao(const pu::TTimeZoneConf& ATimeZoneCon
 }
 
 namespace {
-// The names (without prefix) of the elements holding content inside the
-// group, sorted: views into `xml`, no copy per element.
-std::vector<std::string_view> NomesDosElementos(std::string_view xml, std::string_view grupo) {
-  std::vector<std::string_view> n;
-  const size_t ini = xml.find("<" + std::string(grupo));
-  const size_t fim = xml.rfind("</" + std::string(grupo) + ">");
-  if (ini == std::string_view::npos || fim == std::string_view::npos || fim < ini) return n;
-  for (size_t p = xml.find('<', ini + 1); p != std::string_view::npos && p < fim; p = xml.find('<', p + 1)) {
+struct TElementoNomeado {
+  std::string_view nome;
+  size_t pos;
+  bool operator<(const TElementoNomeado& o) const { return nome != o.nome ? nome < o.nome : pos < o.pos; }
+};
+
+// Each element holding content whose start tag lies in [de, ate) of `xml`,
+// by name (without prefix) and place of that tag, in text order.
+template <class F>
+void ParaCadaElementoEntre(std::string_view xml, size_t de, size_t ate, F&& f) {
+  for (size_t p = xml.find('<', de); p != std::string_view::npos && p < ate; p = xml.find('<', p + 1)) {
     const size_t q = p + 1;
     if (xml[q] == '/' || xml[q] == '?' || xml[q] == '!') continue;
     const size_t e = xml.find_first_of(" \t\r\n/>", q);
@@ -357,34 +364,95 @@ std::vector<std::string_view> NomesDosElementos(std::string_view xml, std::strin
     if (xml[gt - 1] == '/' || xml.substr(gt + 1, 2) == "</") continue;
     std::string_view nome = xml.substr(q, e - q);
     if (auto dp = nome.find(':'); dp != std::string_view::npos) nome = nome.substr(dp + 1);
-    n.push_back(nome);
+    f(nome, p);
   }
+}
+
+// The same inside the group.
+template <class F>
+void ParaCadaElemento(std::string_view xml, std::string_view grupo, F&& f) {
+  const size_t ini = xml.find("<" + std::string(grupo));
+  const size_t fim = xml.rfind("</" + std::string(grupo) + ">");
+  if (ini == std::string_view::npos || fim == std::string_view::npos || fim < ini) return;
+  ParaCadaElementoEntre(xml, ini + 1, fim, f);
+}
+
+// The same, sorted by name: views into `xml`, no copy per element.
+std::vector<TElementoNomeado> ElementosDoGrupo(std::string_view xml, std::string_view grupo) {
+  std::vector<TElementoNomeado> n;
+  ParaCadaElemento(xml, grupo, [&](std::string_view nome, size_t p) { n.push_back({nome, p}); });
   std::sort(n.begin(), n.end());
   return n;
 }
+
+bool MesmoNome(const TElementoNomeado& a, const TElementoNomeado& b) { return a.nome < b.nome; }
 }  // namespace
 
 std::vector<std::string> ConteudoNaoMantido(std::string_view ALido, std::string_view AEscrito, std::string_view Grupo,
-                                            const std::vector<std::string>& AIgnorar) {
+                                            const std::vector<std::string>& AIgnorar,
+                                            const std::vector<size_t>* ALidos) {
   std::vector<std::string> r;
-  const auto escritos = NomesDosElementos(AEscrito, Grupo);
-  const auto lidos = NomesDosElementos(ALido, Grupo);
-  // Both sorted: one walk through each, in name order.
+  const auto escritos = ElementosDoGrupo(AEscrito, Grupo);
+  const auto lidos = ElementosDoGrupo(ALido, Grupo);
+  // Both sorted by name: one walk through each, in name order.
   auto e = escritos.begin();
   for (auto l = lidos.begin(); l != lidos.end();) {
-    const std::string_view nome = *l;
-    auto fimLido = std::upper_bound(l, lidos.end(), nome);
+    const std::string_view nome = l->nome;
+    const auto inicio = l;
+    auto fimLido = std::upper_bound(l, lidos.end(), *l, MesmoNome);
     const int n = static_cast<int>(fimLido - l);
     l = fimLido;
-    e = std::lower_bound(e, escritos.end(), nome);
-    auto fimEscrito = std::upper_bound(e, escritos.end(), nome);
+    e = std::lower_bound(e, escritos.end(), *inicio, MesmoNome);
+    auto fimEscrito = std::upper_bound(e, escritos.end(), *inicio, MesmoNome);
     const int mantidos = static_cast<int>(fimEscrito - e);
     e = fimEscrito;
-    if (std::find(AIgnorar.begin(), AIgnorar.end(), nome) != AIgnorar.end()) continue;
-    if (mantidos < n)
-      r.push_back("Conteúdo não lido: " + std::to_string(n - mantidos) + " de " + std::to_string(n) +
-                  " ocorrência(s) de <" + std::string(nome) + "> sem lugar no documento");
+    if (mantidos >= n || std::find(AIgnorar.begin(), AIgnorar.end(), nome) != AIgnorar.end()) continue;
+    const int faltam = n - mantidos;
+    // Without the reader's account, none of it counts as read.
+    int naoLidos = faltam;
+    if (ALidos) {
+      naoLidos = 0;
+      for (auto i = inicio; i != fimLido; ++i)
+        naoLidos += std::binary_search(ALidos->begin(), ALidos->end(), i->pos) ? 0 : 1;
+    }
+    const int semLugar = std::min(faltam, naoLidos);
+    const std::string deN = " de " + std::to_string(n) + " ocorrência(s) de <" + std::string(nome) + ">";
+    if (semLugar > 0) r.push_back("Conteúdo não lido: " + std::to_string(semLugar) + deN + " sem lugar no documento");
+    if (faltam > semLugar)
+      r.push_back("Conteúdo lido e não mantido: " + std::to_string(faltam - semLugar) + deN +
+                  " deixada(s) de fora por regra da escrita do documento");
   }
+  return r;
+}
+
+std::vector<std::string> ConteudoDeixadoDeFora(std::string_view ALido, std::string_view Grupo,
+                                               const std::vector<std::pair<size_t, size_t>>& ATrechos) {
+  struct TConta {
+    std::string_view nome;
+    int fora = 0, n = 0;
+  };
+  // The few names left out first; then one walk counts them all.
+  std::vector<TConta> contas;
+  auto conta = [&](std::string_view nome) {
+    for (auto& c : contas)
+      if (c.nome == nome) return &c;
+    return static_cast<TConta*>(nullptr);
+  };
+  for (const auto& [ini, fim] : ATrechos)
+    ParaCadaElementoEntre(ALido, ini, fim, [&](std::string_view nome, size_t) {
+      TConta* c = conta(nome);
+      if (!c) c = &contas.emplace_back(TConta{nome});
+      ++c->fora;
+    });
+  if (contas.empty()) return {};
+  ParaCadaElemento(ALido, Grupo, [&](std::string_view nome, size_t) {
+    if (TConta* c = conta(nome)) ++c->n;
+  });
+  std::sort(contas.begin(), contas.end(), [](const TConta& a, const TConta& b) { return a.nome < b.nome; });
+  std::vector<std::string> r;
+  for (const auto& c : contas)
+    r.push_back("Conteúdo lido e não mantido: " + std::to_string(c.fora) + " de " + std::to_string(c.n) +
+                " ocorrência(s) de <" + std::string(c.nome) + "> deixada(s) de fora por regra da escrita do documento");
   return r;
 }
 

@@ -25,6 +25,10 @@ bool ValidarChave(std::string_view chave);
 // fields at most in the check digit, so a document read is written with the key
 // it holds; otherwise `AChaveCalculada`.
 std::string ChaveMantida(std::string_view AChaveCalculada, std::string_view AIdAtual);
+// A document read with a code of zero (00000000) keeps the key it holds, even
+// one its fields disagree with: a code drawn for it would give it a new key at
+// every writing. True when `ACodigo` is 0 and `AIdAtual` holds a 44-digit key.
+bool ChaveLidaSemCodigo(int ACodigo, std::string_view AIdAtual);
 std::string FormatarChaveAcesso(std::string_view AValue);
 std::string FormatarNumeroDocumentoFiscal(std::string_view AValue);
 
@@ -60,8 +64,19 @@ std::string RetirarGrupo(std::string_view AXML, std::string_view Grupo);
 // de n ocorrência(s) de <nome> sem lugar no documento". Elements without
 // content (<a/>, <a></a>) are not counted, as writers leave them out.
 // `AIgnorar` names elements a writer derives from its own settings, not from the model.
+// Given `ALidos` (the reader's TLeitor::Lidos() for `ALido`), occurrences the
+// reader did take into the model and the writer then left out get a line of
+// their own, "Conteúdo lido e não mantido: k de n ocorrência(s) de <nome>
+// deixada(s) de fora por regra da escrita do documento": the clerk is told
+// whether the model had no place for it or a rule of the writer dropped it.
 std::vector<std::string> ConteudoNaoMantido(std::string_view ALido, std::string_view AEscrito, std::string_view Grupo,
-                                            const std::vector<std::string>& AIgnorar = {});
+                                            const std::vector<std::string>& AIgnorar = {},
+                                            const std::vector<size_t>* ALidos = nullptr);
+// The same lines of "Conteúdo lido e não mantido" when what a writer leaves out
+// is known without writing: the elements holding content whose start tags lie
+// inside the stretches `ATrechos` ([start, end) places in `ALido`).
+std::vector<std::string> ConteudoDeixadoDeFora(std::string_view ALido, std::string_view Grupo,
+                                               const std::vector<std::pair<size_t, size_t>>& ATrechos);
 // The namespace the first start tag of element `Raiz` (with or without a
 // prefix) declares for itself; empty when that tag declares none.
 std::string NamespaceDoElemento(std::string_view AXML, std::string_view Raiz);

@@ -1,5 +1,6 @@
 #include "cte/xml/reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -38,6 +39,17 @@ struct TCampos {
   TDateTime Hora(std::string_view tag) { return pu::StringToTime(S(tag)); }
   Currency C(TpcnTipoCampo t, std::string_view tag) { return l.rCampo(t, tag).AsCurrency(); }
   Currency C2(std::string_view tag) { return C(TpcnTipoCampo::tcDe2, tag); }
+  // A value the layout requires: written back even when zero.
+  Currency C2Obrigatorio(std::string_view tag) {
+    const Currency v = C2(tag);
+    l.ZeroMantido();
+    return v;
+  }
+  Currency C4Obrigatorio(std::string_view tag) {
+    const Currency v = C4(tag);
+    l.ZeroMantido();
+    return v;
+  }
   Currency C3(std::string_view tag) { return C(TpcnTipoCampo::tcDe3, tag); }
   Currency C4(std::string_view tag) { return C(TpcnTipoCampo::tcDe4, tag); }
   Currency C6(std::string_view tag) { return C(TpcnTipoCampo::tcDe6, tag); }
@@ -215,7 +227,11 @@ void TCTeR::ConferirConteudo() {
       CTe.ide.tpServ == TpcteTipoServico::tsTranspPessoas || CTe.ide.tpServ == TpcteTipoServico::tsExcessoBagagem;
   if (empresaOuExterior && servico && !Leitor.rExtrai(1, "imp").empty() && !Leitor.rExtrai(2, "infTribFed").empty())
     Leitor.MarcarLido("vINSS");
-  if (!AutorizadoQueEhParte() && !PartesForaDoModelo(CTe) && Leitor.TodoConteudoLido("infCte", kNaoConferidos)) return;
+  if (!PartesForaDoModelo(CTe) && Leitor.TodoConteudoLido("infCte", kNaoConferidos)) {
+    if (!AutorizadoQueEhParte()) return;
+    // All read, and the authorised readers who are parties are all writing leaves out.
+    if (AutorizadosQueSaoParteDeixadosDeFora()) return;
+  }
   std::string escrito;
   try {
     TGuarda guarda{CTe};
@@ -225,7 +241,8 @@ void TCTeR::ConferirConteudo() {
   } catch (const std::exception&) {
     return;  // what cannot be written again is not judged here
   }
-  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infCte", kNaoConferidos);
+  const std::vector<size_t> lidos = Leitor.Lidos();
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infCte", kNaoConferidos, lidos.empty() ? nullptr : &lidos);
 }
 
 namespace {
@@ -262,6 +279,33 @@ bool TCTeR::AutorizadoQueEhParte() const {
       if (doc == p) return true;
   }
   return false;
+}
+
+// Writing drops an authorised reader who is a party: done here as writing does
+// it, each one dropped named in Alertas. False (nothing done) when the groups
+// read cannot be matched with the text.
+bool TCTeR::AutorizadosQueSaoParteDeixadosDeFora() {
+  const std::string_view xml = Leitor.Arquivo;
+  std::vector<std::pair<size_t, size_t>> grupos;
+  for (size_t p = xml.find("<autXML"); p != std::string_view::npos; p = xml.find("<autXML", p + 1)) {
+    const char depois = p + 7 < xml.size() ? xml[p + 7] : '\0';
+    if (depois != '>' && depois != ' ') continue;
+    const size_t fim = xml.find("</autXML>", p);
+    if (fim == std::string_view::npos) return false;
+    grupos.emplace_back(p, fim);
+  }
+  if (static_cast<int>(grupos.size()) != CTe.autXML.Count()) return false;
+  const std::string partes[] = {pu::Trim(CTe.rem.CNPJCPF), pu::Trim(CTe.dest.CNPJCPF), pu::Trim(CTe.exped.CNPJCPF),
+                                pu::Trim(CTe.receb.CNPJCPF), pu::Trim(CTe.toma.CNPJCPF)};
+  std::vector<std::pair<size_t, size_t>> fora;
+  for (int i = CTe.autXML.Count() - 1; i >= 0; --i) {
+    const std::string doc = pu::Trim(CTe.autXML[i].CNPJCPF);
+    if (std::find(std::begin(partes), std::end(partes), doc) == std::end(partes)) continue;
+    fora.push_back(grupos[static_cast<size_t>(i)]);
+    CTe.autXML.Delete(i);
+  }
+  Alertas = dfe::ConteudoDeixadoDeFora(xml, "infCte", fora);
+  return true;
 }
 
 // Writing gives a party written without a country Brazil's code.
@@ -399,6 +443,10 @@ void TCTeR::LerIde() {
 void TCTeR::LerCompl() {
   TCampos c{Leitor};
   auto& co = CTe.compl_;
+  // The delivery forecast only chooses the group written: a document without
+  // it, with or without compl, must not come back with one made up.
+  co.Entrega.TipoData = TpcteTipoDataPeriodo::tdNaoInformado;
+  co.Entrega.TipoHora = TpcteTipoHorarioIntervalo::thNaoInformado;
   if (Leitor.rExtrai(1, "compl").empty()) return;
   co.xCaracAd = c.S("xCaracAd");
   co.xCaracSer = c.S("xCaracSer");
@@ -416,8 +464,6 @@ void TCTeR::LerCompl() {
   }
 
   auto& en = co.Entrega;
-  en.TipoData = TpcteTipoDataPeriodo::tdNaoInformado;
-  en.TipoHora = TpcteTipoHorarioIntervalo::thNaoInformado;
   if (!Leitor.rExtrai(2, "Entrega").empty()) {
     if (!Leitor.rExtrai(3, "semData").empty()) {
       en.TipoData = TpcteTipoDataPeriodo::tdSemData;
@@ -575,8 +621,8 @@ void TCTeR::LerVPrest() {
   TCampos c{Leitor};
   auto& v = CTe.vPrest;
   if (Leitor.rExtrai(1, "vPrest").empty()) return;
-  v.vTPrest = c.C2("vTPrest");
-  v.vRec = c.C2("vRec");
+  v.vTPrest = c.C2Obrigatorio("vTPrest");
+  v.vRec = c.C2Obrigatorio("vRec");
   v.Comp.Clear();
   ParaCada(Leitor, 2, "Comp", [&] {
     auto& comp = v.Comp.New();
@@ -605,18 +651,18 @@ void TCTeR::LerImp() {
     if (!Leitor.rExtrai(3, "ICMS00").empty() && c.S("CST") == "00") {
       situacao(TpcnCSTIcms::cst00);
       icms.ICMS00.CST = cst();
-      icms.ICMS00.vBC = c.C2("vBC");
-      icms.ICMS00.pICMS = c.C2("pICMS");
-      icms.ICMS00.vICMS = c.C2("vICMS");
+      icms.ICMS00.vBC = c.C2Obrigatorio("vBC");
+      icms.ICMS00.pICMS = c.C2Obrigatorio("pICMS");
+      icms.ICMS00.vICMS = c.C2Obrigatorio("vICMS");
     }
     if (!Leitor.rExtrai(3, "ICMS20").empty() && c.S("CST") == "20") {
       situacao(TpcnCSTIcms::cst20);
       auto& g = icms.ICMS20;
       g.CST = cst();
-      g.pRedBC = c.C2("pRedBC");
-      g.vBC = c.C2("vBC");
-      g.pICMS = c.C2("pICMS");
-      g.vICMS = c.C2("vICMS");
+      g.pRedBC = c.C2Obrigatorio("pRedBC");
+      g.vBC = c.C2Obrigatorio("vBC");
+      g.pICMS = c.C2Obrigatorio("pICMS");
+      g.vICMS = c.C2Obrigatorio("vICMS");
       g.vICMSDeson = c.D2("vICMSDeson");
       g.cBenef = c.S("cBenef");
     }
@@ -645,9 +691,9 @@ void TCTeR::LerImp() {
       auto& g = icms.ICMS90;
       g.CST = cst();
       g.pRedBC = c.C2("pRedBC");
-      g.vBC = c.C2("vBC");
-      g.pICMS = c.C2("pICMS");
-      g.vICMS = c.C2("vICMS");
+      g.vBC = c.C2Obrigatorio("vBC");
+      g.pICMS = c.C2Obrigatorio("pICMS");
+      g.vICMS = c.C2Obrigatorio("vICMS");
       g.vCred = c.C2("vCred");
       g.vICMSDeson = c.D2("vICMSDeson");
       g.cBenef = c.S("cBenef");
@@ -657,9 +703,9 @@ void TCTeR::LerImp() {
       auto& g = icms.ICMSOutraUF;
       g.CST = cst();
       g.pRedBCOutraUF = c.C2("pRedBCOutraUF");
-      g.vBCOutraUF = c.C2("vBCOutraUF");
-      g.pICMSOutraUF = c.C2("pICMSOutraUF");
-      g.vICMSOutraUF = c.C2("vICMSOutraUF");
+      g.vBCOutraUF = c.C2Obrigatorio("vBCOutraUF");
+      g.pICMSOutraUF = c.C2Obrigatorio("pICMSOutraUF");
+      g.vICMSOutraUF = c.C2Obrigatorio("vICMSOutraUF");
       g.vICMSDeson = c.D2("vICMSDeson");
       g.cBenef = c.S("cBenef");
     }
@@ -723,7 +769,7 @@ void TCTeR::LerInfCTeNorm() {
   norm();
   if (!Leitor.rExtrai(2, "infCarga").empty()) {
     auto& ca = n.infCarga;
-    ca.vCarga = c.C2("vCarga");
+    ca.vCarga = c.C2Obrigatorio("vCarga");
     ca.proPred = c.S("proPred");
     ca.xOutCat = c.S("xOutCat");
     ca.vCargaAverb = c.C2("vCargaAverb");
@@ -734,7 +780,7 @@ void TCTeR::LerInfCTeNorm() {
       int cod = c.N("cUnid");
       q.cUnid = static_cast<dfe::TUnidMed>(cod >= 0 && cod <= 5 ? cod : 0);
       q.tpMed = c.S("tpMed");
-      q.qCarga = c.C4("qCarga");
+      q.qCarga = c.C4Obrigatorio("qCarga");
     });
   }
 

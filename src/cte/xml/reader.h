@@ -33,6 +33,7 @@ private:
   void LerDocumento();
   void ConferirConteudo();
   bool AutorizadoQueEhParte() const;
+  bool AutorizadosQueSaoParteDeixadosDeFora();
   void PaisComoNaEscrita();
   void LerIde();
   void LerCompl();

@@ -121,12 +121,16 @@ bool TCTeW::GerarXml() {
   const std::string versao = VersaoTexto();
 
   int tpEmis = pu::StrToIntDef(dfe::TpEmisToStr(CTe.ide.tpEmis), 0);
-  ChaveCTe = dfe::ChaveMantida(dfe::GerarChaveAcesso(CTe.ide.cUF, CTe.ide.dhEmi, CTe.emit.CNPJ, CTe.ide.serie,
-                                                     CTe.ide.nCT, tpEmis, CTe.ide.cCT, CTe.ide.modelo),
-                               CTe.infCTe.Id);
+  const bool chaveLida = dfe::ChaveLidaSemCodigo(CTe.ide.cCT, CTe.infCTe.Id);
+  ChaveCTe = chaveLida ? pu::OnlyNumber(CTe.infCTe.Id)
+                       : dfe::ChaveMantida(dfe::GerarChaveAcesso(CTe.ide.cUF, CTe.ide.dhEmi, CTe.emit.CNPJ,
+                                                                 CTe.ide.serie, CTe.ide.nCT, tpEmis, CTe.ide.cCT,
+                                                                 CTe.ide.modelo),
+                                           CTe.infCTe.Id);
   CTe.infCTe.Id = "CTe" + ChaveCTe;
   CTe.ide.cDV = dfe::ExtrairDigitoChaveAcesso(ChaveCTe);
-  CTe.ide.cCT = dfe::ExtrairCodigoChaveAcesso(ChaveCTe);
+  // A key kept as read keeps the code of zero written beside it.
+  if (!chaveLida) CTe.ide.cCT = dfe::ExtrairCodigoChaveAcesso(ChaveCTe);
 
   const std::string ns = "xmlns=\"" + std::string(kNameSpaceCTe) + "\"";
   const bool processado = !Vazio(CTe.procCTe.nProt);
@@ -231,7 +235,7 @@ void TCTeW::GerarIde() {
   g.wGrupo("ide", "#004");
   g.wCampo(T::tcInt, "#005", "cUF", 2, 2, 1, ide.cUF, "Código IBGE da UF");
   if (!dfe::ValidarCodigoUF(ide.cUF)) g.wAlerta("#005", "cUF", "Código IBGE da UF", kMsgInvalido);
-  g.wCampo(T::tcStr, "#006", "cCT", 8, 8, 1, pu::IntToStrZero(dfe::ExtrairCodigoChaveAcesso(ChaveCTe), 8),
+  g.wCampo(T::tcStr, "#006", "cCT", 8, 8, 1, pu::IntToStrZero(ide.cCT, 8),
            "Código do Documento Fiscal");
   g.wCampo(T::tcInt, "#007", "CFOP", 4, 4, 1, ide.CFOP, "CFOP");
   g.wCampo(T::tcStr, "#008", "natOp", 1, 60, 1, ide.natOp, "Descrição da Natureza da Operação");

@@ -331,9 +331,16 @@ TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_v
     grupo = FGrupoMaiusculo;
   }
   // The element read, as it is named in the document.
-  auto lido = [&](size_t p) {
-    if (lugar.base != kSemLugar && std::string_view(Grupo).substr(p + 1, tagLida.size()) == tagLida) Marcar(lugar, p);
+  auto lido = [&](size_t p, bool conta) {
+    if (lugar.base == kSemLugar || std::string_view(Grupo).substr(p + 1, tagLida.size()) != tagLida) return;
+    Marcar(lugar, p);
+    if (!conta) {
+      FLidosSemConta.push_back(FLidos.back());
+      FLidos.pop_back();
+      FUltimoFoiZero = true;
+    }
   };
+  FUltimoFoiZero = false;
   const std::string fimNome = "/" + tag;
   const std::string_view parada = Aparar(TAGparada);
   const std::string paradaNome = EmMaiusculas(parada);
@@ -387,7 +394,7 @@ TValor TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAGIn, std::string_v
     }
     if (valorIni != npos && valorFim != npos && valorFim >= valorIni) {
       texto.assign(Aparar(std::string_view(Grupo).substr(valorIni, valorFim - valorIni)));
-      if (!texto.empty() && !NumeroZero(Tipo, texto, FloatIsIntString)) lido(inicio);
+      if (!texto.empty()) lido(inicio, !NumeroZero(Tipo, texto, FloatIsIntString));
     }
   }
 
@@ -482,12 +489,16 @@ std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {
   // Written again, a number of up to 11 digits is a CPF and a longer one a
   // CNPJ: read under the other name, it does not count as kept.
   const size_t antes = FLidos.size();
+  auto naoConta = [&] {
+    FLidosSemConta.insert(FLidosSemConta.end(), FLidos.begin() + static_cast<long>(antes), FLidos.end());
+    FLidos.resize(antes);
+  };
   std::string r = rCampo(TpcnTipoCampo::tcStr, "CNPJ", TAGparada).AsString();
-  if (pu::OnlyNumber(pu::Trim(r)).size() <= 11) FLidos.resize(antes);
+  if (pu::OnlyNumber(pu::Trim(r)).size() <= 11) naoConta();
   if (pu::Trim(r).empty()) {
     r = rCampo(TpcnTipoCampo::tcStr, "CPF", TAGparada).AsString();
     const size_t digitos = pu::OnlyNumber(pu::Trim(r)).size();
-    if (digitos == 0 || digitos > 11) FLidos.resize(antes);
+    if (digitos == 0 || digitos > 11) naoConta();
   }
   return r;
 }
@@ -555,7 +566,27 @@ void TLeitor::GroupRestore(bool ARemoveLast) {
 
 void TLeitor::IniciarConferencia() {
   FLidos.clear();
+  FLidosSemConta.clear();
+  FUltimoFoiZero = false;
   FIncerto = false;
+}
+
+void TLeitor::ZeroMantido() {
+  if (!FUltimoFoiZero || FLidosSemConta.empty()) return;
+  FLidos.push_back(FLidosSemConta.back());
+  FLidosSemConta.pop_back();
+  FUltimoFoiZero = false;
+}
+
+std::vector<size_t> TLeitor::Lidos() const {
+  if (Nivel[0] != Arquivo) return {};
+  std::vector<size_t> r;
+  r.reserve(FLidos.size() + FLidosSemConta.size());
+  r.insert(r.end(), FLidos.begin(), FLidos.end());
+  r.insert(r.end(), FLidosSemConta.begin(), FLidosSemConta.end());
+  std::sort(r.begin(), r.end());
+  r.erase(std::unique(r.begin(), r.end()), r.end());
+  return r;
 }
 
 bool TLeitor::LugarConfere(const TLugar& l) const {

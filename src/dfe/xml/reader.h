@@ -70,6 +70,9 @@ public:
   void MarcarLido(size_t PosicaoNoGrupo);
   // The first group `Tag` of Grupo is read: it only wraps what was read.
   void MarcarLido(std::string_view Tag);
+  // The zero the last rCampo read is one the writer always writes (a field
+  // the layout requires): it counts as kept like any other value.
+  void ZeroMantido();
   // What was read may not all be kept (two alternatives present): the
   // cheap answer below is not to be trusted for this text.
   void LeituraIncerta() { FIncerto = true; }
@@ -78,6 +81,11 @@ public:
   // True when every element holding content inside the group `AGrupo` of
   // Arquivo was read (names in `AIgnorar` aside); false means "not known".
   bool TodoConteudoLido(std::string_view AGrupo, const std::vector<std::string>& AIgnorar) const;
+  // Where in Arquivo the start tags of the elements taken into the model lie,
+  // sorted, those not counted as kept above included (a zero, a CNPJ under
+  // the CPF's name): what a writer then leaves out was read, not unplaced.
+  // Empty when the places read were in another text.
+  std::vector<size_t> Lidos() const;
 
 private:
   // Where item `item` of the groups closed by `tagFim` starts in the text of
@@ -114,6 +122,9 @@ private:
   TLugar FLugar;
   std::vector<TLugar> FLugaresGuardados;
   std::vector<size_t> FLidos;
+  // Read, but not counted as kept: the writer may leave them out.
+  std::vector<size_t> FLidosSemConta;
+  bool FUltimoFoiZero = false;  // the last of FLidosSemConta is the zero rCampo just read
   bool FIncerto = false;
   // Tags of Nivel[0] as written and of FMaiusculo.
   TIndiceTags FTags;

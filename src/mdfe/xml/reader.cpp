@@ -69,6 +69,9 @@ void TMDFeR::ConferirConteudo() {
   };
   // The CSRT identifier and hash are the writer's, from the CSRT of its settings.
   static const std::vector<std::string> kNaoConferidos{"idCSRT", "hashCSRT"};
+  // Everything read, and nothing read that a rule of the writer leaves out:
+  // no need to write the manifest again to know it is all kept.
+  if (!EscritaDeixaDeFora() && Leitor.TodoConteudoLido("infMDFe", kNaoConferidos)) return;
   std::string escrito;
   try {
     TGuarda guarda{MDFe};
@@ -78,7 +81,45 @@ void TMDFeR::ConferirConteudo() {
   } catch (const std::exception&) {
     return;  // what cannot be written again is not judged here
   }
-  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infMDFe", kNaoConferidos);
+  const std::vector<size_t> lidos = Leitor.Lidos();
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infMDFe", kNaoConferidos, lidos.empty() ? nullptr : &lidos);
+}
+
+// The writer's rules that leave out what the model holds: the modal groups
+// of another modal, the documents the issuer's kind does not take, the
+// groups written only under a condition.
+bool TMDFeR::EscritaDeixaDeFora() const {
+  // The older layout has rules of its own at every modal: always judged by writing.
+  if (!Versao300()) return true;
+  const auto& ide = MDFe.Ide;
+  const auto modal = ide.modal;
+  if (FModaisLidos != (1u << static_cast<unsigned>(modal)) && FModaisLidos != 0) return true;
+  const bool transportadora = ide.tpEmit == TTpEmitenteMDFe::teTransportadora;
+  for (const auto& m : MDFe.infDoc.infMunDescarga) {
+    if (transportadora ? m.infNFe.Count() > 0 || m.infNF.Count() > 0 : m.infCTe.Count() > 0 || m.infCT.Count() > 0)
+      return true;
+    if (m.infMDFeTransp.Count() > 0 && modal != TModalMDFe::moAquaviario) return true;
+    if (modal != TModalMDFe::moAereo)
+      for (const auto& d : m.infCTe)
+        if (d.infEntregaParcial.qtdTotal != 0 || d.infEntregaParcial.qtdParcial != 0) return true;
+  }
+  const auto& rodo = MDFe.rodo;
+  const auto& antt = rodo.infANTT;
+  // The road group's RNTRC and CIOT are written as those of infANTT.
+  if (rodo.RNTRC != antt.RNTRC || rodo.CIOT != (antt.infCIOT.Count() > 0 ? antt.infCIOT.Items(0).CIOT : "")) return true;
+  if (antt.valePed.disp.Count() == 0 && FCategoriaLida) return true;
+  for (const auto& c : antt.infContratante)
+    if (c.infContrato.NroContrato.empty() != (c.infContrato.vContratoGlobal == 0)) return true;
+  if (!MDFe.aquav.CNPJAgeNav.empty() || (MDFe.infRespTec.CNPJ.empty() && FRespTecLido)) return true;
+  // The insurer is written for a carrier, else only with both its name and CNPJ.
+  const bool todoSeguro =
+      ide.tpEmit == TTpEmitenteMDFe::teTransportadora || ide.tpEmit == TTpEmitenteMDFe::teTranspCTeGlobalizado;
+  for (const auto& s : MDFe.seg)
+    if (!todoSeguro && (s.xSeg.empty() || s.CNPJ.empty()) && (!s.xSeg.empty() || !s.CNPJ.empty())) return true;
+  // A product without description is not written; a place is its CEP or else its coordinates.
+  const auto& p = MDFe.prodPred;
+  auto ambos = [](const TinfLocal& l) { return l.CEP > 0 && (l.latitude != 0 || l.longitude != 0); };
+  return p.xProd.empty() ? FProdPredLido : ambos(p.infLocalCarrega) || ambos(p.infLocalDescarrega);
 }
 
 void TMDFeR::LerDocumento() {
@@ -88,6 +129,7 @@ void TMDFeR::LerDocumento() {
   MDFe.infMDFe.versao = pu::StringToFloatDef(Leitor.rAtributo("versao=", "infMDFe"), -1);
   if (MDFe.infMDFe.versao == -1) throw pu::EVAZaException("Não encontrei o atributo: versao");
 
+  FProdPredLido = FCategoriaLida = FRespTecLido = false;
   LerIde();
   LerEmit();
   LerInfModal();
@@ -107,7 +149,12 @@ void TMDFeR::LerIde() {
   ide.cUF = Int("cUF");
   ide.tpAmb = Codigo(dfe::StrToTpAmb, Str("tpAmb"));
   ide.tpEmit = Codigo(StrToTpEmitente, Str("tpEmit"));
-  if (Versao300()) ide.tpTransp = Codigo(StrToTTransportador, Str("tpTransp"));
+  if (Versao300()) {
+    const std::string tpTransp = Str("tpTransp");
+    ide.tpTransp = Codigo(StrToTTransportador, tpTransp);
+    // No carrier kind is written as no tag.
+    if (!tpTransp.empty() && ide.tpTransp == TTransportadorMDFe::ttNenhum) Leitor.LeituraIncerta();
+  }
   ide.modelo = Str("mod");
   ide.serie = Int("serie");
   ide.nMDF = Int("nMDF");
@@ -122,8 +169,14 @@ void TMDFeR::LerIde() {
   ide.UFFim = Str("UFFim");
   ide.dhIniViagem = DataHora("dhIniViagem", ide.cUF);
   if (Versao300()) {
-    ide.indCanalVerde = Str("indCanalVerde") == "1" ? TIndicador::tiSim : TIndicador::tiNao;
-    ide.indCarregaPosterior = Str("indCarregaPosterior") == "1" ? TIndicador::tiSim : TIndicador::tiNao;
+    // Only "1" is written back.
+    auto indicador = [this](std::string_view tag) {
+      const std::string t = Str(tag);
+      if (!t.empty() && t != "1") Leitor.LeituraIncerta();
+      return t == "1" ? TIndicador::tiSim : TIndicador::tiNao;
+    };
+    ide.indCanalVerde = indicador("indCanalVerde");
+    ide.indCarregaPosterior = indicador("indCarregaPosterior");
   }
 
   ide.infMunCarrega.Clear();
@@ -159,11 +212,13 @@ void TMDFeR::LerEmit() {
 }
 
 void TMDFeR::LerInfModal() {
+  FModaisLidos = 0;
   if (!Extrai(1, "infModal")) return;
-  if (Extrai(2, "rodo")) LerRodo();
-  if (Extrai(2, "aereo")) LerAereo();
-  if (Extrai(2, "aquav")) LerAquav();
-  if (Extrai(2, "ferrov")) LerFerrov();
+  auto lido = [this](TModalMDFe m) { FModaisLidos |= 1u << static_cast<unsigned>(m); };
+  if (Extrai(2, "rodo")) lido(TModalMDFe::moRodoviario), LerRodo();
+  if (Extrai(2, "aereo")) lido(TModalMDFe::moAereo), LerAereo();
+  if (Extrai(2, "aquav")) lido(TModalMDFe::moAquaviario), LerAquav();
+  if (Extrai(2, "ferrov")) lido(TModalMDFe::moFerroviario), LerFerrov();
 }
 
 void TMDFeR::LerRodo() {
@@ -175,7 +230,10 @@ void TMDFeR::LerRodo() {
 
   if (Versao300() && Extrai(3, "infANTT")) LerInfANTT();
 
-  if (Extrai(3, "veicTracao") || Extrai(3, "veicPrincipal")) {
+  const bool tracao = Extrai(3, "veicTracao");
+  // Written back as veicTracao.
+  if (!tracao && Extrai(3, "veicPrincipal")) Leitor.LeituraIncerta();
+  if (tracao || !Leitor.Grupo.empty()) {
     auto& v = rodo.veicTracao;
     v.cInt = Str("cInt");
     v.placa = Str("placa");
@@ -239,6 +297,8 @@ void TMDFeR::LerProp(Tprop& prop) {
   prop.IE = Str("IE");
   prop.UF = Str("UF");
   prop.tpProp = Codigo(dfe::StrToTpProp, Str("tpProp"));
+  // An owner without document, RNTRC or name is not written.
+  if (prop.CNPJCPF.empty() && prop.RNTRC.empty() && prop.xNome.empty()) Leitor.LeituraIncerta();
 }
 
 void TMDFeR::LerInfANTT() {
@@ -253,7 +313,9 @@ void TMDFeR::LerInfANTT() {
   }
 
   if (Extrai(4, "valePed")) {
-    antt.valePed.categCombVeic = Codigo(StrTocategCombVeic, Str("categCombVeic"));
+    const std::string categoria = Str("categCombVeic");
+    FCategoriaLida = !categoria.empty();
+    antt.valePed.categCombVeic = Codigo(StrTocategCombVeic, categoria);
     antt.valePed.disp.Clear();
     MDFE_PARA_CADA(5, "disp", i) {
       auto& d = antt.valePed.disp.New();
@@ -274,6 +336,8 @@ void TMDFeR::LerInfANTT() {
     if (c.idEstrangeiro.empty()) c.CNPJCPF = Leitor.rCampoCNPJCPF();
     c.infContrato.NroContrato = Str("NroContrato");
     c.infContrato.vContratoGlobal = Dec("vContratoGlobal");
+    // Its fields are read from the contractor's group: the contract's only wraps them.
+    Leitor.MarcarLido("infContrato");
   }
 
   antt.infPag.Clear();
@@ -288,6 +352,8 @@ void TMDFeR::LerInfANTT() {
     p.vAdiant = Dec("vAdiant");
     const std::string antecipa = Str("indAntecipaAdiant");
     if (!antecipa.empty()) p.indAntecipaAdiant = Codigo(dfe::StrToTIndicador, antecipa);
+    // Only "yes" is written.
+    if (!antecipa.empty() && p.indAntecipaAdiant != TIndicador::tiSim) Leitor.LeituraIncerta();
     p.tpAntecip = Codigo(StrTotpAntecip, Str("tpAntecip"));
 
     p.Comp.Clear();
@@ -533,7 +599,8 @@ void TMDFeR::LerSeg() {
 }
 
 void TMDFeR::LerProdPred() {
-  if (!Extrai(1, "prodPred")) return;
+  FProdPredLido = Extrai(1, "prodPred");
+  if (!FProdPredLido) return;
   auto& p = MDFe.prodPred;
   p.tpCarga = Codigo(StrToTCarga, Str("tpCarga"));
   p.xProd = Str("xProd");
@@ -575,7 +642,8 @@ void TMDFeR::LerTotais() {
     MDFe.infAdic.infCpl = Str("infCpl");
   }
 
-  if (Extrai(1, "infRespTec")) {
+  FRespTecLido = Extrai(1, "infRespTec");
+  if (FRespTecLido) {
     auto& r = MDFe.infRespTec;
     r.CNPJ = Str("CNPJ");
     r.xContato = Str("xContato");

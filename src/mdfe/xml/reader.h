@@ -30,6 +30,7 @@ public:
 private:
   void LerDocumento();
   void ConferirConteudo();
+  bool EscritaDeixaDeFora() const;
   void LerIde();
   void LerEmit();
   void LerInfModal();
@@ -57,6 +58,12 @@ private:
   int Int(std::string_view tag);
   double Dec(std::string_view tag);
   bool Extrai(int nivel, std::string_view tag, int item = 1);
+
+  // What the writer's rules need to know of the text just read.
+  unsigned FModaisLidos = 0;  // a bit per TModalMDFe found in infModal
+  bool FProdPredLido = false;
+  bool FCategoriaLida = false;  // the toll's vehicle category
+  bool FRespTecLido = false;
 };
 
 }  // namespace mdfe

@@ -36,13 +36,17 @@ bool TMDFeW::GerarXml() {
 
   auto& ide = MDFe.Ide;
   const int tpEmisCodigo = pu::StrToIntDef(dfe::TpEmisToStr(ide.tpEmis), 0);
-  FChaveMDFe = dfe::ChaveMantida(dfe::GerarChaveAcesso(ide.cUF, ide.dhEmi, pu::OnlyNumber(MDFe.emit.CNPJCPF),
-                                                       ide.serie, ide.nMDF, tpEmisCodigo, ide.cMDF,
-                                                       pu::StrToInt(ide.modelo)),
-                                 MDFe.infMDFe.Id);
+  const bool chaveLida = dfe::ChaveLidaSemCodigo(ide.cMDF, MDFe.infMDFe.Id);
+  FChaveMDFe = chaveLida ? pu::OnlyNumber(MDFe.infMDFe.Id)
+                         : dfe::ChaveMantida(dfe::GerarChaveAcesso(ide.cUF, ide.dhEmi,
+                                                                   pu::OnlyNumber(MDFe.emit.CNPJCPF), ide.serie,
+                                                                   ide.nMDF, tpEmisCodigo, ide.cMDF,
+                                                                   pu::StrToInt(ide.modelo)),
+                                             MDFe.infMDFe.Id);
   MDFe.infMDFe.Id = "MDFe" + FChaveMDFe;
   ide.cDV = pu::StrToIntDef(FChaveMDFe.substr(43, 1), 0);
-  ide.cMDF = pu::StrToIntDef(FChaveMDFe.substr(35, 8), 0);
+  // A key kept as read keeps the code of zero written beside it.
+  if (!chaveLida) ide.cMDF = pu::StrToIntDef(FChaveMDFe.substr(35, 8), 0);
 
   const bool processado = !MDFe.procMDFe.nProt.empty();
   if (processado) Gerador.wGrupo("mdfeProc " + atrVersao + " xmlns=\"" + kNameSpaceMDFe + "\"");
@@ -118,7 +122,7 @@ void TMDFeW::GerarIde() {
   g.wCampo(TpcnTipoCampo::tcInt, "#008", "mod", 2, 2, 1, ide.modelo, "Modelo do Documento Fiscal");
   g.wCampo(TpcnTipoCampo::tcInt, "#009", "serie", 1, 3, 1, ide.serie, "Série do Documento Fiscal");
   g.wCampo(TpcnTipoCampo::tcInt, "#010", "nMDF", 1, 9, 1, ide.nMDF, "Número do Manifesto");
-  g.wCampo(TpcnTipoCampo::tcStr, "#011", "cMDF", 8, 8, 1, FChaveMDFe.substr(35, 8),
+  g.wCampo(TpcnTipoCampo::tcStr, "#011", "cMDF", 8, 8, 1, pu::IntToStrZero(ide.cMDF, 8),
            "Código numérico que compõe a Chave de Acesso");
   g.wCampo(TpcnTipoCampo::tcInt, "#012", "cDV", 1, 1, 1, ide.cDV, "Digito Verificador");
   g.wCampo(TpcnTipoCampo::tcStr, "#013", "modal", 1, 1, 1, ModalToStr(ide.modal), "Tipo de Modal");

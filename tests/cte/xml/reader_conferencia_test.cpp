@@ -17,12 +17,12 @@
 namespace {
 
 // The alerts of the long check: the model written again, its elements
-// counted against the document's.
-std::vector<std::string> PelaEscrita(const std::string& texto, cte::TCTe& c) {
+// counted against the document's, those read told from those without a place.
+std::vector<std::string> PelaEscrita(const std::string& texto, cte::TCTe& c, const std::vector<size_t>& lidos) {
   try {
     cte::TCTeW w(c);
     w.GerarXml();
-    return dfe::ConteudoNaoMantido(texto, w.Gerador.ArquivoFormatoXML, "infCte", {"idCSRT", "hashCSRT"});
+    return dfe::ConteudoNaoMantido(texto, w.Gerador.ArquivoFormatoXML, "infCte", {"idCSRT", "hashCSRT"}, &lidos);
   } catch (const std::exception&) {
     return {};
   }
@@ -46,7 +46,7 @@ TEST_P(ConferenciaCTe, MesmosAlertasQueEscreverDeNovo) {
     } catch (const std::exception&) {
       continue;  // refused texts are not judged
     }
-    EXPECT_EQ(r.Alertas, PelaEscrita(v.texto, c)) << v.descricao;
+    EXPECT_EQ(r.Alertas, PelaEscrita(v.texto, c, r.Leitor.Lidos())) << v.descricao;
     comAlerta += r.Alertas.empty() ? 0 : 1;
   }
   // Most extra elements have no place.
@@ -55,6 +55,8 @@ TEST_P(ConferenciaCTe, MesmosAlertasQueEscreverDeNovo) {
 
 INSTANTIATE_TEST_SUITE_P(Documentos, ConferenciaCTe,
                          ::testing::Values("cte_rodo_v400.xml", "cte_rodo_proc_v400.xml", "cteos_rodo_v400.xml",
-                                           "gtve_v400.xml", "cte_comp_chaves_repetidas_v400.xml"));
+                                           "gtve_v400.xml", "cte_comp_chaves_repetidas_v400.xml",
+                                           // an authorised reader who is a party, which writing drops
+                                           "cte_rodo_autxml_parte_v400.xml"));
 
 }  // namespace

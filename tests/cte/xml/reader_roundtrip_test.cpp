@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "cte/xml/reader.h"
@@ -131,6 +132,101 @@ TEST(LeituraIncompleta, ConteudoSemLugarNaoEhSucesso) {
     r3.Leitor.Arquivo = cte_test::LerArquivo(pasta + f);
     EXPECT_TRUE(r3.LerXml()) << f;
     EXPECT_TRUE(r3.Alertas.empty()) << f << ": " << (r3.Alertas.empty() ? "" : r3.Alertas.front());
+  }
+}
+
+std::string Reescrito(const std::string& original) {
+  cte::TCTe c;
+  cte::TCTeR r(c);
+  r.Leitor.Arquivo = original;
+  EXPECT_TRUE(r.LerXml());
+  cte::TCTeW w(c);
+  w.GerarXml();
+  return w.Gerador.ArquivoFormatoXML;
+}
+
+// A document of another issuer, read and written again, is the document read:
+// a group it lacks is not made up, and a key whose code of zero disagrees with
+// it (or whose other parts disagree with the fields) stays the key it holds.
+TEST(IdaEVoltaDocumentoLido, VoltaComoFoiLido) {
+  platform::util::TTimeZoneConf tz;
+  tz.SetModoDeteccao(platform::util::TTimeZoneModoDeteccao::tzPCN);
+  platform::util::SetProcessTimeZone(tz);
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  const std::string pasta = std::string(s ? s : ".") + "/tests/fixtures/cte/";
+  using platform::util::ReplaceFirst;
+  auto semCompl = [](std::string t) {
+    const size_t a = t.find("<compl>"), b = t.find("</compl>");
+    return a == std::string::npos || b == std::string::npos ? std::string() : t.erase(a, b + 8 - a);
+  };
+  struct TCaso {
+    const char* nome;
+    const char* arquivo;
+    std::function<std::string(std::string)> mudar;
+  };
+  const TCaso casos[] = {
+      {"sem compl", "cte_rodo_v400.xml", semCompl},
+      {"sem compl, processado", "cte_rodo_proc_v400.xml", semCompl},
+      {"cCT zero, chave com outro codigo", "cte_rodo_v400.xml",
+       [](std::string t) { return ReplaceFirst(t, "<cCT>00000001</cCT>", "<cCT>00000000</cCT>"); }},
+      {"cCT zero, chave de outro numero", "cte_rodo_proc_v400.xml",
+       [](std::string t) {
+         return ReplaceFirst(ReplaceFirst(t, "<cCT>00000001</cCT>", "<cCT>00000000</cCT>"), "<nCT>123</nCT>",
+                             "<nCT>124</nCT>");
+       }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::string lido = cte_test::LerArquivo(pasta + caso.arquivo);
+    const std::string original = caso.mudar(lido);
+    ASSERT_FALSE(original.empty());
+    ASSERT_NE(original, lido);
+    const std::string uma = Reescrito(original);
+    EXPECT_EQ(uma, original);
+    EXPECT_EQ(Reescrito(uma), original);
+  }
+}
+
+// The alert says whether what is missing had no place in the model or was
+// read and then left out by a rule of the writer (an authorised reader who is
+// already a party to the document, a zero the layout leaves unwritten).
+TEST(LeituraIncompleta, SemLugarOuDeixadoDeForaPelaEscrita) {
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  const std::string pasta = std::string(s ? s : ".") + "/tests/fixtures/cte/";
+  const std::string base = cte_test::LerArquivo(pasta + "cte_rodo_v400.xml");
+  ASSERT_FALSE(base.empty());
+  using platform::util::ReplaceFirst;
+  auto antes = [](std::string t, const std::string& tag, const std::string& texto) {
+    return t.insert(t.find(tag), texto);
+  };
+  const std::string natOp = "<natOp>OUTRA NATUREZA</natOp>";
+  const std::string autXML = "<autXML><CNPJ>11222333000181</CNPJ></autXML>";
+  const std::string semLugar = "Conteúdo não lido: 1 de 2 ocorrência(s) de <natOp> sem lugar no documento";
+  const std::string deFora = " deixada(s) de fora por regra da escrita do documento";
+  struct TCaso {
+    const char* nome;
+    std::string texto;
+    std::vector<std::string> alertas;
+  };
+  const TCaso casos[] = {
+      {"natOp duas vezes", antes(base, "<mod>", natOp), {semLugar}},
+      {"autXML que e o remetente",
+       antes(base, "<infRespTec>", autXML),
+       {"Conteúdo lido e não mantido: 1 de 5 ocorrência(s) de <CNPJ>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <autXML>" + deFora}},
+      {"vTotTrib zero", antes(base, "</imp>", "<vTotTrib>0.00</vTotTrib>"),
+       {"Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <vTotTrib>" + deFora}},
+      {"os dois", antes(antes(base, "<infRespTec>", autXML), "<mod>", natOp),
+       {"Conteúdo lido e não mantido: 1 de 5 ocorrência(s) de <CNPJ>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <autXML>" + deFora, semLugar}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    cte::TCTe c;
+    cte::TCTeR r(c);
+    r.Leitor.Arquivo = caso.texto;
+    EXPECT_TRUE(r.LerXml());
+    EXPECT_EQ(r.Alertas, caso.alertas);
   }
 }
 

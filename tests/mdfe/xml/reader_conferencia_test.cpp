@@ -18,12 +18,12 @@ namespace mdfe_test {
 namespace {
 
 // The alerts of the long check: the model written again, its elements
-// counted against the document's.
-std::vector<std::string> PelaEscrita(const std::string& texto, TMDFe& m) {
+// counted against the document's, those read told from those without a place.
+std::vector<std::string> PelaEscrita(const std::string& texto, TMDFe& m, const std::vector<size_t>& lidos) {
   try {
     TMDFeW w(m);
     w.GerarXml();
-    return dfe::ConteudoNaoMantido(texto, w.Gerador.ArquivoFormatoXML, "infMDFe", {"idCSRT", "hashCSRT"});
+    return dfe::ConteudoNaoMantido(texto, w.Gerador.ArquivoFormatoXML, "infMDFe", {"idCSRT", "hashCSRT"}, &lidos);
   } catch (const std::exception&) {
     return {};
   }
@@ -56,7 +56,7 @@ TEST_P(ConferenciaMDFe, MesmosAlertasQueEscreverDeNovo) {
     } catch (const std::exception&) {
       continue;  // refused texts are not judged
     }
-    EXPECT_EQ(r.Alertas, PelaEscrita(v.texto, lido)) << v.descricao;
+    EXPECT_EQ(r.Alertas, PelaEscrita(v.texto, lido, r.Leitor.Lidos())) << v.descricao;
     comAlerta += r.Alertas.empty() ? 0 : 1;
   }
   // Most extra elements have no place.

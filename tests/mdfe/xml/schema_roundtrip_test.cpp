@@ -187,6 +187,59 @@ TEST(MDFeLeituraIncompleta, ConteudoSemLugarNaoEhSucesso) {
   EXPECT_EQ(lido.emit.xNome, m.emit.xNome);
 }
 
+// The alert says whether what is missing had no place in the model or was
+// read and then left out by a rule of the writer: a group of another modal, a
+// document the issuer's kind does not take. Both come from the quick check of
+// what was read as they do from writing the manifest again.
+TEST(MDFeLeituraIncompleta, SemLugarOuDeixadoDeForaPelaEscrita) {
+  FusoFixo();
+  TMDFe m;
+  PreencherRodoviario(m);
+  AssinarFicticio(m);
+  Autorizar(m);
+  const std::string base = Gerar(m);
+  auto antes = [](std::string t, const std::string& tag, const std::string& texto) {
+    return t.insert(t.find(tag), texto);
+  };
+  const std::string deFora = " deixada(s) de fora por regra da escrita do documento";
+  const std::string verProc = "Conteúdo não lido: 1 de 2 ocorrência(s) de <verProc> sem lugar no documento";
+  struct TCaso {
+    const char* nome;
+    std::string texto;
+    std::vector<std::string> alertas;
+  };
+  const TCaso casos[] = {
+      {"verProc duas vezes", antes(base, "<UFIni>", "<verProc>OUTRO</verProc>"), {verProc}},
+      {"aereo num manifesto rodoviario", antes(base, "</infModal>", "<aereo><nac>PR</nac><matr>AB1234</matr></aereo>"),
+       {"Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <aereo>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <matr>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <nac>" + deFora}},
+      {"NF-e num manifesto de transportadora",
+       antes(antes(base, "</infMunDescarga>", "<infNFe><chNFe>" + ChaveNFe(9) + "</chNFe></infNFe>"), "<UFIni>",
+             "<verProc>OUTRO</verProc>"),
+       {"Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <chNFe>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <infNFe>" + deFora, verProc}},
+      {"contrato sem valor",
+       pu::ReplaceFirst(base, "<vContratoGlobal>250000.00</vContratoGlobal>", ""),
+       {"Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <NroContrato>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <infContrato>" + deFora}},
+      {"responsavel tecnico sem CNPJ",
+       pu::ReplaceFirst(base, "<infRespTec><CNPJ>" + std::string(kCNPJOutro) + "</CNPJ>", "<infRespTec>"),
+       {"Conteúdo lido e não mantido: 1 de 2 ocorrência(s) de <email>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 2 ocorrência(s) de <fone>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <infRespTec>" + deFora,
+        "Conteúdo lido e não mantido: 1 de 1 ocorrência(s) de <xContato>" + deFora}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TMDFe lido;
+    TMDFeR r(lido);
+    r.Leitor.Arquivo = caso.texto;
+    EXPECT_TRUE(r.LerXml());
+    EXPECT_EQ(r.Alertas, caso.alertas);
+  }
+}
+
 // A manifest read with a key whose check digit is wrong is written again with
 // the key it holds, never with a recomputed one.
 TEST(MDFeChave, DigitoErradoEscritoComoVeio) {
@@ -206,6 +259,26 @@ TEST(MDFeChave, DigitoErradoEscritoComoVeio) {
     return a == std::string::npos || b == std::string::npos ? s : s.substr(0, a) + s.substr(b);
   };
   EXPECT_EQ(semHash(Reescrever(xml)), semHash(xml));
+}
+
+// A manifest of another issuer whose code is 00000000 while its key carries
+// another one (or another number) keeps the key it holds, written once or twice.
+TEST(MDFeChave, CodigoZeroMantemAChaveLida) {
+  FusoFixo();
+  TMDFe m;
+  PreencherRodoviario(m);
+  AssinarFicticio(m);
+  Autorizar(m);
+  const std::string certo = Gerar(m);
+  const std::string codigo = "<cMDF>" + pu::IntToStrZero(m.Ide.cMDF, 8) + "</cMDF>";
+  ASSERT_NE(certo.find(codigo), std::string::npos);
+  const std::string zero = pu::ReplaceFirst(certo, codigo, "<cMDF>00000000</cMDF>");
+  for (const std::string& xml : {zero, pu::ReplaceFirst(zero, "<nMDF>1234</nMDF>", "<nMDF>1235</nMDF>")}) {
+    SCOPED_TRACE(xml.find("<nMDF>1235") == std::string::npos ? "codigo" : "codigo e numero");
+    const std::string uma = Reescrever(xml);
+    EXPECT_EQ(uma, xml);
+    EXPECT_EQ(Reescrever(uma), xml);
+  }
 }
 
 // The road of a real manifest: the first output is signed by the security
