@@ -279,10 +279,11 @@ std::string TCadNovoLogic::CondicaoBusca(int col, const std::string& texto) {
       // ASCII capitals, about half the cost of the full case mapping that
       // every row before the match would pay; the rows it lets through are
       // compared in full. Those it stops and the full mapping would take
-      // begin with a letter such as ı or ſ (made I and S), which the
-      // row-by-row comparison does not take either. The bytes are cast to the
-      // column's own width (up to four to a character): a wider one makes
-      // the cast slow, a narrower one fails.
+      // hold ı or ſ, the only letters outside ASCII that the database makes
+      // I and S, which the row-by-row comparison does not take either. The
+      // bytes are cast to the column's own width (up to four to a
+      // character): a wider cast is slow, a narrower one fails the walk and
+      // the rows are then compared here.
       const bool ascii = std::all_of(texto.begin(), texto.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
       int largura = 0;
       try {
