@@ -240,7 +240,7 @@ void TCadNovoLogic::LocalizarChange(const std::string& texto) {
   // and the grid moves there, the rows between read only when they are
   // shown, instead of reading and comparing row after row while the window
   // waits.
-  const std::string condicao = CondicaoBusca(col);
+  const std::string condicao = CondicaoBusca(col, texto);
   if (!condicao.empty()) {
     platform::db::TParams valores;
     valores.ByName("DUNEL_TEXTO") = QString::fromStdString(texto).toUpper().toStdString();
@@ -265,7 +265,7 @@ void TCadNovoLogic::LocalizarChange(const std::string& texto) {
   }
 }
 
-std::string TCadNovoLogic::CondicaoBusca(int col) {
+std::string TCadNovoLogic::CondicaoBusca(int col, const std::string& texto) {
   if (!platform::db::IsIdentifier(Busca_campo)) return {};
   // What the server compares must read as the list shows it: text, and
   // whole numbers by their digits. The kind is the first value's read.
@@ -274,10 +274,31 @@ std::string TCadNovoLogic::CondicaoBusca(int col) {
     if (const QVariant v = ds_.ValueAt(i, col).AsVariant(); !v.isNull()) tipo = v.typeId();
   const std::string c = "L." + Busca_campo;
   switch (tipo) {
-    case QMetaType::QString:
+    case QMetaType::QString: {
+      std::string inicio = "UPPER(" + c + ") STARTING WITH :DUNEL_TEXTO";
+      // A text of ASCII alone is first compared with the column's bytes in
+      // ASCII capitals, about half the cost of the full case mapping that
+      // every row before the match would pay; the rows it lets through are
+      // compared in full. Those it stops and the full mapping would take
+      // hold ı or ſ, the only letters outside ASCII that the database makes
+      // I and S, which the row-by-row comparison does not take either. The
+      // bytes are cast to the column's own width (up to four to a
+      // character): a wider cast is slow, a narrower one fails the walk and
+      // the rows are then compared here.
+      const bool ascii = std::all_of(texto.begin(), texto.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+      int largura = 0;
+      try {
+        largura = ascii ? ds_.TextLength(Busca_campo) : 0;
+      } catch (const std::exception&) {
+        // Without the column's width the full comparison alone.
+      }
+      if (largura > 0 && largura <= 8191)
+        inicio = "UPPER(CAST(" + c + " AS VARCHAR(" + std::to_string(4 * largura) +
+                 ") CHARACTER SET NONE)) STARTING WITH :DUNEL_TEXTO AND " + inicio;
       // Blanks on the left are taken off only where there are any.
-      return "UPPER(" + c + ") STARTING WITH :DUNEL_TEXTO OR (" + c + " STARTING WITH ' ' AND UPPER(TRIM(LEADING FROM " +
-             c + ")) STARTING WITH :DUNEL_TEXTO)";
+      return inicio + " OR (" + c + " STARTING WITH ' ' AND UPPER(TRIM(LEADING FROM " + c +
+             ")) STARTING WITH :DUNEL_TEXTO)";
+    }
     case QMetaType::Short:
     case QMetaType::Int:
     case QMetaType::LongLong:

@@ -135,10 +135,10 @@ protected:
   void MostraPagina(int p);
   void Mudou();
   void Falha(const std::exception& e);
-  // The incremental search as a condition over the list's row L and the
-  // typed text in upper case (:DUNEL_TEXTO); empty when the search column's
-  // kind cannot be compared by the database as the list shows it.
-  std::string CondicaoBusca(int col);
+  // The incremental search for `texto` as a condition over the list's row L
+  // and the typed text in upper case (:DUNEL_TEXTO); empty when the search
+  // column's kind cannot be compared by the database as the list shows it.
+  std::string CondicaoBusca(int col, const std::string& texto);
 
   std::string sqlBase_;
   std::string juncao_;

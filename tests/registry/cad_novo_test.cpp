@@ -27,6 +27,11 @@ TEST(Barra, FollowsTheDatasetState) {
 
 class CadNovo : public Cadastro {
 protected:
+  static std::string Repete(const std::string& s, int vezes) {
+    std::string r;
+    for (int i = 0; i < vezes; ++i) r += s;
+    return r;
+  }
   void Clientes() {
     Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, NOME_FANTASIA) VALUES (1, 'J', 'ALFA TRANSPORTES', 'ALFA')");
     Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) VALUES (2, 'F', 'beto silva')");
@@ -136,9 +141,14 @@ TEST_F(CadNovo, IncrementalSearchAndEmptyLists) {
 // Past the rows read so far the search asks the database where the match
 // stands; the row it lands on is the one the row-by-row walk would reach.
 TEST_F(CadNovo, IncrementalSearchBeyondTheRowsReadLandsOnTheFirstMatch) {
-  // 1,000 customers written by the engine; codes 1..1000, a few names with blanks or small letters.
+  // 1,000 customers written by the engine; codes 1..1000, a few names with
+  // blanks, small letters, letters outside ASCII (ı, which the database's
+  // capitals make I and the row-by-row comparison leaves alone), and one
+  // that fills its column with characters of four bytes.
   Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) SELECT N, 'J', "
-       "CASE WHEN N = 700 THEN '  recuado ' || N WHEN MOD(N, 100) = 0 THEN 'centena ' || N ELSE 'CLIENTE ' || N END "
+       "CASE WHEN N = 700 THEN '  recuado ' || N WHEN MOD(N, 100) = 0 THEN 'centena ' || N "
+       "WHEN N = 301 THEN 'ıvan ' || N WHEN N = 302 THEN 'Ivan ' || N WHEN N = 450 THEN 'josé ' || N "
+       "WHEN N = 451 THEN 'JOSÉ ' || N WHEN N = 260 THEN '" + Repete("🚚", 60) + "' ELSE 'CLIENTE ' || N END "
        "FROM (SELECT ROW_NUMBER() OVER () AS N FROM (SELECT FIRST 40 1 AS X FROM MUNICIPIOS) A "
        "CROSS JOIN (SELECT FIRST 25 1 AS X FROM MUNICIPIOS) B)");
   struct Caso {
@@ -151,6 +161,8 @@ TEST_F(CadNovo, IncrementalSearchBeyondTheRowsReadLandsOnTheFirstMatch) {
       {nullptr, "CLIENTE 999", 999}, {nullptr, "Centena 9", 900}, {nullptr, "RECUADO", 700},
       {nullptr, "CLIENTE 5", 5},     {nullptr, "NINGUEM", 0},     {"LIENTE", "cliente 998", 998},
       {"LIENTE", "CENTENA", 0},      {nullptr, "998", 998, 0},    {nullptr, "1001", 0, 0},
+      {nullptr, "ivan", 302},        {nullptr, "josé", 450},      {nullptr, "JOSE", 0},
+      {nullptr, "🚚", 260},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.texto);
@@ -162,6 +174,11 @@ TEST_F(CadNovo, IncrementalSearchBeyondTheRowsReadLandsOnTheFirstMatch) {
     const int antes = q.FieldByName("COD_CLI").AsInteger();
     t.LocalizarChange(c.texto);
     EXPECT_EQ(q.FieldByName("COD_CLI").AsInteger(), c.codigo ? c.codigo : antes);
+    // Past the first page the database itself found the row: the rows
+    // between stay unread.
+    if (c.codigo > 256) {
+      EXPECT_LT(q.RowsReadInOrder(), q.RecNo());
+    }
     // The row-by-row walk over every row as the list holds them agrees.
     q.FetchAll();
     int primeira = -1;

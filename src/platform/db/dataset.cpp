@@ -355,23 +355,27 @@ TDataSet::TSeek TDataSet::SeekFirst(const std::string& condition, const TParams&
     texto += "DUNEL_S = " + v + "; DUNEL_C = DUNEL_C || COALESCE(CHAR_LENGTH(DUNEL_S) || ':' || DUNEL_S, '-'); ";
   }
   // Counts the rows before the first that holds, then writes the keys of up
-  // to a page of rows from it on.
+  // to a page of rows from it on. The condition comes as a boolean (null
+  // counts as false) and is tested first: the rows before the match, nearly
+  // all of the walk, pay one test each.
   const std::string walk =
       "EXECUTE BLOCK " + (cabeca.empty() ? std::string() : "(" + cabeca + ") ") +
       "RETURNS (DUNEL_N INTEGER, DUNEL_R INTEGER, DUNEL_FIM SMALLINT, DUNEL_C VARCHAR(8191) CHARACTER SET UTF8) AS "
-      "DECLARE DUNEL_M SMALLINT; DECLARE DUNEL_S VARCHAR(8191) CHARACTER SET UTF8; " + declara +
+      "DECLARE DUNEL_M BOOLEAN; DECLARE DUNEL_S VARCHAR(8191) CHARACTER SET UTF8; " + declara +
       "BEGIN DUNEL_N = 0; DUNEL_R = 0; DUNEL_FIM = 1; DUNEL_C = ''; "
-      "FOR SELECT IIF(" + condicao + ", 1, 0)" + colunas + " FROM (" + lista + ") L INTO DUNEL_M" + para + " DO "
-      "IF (DUNEL_R = 0 AND DUNEL_M = 0) THEN DUNEL_N = DUNEL_N + 1; ELSE BEGIN " + texto +
+      "FOR SELECT (" + condicao + ")" + colunas + " FROM (" + lista + ") L INTO DUNEL_M" + para + " DO "
+      "IF (DUNEL_M OR DUNEL_R > 0) THEN BEGIN " + texto +
       "DUNEL_R = DUNEL_R + 1; IF (DUNEL_R >= " + std::to_string(kSeekPage) +
-      " OR CHAR_LENGTH(DUNEL_C) > 7000) THEN BEGIN DUNEL_FIM = 0; LEAVE; END END "
+      " OR CHAR_LENGTH(DUNEL_C) > 7000) THEN BEGIN DUNEL_FIM = 0; LEAVE; END END ELSE DUNEL_N = DUNEL_N + 1; "
       "IF (DUNEL_R > 0) THEN SUSPEND; END";
   int n = 0;
   bool fim = false;
   std::vector<TChaveLida> pagina;
   try {
     auto q = Exec(walk, entradas);
-    if (!q->next()) return TSeek::None;
+    // An error met on the way (a value the condition cannot read) ends the
+    // fetch too: it is not "no match".
+    if (!q->next()) return q->lastError().isValid() ? TSeek::Unknown : TSeek::None;
     n = q->value(0).toInt();
     fim = q->value(2).toInt() != 0;
     pagina = LeChaves(q->value(3).toString().toStdString(), keyFields_.size());

@@ -311,6 +311,43 @@ TEST_F(DbTest, DatasetSeekByCompositeKeysAndWithoutKeys) {
   EXPECT_EQ(semChave.RecNo(), 0);
 }
 
+// A condition the database cannot decide for a row (a null column) does not
+// hold there, before the match as after it, and the rows from the match on
+// are read whatever it says of them; one the database fails on while walking
+// leaves the search to the caller.
+TEST_F(DbTest, DatasetSeekOverUndecidedAndFailingConditions) {
+  AddItems(800);
+  TQuery(db_->DefaultTransaction(), "UPDATE ITEM SET NOME = NULL WHERE MOD(COD, 2) = 0 OR COD = 601").ExecSQL();
+  TTransaction& tr = db_->DefaultTransaction();
+  TDataSet ds(tr, "SELECT COD, NOME FROM ITEM ORDER BY COD");
+  ds.SetUpdateTable("ITEM", {"COD"});
+  struct Caso {
+    const char* condicao;
+    int codigo;  // the row it lands on
+  } casos[] = {{"L.NOME = :ALVO", 501},
+               {"NOT (L.NOME <> :ALVO)", 501},
+               {"L.NOME = 'N603' OR (L.COD = 601 AND L.NOME = :ALVO)", 603}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.condicao);
+    ds.Open();
+    TParams alvo;
+    alvo.ByName("ALVO") = "N501";
+    ASSERT_EQ(ds.SeekFirst(c.condicao, alvo), TDataSet::TSeek::Found);
+    EXPECT_EQ(ds.FieldByName("COD").AsInteger(), c.codigo);
+    EXPECT_EQ(ds.RecNo(), c.codigo - 1);
+    EXPECT_LT(ds.RowsReadInOrder(), ds.RecNo());  // found by the database, not by reading on
+    EXPECT_EQ(ds.RecordCount(), c.codigo - 1 + 64);  // the page from the row on, nulls too
+    EXPECT_TRUE(ds.ValueAt(c.codigo, 1).IsNull());
+    EXPECT_EQ(ds.ValueAt(c.codigo + 62, 0).AsInteger(), c.codigo + 63);
+  }
+  TParams nada;
+  nada.ByName("ALVO") = "NADA";
+  EXPECT_EQ(ds.SeekFirst("L.NOME = :ALVO", nada), TDataSet::TSeek::None);
+  ds.First();
+  EXPECT_EQ(ds.SeekFirst("CAST(L.NOME AS INTEGER) = 5", nada), TDataSet::TSeek::Unknown);
+  EXPECT_EQ(ds.RecNo(), 0);
+}
+
 TEST_F(DbTest, BackupAndRestoreThroughTheServices) {
   AddItems(50);
   db_->Close();
