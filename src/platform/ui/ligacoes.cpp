@@ -119,86 +119,76 @@ void TLigacoes::Texto(QLineEdit* e, const QString& nome, TCampo c) {
   ligacoes_.push_back(std::move(l));
 }
 
-void TLigacoes::Numero(TEditNumero* e, TCampo c) {
-  auto valor = [e]() -> std::optional<QVariant> {
-    if (Vazio(e->text())) return QVariant();
-    if (const auto v = e->Valor()) return QVariant(*v);
-    return std::nullopt;
-  };
+template <class Caixa>
+void TLigacoes::LigaLida(Caixa* e, TCampo c, std::function<std::optional<QVariant>()> valor,
+                         std::function<void()> mostra,
+                         std::function<bool(const QVariant& lido, const QVariant& atual)> igual) {
   // What cannot be read is not written: the field keeps what it held, and
   // the box keeps the text for the save to refuse.
   connect(e, &QLineEdit::textEdited, this, [this, e, c, valor](const QString&) {
     if (c.gravavel && !c.gravavel()) return;
     if (const auto v = valor()) Grava(e, [&] { c.grava(*v); });
   });
-  connect(e, &TEditNumero::Recusado, this, [this, e, c](const QString& m) {
+  connect(e, &Caixa::Recusado, this, [this, e, c](const QString& m) {
     if ((!c.gravavel || c.gravavel()) && Recusa) Recusa(m, e);
   });
   TLigacao l;
   l.w = e;
   l.campo = c.nome;
-  l.mostra = [e, c] {
-    const QVariant v = c.le();
-    e->SetValor(v.isNull() || !v.isValid() ? std::nullopt : std::optional<double>(v.toDouble()));
-  };
+  l.mostra = std::move(mostra);
   l.recusa = [e]() -> std::optional<QString> {
     if (e->isReadOnly() || e->Valido()) return std::nullopt;
     return e->Mensagem();
   };
-  l.grava = [this, e, c, valor] {
+  l.grava = [this, e, c, valor, igual] {
     if (!Digitado(*e)) return;
     const auto v = valor();
     if (!v) return;
     const QVariant atual = c.le();
     const bool nulo = v->isNull(), atualNulo = atual.isNull() || !atual.isValid();
-    if (nulo == atualNulo && (nulo || std::fabs(v->toDouble() - atual.toDouble()) < 1e-9)) return;
+    if (nulo == atualNulo && (nulo || igual(*v, atual))) return;
     Grava(e, [&] { c.grava(*v); });
   };
   ligacoes_.push_back(std::move(l));
 }
 
+void TLigacoes::Numero(TEditNumero* e, TCampo c) {
+  LigaLida(
+      e, c,
+      [e]() -> std::optional<QVariant> {
+        if (Vazio(e->text())) return QVariant();
+        if (const auto v = e->Valor()) return QVariant(*v);
+        return std::nullopt;
+      },
+      [e, c] {
+        const QVariant v = c.le();
+        e->SetValor(v.isNull() || !v.isValid() ? std::nullopt : std::optional<double>(v.toDouble()));
+      },
+      [](const QVariant& lido, const QVariant& atual) { return std::fabs(lido.toDouble() - atual.toDouble()) < 1e-9; });
+}
+
 void TLigacoes::Data(TEditData* e, TCampo c) {
-  auto valor = [e]() -> std::optional<QVariant> {
-    if (Vazio(e->text())) return QVariant();
-    if (e->maxLength() > 10) {
-      if (const auto d = e->ValorHora()) return QVariant(*d);
-    } else if (const auto d = e->Valor()) {
-      return QVariant(*d);
-    }
-    return std::nullopt;
-  };
-  connect(e, &QLineEdit::textEdited, this, [this, e, c, valor](const QString&) {
-    if (c.gravavel && !c.gravavel()) return;
-    if (const auto v = valor()) Grava(e, [&] { c.grava(*v); });
-  });
-  connect(e, &TEditData::Recusado, this, [this, e, c](const QString& m) {
-    if ((!c.gravavel || c.gravavel()) && Recusa) Recusa(m, e);
-  });
-  TLigacao l;
-  l.w = e;
-  l.campo = c.nome;
-  l.mostra = [e, c] {
-    const QVariant v = c.le();
-    if (e->maxLength() > 10) e->SetValorHora(v.isNull() || !v.isValid() ? QDateTime() : v.toDateTime());
-    else e->SetValor(v.isNull() || !v.isValid() ? QDate() : v.toDate());
-  };
-  l.recusa = [e]() -> std::optional<QString> {
-    if (e->isReadOnly() || e->Valido()) return std::nullopt;
-    return e->Mensagem();
-  };
-  l.grava = [this, e, c, valor] {
-    if (!Digitado(*e)) return;
-    const auto v = valor();
-    if (!v) return;
-    const QVariant atual = c.le();
-    if (e->maxLength() > 10) {
-      if (v->toDateTime() == atual.toDateTime() && v->isNull() == atual.isNull()) return;
-    } else if (v->toDate() == atual.toDate() && v->isNull() == atual.isNull()) {
-      return;
-    }
-    Grava(e, [&] { c.grava(*v); });
-  };
-  ligacoes_.push_back(std::move(l));
+  const bool hora = e->maxLength() > 10;
+  LigaLida(
+      e, c,
+      [e, hora]() -> std::optional<QVariant> {
+        if (Vazio(e->text())) return QVariant();
+        if (hora) {
+          if (const auto d = e->ValorHora()) return QVariant(*d);
+        } else if (const auto d = e->Valor()) {
+          return QVariant(*d);
+        }
+        return std::nullopt;
+      },
+      [e, c, hora] {
+        const QVariant v = c.le();
+        const bool nulo = v.isNull() || !v.isValid();
+        if (hora) e->SetValorHora(nulo ? QDateTime() : v.toDateTime());
+        else e->SetValor(nulo ? QDate() : v.toDate());
+      },
+      [hora](const QVariant& lido, const QVariant& atual) {
+        return hora ? lido.toDateTime() == atual.toDateTime() : lido.toDate() == atual.toDate();
+      });
 }
 
 void TLigacoes::Controle(QWidget* w, std::string campo, std::function<void()> mostra,

@@ -91,6 +91,12 @@ private:
     std::function<std::optional<QString>()> confere;
   };
   void Mostra(TLigacao& l);
+  // A number or date box: what it reads is written as typed and again before
+  // a save when it differs from the field (`igual`); what it cannot read is
+  // kept in the box and refused at the save.
+  template <class Caixa>
+  void LigaLida(Caixa* e, TCampo c, std::function<std::optional<QVariant>()> valor, std::function<void()> mostra,
+                std::function<bool(const QVariant& lido, const QVariant& atual)> igual);
   std::vector<TLigacao> ligacoes_;
   QWidget* escrevendo_ = nullptr;
   bool carregando_ = false;
