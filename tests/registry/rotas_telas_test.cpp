@@ -139,7 +139,7 @@ TEST_F(TelasRota, RouteWindowDrawsAndSavesARouteWithThreeStops) {
             "1JDI,2ITU,3SOR");
   // The tiles under the drawing arrive in the background: the picture is
   // taken once a drawing asks for none and every answer was handled.
-  auto* mapa = janela->findChild<platform::maps::TMapView*>();
+  auto* mapa = dynamic_cast<platform::maps::TMapView*>(janela->findChild<QWidget*>("GMMap1"));
   ASSERT_NE(mapa, nullptr);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
