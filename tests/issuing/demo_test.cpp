@@ -105,7 +105,8 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
     pid_t pid;
     ~Para() { test_support::StopProgram(pid, 1000); }
   } para{smtp};
-  for (int i = 0; i < 100 && !fs::exists(portaSmtp); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Python's start takes seconds on a loaded machine: a minute at most.
+  for (int i = 0; i < 1200 && !fs::exists(portaSmtp); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(portaSmtp)) << Ler(folder + "/smtp.log");
 
   // The set-up, as the script runs it (twice: the second run only refreshes).

@@ -60,7 +60,7 @@ protected:
                                         "emissor@transportes.test", "--password", "s3nh@ do smtp", "--out",
                                         folder + "/smtp", "--port-file", porta},
                                        folder + "/smtp.log");
-    for (int i = 0; i < 400 && !fs::exists(porta); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 1200 && !fs::exists(porta); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(fs::exists(porta)) << Ler(folder + "/smtp.log");
     return std::stoi(Ler(porta));
   }

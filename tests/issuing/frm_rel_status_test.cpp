@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 
 #include "issuing/relatorios/frm_rel_status.h"
@@ -78,10 +79,11 @@ TEST_F(RelStatusForm, CteOsPreviewShows) {
   QApplication::processEvents();
   EXPECT_EQ(f.findChild<QLineEdit*>("edtCodRemetente"), nullptr);  // period only
   bool viu = false;
-  int tentativas = 0;
+  // The report is drawn before the preview opens: a minute on a loaded machine.
+  const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::function<void()> olha = [&] {
     auto* p = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    if (!p && ++tentativas < 100) return QTimer::singleShot(50, olha);
+    if (!p && std::chrono::steady_clock::now() < prazo) return QTimer::singleShot(50, olha);
     if (p) {
       viu = true;
       p->resize(1100, 700);

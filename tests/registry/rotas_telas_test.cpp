@@ -275,7 +275,7 @@ TEST_F(TelasRota, AbbreviationRegistrationListsTheCompanysAbbreviations) {
   janela.setAttribute(Qt::WA_DeleteOnClose, false);
   janela.show();
   auto* grade = Filho<QTableView>(janela, "VisualizaConsulta");
-  QTRY_COMPARE(grade->model()->rowCount(), 5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grade->model()->rowCount() == 5; }, 60000)) << grade->model()->rowCount();
   EXPECT_EQ(grade->model()->headerData(0, Qt::Horizontal).toString(), " Sigla");
   EXPECT_EQ(grade->model()->headerData(1, Qt::Horizontal).toString(), " Endereço ");
 }

@@ -58,7 +58,7 @@ public:
     argv.push_back(portFile);
     log_ = pasta + "/server.log";
     pid_ = test_support::StartProgram(argv, log_);
-    auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!std::filesystem::exists(portFile)) {
       if (std::chrono::steady_clock::now() > fim) {
         test_support::StopProgram(pid_);

@@ -40,7 +40,7 @@ void Foto(QWidget& w, const char* nome) {
   const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
   if (pasta.isEmpty()) return;
   fs::create_directories(pasta.toStdString());
-  QTest::qWait(100);
+  QApplication::processEvents();  // the layouts still posted
   w.grab().save(QString::fromUtf8(pasta) + "/" + nome + ".png");
 }
 
@@ -128,9 +128,14 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   ai.registros.clear();
   ai.textos = {std::string("chefe"), std::string("chefe")};
   ai.respostas = {true, true};
-  QTest::qWait(50);  // the page just shown lays its tree out
+  // The page just shown lays its tree out.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QRect r = arvore->visualItemRect(pacote);
+        return r.isValid() && arvore->viewport()->rect().contains(r.center());
+      },
+      60000));
   const QRect r = arvore->visualItemRect(pacote);
-  ASSERT_TRUE(r.isValid());
   // Through the window, as the system delivers it: press, release, press (a double click), release.
   QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, arvore->viewport()->mapTo(w.get(), r.center()));
   const auto textos = ai.Textos();
