@@ -72,6 +72,14 @@ std::vector<std::string> EnderecosDeFora(const std::string& pasta) {
 
 TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
   for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
+  // The login context and the certificate store set below are the process's:
+  // cleared however the test ends, so that the next test finds none of them.
+  struct Devolve {
+    ~Devolve() {
+      data::LimpaContextoLogin();
+      cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, "");
+    }
+  } devolve;
   const std::string folder = test_support::FirebirdProcess::Instance().NewFolder("demo");
   const std::string pasta = folder + "/demo/";
   fs::create_directories(pasta);
@@ -261,7 +269,5 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
     acoes.btnCancelarClick(1);
     EXPECT_EQ(texto("coalesce(ENVIO_STATUS_CANCELADO, '-')"), "S")
         << (ai.registros.empty() ? "" : ai.registros.back().texto + " " + ai.registros.back().detalhes);
-    data::LimpaContextoLogin();
   }
-  cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, "");
 }
