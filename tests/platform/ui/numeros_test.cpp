@@ -126,6 +126,11 @@ TEST(Campos, DateBoxTakesEightDigits) {
 }
 
 TEST(Campos, SpinBoxIgnoresTheMachineLocale) {
+  // The process's default locale comes back however the test ends.
+  struct Devolve {
+    QLocale antes;
+    ~Devolve() { QLocale::setDefault(antes); }
+  } devolve;
   QLocale::setDefault(QLocale::c());
   TSpinNumero s("Valor", 2);
   s.setRange(0, 1e9);
