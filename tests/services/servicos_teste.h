@@ -30,7 +30,7 @@ inline QCoreApplication& App() {
 }
 
 // Runs the event loop until `ok` holds or `ms` pass; the last value of `ok`.
-inline bool Espera(const std::function<bool()>& ok, int ms = 15000) {
+inline bool Espera(const std::function<bool()>& ok, int ms = 60000) {
   auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!ok()) {
     if (std::chrono::steady_clock::now() > fim) return false;

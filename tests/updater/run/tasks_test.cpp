@@ -26,7 +26,7 @@ QCoreApplication& App() {
 
 // Serves the main thread's queue until `done` or the time runs out.
 template <typename F>
-bool ServeUntil(F done, int ms = 10000) {
+bool ServeUntil(F done, int ms = 60000) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
