@@ -152,7 +152,16 @@ TEST(Campos, SpinBoxIgnoresTheMachineLocale) {
 
 TEST(Aplicacao, WheelOverAnUnfocusedComboLeavesIt) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  // The filter hung on the application is taken off at the end, for the next test.
+  const QObjectList antes = app->children();
   RodaSoComFoco(*app);
+  QObjectList novos;
+  for (QObject* o : app->children())
+    if (!antes.contains(o)) novos << o;
+  struct Tira {
+    QObjectList& novos;
+    ~Tira() { qDeleteAll(novos); }
+  } tira{novos};
   QWidget janela;
   auto* c = new QComboBox(&janela);
   c->addItems({"Rodoviário", "Aéreo", "Aquaviário"});
