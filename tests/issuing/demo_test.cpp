@@ -84,7 +84,11 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
   const std::string pasta = folder + "/demo/";
   fs::create_directories(pasta);
   const std::string bin = DATA_TEST_BIN_DIR;
-  for (const char* f : {"BaseNova", "SchemasCTe", "SchemasMDFe", "versaoCTE.txt", "versao.txt"})
+  // The reference database is copied: opening it, even to read it, writes the
+  // file that the other tests copy at the same time.
+  fs::create_directories(pasta + "BaseNova");
+  fs::copy_file(bin + "/BaseNova/BANCO.GDB", pasta + "BaseNova/BANCO.GDB");
+  for (const char* f : {"SchemasCTe", "SchemasMDFe", "versaoCTE.txt", "versao.txt"})
     if (fs::exists(bin + "/" + f)) fs::create_symlink(bin + "/" + f, pasta + f);
 
   fs::create_directories(folder + "/pki");
