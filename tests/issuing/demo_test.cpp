@@ -32,6 +32,7 @@
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/process.h"
 #include "support/fake_authority/test_pki.h"
+#include "support/sem_proxy.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ std::vector<std::string> EnderecosDeFora(const std::string& pasta) {
 }  // namespace
 
 TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
-  for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
+  const test_support::TSemProxy semProxy;
   // The login context and the certificate store set below are the process's:
   // cleared however the test ends, so that the next test finds none of them.
   struct Devolve {

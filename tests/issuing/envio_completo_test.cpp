@@ -28,6 +28,7 @@
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/process.h"
 #include "support/fake_authority/test_pki.h"
+#include "support/sem_proxy.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
 }  // namespace
 
 TEST_F(EnvioCompleto, ParametrosDoBancoAutorizamGravamEEnviamOEmailPeloSmtp) {
-  for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
+  const test_support::TSemProxy semProxy;
   // The program folder's schemas; the installation: its key, a certificate
   // store with the company's A1.
   fs::create_directory_symlink(std::string(DATA_TEST_BIN_DIR) + "/SchemasCTe", folder + "/SchemasCTe");

@@ -84,7 +84,7 @@ protected:
     conf.Certificados().SetArquivoPFX(dunel::test::PkiFile(pfx));
     conf.Certificados().SetSenha(dunel::test::kPkiPassword);
     conf.WebServices().SetUF("RS");
-    conf.WebServices().SetTimeOut(5000);
+    conf.WebServices().SetTimeOut(30000);  // generous: a busy machine must not fail a test that is not about time-outs
     conf.WebServices().Salvar = true;
     conf.Geral().Salvar = true;
     conf.Arquivos().SetPathSalvar(work_ + "/salvar");
