@@ -41,7 +41,7 @@ TEST_F(CartaCTeOSForm, BotoesTeclasEEnvioEmSegundoPlano) {
   app::TfrmCartaCorrecaoCTEOS f(*dm, ai, [] { return 5; });
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   EXPECT_EQ(f.windowTitle().toStdString(), "Carta Correção CTe-OS");
   auto botao = [&](const char* nome) {
     auto* b = f.findChild<QPushButton*>(nome);

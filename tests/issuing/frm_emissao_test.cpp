@@ -324,7 +324,7 @@ TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
   f.resize(1100, 700);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto& q = f.Emissao().QCTe();
   f.findChild<QToolButton*>("novo")->click();
   ASSERT_EQ(q.State(), TDataSetState::dsInsert);

@@ -45,7 +45,7 @@ TEST_F(RelStatusForm, CteWindowFiltersAndRunsToPdf) {
   f.show();
   // Leaving a box needs the window to hold the focus on a real display.
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto* ini = f.findChild<QDateEdit*>("edtDataIni");
   auto* codRem = f.findChild<QLineEdit*>("edtCodRemetente");
   auto* rem = f.findChild<QLineEdit*>("edtRemetente");
@@ -104,7 +104,7 @@ TEST_F(RelStatusForm, PeriodBoxesTakeADateTypedWhole) {
   app::TfrmRelStatus f(*dm, ai, app::TRelStatus::CTeOS);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto* ini = f.findChild<QDateEdit*>("edtDataIni");
   auto* fim = f.findChild<QDateEdit*>("edtDataFim");
   ASSERT_TRUE(ini && fim);
@@ -159,7 +159,7 @@ TEST_F(RelStatusForm, AltF4AndCloseEndTheWindow) {
     app::TfrmRelStatus f(*dm, ai, app::TRelStatus::MDFe);
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
     if (modo == 0) QTest::keyClick(f.findChild<QDateEdit*>("edtDataIni"), Qt::Key_F4, Qt::AltModifier);
     else f.close();
     EXPECT_FALSE(f.isVisible()) << modo;

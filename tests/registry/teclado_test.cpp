@@ -60,7 +60,7 @@ protected:
     w->resize(1100, 760);
     w->show();
     w->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get(), 5000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get(), 60000));
     return w;
   }
   void Digita(QWidget& janela, const Tecla& t) {

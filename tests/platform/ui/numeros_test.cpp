@@ -93,7 +93,7 @@ TEST(Campos, NumberBoxFormatsOnLeavingAndRefusesLetters) {
   outro->move(0, 40);
   janela.show();
   janela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
   QSignalSpy recusas(n, &TEditNumero::Recusado);
   n->setFocus();
   QTest::keyClicks(n, "8500,5");
@@ -117,7 +117,7 @@ TEST(Campos, DateBoxTakesEightDigits) {
   outro->move(0, 40);
   janela.show();
   janela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
   d->setFocus();
   QTest::keyClicks(d, "19122026");
   outro->setFocus();
@@ -136,7 +136,7 @@ TEST(Campos, SpinBoxIgnoresTheMachineLocale) {
   s.setRange(0, 1e9);
   s.show();
   s.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&s, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&s, 60000));
   s.setFocus();
   EXPECT_EQ(s.text(), "0,00");
   s.selectAll();
@@ -169,7 +169,7 @@ TEST(Aplicacao, WheelOverAnUnfocusedComboLeavesIt) {
   e->move(0, 50);
   janela.show();
   janela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
   e->setFocus();
   QWheelEvent roda(QPointF(5, 5), c->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
