@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "cte/conhecimentos.h"
 #include "dfe/ssl/facade.h"
@@ -17,6 +18,7 @@
 #include "shell/dialogos/ask_inform.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/test_pki.h"
+#include "support/sem_proxy.h"
 
 namespace issuing_test {
 
@@ -53,7 +55,7 @@ protected:
   // `producao`: the documents are issued in production, where the DACTE
   // shows the cancelled mark (the homologation print shows its own).
   void Iniciar(bool producao = false, const std::vector<std::string>& faults = {}) {
-    for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
+    if (!semProxy_) semProxy_.emplace();
     fs::create_directories(folder + "/pki");
     pki = test_support::TTestPki::Make(folder + "/pki", "server-only");
     respostas = folder + "/answers";
@@ -74,7 +76,7 @@ protected:
     Configurar(fake->BaseURL());
     auto& conf = dm->CTe().Configuracoes();
     conf.WebServices().Params = TabelaDosDois(fake->BaseURL());
-    conf.WebServices().SetTimeOut(2000);
+    conf.WebServices().SetTimeOut(30000);  // generous: a busy machine must not fail a test that is not about time-outs
     if (producao) conf.WebServices().SetAmbiente(dfe::TpcnTipoAmbiente::taProducao);
     conf.Arquivos().PathEvento = folder + "/docs/Eventos";
     dm->CTe().SSL().CABundle = pki.CA;
@@ -137,6 +139,7 @@ protected:
   app::ScriptedAskInform ai;
   test_support::TTestPki pki;
   std::string respostas, chave, digest;
+  std::optional<test_support::TSemProxy> semProxy_;  // from the first server to the end of the test
   std::unique_ptr<TFakeAuthority> fake;
   std::unique_ptr<app::TEnviarCte> envio;
   std::unique_ptr<app::TAcoesCte> acoes;

@@ -292,6 +292,8 @@ TEST_F(Carta, EnviarRecusaSemChaveOuSemCampo) {
   // An item number that is no integer stops before anything goes out.
   Exec("insert into CTE_CCE (COD, COD_EMP, SEQ, GRUPO, CAMPO, VALOR, NUMERO) values (1, 1, 1, 'infQ', 'qCarga', "
        "'10', 'X')");
+  // The CT-e's file in this test's folder, not in the program's own "Docs".
+  dm->CTe().Configuracoes().Arquivos().SetPathSalvar(folder + "/docs");
   fs::create_directories(pu::ExtractFilePath(Arquivo()));
   std::ofstream(Arquivo()) << "<cteProc/>";
   carta->QCarta().Refresh();

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "acoes_fixture.h"
 #include "issuing/cteos/acoes_cteos.h"
 #include "issuing/cteos/dm_cteos.h"
 #include "support/fake_authority/process.h"
+#include "support/sem_proxy.h"
 
 namespace issuing_test {
 
@@ -62,7 +64,7 @@ protected:
 
   // The fake authority over TLS; `respostas` holds canned answers by key.
   void Autoridade(const std::map<std::string, std::string>& respostas = {}) {
-    for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
+    if (!semProxy_) semProxy_.emplace();
     fake.reset();
     const std::string raiz = folder + "/fake" + std::to_string(++autoridades);
     fs::create_directories(raiz + "/answers");
@@ -86,7 +88,7 @@ protected:
     auto& conf = dm->CTe().Configuracoes();
     conf.WebServices().Params = TabelaDosDois(fake->BaseURL());
     dm->CTe().LerParamsIni(false);  // a second authority listens elsewhere
-    conf.WebServices().SetTimeOut(3000);
+    conf.WebServices().SetTimeOut(30000);  // generous: a busy machine must not fail a test that is not about time-outs
     conf.Arquivos().PathEvento = folder + "/docs/Eventos";
     dm->CTe().SSL().CABundle = pki.CA;
     if (!acoes) {
@@ -136,6 +138,7 @@ protected:
 
   std::unique_ptr<app::TDMCTeOS> os;
   std::unique_ptr<app::TAcoesCTeOS> acoes;
+  std::optional<test_support::TSemProxy> semProxy_;  // from the first server to the end of the test
   std::unique_ptr<test_support::TFakeAuthority> fake;
   test_support::TTestPki pki;
   app::ScriptedAskInform ai;

@@ -32,6 +32,7 @@
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/process.h"
 #include "support/fake_authority/test_pki.h"
+#include "support/sem_proxy.h"
 
 namespace {
 
@@ -71,12 +72,24 @@ std::vector<std::string> EnderecosDeFora(const std::string& pasta) {
 }  // namespace
 
 TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
-  for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
+  const test_support::TSemProxy semProxy;
+  // The login context and the certificate store set below are the process's:
+  // cleared however the test ends, so that the next test finds none of them.
+  struct Devolve {
+    ~Devolve() {
+      data::LimpaContextoLogin();
+      cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, "");
+    }
+  } devolve;
   const std::string folder = test_support::FirebirdProcess::Instance().NewFolder("demo");
   const std::string pasta = folder + "/demo/";
   fs::create_directories(pasta);
   const std::string bin = DATA_TEST_BIN_DIR;
-  for (const char* f : {"BaseNova", "SchemasCTe", "SchemasMDFe", "versaoCTE.txt", "versao.txt"})
+  // The reference database is copied: opening it, even to read it, writes the
+  // file that the other tests copy at the same time.
+  fs::create_directories(pasta + "BaseNova");
+  fs::copy_file(bin + "/BaseNova/BANCO.GDB", pasta + "BaseNova/BANCO.GDB");
+  for (const char* f : {"SchemasCTe", "SchemasMDFe", "versaoCTE.txt", "versao.txt"})
     if (fs::exists(bin + "/" + f)) fs::create_symlink(bin + "/" + f, pasta + f);
 
   fs::create_directories(folder + "/pki");
@@ -105,7 +118,8 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
     pid_t pid;
     ~Para() { test_support::StopProgram(pid, 1000); }
   } para{smtp};
-  for (int i = 0; i < 100 && !fs::exists(portaSmtp); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Python's start takes seconds on a loaded machine: a minute at most.
+  for (int i = 0; i < 1200 && !fs::exists(portaSmtp); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(portaSmtp)) << Ler(folder + "/smtp.log");
 
   // The set-up, as the script runs it (twice: the second run only refreshes).
@@ -260,7 +274,5 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
     acoes.btnCancelarClick(1);
     EXPECT_EQ(texto("coalesce(ENVIO_STATUS_CANCELADO, '-')"), "S")
         << (ai.registros.empty() ? "" : ai.registros.back().texto + " " + ai.registros.back().detalhes);
-    data::LimpaContextoLogin();
   }
-  cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, "");
 }

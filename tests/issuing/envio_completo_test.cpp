@@ -28,6 +28,7 @@
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/process.h"
 #include "support/fake_authority/test_pki.h"
+#include "support/sem_proxy.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
                                         "emissor@transportes.test", "--password", "s3nh@ do smtp", "--out",
                                         folder + "/smtp", "--port-file", porta},
                                        folder + "/smtp.log");
-    for (int i = 0; i < 400 && !fs::exists(porta); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 1200 && !fs::exists(porta); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(fs::exists(porta)) << Ler(folder + "/smtp.log");
     return std::stoi(Ler(porta));
   }
@@ -72,7 +73,7 @@ protected:
 }  // namespace
 
 TEST_F(EnvioCompleto, ParametrosDoBancoAutorizamGravamEEnviamOEmailPeloSmtp) {
-  for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
+  const test_support::TSemProxy semProxy;
   // The program folder's schemas; the installation: its key, a certificate
   // store with the company's A1.
   fs::create_directory_symlink(std::string(DATA_TEST_BIN_DIR) + "/SchemasCTe", folder + "/SchemasCTe");

@@ -4,8 +4,10 @@
 // xmllint, xmlsec1 and pdftotext judge what was sent and kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "cte/conhecimentos.h"
@@ -17,6 +19,7 @@
 #include "platform/util/text.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/test_pki.h"
+#include "support/sem_proxy.h"
 
 namespace {
 
@@ -39,7 +42,7 @@ public:
 
 protected:
   void Iniciar(const std::vector<std::string>& faults = {}) {
-    for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
+    if (!semProxy_) semProxy_.emplace();
     fs::create_directories(folder + "/pki");
     pki = test_support::TTestPki::Make(folder + "/pki", "server-only");
     respostas = folder + "/answers";
@@ -58,7 +61,10 @@ protected:
     fake = std::make_unique<TFakeAuthority>(o);
     Configurar(fake->BaseURL());
     dm->CTe().Configuracoes().WebServices().Params = TabelaCompleta(fake->BaseURL());
-    dm->CTe().Configuracoes().WebServices().SetTimeOut(2000);
+    // Generous, as a busy machine needs; short only where the authority is made late on purpose.
+    const bool atrasada = std::any_of(faults.begin(), faults.end(),
+                                      [](const std::string& f) { return f.find(":delay:") != std::string::npos; });
+    dm->CTe().Configuracoes().WebServices().SetTimeOut(atrasada ? 2000 : 30000);
     dm->CTe().SSL().CABundle = pki.CA;
     dm->CTe().SetMAIL(&mail);
     // The authority's answer names the document just signed.
@@ -98,6 +104,7 @@ protected:
 
   test_support::TTestPki pki;
   std::string respostas;
+  std::optional<test_support::TSemProxy> semProxy_;  // from the first server to the end of the test
   std::unique_ptr<TFakeAuthority> fake;
   issuing_test::MailGravado mail;
   std::function<std::string(const std::string&, const std::string&)> resposta;

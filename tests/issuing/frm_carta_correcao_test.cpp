@@ -87,7 +87,7 @@ TEST_F(CartaForm, CartaPadraoSemeiaDigitaELookups) {
   f.AbreConsulta = [&](bool campo) { abertas.push_back(campo); };
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   EXPECT_EQ(f.windowTitle(), "Carta de Correção");
   EXPECT_GT(Valor("select count(*) from CORRECAO_CAMPO").AsInteger(), 0);
   auto* novo = f.findChild<QPushButton*>("btnNovo");

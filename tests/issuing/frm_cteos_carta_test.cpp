@@ -41,7 +41,7 @@ TEST_F(CartaCTeOSForm, BotoesTeclasEEnvioEmSegundoPlano) {
   app::TfrmCartaCorrecaoCTEOS f(*dm, ai, [] { return 5; });
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   EXPECT_EQ(f.windowTitle().toStdString(), "Carta Correção CTe-OS");
   auto botao = [&](const char* nome) {
     auto* b = f.findChild<QPushButton*>(nome);
@@ -113,7 +113,7 @@ TEST_F(CartaCTeOSForm, BotoesTeclasEEnvioEmSegundoPlano) {
   // The send's network step runs on a worker: the window is disabled and
   // keeps answering meanwhile, and the step's exception comes back here.
   std::atomic<bool> rodando{false};
-  int pintadas = 0;
+  std::atomic<int> pintadas{0};
   QTimer relogio;
   QObject::connect(&relogio, &QTimer::timeout, [&] {
     if (rodando) {
@@ -124,7 +124,10 @@ TEST_F(CartaCTeOSForm, BotoesTeclasEEnvioEmSegundoPlano) {
   relogio.start(10);
   EXPECT_THROW(f.Transmitir([&] {
     rodando = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Busy until the window's timer has fired a few times (a minute at most).
+    const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pintadas <= 3 && std::chrono::steady_clock::now() < prazo)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     rodando = false;
     throw std::runtime_error("sem resposta");
   }),

@@ -201,7 +201,7 @@ TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
   f.resize(1280, 760);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto& q = f.CTeOS().QCTEOS();
   f.findChild<QToolButton*>("novo")->click();
   ASSERT_EQ(q.State(), TDataSetState::dsInsert);

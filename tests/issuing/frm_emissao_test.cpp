@@ -303,12 +303,14 @@ QString Celula(app::TfrmEmissao& f, int cod, const QString& titulo) {
 }
 
 // Runs `passo` on the next modal dialog once it is open (polled, as it opens
-// after the current one closes).
-void QuandoAberto(std::function<void(QDialog&)> passo, int tentativas = 200) {
-  QTimer::singleShot(10, [passo, tentativas] {
+// after the current one closes; for a minute at most, as a loaded machine needs).
+void QuandoAberto(std::function<void(QDialog&)> passo,
+                  std::chrono::steady_clock::time_point prazo = std::chrono::steady_clock::now() +
+                                                                std::chrono::seconds(60)) {
+  QTimer::singleShot(10, [passo, prazo] {
     auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (d && d->isVisible()) return passo(*d);
-    if (tentativas > 0) QuandoAberto(passo, tentativas - 1);
+    if (std::chrono::steady_clock::now() < prazo) QuandoAberto(passo, prazo);
   });
 }
 
@@ -323,7 +325,7 @@ TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
   f.resize(1100, 700);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto& q = f.Emissao().QCTe();
   f.findChild<QToolButton*>("novo")->click();
   ASSERT_EQ(q.State(), TDataSetState::dsInsert);

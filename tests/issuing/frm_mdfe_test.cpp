@@ -104,7 +104,7 @@ TEST_F(MDFeForm, AssistentePassoAPasso) {
   f.setAttribute(Qt::WA_DeleteOnClose, false);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto* passo = f.findChild<QLabel*>("lblPasso");
   EXPECT_EQ(passo->text(), "Passo 1/3 - Selecione os CTe para o estado Desejado");
   EXPECT_FALSE(f.findChild<QPushButton*>("btnVoltar")->isEnabled());
@@ -120,13 +120,13 @@ TEST_F(MDFeForm, AssistentePassoAPasso) {
   principal.show();
   ui.aoInformar = [&principal] {
     principal.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&principal));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&principal, 60000));
   };
   QTest::keyClick(&f, Qt::Key_F6);
   ui.aoInformar = nullptr;
   EXPECT_EQ(f.Logica().Pagina(), 0);
   EXPECT_NE(Mostradas().find("Selecione ao menos um CTe!"), std::string::npos);
-  EXPECT_TRUE(QTest::qWaitForWindowActive(&f, 2000));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   principal.hide();
   grade->selectRow(0);
   grade->selectRow(1);
@@ -162,7 +162,7 @@ TEST_F(MDFeForm, AssistenteLeQuantidadeEValorDigitados) {
   f.setAttribute(Qt::WA_DeleteOnClose, false);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   f.findChild<QComboBox*>("cbUFIni")->setCurrentText("SP");
   f.findChild<QComboBox*>("cbUFFim")->setCurrentText("RJ");
   auto* grade = f.findChild<QTableWidget*>("gradeCTe");

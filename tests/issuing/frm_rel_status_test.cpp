@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 
 #include "issuing/relatorios/frm_rel_status.h"
@@ -44,7 +45,7 @@ TEST_F(RelStatusForm, CteWindowFiltersAndRunsToPdf) {
   f.show();
   // Leaving a box needs the window to hold the focus on a real display.
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto* ini = f.findChild<QDateEdit*>("edtDataIni");
   auto* codRem = f.findChild<QLineEdit*>("edtCodRemetente");
   auto* rem = f.findChild<QLineEdit*>("edtRemetente");
@@ -78,10 +79,11 @@ TEST_F(RelStatusForm, CteOsPreviewShows) {
   QApplication::processEvents();
   EXPECT_EQ(f.findChild<QLineEdit*>("edtCodRemetente"), nullptr);  // period only
   bool viu = false;
-  int tentativas = 0;
+  // The report is drawn before the preview opens: a minute on a loaded machine.
+  const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::function<void()> olha = [&] {
     auto* p = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    if (!p && ++tentativas < 100) return QTimer::singleShot(50, olha);
+    if (!p && std::chrono::steady_clock::now() < prazo) return QTimer::singleShot(50, olha);
     if (p) {
       viu = true;
       p->resize(1100, 700);
@@ -102,7 +104,7 @@ TEST_F(RelStatusForm, PeriodBoxesTakeADateTypedWhole) {
   app::TfrmRelStatus f(*dm, ai, app::TRelStatus::CTeOS);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto* ini = f.findChild<QDateEdit*>("edtDataIni");
   auto* fim = f.findChild<QDateEdit*>("edtDataFim");
   ASSERT_TRUE(ini && fim);
@@ -157,7 +159,7 @@ TEST_F(RelStatusForm, AltF4AndCloseEndTheWindow) {
     app::TfrmRelStatus f(*dm, ai, app::TRelStatus::MDFe);
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
     if (modo == 0) QTest::keyClick(f.findChild<QDateEdit*>("edtDataIni"), Qt::Key_F4, Qt::AltModifier);
     else f.close();
     EXPECT_FALSE(f.isVisible()) << modo;

@@ -6,6 +6,7 @@
 // document just signed.
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cte/support/ws_test_support.h"
@@ -19,6 +20,7 @@
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/test_pki.h"
 #include "support/pki/pki.h"
+#include "support/sem_proxy.h"
 
 namespace issuing_test {
 
@@ -95,7 +97,7 @@ protected:
   // The fake authority (with `faults`, see fake_authority.py) and the component pointed at it.
   void Iniciar(const std::vector<std::string>& faults = {}) {
     namespace fs = std::filesystem;
-    for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
+    if (!semProxy_) semProxy_.emplace();
     fs::create_directories(folder + "/pki");
     pki = test_support::TTestPki::Make(folder + "/pki", "server-only");
     respostas = folder + "/answers";
@@ -135,7 +137,7 @@ protected:
     ws.SetUF("SP");
     ws.SetAmbiente(dfe::TpcnTipoAmbiente::taHomologacao);
     ws.TimeZoneConf = platform::util::GetProcessTimeZone();
-    ws.SetTimeOut(5000);
+    ws.SetTimeOut(30000);  // generous: a busy machine must not fail a test that is not about time-outs
     const std::string base = fake->BaseURL() + "/ws/";
     ws.Params = {"[MDFe_SP_H]",
                  "MDFeStatusServico_3.00=" + base + "MDFeStatusServico/MDFeStatusServico.asmx",
@@ -236,6 +238,7 @@ protected:
 
   test_support::TTestPki pki;
   std::string respostas;
+  std::optional<test_support::TSemProxy> semProxy_;  // from the first server to the end of the test
   std::unique_ptr<test_support::TFakeAuthority> fake;
   std::unique_ptr<app::TDMFuncoesMDFe> funcoesMDFe;
   std::unique_ptr<app::TAcoesMDFe> acoes;

@@ -9,9 +9,10 @@
 #include "issuing_fixture.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/test_pki.h"
+#include "support/sem_proxy.h"
 
 TEST(NumeracaoNoServidor, DuasEstacoesEnviamVinteSemRepetirNemPular) {
-  for (const char* v : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) unsetenv(v);
+  const test_support::TSemProxy semProxy;
   test_support::FirebirdProcess::Instance();
   test_support::FirebirdServer server;
   ASSERT_TRUE(server.Start()) << server.Why();

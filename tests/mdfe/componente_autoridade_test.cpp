@@ -80,6 +80,7 @@ struct ComponenteNaAutoridade : ::testing::Test {
     cfg.Arquivos().DownloadDFe.PathDownload = dir.path + "/down";
     cfg.Arquivos().SalvarApenasMDFeProcessados = true;
     cfg.WebServices().SetUF("SP");
+    cfg.WebServices().SetTimeOut(30000);  // generous: a busy machine must not fail a test that is not about time-outs
     cfg.WebServices().SetAmbiente(dfe::TpcnTipoAmbiente::taHomologacao);
     cfg.WebServices().TimeZoneConf = pu::GetProcessTimeZone();
     const std::string base = fake->BaseURL() + "/ws/";

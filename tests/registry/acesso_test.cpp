@@ -1,4 +1,5 @@
 // Users, their passwords, groups and company links, and the rights on them.
+#include "platform/report/report.h"
 #include "registry/acesso/cad_grupo.h"
 #include "registry/acesso/cad_usuario.h"
 #include "registry_fixture.h"
@@ -215,7 +216,10 @@ namespace {
 // SMTP server on 127.0.0.1: the right password delivers the test message to
 // the return address, a wrong one shows the mail component's failure.
 TEST_F(Usuarios, ConnectionTestMailsTheReturnAddress) {
-  services_test::App();  // the mail component reports on the main thread
+  // The mail component reports on the main thread. The application made for
+  // it is the process's: the graphical one, which the trip reports of this
+  // binary need too, whichever test runs first.
+  platform::report::EnsureApplication();
   struct Caso {
     const char* senha;
     bool chega;

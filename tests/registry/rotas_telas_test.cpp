@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "registry/frota/frm_cad_siglas.h"
+#include "platform/maps/map_view.h"
 #include "registry/frota/frm_cria_rota.h"
 #include "registry_fixture.h"
 #include "support/loopback_mapas.h"
@@ -64,14 +65,16 @@ protected:
     Q_EMIT e->editingFinished();
   }
   // The route's request runs on a worker; its outcome comes through the event loop.
-  void Espera(TfrmCriaRota& janela) { QTRY_VERIFY_WITH_TIMEOUT(!janela.Logica().Calculando(), 10000); }
+  void Espera(TfrmCriaRota& janela) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !janela.Logica().Calculando(); }, 60000));
+  }
   // Runs `acao` on the modal window that the next step opens, then lets that step go on.
   void NoModal(std::function<void(QWidget&)> acao) {
     auto* t = new QTimer;
     auto voltas = std::make_shared<int>(0);
     QObject::connect(t, &QTimer::timeout, [t, voltas, acao] {
       QWidget* m = QApplication::activeModalWidget();
-      if (!m && ++*voltas < 250) return;
+      if (!m && ++*voltas < 3000) return;  // a minute, for a loaded machine
       t->stop();
       t->deleteLater();
       ASSERT_NE(m, nullptr) << "no modal window";
@@ -134,13 +137,18 @@ TEST_F(TelasRota, RouteWindowDrawsAndSavesARouteWithThreeStops) {
   EXPECT_TRUE(Filho<QToolButton>(*janela, "excluir")->isEnabled());
   EXPECT_EQ(Valor("SELECT LIST(ORDEM || SIGLA, ',') FROM (SELECT ORDEM, SIGLA FROM CTE_ROTAS_PARADAS ORDER BY ORDEM)"),
             "1JDI,2ITU,3SOR");
-  // The tiles under the drawing arrive in the background.
-  janela->grab();
-  QTRY_VERIFY_WITH_TIMEOUT(!srv_->MosaicosPedidos().empty(), 10000);
-  QTest::qWait(300);
+  // The tiles under the drawing arrive in the background: the picture is
+  // taken once a drawing asks for none and every answer was handled.
+  auto* mapa = dynamic_cast<platform::maps::TMapView*>(janela->findChild<QWidget*>("GMMap1"));
+  ASSERT_NE(mapa, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        janela->grab();
+        return mapa->MosaicosEmCurso() == 0 && !srv_->MosaicosPedidos().empty();
+      },
+      60000));
   const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
   if (!pasta.isEmpty()) {
-    QApplication::processEvents();
     std::filesystem::create_directories(pasta.toStdString());
     EXPECT_TRUE(janela->grab().save(QString::fromUtf8(pasta) + "/rota.png"));
   }
@@ -267,7 +275,7 @@ TEST_F(TelasRota, AbbreviationRegistrationListsTheCompanysAbbreviations) {
   janela.setAttribute(Qt::WA_DeleteOnClose, false);
   janela.show();
   auto* grade = Filho<QTableView>(janela, "VisualizaConsulta");
-  QTRY_COMPARE(grade->model()->rowCount(), 5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grade->model()->rowCount() == 5; }, 60000)) << grade->model()->rowCount();
   EXPECT_EQ(grade->model()->headerData(0, Qt::Horizontal).toString(), " Sigla");
   EXPECT_EQ(grade->model()->headerData(1, Qt::Horizontal).toString(), " Endereço ");
 }

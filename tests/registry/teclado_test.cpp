@@ -60,7 +60,7 @@ protected:
     w->resize(1100, 760);
     w->show();
     w->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get(), 5000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get(), 60000));
     return w;
   }
   void Digita(QWidget& janela, const Tecla& t) {
@@ -157,6 +157,11 @@ TEST_F(Teclado, TextsLongerThanTheirColumnAreRefusedAtTyping) {
 
 // The trip and its entry, on a machine whose own locale is C (as this one is).
 TEST_F(Teclado, TripDatesAndEntryNumbersOnACLocale) {
+  // The process's default locale comes back however the test ends.
+  struct Devolve {
+    QLocale antes;
+    ~Devolve() { QLocale::setDefault(antes); }
+  } devolve;
   QLocale::setDefault(QLocale::c());
   Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
   Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO) VALUES (1, '302003', 'PEDAGIO')");
@@ -192,7 +197,6 @@ TEST_F(Teclado, TripDatesAndEntryNumbersOnACLocale) {
   QTest::mouseClick(janela->findChild<QPushButton*>("btnSalvar"), Qt::LeftButton);
   EXPECT_EQ(Valor("SELECT CAST(QUANTIDADE AS NUMERIC(15, 3)) || '|' || CAST(VALOR AS NUMERIC(15, 2)) FROM ITENS_VIAGEM"),
             "350.500|2103.00") << Ultima();
-  QLocale::setDefault(QLocale::system());
 }
 
 // "Salvar" clicked (or F6 pressed) with the caret still in the last box

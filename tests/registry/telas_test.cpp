@@ -34,6 +34,12 @@ void Foto(QWidget* w, const char* nome) {
   ASSERT_TRUE(w->grab().save(arquivo)) << arquivo.toStdString();
 }
 
+// The grid's rows come from the list's query: awaited, then counted.
+::testing::AssertionResult Linhas(QTableView* grade, int n) {
+  if (QTest::qWaitFor([&] { return grade->model()->rowCount() == n; }, 60000)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << grade->model()->rowCount() << " rows, not " << n;
+}
+
 class Telas : public registry_test::Cadastro {
 protected:
   void Clientes() {
@@ -59,7 +65,7 @@ TEST_F(Telas, CustomerListAndEditPages) {
   janela.show();
   QApplication::setActiveWindow(&janela);
   auto* grade = Filho<QTableView>(janela, "VisualizaConsulta");
-  QTRY_COMPARE(grade->model()->rowCount(), 3);
+  EXPECT_TRUE(Linhas(grade, 3));
   EXPECT_EQ(grade->model()->headerData(1, Qt::Horizontal).toString(), " Nome");
   EXPECT_FALSE(Filho<QToolButton>(janela, "gravar")->isEnabled());
   EXPECT_TRUE(Filho<QToolButton>(janela, "novo")->isEnabled());
@@ -105,7 +111,7 @@ TEST_F(Telas, F2OnTheEditPageCopiesTheRegistryAnswerWithoutSaving) {
   janela.setAttribute(Qt::WA_DeleteOnClose, false);
   janela.show();
   QApplication::setActiveWindow(&janela);
-  QTRY_COMPARE(Filho<QTableView>(janela, "VisualizaConsulta")->model()->rowCount(), 3);
+  EXPECT_TRUE(Linhas(Filho<QTableView>(janela, "VisualizaConsulta"), 3));
   QTest::keyClick(&janela, Qt::Key_F2);  // on the list page F2 does nothing
   EXPECT_EQ(chamadas, 0);
   janela.Cliente().VisualizaConsultaDblClick();
@@ -169,7 +175,7 @@ TEST_F(Telas, UserScreenSavesAHashedPassword) {
   janela.setAttribute(Qt::WA_DeleteOnClose, false);
   janela.show();
   QApplication::setActiveWindow(&janela);
-  QTRY_COMPARE(Filho<QTableView>(janela, "VisualizaConsulta")->model()->rowCount(), 2);
+  EXPECT_TRUE(Linhas(Filho<QTableView>(janela, "VisualizaConsulta"), 2));
   QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
   auto* nome = Filho<QLineEdit>(janela, "edtNOME_USU");
   nome->setFocus();
@@ -199,7 +205,7 @@ TEST_F(Telas, UserScreenPasswordsAndTheCompanyShownAtNovo) {
   janela.setAttribute(Qt::WA_DeleteOnClose, false);
   janela.show();
   QApplication::setActiveWindow(&janela);
-  QTRY_COMPARE(Filho<QTableView>(janela, "VisualizaConsulta")->model()->rowCount(), 2);
+  EXPECT_TRUE(Linhas(Filho<QTableView>(janela, "VisualizaConsulta"), 2));
   QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
   EXPECT_EQ(Filho<QLineEdit>(janela, "edtEmpresa")->text(), "1");
   EXPECT_EQ(Filho<QLineEdit>(janela, "edtDescEmpresa")->text().isEmpty(), false);

@@ -214,7 +214,7 @@ TEST_F(FormsDb, SendingWindowFitsTheWholeSubject) {
   f.Carrega();
   f.show();
   auto* assunto = Filho<QLineEdit>(f, "edtAssunto");
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 60000));
   EXPECT_GE(assunto->width(), assunto->fontMetrics().horizontalAdvance(assunto->text()) + 8);
 }
 

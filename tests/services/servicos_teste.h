@@ -30,7 +30,7 @@ inline QCoreApplication& App() {
 }
 
 // Runs the event loop until `ok` holds or `ms` pass; the last value of `ok`.
-inline bool Espera(const std::function<bool()>& ok, int ms = 15000) {
+inline bool Espera(const std::function<bool()>& ok, int ms = 60000) {
   auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!ok()) {
     if (std::chrono::steady_clock::now() > fim) return false;
@@ -58,7 +58,7 @@ public:
     argv.push_back(portFile);
     log_ = pasta + "/server.log";
     pid_ = test_support::StartProgram(argv, log_);
-    auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!std::filesystem::exists(portFile)) {
       if (std::chrono::steady_clock::now() > fim) {
         test_support::StopProgram(pid_);

@@ -40,7 +40,7 @@ void Foto(QWidget& w, const char* nome) {
   const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
   if (pasta.isEmpty()) return;
   fs::create_directories(pasta.toStdString());
-  QTest::qWait(100);
+  QApplication::processEvents();  // the layouts still posted
   w.grab().save(QString::fromUtf8(pasta) + "/" + nome + ".png");
 }
 
@@ -56,7 +56,7 @@ TEST_F(TelaBackup, BackupButtonRunsOnceAndTheTreeListsPackages) {
   services::TfrmBackupBanco w(programa_, {db_.get(), {}}, ai, banco);
   w.resize(640, 480);
   w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
   auto* local = w.findChild<QLineEdit*>("Local");
   ASSERT_TRUE(local);
   EXPECT_EQ(local->text().toStdString(), backups_.string());
@@ -94,7 +94,7 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   auto w = std::make_unique<services::TfrmBackupBanco>(programa_, services::TConexaoBackup{db_.get(), {}}, ai, banco);
   w->resize(640, 480);
   w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), 60000));
   auto* paginas = w->findChild<QTabWidget*>("Paginas");
   auto* local = w->findChild<QLineEdit*>("Local");
   paginas->setCurrentIndex(1);
@@ -118,7 +118,7 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   w = std::make_unique<services::TfrmBackupBanco>(programa_, services::TConexaoBackup{db_.get(), {}}, ai, banco);
   w->resize(640, 480);
   w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), 60000));
   EXPECT_EQ(w->findChild<QLineEdit*>("Local")->text().toStdString(), backups_.string());
   w->findChild<QTabWidget*>("Paginas")->setCurrentIndex(1);
   auto* arvore = w->findChild<QTreeWidget*>("Backups");
@@ -128,9 +128,14 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   ai.registros.clear();
   ai.textos = {std::string("chefe"), std::string("chefe")};
   ai.respostas = {true, true};
-  QTest::qWait(50);  // the page just shown lays its tree out
+  // The page just shown lays its tree out.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QRect r = arvore->visualItemRect(pacote);
+        return r.isValid() && arvore->viewport()->rect().contains(r.center());
+      },
+      60000));
   const QRect r = arvore->visualItemRect(pacote);
-  ASSERT_TRUE(r.isValid());
   // Through the window, as the system delivers it: press, release, press (a double click), release.
   QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, arvore->viewport()->mapTo(w.get(), r.center()));
   const auto textos = ai.Textos();
@@ -215,7 +220,7 @@ TEST(TelaBackupXML, GenerateButtonWritesTheChosenMonth) {
   };
   services::TfrmBackupXML w(dir.path, ai, a);
   w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
   EXPECT_FALSE(w.findChild<QPushButton*>("btnEnviar")->isVisible());  // not given the sending window
   EXPECT_EQ(w.Escolha().destino, (fs::path(dir.path) / "FISCAIS" / "XML").string() + "/");
   services::TEscolhaXML e = w.Escolha();

@@ -104,8 +104,8 @@ TEST_F(Telas, CompanySelectionSearchesAndEnters) {
   SelecaoEmpresaLogic logic(*banco_, ai_, programa_, 0, 2, nullptr);
   TFrmSelEmp janela(logic);
   janela.show();
-  QTRY_COMPARE(janela.findChild<QTableView*>("cxEmpresas")->model()->rowCount(), 3);
   auto* grade = janela.findChild<QTableView*>("cxEmpresas");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grade->model()->rowCount() == 3; }, 60000)) << grade->model()->rowCount();
   EXPECT_EQ(grade->model()->headerData(1, Qt::Horizontal).toString(), "Razão Social");
   EXPECT_FALSE(janela.findChild<QPushButton*>("btnEmpresa")->isVisible());  // no wizard in this build
   EXPECT_TRUE(janela.findChild<QPushButton*>("btnEntrar")->isEnabled());
@@ -343,7 +343,7 @@ TEST_F(Menu, ReportsMenuAndUpdateProgram) {
   const size_t antes = ai_.registros.size();
   verificar->trigger();
   EXPECT_EQ(ai_.registros.size(), antes);
-  QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(programa_ / "rodou.txt"), 5000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(programa_ / "rodou.txt"); }, 60000));
 }
 
 // The company's settings open only after the administrator password, as

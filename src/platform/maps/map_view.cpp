@@ -33,6 +33,8 @@ TMapView::TMapView(QWidget* parent) : QWidget(parent), mosaicos_(std::make_uniqu
 
 TMapView::~TMapView() = default;
 
+size_t TMapView::MosaicosEmCurso() const { return mosaicos_->EmCurso(); }
+
 void TMapView::SetConfig(const TMapasConfig& c) {
   mosaicos_->SetEndereco(c.Mosaicos, c.UserAgent, c.TempoLimiteMs);
   atribuicao_ = c.Atribuicao;

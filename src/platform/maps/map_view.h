@@ -27,6 +27,8 @@ public:
   const std::vector<TLatLng>& Linha() const { return linha_; }
   // The zoom of the tiles in the last drawing; -1 for the plain drawing.
   int Zoom() const { return zoom_; }
+  // Tiles asked for and not arrived yet (0 once the drawing has all it asked for).
+  size_t MosaicosEmCurso() const;
 
 protected:
   void paintEvent(QPaintEvent*) override;

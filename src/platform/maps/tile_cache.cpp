@@ -74,6 +74,11 @@ void TMosaicos::Pede(const std::vector<TMosaicoId>& visiveis) {
   cv_.notify_all();
 }
 
+size_t TMosaicos::EmCurso() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return emCurso_.size();
+}
+
 void TMosaicos::Trabalha() {
   http::THttpClient cli;
   std::unique_lock<std::mutex> g(lock_);

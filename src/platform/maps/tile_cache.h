@@ -48,6 +48,8 @@ public:
   void Pede(const std::vector<TMosaicoId>& visiveis);
   // Called on the event loop's thread after a tile arrived.
   std::function<void()> OnChegou;
+  // Tiles asked for whose arrival the event loop has not handled yet.
+  size_t EmCurso() const;
 
 private:
   void Trabalha();
@@ -64,7 +66,7 @@ private:
   std::set<uint64_t> falhos_;
 
   // Shared with the workers, under lock_.
-  std::mutex lock_;
+  mutable std::mutex lock_;
   std::condition_variable cv_;
   std::string userAgent_;
   int tempoLimiteMs_ = 15000;

@@ -61,6 +61,7 @@ inline void Configurar(cte::TVAZaCTe& comp, const std::string& pasta, cte::TVers
   conf.WebServices().SetAmbiente(dfe::TpcnTipoAmbiente::taHomologacao);
   conf.WebServices().TimeZoneConf = pu::GetProcessTimeZone();
   conf.WebServices().Params = TabelaServicos(base);
+  conf.WebServices().SetTimeOut(30000);  // generous: a busy machine must not fail a test that is not about time-outs
 }
 
 // The answer element inside a SOAP 1.2 envelope, as the authorities send it.

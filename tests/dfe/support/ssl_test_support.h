@@ -3,7 +3,9 @@
 // certificate store in a temporary folder, the fixtures and the schemas.
 #include <cstdlib>
 #include <fstream>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -31,11 +33,26 @@ inline void WriteFile(const std::string& path, const std::string& data) {
 }
 inline std::string Fixture(const std::string& name) { return ReadFile(SourceDir() + "/tests/fixtures/dfe/" + name); }
 
-// Dates of certificates are local time: the tests fix the zone.
-inline void FixarFusoHorario() {
-  setenv("TZ", "America/Sao_Paulo", 1);
-  tzset();
-}
+// Dates of certificates are local time: the tests fix the zone while the
+// object lives, and give the process its own zone back after.
+class TFusoHorario {
+public:
+  TFusoHorario() {
+    if (const char* tz = std::getenv("TZ")) antes_ = tz;
+    setenv("TZ", "America/Sao_Paulo", 1);
+    tzset();
+  }
+  ~TFusoHorario() {
+    if (antes_) setenv("TZ", antes_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  TFusoHorario(const TFusoHorario&) = delete;
+  TFusoHorario& operator=(const TFusoHorario&) = delete;
+
+private:
+  std::optional<std::string> antes_;
+};
 
 // A user store under a temporary root, holding the test company's certificate.
 struct TStoreTemporaria {

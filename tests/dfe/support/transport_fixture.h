@@ -154,7 +154,7 @@ protected:
     ssl.SetArquivoPFX(dunel::test::PkiFile(pfx));
     ssl.SetSenha(dunel::test::kPkiPassword);
     ssl.CABundle = ServerPki().CA;
-    ssl.TimeOut = 5000;
+    ssl.TimeOut = 30000;  // generous: a busy machine must not fail a test that is not about time-outs
   }
 
   static std::string Envelope() { return EnvelopeStatus(); }

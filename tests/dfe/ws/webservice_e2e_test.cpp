@@ -10,6 +10,7 @@
 #include "dfe/component.h"
 #include "dfe/ws/webservice.h"
 #include "platform/util/text.h"
+#include "dfe/support/ssl_test_support.h"
 #include "dfe/support/transport_fixture.h"
 
 namespace dfe_transport_test {
@@ -71,12 +72,8 @@ std::string EnvelopeEsperado() {
 
 class WebServiceE2ETest : public TransportTest {
 protected:
-  void SetUp() override {
-    TransportTest::SetUp();
-    // Certificate dates are local time.
-    setenv("TZ", "America/Sao_Paulo", 1);
-    tzset();
-  }
+  // Certificate dates are local time.
+  dfe_test::TFusoHorario fuso;
 
   // The component as the issuer configures it, on one road.
   void Configurar(TComponente& c, const TRoad& road, const std::string& pfx = "empresa.pfx") {
@@ -87,7 +84,7 @@ protected:
     conf.Certificados().SetArquivoPFX(dunel::test::PkiFile(pfx));
     conf.Certificados().SetSenha(dunel::test::kPkiPassword);
     conf.WebServices().SetUF("RS");
-    conf.WebServices().SetTimeOut(5000);
+    conf.WebServices().SetTimeOut(30000);  // generous: a busy machine must not fail a test that is not about time-outs
     conf.WebServices().Salvar = true;
     conf.Geral().Salvar = true;
     conf.Arquivos().SetPathSalvar(work_ + "/salvar");

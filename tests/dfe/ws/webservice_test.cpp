@@ -128,7 +128,9 @@ TEST(WebService, NoFilesWithoutAMessageName) {
 }
 
 TEST(WebService, ReportsMissingActionAndFailures) {
+  TempDir tmp;  // what the call saves stays in the test's folder
   TComponente comp;
+  comp.Configuracoes().Arquivos().SetPathSalvar(tmp.path);
   comp.OnTransmit = [](const std::string&, const std::string&, const std::string&, const std::string&,
                        std::string&, int&, int& interno) { interno = 12002; };
   TServicoStatusTeste ws(&comp);
@@ -150,7 +152,9 @@ TEST(WebService, ReportsMissingActionAndFailures) {
 }
 
 TEST(WebService, TheErrorHandlerDecidesOnRetries) {
+  TempDir tmp;  // what the call saves stays in the test's folder
   TComponente comp;
+  comp.Configuracoes().Arquivos().SetPathSalvar(tmp.path);
   int tentativas = 0;
   comp.OnTransmit = [&](const std::string&, const std::string&, const std::string&, const std::string&,
                         std::string& r, int& http, int& interno) {
@@ -187,7 +191,9 @@ TEST(WebService, TheErrorHandlerDecidesOnRetries) {
 }
 
 TEST(WebService, RefusesAnExpiredCertificateBeforeSending) {
+  TempDir tmp;  // what the call saves stays in the test's folder
   TComponente comp;
+  comp.Configuracoes().Arquivos().SetPathSalvar(tmp.path);
   comp.Configuracoes().Geral().SetSSLLib(TSSLLib::libWinCrypt);
   comp.Configuracoes().Certificados().SetArquivoPFX(dunel::test::PkiFile("vencido.pfx"));
   comp.Configuracoes().Certificados().SetSenha(dunel::test::kPkiPassword);

@@ -72,6 +72,7 @@ TEST(AutoridadeFicticiaMDFe, StatusSubmissaoEEncerramento) {
   cfg.Arquivos().PathMDFe = dir.path + "/mdfe";
   cfg.Arquivos().SalvarApenasMDFeProcessados = true;
   cfg.WebServices().SetUF("SP");
+  cfg.WebServices().SetTimeOut(30000);  // generous: a busy machine must not fail a test that is not about time-outs
   cfg.WebServices().SetAmbiente(dfe::TpcnTipoAmbiente::taHomologacao);
   cfg.WebServices().TimeZoneConf = pu::GetProcessTimeZone();
   // The service table of this test: every address on the fake server.

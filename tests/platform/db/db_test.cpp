@@ -361,11 +361,14 @@ TEST_F(DbTest, BackupAndRestoreThroughTheServices) {
   size_t restoreLines = 0;
   RestoreDatabase(fbk, restored, [&](const std::string&) { ++restoreLines; return true; });
   EXPECT_GT(restoreLines, 0u);
+  // A restore never overwrites a database unless asked to: refused, and the
+  // database opened after it still holds its rows. Opening it also waits for
+  // the engine to let go of what the refused restore opened; a process that
+  // ended meanwhile crashed in the engine's unloading.
+  EXPECT_THROW(RestoreDatabase(fbk, restored), EDatabaseError);
   TDatabase db2(restored);
   EXPECT_EQ(Count(db2.DefaultTransaction(), "ITEM"), 50);
   db2.Close();
-  // A restore never overwrites a database unless asked to.
-  EXPECT_THROW(RestoreDatabase(fbk, restored), EDatabaseError);
 }
 
 TEST_F(DbTest, ConnectionFailureShowsTheAddressNotTheCredentials) {

@@ -20,7 +20,7 @@ TEST_F(HttpTest, TheFakeAuthorityStopsAfterItsLastAnswerOrItsTime) {
   o.MaxRequests = 1000;
   o.MaxSeconds = 1;
   TFakeAuthority byTime(o);
-  EXPECT_TRUE(byTime.LogContains("stopped after 0 answers", 5000));
+  EXPECT_TRUE(byTime.LogContains("stopped after 0 answers"));
   EXPECT_EQ(client.Execute(SoapRequest(byTime.BaseURL(), kCTeStatus)).ErrorCode, kErrCannotConnect);
 }
 

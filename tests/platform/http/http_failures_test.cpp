@@ -1,5 +1,6 @@
 // Failures and how they are numbered: untrusted servers, refused clients,
 // time-outs, error statuses, redirections, broken answers, aborts, bad certificates.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -177,15 +178,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenAnswerTest,
 TEST_F(HttpTest, AbortFromAnotherThreadEndsTheExchangeAndTheHandleStaysUsable) {
   auto authority = StartAuthority({"cteStatusServicoCT:delay:10"});
   THttpClient client;
+  // Aborted once the server holds the request (it then waits 10 s to answer).
+  std::atomic<bool> aborted{false};
+  Clock::time_point abortedAt{};
   std::thread aborter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (authority->Requests().empty() && Clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    abortedAt = Clock::now();
+    aborted = true;
     client.Abort();
   });
-  auto t0 = Clock::now();
   THttpResponse rs = client.Execute(SoapRequest(authority->BaseURL(), kCTeStatus));
+  const double afterAbort = aborted ? SecondsSince(abortedAt) : -1;
   aborter.join();
   EXPECT_EQ(rs.ErrorCode, kErrOperationCancelled) << rs.ErrorDetail;
-  EXPECT_LT(SecondsSince(t0), 2.0);
+  EXPECT_TRUE(aborted) << "the exchange ended before it was aborted";
+  EXPECT_LT(afterAbort, 2.0);
 
   THttpResponse again = client.Execute(SoapRequest(authority->BaseURL(), kMDFeStatus));
   EXPECT_TRUE(again.Ok()) << again.ErrorDetail;

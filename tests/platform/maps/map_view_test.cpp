@@ -37,6 +37,14 @@ std::string Mosaico(const TLatLng& p, int z) {
   return std::to_string(z) + "/" + std::to_string(x) + "/" + std::to_string(y) + ".png";
 }
 
+// Draws the view; true when that drawing asked for no tile and every answer
+// to those asked for before had been handled.
+bool Assentado(TMapView& v, QImage* desenho = nullptr) {
+  const QImage img = v.grab().toImage();
+  if (desenho) *desenho = img;
+  return v.MosaicosEmCurso() == 0;
+}
+
 class Mosaicos : public ::testing::Test {
 protected:
   Mosaicos() : srv_({}) {}
@@ -58,8 +66,10 @@ TEST_F(Mosaicos, TilesAreFetchedOnceAndTheRouteIsDrawnOnTop) {
   srv_.Mosaico(Png(kMosaico));
   TMapView v;
   Mostra(v, srv_.Endereco() + "/mosaicos/{z}/{x}/{y}.png");
-  // The window thread keeps painting while the tiles come in.
-  QTRY_VERIFY_WITH_TIMEOUT(v.grab().toImage().pixelColor(5, 5) == kMosaico, 10000);
+  // The window thread keeps painting while the tiles come in; counted once
+  // a drawing asks for nothing more and every answer was handled.
+  QImage desenho;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Assentado(v, &desenho) && desenho.pixelColor(5, 5) == kMosaico; }, 60000));
   const int z = v.Zoom();
   // 108 km across 430 free pixels: zoom 9 holds the route, 10 would not.
   EXPECT_EQ(z, 9);
@@ -80,9 +90,8 @@ TEST_F(Mosaicos, TilesAreFetchedOnceAndTheRouteIsDrawnOnTop) {
       if (img.pixelColor(x, y) == QColor(0, 0, 255)) ++azuis;
   EXPECT_GT(azuis, 50);
 
-  // Drawn again from memory.
-  v.update();
-  QTest::qWait(200);
+  // Drawn again from memory: the drawing asks for nothing.
+  EXPECT_TRUE(Assentado(v));
   EXPECT_EQ(srv_.MosaicosPedidos().size(), pedidos.size());
 }
 
@@ -95,14 +104,13 @@ TEST_F(Mosaicos, WithoutATileServerOrWhenItFailsThePlainDrawingStays) {
   for (const auto& c : casos) {
     TMapView v;
     Mostra(v, c.servidor ? srv_.Endereco() + "/mosaicos/{z}/{x}/{y}.png" : "");
-    QTRY_VERIFY_WITH_TIMEOUT(!c.servidor || !srv_.MosaicosPedidos().empty(), 10000);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Assentado(v) && (!c.servidor || !srv_.MosaicosPedidos().empty()); }, 60000))
+        << c.nome;
     EXPECT_EQ(v.grab().toImage().pixelColor(5, 5), fundo) << c.nome;
     EXPECT_EQ(v.Zoom(), c.servidor ? 9 : -1) << c.nome;
     // A tile that failed is not asked for again.
     const size_t n = srv_.MosaicosPedidos().size();
-    v.update();
-    QTest::qWait(200);
+    EXPECT_TRUE(Assentado(v)) << c.nome;
     EXPECT_EQ(srv_.MosaicosPedidos().size(), n) << c.nome;
   }
 }

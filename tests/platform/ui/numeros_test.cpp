@@ -128,7 +128,7 @@ TEST(Campos, NumberBoxFormatsOnLeavingAndRefusesLetters) {
   outro->move(0, 40);
   janela.show();
   janela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
   QSignalSpy recusas(n, &TEditNumero::Recusado);
   n->setFocus();
   QTest::keyClicks(n, "8500,5");
@@ -152,7 +152,7 @@ TEST(Campos, DateBoxTakesEightDigits) {
   outro->move(0, 40);
   janela.show();
   janela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
   d->setFocus();
   QTest::keyClicks(d, "19122026");
   outro->setFocus();
@@ -242,12 +242,17 @@ TEST(Ligacoes, WritesWhatIsReadKeepsWhatIsNotAndRefusesItBeforeASave) {
 }
 
 TEST(Campos, SpinBoxIgnoresTheMachineLocale) {
+  // The process's default locale comes back however the test ends.
+  struct Devolve {
+    QLocale antes;
+    ~Devolve() { QLocale::setDefault(antes); }
+  } devolve;
   QLocale::setDefault(QLocale::c());
   TSpinNumero s("Valor", 2);
   s.setRange(0, 1e9);
   s.show();
   s.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&s, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&s, 60000));
   s.setFocus();
   EXPECT_EQ(s.text(), "0,00");
   s.selectAll();
@@ -263,7 +268,16 @@ TEST(Campos, SpinBoxIgnoresTheMachineLocale) {
 
 TEST(Aplicacao, WheelOverAnUnfocusedComboLeavesIt) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  // The filter hung on the application is taken off at the end, for the next test.
+  const QObjectList antes = app->children();
   RodaSoComFoco(*app);
+  QObjectList novos;
+  for (QObject* o : app->children())
+    if (!antes.contains(o)) novos << o;
+  struct Tira {
+    QObjectList& novos;
+    ~Tira() { qDeleteAll(novos); }
+  } tira{novos};
   QWidget janela;
   auto* c = new QComboBox(&janela);
   c->addItems({"Rodoviário", "Aéreo", "Aquaviário"});
@@ -271,7 +285,7 @@ TEST(Aplicacao, WheelOverAnUnfocusedComboLeavesIt) {
   e->move(0, 50);
   janela.show();
   janela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
   e->setFocus();
   QWheelEvent roda(QPointF(5, 5), c->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);

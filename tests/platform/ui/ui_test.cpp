@@ -111,7 +111,7 @@ TEST(AlertWindow, ShowsAndGoesAway) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->findChild<QLabel*>("text")->text(), "Texto do aviso");
-  QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
 }
 
 }  // namespace

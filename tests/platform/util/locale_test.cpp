@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <locale>
+#include <optional>
+#include <string>
 
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
@@ -44,6 +46,17 @@ std::vector<std::string> Sample() {
 }  // namespace
 
 TEST(Locale, SameResultsUnderACommaLocaleAndAnotherZone) {
+  // The process's locale and zone come back however the test ends.
+  struct Devolve {
+    std::optional<std::string> tz = std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+    ~Devolve() {
+      std::locale::global(std::locale::classic());
+      std::setlocale(LC_ALL, "C");
+      if (tz) setenv("TZ", tz->c_str(), 1);
+      else unsetenv("TZ");
+      tzset();
+    }
+  } devolve;
   std::setlocale(LC_ALL, "C");
   const auto expected = Sample();
   EXPECT_EQ(expected[0], "1234.57");
@@ -56,9 +69,4 @@ TEST(Locale, SameResultsUnderACommaLocaleAndAnotherZone) {
   tzset();
   ASSERT_EQ(std::localeconv()->decimal_point[0], ',');
   EXPECT_EQ(Sample(), expected);
-
-  std::locale::global(std::locale::classic());
-  std::setlocale(LC_ALL, "C");
-  unsetenv("TZ");
-  tzset();
 }

@@ -64,7 +64,7 @@ TEST(ListaThreads, WorkersThatEndAloneLeaveTheList) {
   std::atomic<int> feitos{0};
   std::vector<std::function<void()>> jobs(8, [&] { ++feitos; });
   lista.Start(jobs, 7);
-  auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (lista.Count() > 0 && std::chrono::steady_clock::now() < fim)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(lista.Count(), 0);

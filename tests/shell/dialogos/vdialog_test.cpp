@@ -152,8 +152,12 @@ TEST(Controles, MemoHighlightsWhileFocusedAndClearAndEnableReachEveryInput) {
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTranslator>
 
 #include "platform/ui/aplicacao.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -203,6 +207,25 @@ TEST(AskInform, LimitedAnswerStopsAtItsLengthWhileTyping) {
 // Qt's own dialogs speak Portuguese once the program has prepared itself.
 TEST(Aplicacao, QtDialogsArePortuguese) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  // The translation installed here and the dialog's history (Qt keeps it in
+  // the user's settings) stay with this test: taken off and kept in its folder.
+  test_support::TempDir config;
+  for (auto f : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(f, QSettings::UserScope, QString::fromStdString(config.path));
+  const QObjectList antes = app->children();
+  struct Devolve {
+    const QObjectList& antes;
+    ~Devolve() {
+      for (QObject* o : QCoreApplication::instance()->children())
+        if (auto* t = qobject_cast<QTranslator*>(o); t && !antes.contains(o)) {
+          QCoreApplication::removeTranslator(t);
+          delete t;
+        }
+      for (auto f : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(f, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+  } devolve{antes};
   ASSERT_TRUE(platform::ui::CarregaTraducoes(*app)) << "qt6-translations-l10n is not installed";
   QFileDialog d(nullptr, "Salvar Documento PDF");
   d.setOption(QFileDialog::DontUseNativeDialog);

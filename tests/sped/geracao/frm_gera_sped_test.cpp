@@ -38,7 +38,7 @@ TEST_F(SpedBanco, TelaGeraComProgressoEIgnoraSegundoClique) {
   std::vector<QString> pastasAbertas;
   tela.SetAbrePasta([&](const QString& p) { pastasAbertas.push_back(p); });
   tela.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tela));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tela, 60000));
   EXPECT_EQ(tela.windowTitle(), "Geração de Sped");
   EXPECT_EQ(tela.size(), QSize(480, 204));
   EXPECT_EQ(tela.EdtIni()->ValorHora(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));

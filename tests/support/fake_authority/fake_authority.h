@@ -43,7 +43,7 @@ public:
   const std::string& LogFile() const { return logFile_; }
   // Whether the server's log holds `text` within `waitMs` (its threads log
   // after the client may already have its answer).
-  bool LogContains(const std::string& text, int waitMs = 3000) const;
+  bool LogContains(const std::string& text, int waitMs = 60000) const;
   // Complete records, in the order received.
   std::vector<TRecordedRequest> Requests() const;
   void Stop();

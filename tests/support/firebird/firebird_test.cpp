@@ -142,7 +142,7 @@ bool FirebirdServer::Start() {
     return false;
   }
   pid_ = StartProgram({bin}, folder_ + "/server.out", env);
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!PortOpen(port_)) {
     if (std::chrono::steady_clock::now() > until) {
       why_ = "server did not listen: " + ReadFile(folder_ + "/server.out");

@@ -105,7 +105,7 @@ struct IssuerFolder {
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(dir.path));
     p.start(QString::fromStdString(exe), {"AUTO"});
-    ASSERT_TRUE(p.waitForFinished(120000)) << "the AUTO run did not close by itself";
+    ASSERT_TRUE(p.waitForFinished(180000)) << "the AUTO run did not close by itself";
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   }
 };

@@ -79,7 +79,7 @@ struct ProgramFolder {
 };
 
 template <typename F>
-bool ServeUntil(F done, int ms = 30000) {
+bool ServeUntil(F done, int ms = 120000) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -114,7 +114,7 @@ TEST(UpdaterRun, AutoRunBacksUpStampsAndCloses) {
   ProgramFolder pf;
   QProcess p;
   pf.Start(p, {"AUTO"});
-  ASSERT_TRUE(p.waitForFinished(60000)) << "the AUTO run did not close by itself";
+  ASSERT_TRUE(p.waitForFinished(180000)) << "the AUTO run did not close by itself";
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   const auto backups = pf.Backups();
@@ -156,7 +156,7 @@ TEST(UpdaterRun, AutoRunBringsAnOlderCustomerDatabaseUpToTheReference) {
   ASSERT_NE(OrderedExtract(pf.customer), OrderedExtract(pf.reference));
   QProcess p;
   pf.Start(p, {"AUTO"});
-  ASSERT_TRUE(p.waitForFinished(60000)) << "the AUTO run did not close by itself";
+  ASSERT_TRUE(p.waitForFinished(180000)) << "the AUTO run did not close by itself";
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   EXPECT_EQ(pf.Backups().size(), 1u);
   EXPECT_EQ(OrderedExtract(pf.customer), OrderedExtract(pf.reference));
@@ -193,7 +193,7 @@ TEST(UpdaterRun, AutoRunBringsEveryKindUp) {
   for (int run = 0; run < 2; ++run) {
     QProcess p;
     pf.Start(p, {"AUTO"});
-    ASSERT_TRUE(p.waitForFinished(60000)) << "the AUTO run did not close by itself";
+    ASSERT_TRUE(p.waitForFinished(180000)) << "the AUTO run did not close by itself";
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(OrderedExtract(pf.customer), OrderedExtract(pf.reference));
   }
@@ -349,7 +349,7 @@ TEST(UpdaterRun, CommitErrorsFailTheRunAndStopSignalsEndTheProgram) {
       return false;
     };
     // The files are written once the script has run; the version step follows.
-    for (int i = 0; i < 300 && !errosAtu() && p.state() == QProcess::Running; ++i) p.waitForFinished(100);
+    for (int i = 0; i < 1800 && !errosAtu() && p.state() == QProcess::Running; ++i) p.waitForFinished(100);
     EXPECT_TRUE(errosAtu());
     EXPECT_FALSE(p.waitForFinished(1500)) << "a failed script must keep the window";
     EXPECT_EQ(pf.Versions().find("3.1"), std::string::npos) << pf.Versions();
@@ -377,7 +377,7 @@ TEST(UpdaterRun, AutoRunBringsEveryDriftUpOnce) {
   for (int run = 0; run < 3; ++run) {
     QProcess p;
     pf.Start(p, {"AUTO"});
-    ASSERT_TRUE(p.waitForFinished(60000)) << "AUTO run " << run << " did not close by itself";
+    ASSERT_TRUE(p.waitForFinished(180000)) << "AUTO run " << run << " did not close by itself";
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(OrderedExtract(pf.customer), OrderedExtract(pf.reference)) << "after run " << run;
     if (run == 0)

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -26,12 +28,23 @@ QCoreApplication& App() {
 
 // Serves the main thread's queue until `done` or the time runs out.
 template <typename F>
-bool ServeUntil(F done, int ms = 10000) {
+bool ServeUntil(F done, int ms = 60000) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   return done();
 }
+
+// Held by a task's procedure, which goes with the task: expired once the task is freed.
+struct Testemunha {
+  std::shared_ptr<int> viva = std::make_shared<int>();
+  std::weak_ptr<int> tarefa = viva;
+  // The procedure to hand the task, holding the witness; ours is let go.
+  std::function<void(TPelmoraTSP*)> Segura(std::function<void(TPelmoraTSP*)> proc) {
+    return [proc = std::move(proc), viva = std::move(viva)](TPelmoraTSP* t) { proc(t); };
+  }
+  bool Liberada() const { return tarefa.expired(); }
+};
 
 struct Recorder {
   std::vector<std::string> events;
@@ -62,11 +75,12 @@ TEST(UpdaterTasks, TaskReportsOnTheMainThreadAndFreesItself) {
   TPelmoraTSPList list;
   Recorder r;
   r.Bind(list);
-  list.NovaTarefa([](TPelmoraTSP* t) { t->Progresso(50, "metade"); }, "Backup", "Teste");
+  Testemunha w;
+  list.NovaTarefa(w.Segura([](TPelmoraTSP* t) { t->Progresso(50, "metade"); }), "Backup", "Teste");
   ASSERT_TRUE(ServeUntil([&] { return list.Count() == 0 && r.ended; }));
   EXPECT_EQ(r.events, (std::vector<std::string>{"inicio Backup 0", "progresso metade 50", "fim Backup 0 Finalizado..."}));
   EXPECT_EQ(r.counts, (std::vector<int>{1, 0}));  // appended, then removed
-  ServeUntil([] { return false; }, 50);         // lets the ended task free itself
+  EXPECT_TRUE(ServeUntil([&] { return w.Liberada(); }));  // the ended task frees itself
 }
 
 TEST(UpdaterTasks, AFailingProcedureStillEnds) {
@@ -74,10 +88,11 @@ TEST(UpdaterTasks, AFailingProcedureStillEnds) {
   TPelmoraTSPList list;
   Recorder r;
   r.Bind(list);
-  list.NovaTarefa([](TPelmoraTSP*) { throw std::runtime_error("falhou"); }, "Falha", "Teste");
+  Testemunha w;
+  list.NovaTarefa(w.Segura([](TPelmoraTSP*) { throw std::runtime_error("falhou"); }), "Falha", "Teste");
   ASSERT_TRUE(ServeUntil([&] { return list.Count() == 0 && r.ended; }));
   EXPECT_EQ(r.events.back(), "fim Falha 0 Finalizado...");
-  ServeUntil([] { return false; }, 50);
+  EXPECT_TRUE(ServeUntil([&] { return w.Liberada(); }));
 }
 
 TEST(UpdaterTasks, StopAllWaitsWhileServingTheTasksCalls) {
@@ -90,21 +105,22 @@ TEST(UpdaterTasks, StopAllWaitsWhileServingTheTasksCalls) {
   std::atomic<int> steps{0};
   std::atomic<bool> started{false};
   // One task watches the stop request, one never does: PararTodas waits for both.
+  Testemunha vigia, teimosa;
   list.NovaTarefa(
-      [&](TPelmoraTSP* t) {
+      vigia.Segura([&](TPelmoraTSP* t) {
         started = true;
         while (!t->StopRequested()) {
           t->Progresso(++steps, "aguarde");
         }
-      },
+      }),
       "Vigia", "Teste");
   list.NovaTarefa(
-      [&](TPelmoraTSP* t) {
+      teimosa.Segura([&](TPelmoraTSP* t) {
         for (int i = 0; i < 20; ++i) {
           t->Progresso(i, "sem parar");
           std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-      },
+      }),
       "Teimosa", "Teste");
   ASSERT_TRUE(ServeUntil([&] { return started.load() && steps > 3; }));
   list.PararTodas();
@@ -112,15 +128,16 @@ TEST(UpdaterTasks, StopAllWaitsWhileServingTheTasksCalls) {
   int fins = 0;
   for (const auto& e : r.events) fins += e.rfind("fim ", 0) == 0;
   EXPECT_EQ(fins, 2);
-  ServeUntil([] { return false; }, 50);
+  EXPECT_TRUE(ServeUntil([&] { return vigia.Liberada() && teimosa.Liberada(); }));
 }
 
 TEST(UpdaterTasks, SilentWithoutHandlersAndLockedStrings) {
   App();
+  Testemunha w;
   {
     TPelmoraTSPList list;
     std::atomic<bool> ran{false};
-    list.NovaTarefa([&](TPelmoraTSP*) { ran = true; }, "x", "y");
+    list.NovaTarefa(w.Segura([&](TPelmoraTSP*) { ran = true; }), "x", "y");
     ASSERT_TRUE(ServeUntil([&] { return ran.load() && list.Count() == 0; }));
   }
   TPelmoraStringList s;
@@ -135,5 +152,5 @@ TEST(UpdaterTasks, SilentWithoutHandlersAndLockedStrings) {
   s.Unlock();
   s.Clear();
   EXPECT_EQ(s.Count(), 0);
-  ServeUntil([] { return false; }, 50);
+  EXPECT_TRUE(ServeUntil([&] { return w.Liberada(); }));
 }

@@ -38,7 +38,7 @@ struct Caso {
 
 class CarregarTest : public ::testing::TestWithParam<Caso> {
 protected:
-  void SetUp() override { dfe_test::FixarFusoHorario(); }
+  dfe_test::TFusoHorario fuso;
   void Nomear(TDFeSSL& ssl, const std::string& cert) {
     ssl.SetSSLCryptLib(GetParam().lib);
     switch (GetParam().via) {
