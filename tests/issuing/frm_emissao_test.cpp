@@ -486,6 +486,37 @@ TEST_F(EmissaoForm, QuantityDialogsMeasureIsTypedOverTheUnitsName) {
       << (ai.registros.empty() ? "" : ai.registros.back().texto);
 }
 
+// "Serviços CTe": a new service offers "TRANSPORTE"; a click into it and the
+// clerk's own words replace it.
+TEST_F(EmissaoForm, NewServicesDescriptionIsTypedOver) {
+  app::TfrmEmissao f(*dm, ai);
+  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  auto& q = f.Emissao().QCTe();
+  ASSERT_TRUE(q.Locate("COD", 1));
+  f.findChild<QToolButton*>("alterar")->click();
+  f.Paginas2()->setCurrentIndex(3);  // "Serviços e Impostos"
+  NoDialogo([&](QDialog& d) {
+    auto* descricao = d.findChild<QLineEdit*>("DESCRICAO");
+    auto* valor = d.findChild<QLineEdit*>("VALOR");
+    ASSERT_TRUE(descricao && valor);
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::mouseClick(valor, Qt::LeftButton, {}, valor->rect().center());
+    QTest::keyClicks(valor, "80");
+    QTest::mouseClick(descricao, Qt::LeftButton, {}, QPoint(descricao->width() - 4, descricao->height() / 2));
+    QTest::keyClicks(descricao, "CARGA");
+    QTest::mouseClick(d.findChild<QPushButton*>("btnSalvar"), Qt::LeftButton);
+  });
+  Botao(f.Paginas2()->widget(3), "Novo")->click();
+  EXPECT_EQ(Valor("select list(DESCRICAO, ';') from (select DESCRICAO from CTE_SERVICOS where COD_CTE = 1 "
+                  "order by ORDEM)").AsString(),
+            "FRETE PESO;CARGA")
+      << (ai.registros.empty() ? "" : ai.registros.back().texto);
+}
+
 // A click where a person clicks: the middle of the control.
 void Clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 

@@ -91,7 +91,11 @@ bool ExecutaDialogoGrade(QWidget* pai, const QString& caption, const std::vector
       form->addRow(c.caption, e);
       switch (c.tipo) {
         case TTipo::Texto:
-          e->setText(Q(valor.AsString()));
+          // A new row's own text ("TRANSPORTE") is typed over, not added to.
+          if (q.State() == TDataSetState::dsInsert && !valor.AsString().empty())
+            platform::ui::ValorPadrao(e, Q(valor.AsString()));
+          else
+            e->setText(Q(valor.AsString()));
           break;
         case TTipo::Numero:
           e->setText(TextoNumero(valor));
