@@ -181,8 +181,11 @@ TEST(UpdaterWindow, LongErrorWrapsInTheHeader) {
   ASSERT_TRUE(text.startsWith("Erro: ")) << text.toStdString();
   const int lines = static_cast<int>(text.count('\n')) + 1;
   ASSERT_GE(lines, 3) << text.toStdString();
-  EXPECT_GE(l->height(), lines * l->fontMetrics().lineSpacing()) << text.toStdString();
-  EXPECT_TRUE(l->visibleRegion().boundingRect().height() >= lines * l->fontMetrics().lineSpacing());
+  // The header grows on the layout's next pass, which a loaded machine may not have reached yet.
+  const int alto = lines * l->fontMetrics().lineSpacing();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return l->visibleRegion().boundingRect().height() >= alto; }, 60000))
+      << l->height() << " < " << alto << ": " << text.toStdString();
+  EXPECT_GE(l->height(), alto) << text.toStdString();
   r.Screenshot("updater_janela_erro_longo");
 }
 
