@@ -23,6 +23,7 @@
 #include "registry/pessoas/cad_funcionario.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "registry/pessoas/frm_cad_funcionario.h"
+#include "registry/viagens/cad_centro_custo.h"
 #include "registry_fixture.h"
 #include "shell/dialogos/frm_dialog.h"
 
@@ -244,6 +245,18 @@ TEST_F(Digitacao, LongTextsInTheLookupsGiveAMessageAndTheWindowStays) {
     QTest::keyClick(texto, Qt::Key_Return);
     EXPECT_TRUE(janela.isVisible());
     EXPECT_GT(logica.Dados().RecordCount(), 0) << Ultima();
+  }
+  // The trips' products, by description: the column's 80 characters, never the engine's error.
+  {
+    ai_.registros.clear();
+    TConsNovoLogic logica(*dm_, ConfigConsProdViagem());
+    TFrmConsNovo janela(logica);
+    Mostra(janela);
+    logica.ComboConsChange(1);
+    logica.SetEdtCons(pagina.toStdString());
+    logica.BtnOKClick();
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_NE(Ultima().find("aceita no máximo 80 caracteres."), std::string::npos) << Ultima();
   }
 }
 

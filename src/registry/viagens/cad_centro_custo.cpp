@@ -534,6 +534,8 @@ TConfigConsNovo ConfigConsCentroCusto() {
       {"DESCRICAO CONTAINING :TEXTO", "DESCRICAO", {}, "DESCRICAO", false, {}},
   };
   c.campoCodigo = "CODIGO";
+  c.tabela = "CENTRO_CUSTO";
+  c.camposModo = {"CODIGO", "CONTA", "DESCRICAO"};
   // The account number first: it is what the trip's "Centro Custo" box takes.
   c.colunas = {{"CONTA", "Conta"},
                {"CODIGO", "Código"},
@@ -559,6 +561,8 @@ TConfigConsNovo ConfigConsProdViagem() {
       {"P.NOME_PRO STARTING WITH :TEXTO", "P.NOME_PRO", {}, "P.NOME_PRO", false, {}},
   };
   c.campoCodigo = "COD_PRO";
+  c.tabela = "VIAGEM_PRODUTO";
+  c.camposModo = {"COD_PRO", "NOME_PRO"};
   c.colunas = {{"COD_PRO", "Código"}, {"NOME_PRO", "Produto"}, {"UNIDADE", "Unidade"}};
   return c;
 }
@@ -577,6 +581,8 @@ TConfigConsNovo ConfigConsUnidadeMed() {
       {"DESCRICAO STARTING WITH :TEXTO", "DESCRICAO", {}, "DESCRICAO", false, {}},
   };
   c.campoCodigo = "CODIGO";
+  c.tabela = "UNIDADE_MEDIDA";
+  c.camposModo = {"CODIGO", "DESCRICAO"};
   c.colunas = {{"CODIGO", "Código"}, {"DESCRICAO", "Descrição"}};
   return c;
 }
