@@ -535,7 +535,8 @@ TConfigConsNovo ConfigConsCentroCusto() {
   };
   c.campoCodigo = "CODIGO";
   c.tabela = "CENTRO_CUSTO";
-  c.camposModo = {"CODIGO", "CONTA", "DESCRICAO"};
+  // The account is typed with its dots ("3.01.001") and compared by its digits.
+  c.camposModo = {"CODIGO", "", "DESCRICAO"};
   // The account number first: it is what the trip's "Centro Custo" box takes.
   c.colunas = {{"CONTA", "Conta"},
                {"CODIGO", "Código"},
