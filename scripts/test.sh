@@ -11,6 +11,8 @@ shift || true
 extra=()
 if [ "${DUNEL_SANITIZE:-0}" = "1" ]; then
   extra+=(-DCMAKE_BUILD_TYPE=Debug -DDUNEL_SANITIZE=ON)
+  # Also for the programs the build itself runs (the reference database).
+  export LSAN_OPTIONS="suppressions=$here/tests/support/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 minutos() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 inicio=$SECONDS
