@@ -78,24 +78,24 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
   auto* raiz = new QVBoxLayout(this);
   auto* barra = new QToolBar(this);
   auto botao = [&](QToolButton*& b, const char* nome, const QString& texto, const QKeySequence& atalho,
-                   void (TCadNovoLogic::*acao)()) {
+                   void (*acao)(TCadNovoLogic&)) {
     b = new QToolButton(barra);
     b->setObjectName(nome);
     b->setText(texto);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     if (!atalho.isEmpty()) b->setShortcut(atalho);
     barra->addWidget(b);
-    if (acao) connect(b, &QToolButton::clicked, this, [this, acao] { (logic_.*acao)(); });
+    if (acao) connect(b, &QToolButton::clicked, this, [this, acao] { acao(logic_); });
   };
-  botao(novo_, "novo", "Novo", QKeySequence(Qt::Key_F5), &TCadNovoLogic::novoClick);
+  botao(novo_, "novo", "Novo", QKeySequence(Qt::Key_F5), [](TCadNovoLogic& l) { l.novoClick(); });
   botao(gravar_, "gravar", "Salvar", QKeySequence(Qt::Key_F6), nullptr);
   // A box holding what is no number or date keeps the row from being saved.
   // The save reads every box first (AntesDeGravarTela), whatever starts it.
   connect(gravar_, &QToolButton::clicked, this, [this] { logic_.gravarClick(); });
-  botao(cancelar_, "cancelar", "Cancelar", QKeySequence(Qt::Key_F7), &TCadNovoLogic::cancelarClick);
-  botao(alterar_, "alterar", "Alterar", QKeySequence(Qt::Key_F8), &TCadNovoLogic::alterarClick);
-  botao(excluir_, "excluir", "Excluir", {}, &TCadNovoLogic::excluirClick);
-  botao(atualizar_, "Atualizar", "Atualizar", {}, &TCadNovoLogic::AtualizarClick);
+  botao(cancelar_, "cancelar", "Cancelar", QKeySequence(Qt::Key_F7), [](TCadNovoLogic& l) { l.cancelarClick(); });
+  botao(alterar_, "alterar", "Alterar", QKeySequence(Qt::Key_F8), [](TCadNovoLogic& l) { l.alterarClick(); });
+  botao(excluir_, "excluir", "Excluir", {}, [](TCadNovoLogic& l) { l.excluirClick(); });
+  botao(atualizar_, "Atualizar", "Atualizar", {}, [](TCadNovoLogic& l) { l.AtualizarClick(); });
   botao(sair_, "sair", "Sair", {}, nullptr);
   connect(sair_, &QToolButton::clicked, this, &TfrmCadNovo::Fecha);
   raiz->addWidget(barra);
