@@ -101,7 +101,11 @@ TEST_F(BlocoCResumos, FormasDasLinhas) {
   EXPECT_EQ(l[0], "|C600|06|0000000|0000|000|00|0,00|0,00||0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|");
   EXPECT_EQ(l[1], "|C690|000|5101|0,00|0,00|0,00|0,00|1,00|2,00|3,00|OBS1|");
   EXPECT_EQ(l[2], "|C800|59|02|000123||||||900001234|CFE|||||||");
-  EXPECT_TRUE(std::holds_alternative<TVariantNull>(s.VL_PIS));
+  // The cancelled document's PIS (the 7th field), given as 1,00, is written
+  // empty: the register itself is freed once written, so only its line tells.
+  size_t pis = 0;
+  for (int i = 0; i < 7; ++i) pis = l[2].find('|', pis) + 1;
+  EXPECT_EQ(l[2].substr(pis, l[2].find('|', pis) - pis), "");
   EXPECT_EQ(l[3], "|C810|1|X|0,00||0,00|||");
   EXPECT_EQ(l[4], "|C815||0,00||0,00||||||||||");
   EXPECT_EQ(l[6], "|C815||0,00||0,00|1,50|||||1,500000||||");
