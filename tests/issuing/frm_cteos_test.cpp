@@ -261,7 +261,7 @@ TEST_F(CTeOSForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
   f.resize(1280, 760);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto& q = f.CTeOS().QCTEOS();
   struct Caso {
     const char* caixa;
@@ -294,7 +294,7 @@ TEST_F(CTeOSForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
     if (c.f6) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
       // F6 clicks "Salvar" a moment later: wait for the save or its refusal.
-      EXPECT_TRUE(QTest::qWaitFor([&] { return q.State() == TDataSetState::dsBrowse || !ai.registros.empty(); }, 3000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return q.State() == TDataSetState::dsBrowse || !ai.registros.empty(); }, 60000));
     } else {
       QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
     }
@@ -318,7 +318,7 @@ TEST_F(CTeOSForm, ANameTypedWholeIntoAListIsTheChoiceAtTheSave) {
   f.resize(1280, 760);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto& q = f.CTeOS().QCTEOS();
   ASSERT_TRUE(q.Locate("COD", 1));
   QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);

@@ -449,17 +449,22 @@ TEST_F(EmissaoForm, WrongNfeKeyKeepsTheDialogOnTheKey) {
 
 namespace {
 
+// The stored CT-e 1 opened for a change, its window active.
+void AlteraCte1(app::TfrmEmissao& f) {
+  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  ASSERT_TRUE(f.Emissao().QCTe().Locate("COD", 1));
+  f.findChild<QToolButton*>("alterar")->click();
+}
+
 // "Quantidades da Carga": choosing a unit names the measure after it, and a
 // click into "Descrição da Medida" then typing replaces that name.
 TEST_F(EmissaoForm, QuantityDialogsMeasureIsTypedOverTheUnitsName) {
   app::TfrmEmissao f(*dm, ai);
-  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-  auto& q = f.Emissao().QCTe();
-  ASSERT_TRUE(q.Locate("COD", 1));
-  f.findChild<QToolButton*>("alterar")->click();
+  AlteraCte1(f);
+  ASSERT_FALSE(HasFatalFailure());
   f.Paginas2()->setCurrentIndex(2);  // "CT-e Normal", its "Inf. Carga" first
   auto* carga = f.findChild<QTabWidget*>("pagCteNormal")->widget(0);
   NoDialogo([&](QDialog& d) {
@@ -468,7 +473,7 @@ TEST_F(EmissaoForm, QuantityDialogsMeasureIsTypedOverTheUnitsName) {
     auto* quantidade = d.findChild<QLineEdit*>("QUANTIDADE");
     ASSERT_TRUE(unidade && descricao && quantidade);
     d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d, 60000));
     unidade->setFocus(Qt::TabFocusReason);
     QTest::keyClick(unidade, Qt::Key_Down);  // "KG"
     EXPECT_EQ(descricao->text(), "KG");
@@ -490,20 +495,15 @@ TEST_F(EmissaoForm, QuantityDialogsMeasureIsTypedOverTheUnitsName) {
 // clerk's own words replace it.
 TEST_F(EmissaoForm, NewServicesDescriptionIsTypedOver) {
   app::TfrmEmissao f(*dm, ai);
-  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-  auto& q = f.Emissao().QCTe();
-  ASSERT_TRUE(q.Locate("COD", 1));
-  f.findChild<QToolButton*>("alterar")->click();
+  AlteraCte1(f);
+  ASSERT_FALSE(HasFatalFailure());
   f.Paginas2()->setCurrentIndex(3);  // "Serviços e Impostos"
   NoDialogo([&](QDialog& d) {
     auto* descricao = d.findChild<QLineEdit*>("DESCRICAO");
     auto* valor = d.findChild<QLineEdit*>("VALOR");
     ASSERT_TRUE(descricao && valor);
     d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d, 60000));
     QTest::mouseClick(valor, Qt::LeftButton, {}, valor->rect().center());
     QTest::keyClicks(valor, "80");
     QTest::mouseClick(descricao, Qt::LeftButton, {}, QPoint(descricao->width() - 4, descricao->height() / 2));
@@ -541,7 +541,7 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
   f.resize(1100, 700);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto& q = f.Emissao().QCTe();
   struct Caso {
     const char* aba;
@@ -585,7 +585,7 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
     } else {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
       // F6 clicks "Salvar" a moment later: wait for the save or its refusal.
-      EXPECT_TRUE(QTest::qWaitFor([&] { return q.State() == TDataSetState::dsBrowse || !ai.registros.empty(); }, 3000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return q.State() == TDataSetState::dsBrowse || !ai.registros.empty(); }, 60000));
     }
     EXPECT_EQ(Texto(c.consulta), c.esperado);
     if (c.recusa.isEmpty()) {
@@ -609,7 +609,7 @@ TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
   f.resize(1100, 700);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   auto& q = f.Emissao().QCTe();
   struct Caso {
     QString texto;

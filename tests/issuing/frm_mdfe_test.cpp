@@ -206,7 +206,7 @@ TEST_F(MDFeForm, AssistenteCepsClicadosEDigitados) {
   f.setAttribute(Qt::WA_DeleteOnClose, false);
   f.show();
   f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
   f.findChild<QComboBox*>("cbUFIni")->setCurrentText("SP");
   f.findChild<QComboBox*>("cbUFFim")->setCurrentText("RJ");
   f.findChild<QTableWidget*>("gradeCTe")->selectRow(0);

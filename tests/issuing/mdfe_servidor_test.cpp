@@ -3,8 +3,7 @@
 #include <set>
 #include <sstream>
 
-#include "estacoes.h"
-#include "issuing_fixture.h"
+#include "banco_servidor.h"
 
 namespace {
 
@@ -35,22 +34,12 @@ Resultado DuasEstacoes(test_support::FirebirdServer& server, const platform::db:
 }  // namespace
 
 TEST(MDFeNoServidor, AssistentesSimultaneosENumeracao) {
-  test_support::FirebirdProcess::Instance();
-  test_support::FirebirdServer server;
-  ASSERT_TRUE(server.Start()) << server.Why();
-  auto p = data_test::NewDatabaseFromReference(server.DataFolder());
-  p.server = server.Host();
-  data_test::ScriptedUI ui;
-  data::TDM dm(server.DataFolder(), ui);
-  dm.Conectar(issuing_test::ComoSysdba(server, p));
-  auto exec = [&](const std::string& sql) {
-    dm.TRPrinc().Run([&] { issuing_test::TQuery(dm.TRPrinc(), sql).ExecSQL(); });
-  };
-  auto valor = [&](const std::string& sql) {
-    issuing_test::TQuery q(dm.TRAux(), sql);
-    q.Open();
-    return q.Field(0).AsInteger();
-  };
+  issuing_test::TBancoNoServidor banco;
+  ASSERT_TRUE(banco.Abre()) << banco.Why();
+  auto& server = banco.server;
+  const auto& p = banco.p;
+  auto exec = [&](const std::string& sql) { banco.Exec(sql); };
+  auto valor = [&](const std::string& sql) { return banco.Valor(sql); };
 
   const Resultado w = DuasEstacoes(server, p, "gravar", 10);
   EXPECT_TRUE(w.erros.empty()) << w.erros;

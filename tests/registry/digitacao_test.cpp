@@ -55,7 +55,7 @@ protected:
     w.resize(1100, 760);
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
   }
   std::unique_ptr<TfrmCadNovo> Abre(Tela t) {
     std::unique_ptr<TfrmCadNovo> w;

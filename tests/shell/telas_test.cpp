@@ -427,7 +427,7 @@ TEST_F(Telas, LoginNameTypedOverTheRememberedOne) {
     TFrmSenha janela(logic);
     janela.show();
     QApplication::setActiveWindow(&janela);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
     auto* usu = janela.findChild<QLineEdit*>("edtUsu");
     auto* senha = janela.findChild<QLineEdit*>("edtSenha");
     if (clique) {

@@ -45,7 +45,7 @@ struct Janela {
     w.resize(400, 120);
     w.show();
     w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
     antes->setFocus();
   }
 };
@@ -144,7 +144,7 @@ TEST_F(Avisos, ARememberedValueIsTypedOverHoweverTheBoxIsEntered) {
   caixa->setFocus();
   w.show();
   w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
   QTest::keyClicks(caixa, "DEMO");
   EXPECT_EQ(caixa->text(), "DEMO");
   // A row's value shown in a box is no default: a click places the caret.

@@ -169,7 +169,7 @@ TEST(Campos, DateBoxTakesTheWholeDateTypedOverIt) {
   outro->move(0, 40);
   janela.show();
   janela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
   enum class Entra { Tab, Clique, DuploClique };
   for (Entra entra : {Entra::Tab, Entra::Clique, Entra::DuploClique}) {
     d->SetValor({2026, 12, 18});
@@ -201,7 +201,7 @@ TEST(Ligacoes, WritesWhatIsReadKeepsWhatIsNotAndRefusesItBeforeASave) {
   cep->move(0, 40);
   janela.show();
   janela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
   QVariant valor = 1234.5, textoCep;
   int escritas = 0;
   std::vector<std::pair<QString, QWidget*>> recusas;

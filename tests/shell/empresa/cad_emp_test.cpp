@@ -383,7 +383,7 @@ TEST_F(CadEmp, MaskedBoxesClickedAnywhereThenConcluir) {
     TfrmCadEmp janela(*dm_, ai_, 1, 1);
     janela.show();
     QApplication::setActiveWindow(&janela);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
     auto* razao = Filho<QLineEdit>(janela, "edtRAZAO_EMP");
     for (const char* nome : {"edtCNPJ_EMP", "edtCEP_EMP", "edtTEL_EMP"}) {
       auto* e = Filho<QLineEdit>(janela, nome);

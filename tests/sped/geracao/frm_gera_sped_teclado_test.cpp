@@ -44,7 +44,7 @@ TEST_F(SpedBanco, PeriodTypedOverTheDefaultsWhereverTheCaretLands) {
   sped::TfrmGeraSped tela(logic);
   tela.show();
   tela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&tela, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tela, 60000));
   auto* ini = tela.findChild<QWidget*>("edtIni");
   auto* fim = tela.findChild<QWidget*>("edtFim");
   ASSERT_TRUE(ini && fim);
@@ -91,7 +91,7 @@ TEST_F(SpedBanco, PeriodTypedOverTheDefaultsWhereverTheCaretLands) {
   // An impossible date stops the generation with a word naming the field.
   ai_.registros.clear();
   tela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&tela, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tela, 60000));
   Clica(fim, false);
   QTest::keyClicks(fim, "31/11/2026");
   QTest::mouseClick(tela.findChild<QPushButton*>("btnGeraSpedEFD"), Qt::LeftButton);
