@@ -36,6 +36,14 @@ protected:
     f.CTeOS().Acoes = l->Acoes;
     f.CTeOS().SetAcesso([this](std::string_view, std::string_view) { return permitido; });
   }
+  // Bound as above, shown at a clerk's size, and active.
+  void Mostra(app::TfrmCTeOS& f) {
+    Liga(f);
+    f.resize(1280, 760);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  }
 };
 
 TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
@@ -188,20 +196,13 @@ TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
   l.cancelarClick();
 }
 
-}  // namespace
-
-namespace {
-
 // The value boxes typed as a clerk types them: Brazilian numbers reach the
 // row; letters or more digits than the document takes are refused with a
 // message naming the box, and nothing of them reaches the row.
 TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
   app::TfrmCTeOS f(*dm, ai);
-  Liga(f);
-  f.resize(1280, 760);
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
   auto& q = f.CTeOS().QCTEOS();
   f.findChild<QToolButton*>("novo")->click();
   ASSERT_EQ(q.State(), TDataSetState::dsInsert);
@@ -245,10 +246,6 @@ TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
   q.Cancel();
 }
 
-}  // namespace
-
-namespace {
-
 void Clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 }  // namespace
@@ -257,11 +254,8 @@ void Clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().cent
 // typed over it, "Salvar" clicked (or F6) with the caret still there.
 TEST_F(CTeOSForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
   app::TfrmCTeOS f(*dm, ai);
-  Liga(f);
-  f.resize(1280, 760);
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
   auto& q = f.CTeOS().QCTEOS();
   struct Caso {
     const char* caixa;
@@ -314,11 +308,8 @@ TEST_F(CTeOSForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
 // once: the choice is stored, as when the list is left first.
 TEST_F(CTeOSForm, ANameTypedWholeIntoAListIsTheChoiceAtTheSave) {
   app::TfrmCTeOS f(*dm, ai);
-  Liga(f);
-  f.resize(1280, 760);
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
   auto& q = f.CTeOS().QCTEOS();
   ASSERT_TRUE(q.Locate("COD", 1));
   QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);

@@ -314,6 +314,14 @@ void QuandoAberto(std::function<void(QDialog&)> passo,
   });
 }
 
+// The window shown with every access granted, and active.
+void Mostra(app::TfrmEmissao& f) {
+  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+}
+
 }  // namespace
 
 // The value boxes typed as a clerk types them: "8.500" is eight thousand
@@ -321,11 +329,9 @@ void QuandoAberto(std::function<void(QDialog&)> passo,
 TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   app::TfrmEmissao f(*dm, ai);
-  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
   f.resize(1100, 700);
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
   f.findChild<QToolButton*>("novo")->click();
   ASSERT_EQ(q.State(), TDataSetState::dsInsert);
@@ -451,10 +457,8 @@ namespace {
 
 // The stored CT-e 1 opened for a change, its window active.
 void AlteraCte1(app::TfrmEmissao& f) {
-  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  Mostra(f);
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(f.Emissao().QCTe().Locate("COD", 1));
   f.findChild<QToolButton*>("alterar")->click();
 }
@@ -537,11 +541,9 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   Exec("update CTE set CARGA_VALOR = 1234.5, DATA_PREVISTA_ENTREGA = '2026-12-18' where COD = 1");
   app::TfrmEmissao f(*dm, ai);
-  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
   f.resize(1100, 700);
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
   struct Caso {
     const char* aba;
@@ -605,11 +607,9 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
 TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   app::TfrmEmissao f(*dm, ai);
-  f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
   f.resize(1100, 700);
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
   struct Caso {
     QString texto;

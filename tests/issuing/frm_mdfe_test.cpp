@@ -34,6 +34,30 @@ protected:
     QApplication::processEvents();
     w.grab().save(QString::fromUtf8(pasta) + "/mdfe_" + nome + ".png");
   }
+  std::vector<int32_t> enviados;  // what the wizard handed over to be sent
+  // The wizard shown and active, what it sends kept in `enviados`.
+  void Mostra(app::TfrmNovoMDFe& f) {
+    f.Logica().EnviaMDFe = [this](int32_t c) {
+      enviados.push_back(c);
+      return false;
+    };
+    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  }
+  // Shown, and past its first step from SP to RJ with the first CT-e: on the
+  // load's step, the first vehicle chosen.
+  void NaCarga(app::TfrmNovoMDFe& f) {
+    Mostra(f);
+    if (HasFatalFailure()) return;
+    f.findChild<QComboBox*>("cbUFIni")->setCurrentText("SP");
+    f.findChild<QComboBox*>("cbUFFim")->setCurrentText("RJ");
+    f.findChild<QTableWidget*>("gradeCTe")->selectRow(0);
+    QTest::keyClick(&f, Qt::Key_F6);
+    ASSERT_EQ(f.Logica().Pagina(), 1);
+    f.findChild<QComboBox*>("cbVeiculo")->setCurrentIndex(1);
+  }
 };
 
 TEST_F(MDFeForm, JanelaMostraStatusTravaEAbas) {
@@ -41,9 +65,9 @@ TEST_F(MDFeForm, JanelaMostraStatusTravaEAbas) {
        "COD_COND, CARGA_VALOR) values (2, 1, 1, 41, 1, 1, 'SP', 'PR', 1, 1, 2500)");
   app::TfrmCadMDFe f(*dm, ai);
   f.CadMDFe().SetAcesso([](std::string_view, std::string_view) { return true; });
-  int enviados = 0;
+  int envios = 0;
   f.CadMDFe().EnviaMDFe = [&](int) {
-    ++enviados;
+    ++envios;
     return false;
   };
   f.resize(1200, 720);
@@ -74,7 +98,7 @@ TEST_F(MDFeForm, JanelaMostraStatusTravaEAbas) {
   EXPECT_EQ(status->text(), "Não Enviada");
   EXPECT_TRUE(alterar->isEnabled());
   f.findChild<QPushButton*>("btnValidar")->click();
-  EXPECT_EQ(enviados, 1);
+  EXPECT_EQ(envios, 1);
   alterar->click();
   ASSERT_EQ(q.State(), TDataSetState::dsEdit);
   auto* abas = f.Detalhes();
@@ -96,15 +120,8 @@ TEST_F(MDFeForm, JanelaMostraStatusTravaEAbas) {
 
 TEST_F(MDFeForm, AssistentePassoAPasso) {
   app::TfrmNovoMDFe f(*dm);
-  std::vector<int32_t> enviados;
-  f.Logica().EnviaMDFe = [&](int32_t c) {
-    enviados.push_back(c);
-    return false;
-  };
-  f.setAttribute(Qt::WA_DeleteOnClose, false);
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
   auto* passo = f.findChild<QLabel*>("lblPasso");
   EXPECT_EQ(passo->text(), "Passo 1/3 - Selecione os CTe para o estado Desejado");
   EXPECT_FALSE(f.findChild<QPushButton*>("btnVoltar")->isEnabled());
@@ -154,22 +171,8 @@ TEST_F(MDFeForm, AssistentePassoAPasso) {
 // letters stop the step with a message naming the box.
 TEST_F(MDFeForm, AssistenteLeQuantidadeEValorDigitados) {
   app::TfrmNovoMDFe f(*dm);
-  std::vector<int32_t> enviados;
-  f.Logica().EnviaMDFe = [&](int32_t c) {
-    enviados.push_back(c);
-    return false;
-  };
-  f.setAttribute(Qt::WA_DeleteOnClose, false);
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
-  f.findChild<QComboBox*>("cbUFIni")->setCurrentText("SP");
-  f.findChild<QComboBox*>("cbUFFim")->setCurrentText("RJ");
-  auto* grade = f.findChild<QTableWidget*>("gradeCTe");
-  grade->selectRow(0);
-  QTest::keyClick(&f, Qt::Key_F6);
-  ASSERT_EQ(f.Logica().Pagina(), 1);
-  f.findChild<QComboBox*>("cbVeiculo")->setCurrentIndex(1);
+  NaCarga(f);
+  ASSERT_FALSE(HasFatalFailure());
   auto digita = [](QLineEdit* e, const char* t) {
     e->setFocus();
     e->selectAll();
@@ -198,21 +201,8 @@ TEST_F(MDFeForm, AssistenteLeQuantidadeEValorDigitados) {
 TEST_F(MDFeForm, AssistenteCepsClicadosEDigitados) {
   app::TLigaAvisos avisos(ai);
   app::TfrmNovoMDFe f(*dm);
-  std::vector<int32_t> enviados;
-  f.Logica().EnviaMDFe = [&](int32_t c) {
-    enviados.push_back(c);
-    return false;
-  };
-  f.setAttribute(Qt::WA_DeleteOnClose, false);
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
-  f.findChild<QComboBox*>("cbUFIni")->setCurrentText("SP");
-  f.findChild<QComboBox*>("cbUFFim")->setCurrentText("RJ");
-  f.findChild<QTableWidget*>("gradeCTe")->selectRow(0);
-  QTest::keyClick(&f, Qt::Key_F6);
-  ASSERT_EQ(f.Logica().Pagina(), 1);
-  f.findChild<QComboBox*>("cbVeiculo")->setCurrentIndex(1);
+  NaCarga(f);
+  ASSERT_FALSE(HasFatalFailure());
   auto* carga = f.findChild<QLineEdit*>("edtCepCarga");
   auto* descarga = f.findChild<QLineEdit*>("edtCepDescarga");
   QTest::mouseClick(carga, Qt::LeftButton, {}, QPoint(carga->width() - 4, carga->height() / 2));

@@ -77,6 +77,20 @@ protected:
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
+  // The trips' window with vehicle 1 and cost centre 1 on file, a new trip
+  // started and its origin and destination chosen from their lists.
+  std::unique_ptr<TfrmCadNovo> NovaViagem() {
+    Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+    Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO) VALUES (1, '302003', 'PEDAGIO')");
+    auto janela = Abre(Tela::Viagem);
+    QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+    for (const char* nome : {"cbOrigem", "cbDestino"}) {
+      auto* c = janela->findChild<QComboBox*>(nome);
+      c->setFocus();
+      QTest::keyClick(c, Qt::Key_Down);
+    }
+    return janela;
+  }
 };
 
 TEST_F(Teclado, WhatIsTypedIsWhatIsSaved) {
@@ -163,16 +177,8 @@ TEST_F(Teclado, TripDatesAndEntryNumbersOnACLocale) {
     ~Devolve() { QLocale::setDefault(antes); }
   } devolve;
   QLocale::setDefault(QLocale::c());
-  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
-  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO) VALUES (1, '302003', 'PEDAGIO')");
-  auto janela = Abre(Tela::Viagem);
+  auto janela = NovaViagem();
   auto& v = static_cast<TfrmCadViagem&>(*janela).Viagem();
-  QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
-  for (const char* nome : {"cbOrigem", "cbDestino"}) {
-    auto* c = janela->findChild<QComboBox*>(nome);
-    c->setFocus();
-    QTest::keyClick(c, Qt::Key_Down);
-  }
   Digita(*janela, {"edtDataSaida", "01/02/2026"});
   Digita(*janela, {"edtDATA_RETORNO", "19122026"});
   Digita(*janela, {"edtVeiculo", "1"});
@@ -282,16 +288,8 @@ TEST_F(Teclado, SalvarRightAfterTypingReadsTheBoxStillBeingTyped) {
 // typed or refused with the field's name, never cut to the box's limit or
 // read as its last readable part; "Salvar" is clicked right after typing.
 TEST_F(Teclado, TripEntryNumbersAreStoredAsTypedOrRefused) {
-  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
-  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO) VALUES (1, '302003', 'PEDAGIO')");
-  auto janela = Abre(Tela::Viagem);
+  auto janela = NovaViagem();
   auto& v = static_cast<TfrmCadViagem&>(*janela).Viagem();
-  QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
-  for (const char* nome : {"cbOrigem", "cbDestino"}) {
-    auto* c = janela->findChild<QComboBox*>(nome);
-    c->setFocus();
-    QTest::keyClick(c, Qt::Key_Down);
-  }
   Digita(*janela, {"edtVeiculo", "1"});
   QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
   ASSERT_EQ(v.QViagem().State(), platform::db::TDataSetState::dsBrowse) << Ultima();
