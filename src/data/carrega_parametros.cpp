@@ -5,6 +5,7 @@
 
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "data/pastas_documentos.h"
 #include "data/senhas.h"
 #include "dfe/ssl/facade.h"
 #include "platform/util/datetime.h"
@@ -22,15 +23,6 @@ namespace u = platform::util;
 
 constexpr const char* kFormatoAlerta = "%TAGNIVEL%|%ID%|%TAG%|%DESCRICAO%|%MSG%";
 constexpr const char* kSistema = "Sistema: Controle de Conhecimentos Halvorin Automação";
-
-// The company's folder name: the CNPJ with blanks as "_" and no accents,
-// reduced to a single safe folder name so it never leaves the base folder.
-std::string PastaEmpresa(const std::string& cnpj) {
-  std::string nome = u::TiraAcentos(u::Trim(cnpj));
-  for (char& c : nome)
-    if (c == ' ') c = '_';
-  return u::SafeFileName(nome);
-}
 
 // `base` combined with a relative part.
 std::string Junta(const std::string& base, const std::string& parte) { return u::PathWithDelim(base) + parte; }
@@ -102,12 +94,10 @@ void TDM::AplicaParametros(bool CTEOS) {
   const dfe::TpcnTipoAmbiente ambienteCTe = ambiente(Codigo(q, "AMBIENTE", 1, "Ambiente do CT-e"));
   const dfe::TpcnTipoAmbiente ambienteMDFe = ambiente(Codigo(q, "MDFE_HAMBIENTE", 1, "Ambiente do MDF-e"));
 
-  const std::string pastaEmpresa = PastaEmpresa(sCNPJEmpresa);
-  // Without a base folder the document folders lie beside the program, not
-  // wherever the process was started from.
-  const std::string base = texto("PASTA_BASE").empty() ? programFolder_ : texto("PASTA_BASE");
-  const std::string baseCTe = Junta(base, pastaEmpresa + "/CTe");
-  const std::string baseMDFe = Junta(base, pastaEmpresa + "/MDFe");
+  // The same folders every reader looks in.
+  const TPastasDocumentos pastas = PastasDocumentos(texto("PASTA_BASE"), programFolder_, sCNPJEmpresa);
+  const std::string& baseCTe = pastas.cte;
+  const std::string& baseMDFe = pastas.mdfe;
   const std::string uf = texto("EST_EMP");
   const std::string senha = u::Trim(LeSegredo(ChaveInstalacao(), q.FieldByName("SENHA").AsString()));
   const std::string serie = texto("CERTIFICADO_SERIE");

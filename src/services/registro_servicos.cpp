@@ -7,6 +7,7 @@
 
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "data/pastas_documentos.h"
 #include "platform/db/dataset.h"
 #include "platform/db/local_config.h"
 #include "platform/ui/tabbed_mdi_area.h"
@@ -80,22 +81,25 @@ public:
   TOrigensXML Origens() {
     TOrigensXML o;
     o.cnpj = data::sCNPJEmpresa;
+    std::string base;
     try {
       platform::db::TDataSet& q = data::DM->QParametros();
       q.Close();
       q.ParamByName("COD_EMP") = data::iEmp;
       q.Open();
-      if (!q.Eof()) o.base = q.FieldByName("PASTA_BASE").AsString();
+      if (!q.Eof()) base = q.FieldByName("PASTA_BASE").AsString();
       q.Close();
     } catch (const std::exception&) {
     }
+    // The folders the parameter load gives the components, whichever folder
+    // the program was started from.
+    const data::TPastasDocumentos pastas = data::PastasDocumentos(base, data::DM->ProgramFolder(), o.cnpj);
+    o.base = pastas.base;
     o.pathCTe = data::DM->CTe().Configuracoes().Arquivos().PathCTe;
     o.pathMDFe = data::DM->MDFe().Configuracoes().Arquivos().PathMDFe;
-    // Before the first parameter load the components have no folders yet: the
-    // ones that load would give them.
-    const std::filesystem::path empresa = std::filesystem::path(o.base) / PastaEmpresa(o.cnpj);
-    if (o.pathCTe.empty()) o.pathCTe = (empresa / "CTe" / "Transmitidas").string();
-    if (o.pathMDFe.empty()) o.pathMDFe = (empresa / "MDFe" / "Transmitidas").string();
+    // Before the first parameter load the components have no folders yet.
+    if (o.pathCTe.empty()) o.pathCTe = pastas.cte + "/Transmitidas";
+    if (o.pathMDFe.empty()) o.pathMDFe = pastas.mdfe + "/Transmitidas";
     return o;
   }
 

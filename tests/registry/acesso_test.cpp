@@ -144,7 +144,7 @@ TEST_F(Usuarios, GroupCodeBoxAndPresets) {
   EXPECT_EQ(Ultima(), "INFO|Atenção|Grupo não cadastrado!");
   EXPECT_TRUE(t.edtGrupoExit("1"));
   ai_.respostas = {true};
-  t.edtSMTP_EMAILExit("faturamento@gmail.com");
+  t.CarregaConfiguracaoPadrao("faturamento@gmail.com");
   EXPECT_EQ(Ultima(), "PERGUNTA|Configuração de Email|Carregar configuração padrão?");
   auto& u = t.QUsuario();
   EXPECT_EQ(u.FieldByName("SMTP").AsString(), "smtp.gmail.com");
@@ -152,10 +152,10 @@ TEST_F(Usuarios, GroupCodeBoxAndPresets) {
   EXPECT_EQ(u.FieldByName("PROTOCOLOSSL").AsInteger(), 1);
   t.gravarClick();
   ai_.registros.clear();
-  t.edtSMTP_EMAILExit("faturamento@gmail.com");  // unchanged: nothing asked
+  t.CarregaConfiguracaoPadrao("  ");  // no address: nothing asked
   EXPECT_TRUE(ai_.registros.empty());
   ai_.respostas = {false};
-  t.edtSMTP_EMAILExit("x@outlook.com");
+  t.CarregaConfiguracaoPadrao("x@outlook.com");
   EXPECT_EQ(u.FieldByName("SMTP").AsString(), "smtp.gmail.com");  // "Não" changes nothing
   // A test without "@" in the return address sends nothing.
   bool enviou = false;

@@ -256,6 +256,64 @@ TEST_F(Telas, UserScreenPasswordsAndTheCompanyShownAtNovo) {
   EXPECT_TRUE(data::ConfereSenha("nova1234", Valor("SELECT SENHA_USU FROM USUARIO WHERE COD_USU = " + cod)));
 }
 
+// The sending account typed across its boxes with keys and Tab, as a clerk
+// does, and "gravar" clicked right after: nothing is asked while he types, so
+// no key falls into a question and every box keeps what was typed. The
+// defaults come only from their button, which Tab passes by.
+TEST_F(Telas, UserScreenMailPageKeepsWhatIsTypedAndAsksOnlyByItsButton) {
+  TfrmCadUsuario janela(*dm_, ai_);
+  janela.setAttribute(Qt::WA_DeleteOnClose, false);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  EXPECT_TRUE(Linhas(Filho<QTableView>(janela, "VisualizaConsulta"), 2));
+  QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
+  auto* nome = Filho<QLineEdit>(janela, "edtNOME_USU");
+  QTest::mouseClick(nome, Qt::LeftButton, {}, nome->rect().center());
+  QTest::keyClicks(nome, "BRUNO");
+  auto* senha = Filho<QLineEdit>(janela, "edtSenha");
+  QTest::mouseClick(senha, Qt::LeftButton, {}, senha->rect().center());
+  QTest::keyClicks(senha, "abc12345");
+  auto* grupo = Filho<QLineEdit>(janela, "edtGrupo");
+  QTest::mouseClick(grupo, Qt::LeftButton, {}, grupo->rect().center());
+  QTest::keyClicks(grupo, "2");
+  ai_.registros.clear();
+  auto* email = Filho<QLineEdit>(janela, "edtSMTP_EMAIL");
+  QTest::mouseClick(email, Qt::LeftButton, {}, email->rect().center());
+  QTest::keyClicks(email, "walkb@demo.local");
+  const std::pair<const char*, const char*> seguintes[] = {{"edtRemetente", "Clerk da Silva Transportes"},
+                                                           {"edtSMTP_HOST", "smtp.demo.local"},
+                                                           {"edtEmailRetorno", "retorno@demo.local"},
+                                                           {"edtSMTP_PORTA", "465"}};
+  for (const auto& [caixa, texto] : seguintes) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->objectName().toStdString(), caixa);
+    QTest::keyClicks(w, QString::fromUtf8(texto));
+  }
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  auto& u = janela.Usuario().QUsuario();
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  ASSERT_EQ(u.State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  const std::string onde = " FROM USUARIO WHERE NOME_USU = 'BRUNO'";
+  EXPECT_EQ(Valor("SELECT EMAIL || '|' || REMETENTE || '|' || SMTP || '|' || EMAIL_RETORNO || '|' || PORTA" + onde),
+            "walkb@demo.local|Clerk da Silva Transportes|smtp.demo.local|retorno@demo.local|465");
+
+  // Asked for by the button and confirmed: the defaults of an address no
+  // preset knows, over the typed port.
+  QTest::mouseClick(Filho<QToolButton>(janela, "alterar"), Qt::LeftButton);
+  ASSERT_EQ(u.State(), TDataSetState::dsEdit);
+  ai_.respostas = {true};
+  auto* padrao = Filho<QPushButton>(janela, "btnConfigPadrao");
+  QTest::mouseClick(padrao, Qt::LeftButton, {}, padrao->rect().center());
+  EXPECT_EQ(Ultima(), "PERGUNTA|Configuração de Email|Carregar configuração padrão?");
+  EXPECT_EQ(Filho<QLineEdit>(janela, "edtSMTP_PORTA")->text(), "587");
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  ASSERT_EQ(u.State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_EQ(Valor("SELECT PORTA || '|' || PROTOCOLOSSL || '|' || AUTENTICACAO" + onde), "587|1|1");
+}
+
 TEST_F(Telas, VehicleOwnerPanelFollowsTheCheckBox) {
   TfrmCadVeiculos janela(*dm_, ai_);
   janela.setAttribute(Qt::WA_DeleteOnClose, false);

@@ -144,30 +144,67 @@ protected:
   services::TConfigServicos cfg_;
 };
 
+// Typed across with keys and Tab, as a clerk does, and saved right after:
+// leaving "Email" asks nothing, so no key falls into a question and every box
+// keeps what was typed; the defaults come only from their button.
 TEST_F(FormsDb, SettingsWindowBindsItsBoxesAndSaves) {
   {
     services::TfrmConfigEmail f(*dm_, ui_, cfg_, {});
     f.show();
-    QTest::keyClicks(Filho<QLineEdit>(f, "edtSMTP_HOST"), "smtp.webmailmark.test");
-    ui_.respostas = {false};  // no defaults
+    QApplication::setActiveWindow(&f);
+    auto* host = Filho<QLineEdit>(f, "edtSMTP_HOST");
+    QTest::mouseClick(host, Qt::LeftButton, {}, host->rect().center());
+    QTest::keyClicks(host, "smtp.webmailmark.test");
+    QTest::keyClick(host, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "465");
     auto* email = Filho<QLineEdit>(f, "edtSMTP_EMAIL");
-    email->setFocus();
+    QTest::mouseClick(email, Qt::LeftButton, {}, email->rect().center());
     QTest::keyClicks(email, "emissor@webmail.test");
     EXPECT_EQ(Filho<QLineEdit>(f, "edtSMTP_USUARIO")->text().toStdString(), "emissor@webmail.test");
-    QTest::keyClick(email, Qt::Key_Return);  // leaving the box: the defaults are offered
+    const std::pair<const char*, const char*> seguintes[] = {{"edtSMTP_NOME", "Clerk da Silva Transportes"},
+                                                             {"edtSMTP_USUARIO", "emissor"},
+                                                             {"edtSMTP_SENHA", "segredo"},
+                                                             {"edtSMTP_ASSUNTO", "CT-e da empresa"},
+                                                             {"edtSMTP_MEN", "Segue o documento."}};
+    for (const auto& [caixa, texto] : seguintes) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* w = QApplication::focusWidget();
+      ASSERT_NE(w, nullptr);
+      ASSERT_EQ(w->objectName().toStdString(), caixa);
+      QTest::keyClicks(w, QString::fromUtf8(texto));
+    }
+    EXPECT_TRUE(ui_.registros.empty()) << ui_.registros.back().texto;
+    Foto(f, "frmConfigEmail");
+    auto* salvar = Filho<QPushButton>(f, "cxButton3");
+    QTest::mouseClick(salvar, Qt::LeftButton, {}, salvar->rect().center());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_TRUE(ui_.registros.empty());
+  }
+  {
+    data::TConfigEmail c = dm_->ConfigurarEmail();
+    EXPECT_EQ(c.porta, 465);
+    EXPECT_EQ(c.nomeRemetente, "Clerk da Silva Transportes");
+    EXPECT_EQ(c.usuario, "emissor");
+    EXPECT_EQ(c.assunto, "CT-e da empresa");
+  }
+  // The button asks, and "Sim" loads the defaults over the typed port.
+  {
+    services::TfrmConfigEmail f(*dm_, ui_, cfg_, {});
+    f.show();
+    ui_.respostas = {true};
+    auto* padrao = Filho<QPushButton>(f, "btnConfigPadrao");
+    QTest::mouseClick(padrao, Qt::LeftButton, {}, padrao->rect().center());
     ASSERT_FALSE(ui_.registros.empty());
     EXPECT_EQ(ui_.registros.back().texto, "Carregar configuração padrão?");
-    QTest::keyClicks(Filho<QLineEdit>(f, "edtSMTP_SENHA"), "segredo");
-    auto* men = Filho<QPlainTextEdit>(f, "edtSMTP_MEN");
-    QTest::keyClicks(men, "Segue o documento.");
-    Foto(f, "frmConfigEmail");
+    EXPECT_EQ(Filho<QLineEdit>(f, "edtSMTP_PORTA")->text(), "587");
     QTest::mouseClick(Filho<QPushButton>(f, "cxButton3"), Qt::LeftButton);
     EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(dm_->ConfigurarEmail().porta, 587);
   }
   data::TConfigEmail c = dm_->ConfigurarEmail();
   EXPECT_EQ(c.host, "smtp.webmailmark.test");
   EXPECT_EQ(c.remetente, "emissor@webmail.test");
-  EXPECT_EQ(c.usuario, "emissor@webmail.test");
+  EXPECT_EQ(c.usuario, "emissor");
   EXPECT_EQ(c.senha, "segredo");
   EXPECT_EQ(c.mensagem, "Segue o documento.");
 

@@ -230,7 +230,11 @@ TEST(TelaBackupXML, GenerateButtonWritesTheChosenMonth) {
   Foto(w, "backup_xml");
   w.findChild<QPushButton*>("btnBackup")->click();
   EXPECT_EQ(Entradas(e.destino + "202403_XML.zip"), std::vector<std::string>{chave + "-cte.xml"});
-  EXPECT_EQ(ai.Textos(), std::vector<std::string>{std::string(services::kBackupXMLConcluido)});
+  const std::string onde = dir.path + "/base/11222333000181";
+  EXPECT_EQ(ai.Textos(), std::vector<std::string>{std::string(services::kBackupXMLConcluido) +
+                                                  "\r202403_XML.zip: 1 XML de documentos e 0 XML de eventos"
+                                                  "\rNenhum XML de evento de cancelamento do mês foi encontrado em " +
+                                                  onde + "\rNenhum PDF do mês foi encontrado em " + onde});
   e.xml = e.pdf = false;
   w.DefineEscolha(e);
   w.findChild<QPushButton*>("btnBackup")->click();
@@ -342,6 +346,71 @@ TEST_F(MenuServicos, XmlArchiveMailGoesToTheSendingWindow) {
   EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Segue em anexo o backup do XML referente ao mes de MARCO/2024.")))
       << mensagem.toStdString();
   EXPECT_EQ(anexos, 1);
+}
+
+// "Backup XML" of a company without a base folder, the program started from
+// another folder than its own: the month's documents, their cancellation and
+// their prints lie beside the program, where the parameter load put them, and
+// the end message says what each archive took and which kind found nothing.
+TEST_F(MenuServicos, XmlArchiveOfTheProgramFolderFromAnotherFolder) {
+  test_support::TempDir outra;
+  struct Volta {
+    fs::path antes = fs::current_path();
+    ~Volta() { fs::current_path(antes); }
+  } volta;
+  fs::current_path(outra.path);
+  dm_->TRPrinc().Run([&] {
+    platform::db::TQuery(dm_->TRPrinc(), "UPDATE PARAMETROS_CTE SET PASTA_BASE = NULL WHERE COD_EMP = 1").ExecSQL();
+  });
+  ASSERT_TRUE(dm_->CarregaParametros(false)) << (ai_.Textos().empty() ? "" : ai_.Textos().back());
+  const fs::path cte = fs::path(pasta_) / "11222333000181" / "CTe";
+  ASSERT_TRUE(fs::is_directory(cte / "PDFs"));
+  const std::string chave = "3524031122233300018157001000000001100000000" "1";
+  const std::string xml = chave + "-cte.xml", evento = "110111" + chave + "001-procEventoCTe.xml",
+                    pdf = chave + "-cte.pdf";
+  auto poe = [](const fs::path& p) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << p.filename().string();
+  };
+  poe(cte / "Transmitidas/CTe/202403/CTe" / xml);
+  poe(cte / "Eventos/CTe/202403/Evento/Cancelamento" / evento);
+  poe(cte / "PDFs" / pdf);
+
+  menu_->Executa(app::EntradaMenu::BackupXML);
+  TfrmBackupXML* w = nullptr;
+  for (QMdiSubWindow* s : menu_->Area()->subWindowList())
+    if (auto* x = qobject_cast<TfrmBackupXML*>(s->widget())) w = x;
+  ASSERT_NE(w, nullptr);
+  TEscolhaXML e = w->Escolha();
+  EXPECT_EQ(e.destino, (fs::path(pasta_) / "FISCAIS" / "XML").string() + "/");
+  e.mes = 3;
+  e.ano = 2024;
+  w->DefineEscolha(e);
+  const std::string empresa = (fs::path(pasta_) / "11222333000181").string();
+  struct Caso {
+    bool comPDF;
+    std::vector<std::string> xml, pdf;
+    std::string mensagem;
+  } casos[] = {
+      {true, {evento, xml}, {pdf},
+       "Backup Concluído!\r202403_XML.zip: 1 XML de documentos e 1 XML de eventos\r202403_PDF.zip: 1 PDF"},
+      {false, {evento, xml}, {},
+       "Backup Concluído!\r202403_XML.zip: 1 XML de documentos e 1 XML de eventos\rNenhum PDF do mês foi encontrado em " +
+           empresa},
+  };
+  for (const Caso& c : casos) {
+    if (!c.comPDF) fs::remove(cte / "PDFs" / pdf);
+    ai_.registros.clear();
+    auto* gerar = w->findChild<QPushButton*>("btnBackup");
+    QTest::mouseClick(gerar, Qt::LeftButton, {}, gerar->rect().center());
+    ASSERT_EQ(ai_.registros.size(), 1u) << c.mensagem;
+    EXPECT_EQ(ai_.registros[0].texto, c.mensagem);
+    EXPECT_EQ(Entradas(e.destino + "202403_XML.zip"), c.xml);
+    if (c.pdf.empty()) EXPECT_FALSE(fs::exists(e.destino + "202403_PDF.zip"));
+    else EXPECT_EQ(Entradas(e.destino + "202403_PDF.zip"), c.pdf);
+  }
+  // Nothing of it went to the folder the program was started from.
+  EXPECT_TRUE(fs::is_empty(outra.path));
 }
 
 TEST_F(MenuServicos, ExitStopsAndAwaitsTheLookupThreads) {

@@ -316,13 +316,11 @@ void TCadUsuarioLogic::LinkRolou() {
   edtDescEmpresa = l.FieldByName("RAZAO_EMP").AsString();
 }
 
-void TCadUsuarioLogic::edtSMTP_EMAILExit(const std::string& endereco) {
+void TCadUsuarioLogic::CarregaConfiguracaoPadrao(const std::string& endereco) {
   auto& u = QUsuario();
   if (!u.Active()) return;
   const std::string e = platform::util::Trim(endereco);
-  // The stored address, not the buffer the box already wrote to.
-  const std::string guardado = u.RecNo() >= 0 ? u.ValueAt(u.RecNo(), u.FieldIndex("EMAIL")).AsString() : std::string();
-  if (e.empty() || (u.State() != TDataSetState::dsInsert && e == guardado)) return;
+  if (e.empty()) return;
   if (!app::Mostra(AI(), Mensagem::CarregarConfiguracaoPadrao)) return;
   if (!Editando(u) && !Edita()) return;
   u.SetField("EMAIL", e);

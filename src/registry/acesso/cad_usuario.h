@@ -68,8 +68,10 @@ public:
   void btnCancItemClick();    // cancels the pending link
   void LinkRolou();           // moving in the links shows the current one
 
-  // Presets on leaving edtSMTP_EMAIL with a new address.
-  void edtSMTP_EMAILExit(const std::string& endereco);
+  // "Carregar configuração padrão": the presets of the address in
+  // edtSMTP_EMAIL, when the user confirms. Asked from a button, never on
+  // leaving the box, so the keys typed next never fall into the question.
+  void CarregaConfiguracaoPadrao(const std::string& endereco);
   // "Testar Conexão": false (nothing sent) for a return address without "@".
   std::function<void(const TEnvioTeste&)> EnviaTeste;  // the data module's mail component
   bool TestarConexao();

@@ -118,7 +118,16 @@ TfrmCadUsuario::TfrmCadUsuario(data::TDM& dm, app::IAskInform& ai, QWidget* pare
   Grupo("Email");
   auto* email = CampoTexto("EMAIL", "Email de Envio", 150);
   email->setObjectName("edtSMTP_EMAIL");
-  connect(email, &QLineEdit::editingFinished, this, [this, email] { logica_->edtSMTP_EMAILExit(email->text().toStdString()); });
+  // The defaults are asked for by a button: a question opened on leaving the
+  // box would take the keys the clerk goes on typing.
+  auto* padrao = Botao("btnConfigPadrao", "Carregar configuração padrão", pagina);
+  // Out of the Tab chain: a space typed after the address must not press it.
+  padrao->setFocusPolicy(Qt::NoFocus);
+  connect(padrao, &QPushButton::clicked, this, [this, email] {
+    logica_->CarregaConfiguracaoPadrao(email->text().toStdString());
+    Atualiza();
+  });
+  Linha({}, padrao);
   CampoTexto("REMETENTE", "Remetente", 100)->setObjectName("edtRemetente");
   CampoTexto("SMTP", "Servidor SMTP", 100)->setObjectName("edtSMTP_HOST");
   CampoTexto("EMAIL_RETORNO", "Email de Retorno", 150)->setObjectName("edtEmailRetorno");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "data/pastas_documentos.h"
 #include "platform/util/text.h"
 #include "platform/zip/zip.h"
 #include "services/backup/backup_segundo_plano.h"
@@ -64,13 +65,11 @@ void BuscaMeses(const fs::path& raiz, const std::string& mes, const fs::path& su
 
 std::string Yymm(const TEscolhaXML& e) { return AnoMes(e).substr(2); }
 
-}  // namespace
+fs::path PastaDaEmpresa(const TOrigensXML& o) { return fs::path(o.base) / data::PastaEmpresa(o.cnpj); }
 
-std::string PastaEmpresa(const std::string& cnpj) {
-  std::string s = platform::util::TiraAcentos(cnpj);
-  std::replace(s.begin(), s.end(), ' ', '_');
-  return s;
-}
+std::string Numero(size_t n) { return std::to_string(n); }
+
+}  // namespace
 
 std::string AnoMes(const TEscolhaXML& e) {
   std::string mm = std::to_string(e.mes);
@@ -118,21 +117,27 @@ bool TBackupXMLLogic::Confere(const TEscolhaXML& e) {
 }
 
 std::vector<fs::path> TBackupXMLLogic::ArquivosXML(const TEscolhaXML& e, const TOrigensXML& o) const {
-  std::vector<fs::path> r;
+  TXMLsDoMes m = XMLsDoMes(e, o);
+  m.documentos.insert(m.documentos.end(), m.eventos.begin(), m.eventos.end());
+  return m.documentos;
+}
+
+TBackupXMLLogic::TXMLsDoMes TBackupXMLLogic::XMLsDoMes(const TEscolhaXML& e, const TOrigensXML& o) const {
+  TXMLsDoMes r;
   if (!e.xml) return r;
   const std::string mes = AnoMes(e), yymm = Yymm(e);
-  const fs::path cte = fs::path(o.base) / PastaEmpresa(o.cnpj) / "CTe";
+  const fs::path cte = PastaDaEmpresa(o) / "CTe";
   // Folder names as the components write them: model, month, model again;
   // events under the month they were sent in, "Evento/Cancelamento", named
   // by event type, key and sequence.
   if (e.cte) {
-    if (!o.pathCTe.empty()) BuscaMeses(o.pathCTe, mes, "CTe", 2, yymm, r);
-    BuscaMeses(cte / "Eventos" / "CTe", {}, fs::path("Evento") / "Cancelamento", 8, yymm, r);
+    if (!o.pathCTe.empty()) BuscaMeses(o.pathCTe, mes, "CTe", 2, yymm, r.documentos);
+    BuscaMeses(cte / "Eventos" / "CTe", {}, fs::path("Evento") / "Cancelamento", 8, yymm, r.eventos);
   }
-  if (e.mdfe && !o.pathMDFe.empty()) BuscaMeses(o.pathMDFe, mes, {}, 2, yymm, r);
+  if (e.mdfe && !o.pathMDFe.empty()) BuscaMeses(o.pathMDFe, mes, {}, 2, yymm, r.documentos);
   if (e.cteos) {
-    if (!o.pathCTe.empty()) BuscaMeses(fs::path(o.pathCTe) / "CTeOS", mes, "CTeOS", 2, yymm, r);
-    BuscaMeses(cte / "Eventos" / "CTeOS", {}, fs::path("Evento") / "Cancelamento", 8, yymm, r);
+    if (!o.pathCTe.empty()) BuscaMeses(fs::path(o.pathCTe) / "CTeOS", mes, "CTeOS", 2, yymm, r.documentos);
+    BuscaMeses(cte / "Eventos" / "CTeOS", {}, fs::path("Evento") / "Cancelamento", 8, yymm, r.eventos);
   }
   return r;
 }
@@ -141,7 +146,7 @@ std::vector<fs::path> TBackupXMLLogic::ArquivosPDF(const TEscolhaXML& e, const T
   std::vector<fs::path> r;
   if (!e.pdf) return r;
   const std::string yymm = Yymm(e);
-  const fs::path empresa = fs::path(o.base) / PastaEmpresa(o.cnpj);
+  const fs::path empresa = PastaDaEmpresa(o);
   // The DACTE printer writes the CT-e and the CT-e OS into the one folder
   // "CTe/PDFs", both named by their key: the key's model (characters 21 and
   // 22, "67" for the CT-e OS) tells them apart.
@@ -174,7 +179,7 @@ bool TBackupXMLLogic::Gera(const TEscolhaXML& e, const TOrigensXML& o, bool avis
   if (!Confere(e)) return false;
   const std::string titulo(kCaptionBackupXML);
   if (mostraStatus_) mostraStatus_(true);
-  std::string falha;
+  std::string falha, resumo;
   try {
     std::error_code ec;
     fs::create_directories(e.destino, ec);
@@ -184,7 +189,11 @@ bool TBackupXMLLogic::Gera(const TEscolhaXML& e, const TOrigensXML& o, bool avis
       if (!fs::remove(a, rm) || rm)
         ai_.Informa(std::string(kErroDeletar) + (rm ? rm.message() : a), titulo);
     }
-    const std::vector<fs::path> xml = ArquivosXML(e, o), pdf = ArquivosPDF(e, o);
+    const TXMLsDoMes doMes = XMLsDoMes(e, o);
+    std::vector<fs::path> xml = doMes.documentos;
+    xml.insert(xml.end(), doMes.eventos.begin(), doMes.eventos.end());
+    const std::vector<fs::path> pdf = ArquivosPDF(e, o);
+    resumo = Resumo(e, o, doMes, pdf.size());
     RodaEmSegundoPlano(
         [&](const TEnviaLinha&) {
           auto grava = [&](const std::vector<fs::path>& arquivos, const char* tipo) {
@@ -206,11 +215,35 @@ bool TBackupXMLLogic::Gera(const TEscolhaXML& e, const TOrigensXML& o, bool avis
     return !ArquivosDoMes(e).empty();
   }
   if (ArquivosDoMes(e).empty()) {
-    ai_.Inform(std::string(kNadaEncontrado), titulo, data::TDialogKind::Info);
+    ai_.Inform(std::string(kNadaEncontrado) + resumo, titulo, data::TDialogKind::Info);
     return false;
   }
-  if (avisaConcluido) ai_.Inform(std::string(kBackupXMLConcluido), titulo, data::TDialogKind::Info);
+  if (avisaConcluido) ai_.Inform(std::string(kBackupXMLConcluido) + resumo, titulo, data::TDialogKind::Info);
   return true;
+}
+
+std::string TBackupXMLLogic::Resumo(const TEscolhaXML& e, const TOrigensXML& o, const TXMLsDoMes& xml,
+                                    size_t pdfs) const {
+  using app::Catalogo;
+  using app::Formata;
+  using app::Mensagem;
+  // What each archive took, and for each kind asked for that found nothing,
+  // where it was looked for: a kind missing is never hidden behind a success.
+  const std::string onde = PastaDaEmpresa(o).string();
+  std::string r;
+  auto linha = [&](Mensagem m, const std::vector<std::string>& args) { r += "\r" + Formata(Catalogo(m).texto, args); };
+  if (e.xml) {
+    if (!xml.documentos.empty() || !xml.eventos.empty())
+      linha(Mensagem::BackupXMLArquivoXML,
+            {AnoMes(e) + "_XML.zip", Numero(xml.documentos.size()), Numero(xml.eventos.size())});
+    if (xml.documentos.empty()) linha(Mensagem::BackupXMLSemDocumentos, {onde});
+    if (xml.eventos.empty() && (e.cte || e.cteos)) linha(Mensagem::BackupXMLSemEventos, {onde});
+  }
+  if (e.pdf) {
+    if (pdfs > 0) linha(Mensagem::BackupXMLArquivoPDF, {AnoMes(e) + "_PDF.zip", Numero(pdfs)});
+    else linha(Mensagem::BackupXMLSemPDF, {onde});
+  }
+  return r;
 }
 
 std::optional<TEmailXML> TBackupXMLLogic::PreparaEmail(const TEscolhaXML& e, const TOrigensXML& o,

@@ -35,7 +35,7 @@ inline constexpr int kUltimoAno = 2500;
 struct TOrigensXML {
   std::string pathCTe;   // the CT-e component's PathCTe (CT-e and, below "CTeOS", CT-e OS)
   std::string pathMDFe;  // the MDF-e component's PathMDFe
-  std::string base;      // PASTA_BASE of the company's parameters
+  std::string base;      // the company's base folder as data::PastasDocumentos resolves it
   std::string cnpj;      // the current company's CNPJ
 };
 
@@ -52,9 +52,6 @@ struct TEmailXML {
   std::vector<std::string> anexos;
 };
 
-// The company folder name that the parameter load uses: the CNPJ with every
-// blank made "_" and the accents removed.
-std::string PastaEmpresa(const std::string& cnpj);
 // "yyyymm" of the choice.
 std::string AnoMes(const TEscolhaXML& e);
 
@@ -84,6 +81,12 @@ public:
                                         const std::string& razao, const std::string& cnpjEmpresa);
 
 private:
+  struct TXMLsDoMes {
+    std::vector<std::filesystem::path> documentos, eventos;
+  };
+  TXMLsDoMes XMLsDoMes(const TEscolhaXML& e, const TOrigensXML& o) const;
+  // The lines after the end message: what each archive took, what found nothing.
+  std::string Resumo(const TEscolhaXML& e, const TOrigensXML& o, const TXMLsDoMes& xml, size_t pdfs) const;
   bool Gera(const TEscolhaXML& e, const TOrigensXML& o, bool avisaConcluido);
 
   app::IAskInform& ai_;

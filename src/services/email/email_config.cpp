@@ -62,7 +62,7 @@ void TConfigEmailLogic::EmailMudou(const std::string& email) {
   Q().SetField("SMTP_USUARIO", email);
 }
 
-void TConfigEmailLogic::SaiuEmail() {
+void TConfigEmailLogic::CarregaConfiguracaoPadrao() {
   if (!ui_.Ask("Carregar configuração padrão?", "Configuração de Email")) return;
   Edita();
   auto& q = Q();

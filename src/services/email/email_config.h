@@ -39,8 +39,10 @@ public:
   void SetCampo(const std::string& campo, const QVariant& valor);
   // Another text in "Email": the user takes it too.
   void EmailMudou(const std::string& email);
-  // Leaving "Email": offers the defaults for the address.
-  void SaiuEmail();
+  // "Carregar configuração padrão": offers the defaults for the address. A
+  // button asks, never leaving "Email": the keys typed next would fall into
+  // the question.
+  void CarregaConfiguracaoPadrao();
   // "Salvar Configurações": true when the window closes with OK.
   bool Salvar();
   // "Testar Envio de Email"; false when the return address was refused (the form focuses it).

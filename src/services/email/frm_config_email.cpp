@@ -54,6 +54,14 @@ TfrmConfigEmail::TfrmConfigEmail(data::TDM& dm, app::IAskInform& ui, TConfigServ
   form->addRow(QString::fromUtf8("Tipo de Autenticação"), RzDBComboBox1);
   form->addRow(QString::fromUtf8("Servidor requer Autenticação"), cbAut);
   form->addRow(QString::fromUtf8("Email"), edtSMTP_EMAIL);
+  // The defaults by a button: a question opened on leaving "Email" would take
+  // the keys the clerk goes on typing.
+  btnConfigPadrao = new QPushButton(QString::fromUtf8("Carregar configuração padrão"), this);
+  btnConfigPadrao->setObjectName("btnConfigPadrao");
+  btnConfigPadrao->setAutoDefault(false);
+  // Out of the Tab chain: a space typed after "Email" must not press it.
+  btnConfigPadrao->setFocusPolicy(Qt::NoFocus);
+  form->addRow(QString(), btnConfigPadrao);
   form->addRow(QString::fromUtf8("Nome"), edtSMTP_NOME);
   form->addRow(QString::fromUtf8("Usuário"), edtSMTP_USUARIO);
   form->addRow(QString::fromUtf8("Senha"), edtSMTP_SENHA);
@@ -100,10 +108,8 @@ TfrmConfigEmail::TfrmConfigEmail(data::TDM& dm, app::IAskInform& ui, TConfigServ
     logic_.EmailMudou(t.toStdString());
     edtSMTP_USUARIO->setText(t);
   });
-  connect(edtSMTP_EMAIL, &QLineEdit::editingFinished, this, [this] {
-    if (!edtSMTP_EMAIL->isModified()) return;
-    edtSMTP_EMAIL->setModified(false);
-    logic_.SaiuEmail();
+  connect(btnConfigPadrao, &QPushButton::clicked, this, [this] {
+    logic_.CarregaConfiguracaoPadrao();
     Carrega();
   });
   connect(cxButton3, &QPushButton::clicked, this, [this] {

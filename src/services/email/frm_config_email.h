@@ -32,7 +32,7 @@ private:
       *edtSMTP_ASSUNTO, *edtEmailRetorno;
   QComboBox *RzDBComboBox1, *cbAut;
   QPlainTextEdit* edtSMTP_MEN;
-  QPushButton *cxButton3, *btnTesteEmail;
+  QPushButton *cxButton3, *btnTesteEmail, *btnConfigPadrao;
   bool carregando_ = false;
 };
 

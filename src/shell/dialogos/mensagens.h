@@ -81,6 +81,12 @@ enum class Mensagem {
   RelatorioSalvoPDF,        // %s the PDF's path
   RemetenteNaoCadastrado,
   DestinatarioNaoCadastrado,
+  // The lines under the end message of "Backup XML".
+  BackupXMLArquivoXML,      // %s archive, %s document XMLs, %s event XMLs
+  BackupXMLArquivoPDF,      // %s archive, %s PDFs
+  BackupXMLSemDocumentos,   // %s the company folder looked in
+  BackupXMLSemEventos,      // %s the company folder looked in
+  BackupXMLSemPDF,          // %s the company folder looked in
   // What a handler failed to do, caught at the application's top; details: the failure.
   ErroInesperado,
 };

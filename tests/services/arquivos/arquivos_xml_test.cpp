@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "services/backup/backup_teste.h"
+#include "data/pastas_documentos.h"
 #include "services/arquivos/arquivos_xml.h"
 #include "support/temp_dir.h"
 
@@ -84,7 +85,10 @@ TEST_F(ArquivosXML, MonthArchivesHoldExactlyThatMonthsKeyNamedFiles) {
   EXPECT_EQ(Entradas(Destino("202403_PDF.zip")), pdf_);
   EXPECT_TRUE(fs::exists(Destino("202402_XML.zip")));
   EXPECT_TRUE(fs::exists(Destino("planilha.xlsx")));
-  EXPECT_EQ(ai_.Textos(), std::vector<std::string>{std::string(services::kBackupXMLConcluido)});
+  // The end message counts what each archive took.
+  EXPECT_EQ(ai_.Textos(), std::vector<std::string>{std::string(services::kBackupXMLConcluido) +
+                                                   "\r202403_XML.zip: 3 XML de documentos e 2 XML de eventos"
+                                                   "\r202403_PDF.zip: 3 PDF"});
 
   // A second run replaces the month's archives instead of adding to them.
   Poe(fs::path(o_.pathCTe) / "CTe/202403/CTe" / (Chave("2403", "57", 9) + "-cte.xml"));
@@ -137,7 +141,11 @@ TEST_F(ArquivosXML, NothingFoundSaysSoAndWritesNoArchive) {
   e_.mes = 1;
   e_.ano = 2500;
   EXPECT_FALSE(l.GerarBackup(e_, o_));
-  EXPECT_EQ(ai_.Textos(), std::vector<std::string>{std::string(services::kNadaEncontrado)});
+  const std::string onde = base_ + "/11222333000181";
+  EXPECT_EQ(ai_.Textos(), std::vector<std::string>{std::string(services::kNadaEncontrado) +
+                                                   "\rNenhum XML de documento do mês foi encontrado em " + onde +
+                                                   "\rNenhum XML de evento de cancelamento do mês foi encontrado em " +
+                                                   onde + "\rNenhum PDF do mês foi encontrado em " + onde});
   EXPECT_TRUE(l.ArquivosDoMes(e_).empty());
 }
 
@@ -179,8 +187,8 @@ TEST_F(ArquivosXML, EmailCarriesTheMonthsArchives) {
 }
 
 TEST(PastaEmpresaXML, BlanksAndAccentsAsTheParameterLoadMakesThem) {
-  EXPECT_EQ(services::PastaEmpresa("11 222 333"), "11_222_333");
-  EXPECT_EQ(services::PastaEmpresa("JOÃO"), "JOAO");
+  EXPECT_EQ(data::PastaEmpresa("11 222 333"), "11_222_333");
+  EXPECT_EQ(data::PastaEmpresa("JOÃO"), "JOAO");
 }
 
 }  // namespace

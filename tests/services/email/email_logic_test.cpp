@@ -113,7 +113,7 @@ TEST_F(EmailLogicTest, DefaultsOfferedForTheAddressFollowThePresets) {
     l.EmailMudou(c.email);
     EXPECT_EQ(l.Q().FieldByName("SMTP_USUARIO").AsString(), c.email);
     ui_.respostas = {true};
-    l.SaiuEmail();
+    l.CarregaConfiguracaoPadrao();
     EXPECT_EQ(ui_.registros.back().texto, "Carregar configuração padrão?");
     EXPECT_EQ(ui_.registros.back().titulo, "Configuração de Email");
     EXPECT_EQ(l.Q().FieldByName("SMTP_HOST").AsString(), c.host);
