@@ -1,6 +1,7 @@
 #include "data/cad_empresa.h"
 
 #include <array>
+#include <filesystem>
 
 #include "data/dm.h"
 #include "data/senhas.h"
@@ -381,9 +382,23 @@ bool TCadEmpresa::ConfereCertificado() {
                  kTituloGravaEmp);
 }
 
+bool TCadEmpresa::ConfereLocalBase() {
+  if (dm_.Conec().Params().server.empty()) return true;
+  const std::string b = u::Trim(parametros_.basePath);
+  if (b.empty()) return ui_.Ask(kLocalBaseVazia, kTituloGravaEmp);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(fs::path(dm_.ProgramFolder()) / b, ec);
+  const fs::path programa = fs::weakly_canonical(dm_.ProgramFolder(), ec);
+  const fs::path rel = base.lexically_relative(programa);
+  const bool daEstacao = !ec && !rel.empty() && *rel.begin() != "..";
+  return !daEstacao || ui_.Ask(kLocalBaseDaEstacao, kTituloGravaEmp);
+}
+
 bool TCadEmpresa::Concluir() {
   if (!ConcluirHabilitado()) return false;
   if (!ConfereCertificado()) return false;
+  if (!ConfereLocalBase()) return false;
   struct Etapa {
     const char* texto;
     void (TCadEmpresa::*grava)();

@@ -19,6 +19,15 @@ class TDM;
 inline constexpr const char* kTituloCadEmp = "Cadastro de Empresas";
 inline constexpr const char* kTituloGravaEmp = "Cadastro de Empresa";
 inline constexpr const char* kTituloFaltamDados = "Faltam Dados";
+// With the database on a server, a "Local Base" that only this workstation reaches.
+inline constexpr const char* kLocalBaseVazia =
+    "A \"Local Base\" está vazia: os XML e PDFs dos documentos ficariam na pasta do programa desta estação, e as "
+    "outras estações do servidor não os encontrariam para imprimir, enviar por e-mail, cancelar ou arquivar.\r"
+    "Informe uma pasta compartilhada por todas as estações.\rGravar assim mesmo?";
+inline constexpr const char* kLocalBaseDaEstacao =
+    "A \"Local Base\" fica dentro da pasta do programa desta estação: as outras estações do servidor não "
+    "encontrariam os XML e PDFs dos documentos para imprimir, enviar por e-mail, cancelar ou arquivar.\r"
+    "Informe uma pasta compartilhada por todas as estações.\rGravar assim mesmo?";
 
 // The field a failed company check puts the focus on.
 enum class TCampoEmp { Nenhum, CNPJ, Razao, Endereco, Numero, Bairro, Municipio };
@@ -86,6 +95,9 @@ public:
   // False when the chosen certificate is another company's and the user
   // declined to save it.
   bool ConfereCertificado();
+  // With the database on a server: false when "Local Base" is empty or lies
+  // in this workstation's program folder and the user chose not to save.
+  bool ConfereLocalBase();
 
   // Loads steps 2 and 3 of an existing company (new-row defaults first).
   void BuscaParametrosCTE();

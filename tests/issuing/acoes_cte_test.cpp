@@ -136,7 +136,7 @@ TEST_F(Acoes, CancelamentoRegistradoOuRecusado) {
   fs::remove(xml);
   ai.registros.clear();
   acoes->btnCancelarClick(1);
-  EXPECT_EQ(Ultima(), "INFO2|Emissao de CTe|Arquivo não Encontrado|" + xml);
+  EXPECT_EQ(Ultima(), "INFO2|Emissao de CTe|Arquivo não Encontrado|" + app::DetalheArquivoNaoEncontrado(xml));
 }
 
 TEST_F(Acoes, InutilizacaoRecusadaNoLayout400) {

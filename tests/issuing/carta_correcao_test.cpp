@@ -260,11 +260,11 @@ TEST_F(Carta, TresCartasUmEventoComSequencia3) {
   fs::rename(xml, xml + ".movido");
   ai.registros.clear();
   carta->btnImprimirClick();
-  EXPECT_EQ(Ultima(), "INFO2|Emissao de CTe|Arquivo não Encontrado|" + xml);
+  EXPECT_EQ(Ultima(), "INFO2|Emissao de CTe|Arquivo não Encontrado|" + app::DetalheArquivoNaoEncontrado(xml));
   Linha("compl", "xCaracAd", "REFRIGERADO");
   ai.registros.clear();
   carta->btnEnviarClick();
-  EXPECT_EQ(Ultima(), "INFO2|Emissao de CTe|Arquivo não Encontrado|" + xml);
+  EXPECT_EQ(Ultima(), "INFO2|Emissao de CTe|Arquivo não Encontrado|" + app::DetalheArquivoNaoEncontrado(xml));
 }
 
 TEST_F(Carta, EnviarRecusaSemChaveOuSemCampo) {

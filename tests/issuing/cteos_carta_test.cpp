@@ -180,11 +180,11 @@ TEST_F(CartaCTeOS, TresTextosUmEventoComSequencia3) {
   fs::rename(xml, xml + ".movido");
   ai.registros.clear();
   carta->btnImprimirClick();
-  EXPECT_EQ(Ultima(), "INFO2|Emissao de CTe|Arquivo não Encontrado|" + xml);
+  EXPECT_EQ(Ultima(), "INFO2|Emissao de CTe|Arquivo não Encontrado|" + app::DetalheArquivoNaoEncontrado(xml));
   Texto("QUARTA CORRECAO");
   ai.registros.clear();
   carta->btnEnviarClick();
-  EXPECT_EQ(Ultima(), "INFO2|Emissao de CTe|Arquivo não Encontrado|" + xml);
+  EXPECT_EQ(Ultima(), "INFO2|Emissao de CTe|Arquivo não Encontrado|" + app::DetalheArquivoNaoEncontrado(xml));
   EXPECT_EQ(fake->Requests().size(), antes + 1);
   EXPECT_EQ(Linhas(), "1:0,2:0,3:1,4:0");
 }

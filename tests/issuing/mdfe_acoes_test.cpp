@@ -59,10 +59,10 @@ TEST_F(AcoesMDFe, ConsultaGuardaSoCanceladaEEncerrada) {
   std::filesystem::rename(arquivo, arquivo + ".bak");
   ui.shown.clear();
   acoes->Consultar(1, false);
-  EXPECT_EQ(Mostradas(), "Emissao de MDFe|Arquivo não Encontrado|" + arquivo + "\n");
+  EXPECT_EQ(Mostradas(), "Emissao de MDFe|Arquivo não Encontrado|" + app::DetalheArquivoNaoEncontrado(arquivo) + "\n");
   ui.shown.clear();
   acoes->Imprimir(1);
-  EXPECT_EQ(Mostradas(), "Emissao de MDFe|Arquivo não Encontrado|" + arquivo + "\n");
+  EXPECT_EQ(Mostradas(), "Emissao de MDFe|Arquivo não Encontrado|" + app::DetalheArquivoNaoEncontrado(arquivo) + "\n");
   std::filesystem::rename(arquivo + ".bak", arquivo);
 }
 

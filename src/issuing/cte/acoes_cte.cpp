@@ -154,7 +154,8 @@ void TAcoesCte::btnCancelarClick(int32_t Cod) {
   const std::string arquivo = Funcoes_.ArquivoXml(Q);
   if (!pu::FileExists(arquivo)) {
     Q.Close();
-    return ai_.Inform("Arquivo não Encontrado", kEmissaoSemAcento, TDialogKind::Info2, arquivo);
+    return ai_.Inform("Arquivo não Encontrado", kEmissaoSemAcento, TDialogKind::Info2,
+                      DetalheArquivoNaoEncontrado(arquivo));
   }
   if (!ai_.Ask("Tem certeza que deseja cancelar este CT-e?", "Cancelamento")) return Q.Close();
   auto& comp = DM_.CTe();
@@ -269,7 +270,9 @@ void TAcoesCte::btnImprimirClick(int32_t Cod) {
   const std::string arquivo = Funcoes_.ArquivoXml(Q);
   const bool cancelado = T(Q, "ENVIO_STATUS_CANCELADO") == "S";
   Q.Close();
-  if (!pu::FileExists(arquivo)) return ai_.Inform("Arquivo não Encontrado", kEmissaoSemAcento, TDialogKind::Info2, arquivo);
+  if (!pu::FileExists(arquivo))
+    return ai_.Inform("Arquivo não Encontrado", kEmissaoSemAcento, TDialogKind::Info2,
+                      DetalheArquivoNaoEncontrado(arquivo));
   auto& lista = DM_.CTe().Conhecimentos();
   lista.Clear();
   lista.LoadFromFile(arquivo);

@@ -83,7 +83,8 @@ bool TAcoesCTeOS::Linha(int32_t cod, TLinha& l) {
 std::string TAcoesCTeOS::Arquivo(const TLinha& l) {
   std::string procurado;
   const std::string a = ArquivoCTeOS(DM_, l.chave, l.emissao, &procurado);
-  if (a.empty()) ai_.Inform("Arquivo não Encontrado", "Emissao de CTe-OS", TDialogKind::Erro, procurado);
+  if (a.empty())
+    ai_.Inform("Arquivo não Encontrado", "Emissao de CTe-OS", TDialogKind::Erro, DetalheArquivoNaoEncontrado(procurado));
   return a;
 }
 

@@ -78,7 +78,7 @@ std::string TAcoesMDFe::Arquivo(const TLinha& l) { return ArquivoMDFe(DM_.MDFe()
 std::string TAcoesMDFe::ArquivoExistente(const TLinha& l) {
   const std::string arquivo = Arquivo(l);
   if (pu::FileExists(arquivo)) return arquivo;
-  DM_.UI().Inform("Arquivo não Encontrado", kEmissao, TDialogKind::Info2, arquivo);
+  DM_.UI().Inform("Arquivo não Encontrado", kEmissao, TDialogKind::Info2, app::DetalheArquivoNaoEncontrado(arquivo));
   return {};
 }
 

@@ -123,6 +123,11 @@ constexpr std::array kCatalogo{
             {"Nenhum XML de evento de cancelamento do mês foi encontrado em %s", "Backup XML", TipoMensagem::Info}},
     Entrada{Mensagem::BackupXMLSemPDF,
             {"Nenhum PDF do mês foi encontrado em %s", "Backup XML", TipoMensagem::Info}},
+    Entrada{Mensagem::ArquivoProcuradoEm,
+            {"Procurado em: %s\rSe o documento foi enviado por outra estação, o arquivo pode estar somente na pasta "
+             "dela: com várias estações no mesmo servidor, a \"Local Base\" da empresa deve ser uma pasta "
+             "compartilhada por todas.",
+             "Emissao de CTe", TipoMensagem::Info2}},
     Entrada{Mensagem::ErroInesperado,
             {"A operação não pôde ser concluída. A janela continua aberta com o que foi digitado.", kTituloErro,
              TipoMensagem::Erro}},
@@ -140,6 +145,11 @@ std::vector<Mensagem> TodasAsMensagens() {
   std::vector<Mensagem> r;
   for (const Entrada& e : kCatalogo) r.push_back(e.id);
   return r;
+}
+
+std::string DetalheArquivoNaoEncontrado(const std::string& arquivo) {
+  if (arquivo.empty()) return {};
+  return Formata(Catalogo(Mensagem::ArquivoProcuradoEm).texto, {arquivo});
 }
 
 std::string Formata(std::string_view texto, const std::vector<std::string>& args) {

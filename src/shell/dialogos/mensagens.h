@@ -87,6 +87,8 @@ enum class Mensagem {
   BackupXMLSemDocumentos,   // %s the company folder looked in
   BackupXMLSemEventos,      // %s the company folder looked in
   BackupXMLSemPDF,          // %s the company folder looked in
+  // Under "Arquivo não Encontrado" of a document's file: %s where it was looked for.
+  ArquivoProcuradoEm,
   // What a handler failed to do, caught at the application's top; details: the failure.
   ErroInesperado,
 };
@@ -109,5 +111,10 @@ std::vector<Mensagem> TodasAsMensagens();
 
 // The text with each "%s" replaced by the next argument.
 std::string Formata(std::string_view texto, const std::vector<std::string>& args);
+
+// The details of "Arquivo não Encontrado" for a document's file: where it was
+// looked for and that the workstation which sent it may keep it in its own
+// folder. Empty when no file name could be formed (no valid key).
+std::string DetalheArquivoNaoEncontrado(const std::string& arquivo);
 
 }  // namespace app

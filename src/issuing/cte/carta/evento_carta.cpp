@@ -17,7 +17,7 @@ namespace pu = platform::util;
 
 bool CarregaDocumentoCarta(cte::TVAZaCTe& comp, IAskInform& ai, const std::string& arquivo) {
   if (arquivo.empty() || !pu::FileExists(arquivo)) {
-    ai.Inform("Arquivo não Encontrado", "Emissao de CTe", data::TDialogKind::Info2, arquivo);
+    ai.Inform("Arquivo não Encontrado", "Emissao de CTe", data::TDialogKind::Info2, DetalheArquivoNaoEncontrado(arquivo));
     return false;
   }
   comp.Conhecimentos().Clear();
