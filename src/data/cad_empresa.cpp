@@ -385,14 +385,20 @@ bool TCadEmpresa::ConfereCertificado() {
 bool TCadEmpresa::ConfereLocalBase() {
   if (dm_.Conec().Params().server.empty()) return true;
   const std::string b = u::Trim(parametros_.basePath);
-  if (b.empty()) return ui_.Ask(kLocalBaseVazia, kTituloGravaEmp);
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path base = fs::weakly_canonical(fs::path(dm_.ProgramFolder()) / b, ec);
-  const fs::path programa = fs::weakly_canonical(dm_.ProgramFolder(), ec);
-  const fs::path rel = base.lexically_relative(programa);
-  const bool daEstacao = !ec && !rel.empty() && *rel.begin() != "..";
-  return !daEstacao || ui_.Ask(kLocalBaseDaEstacao, kTituloGravaEmp);
+  const char* pergunta = nullptr;
+  if (b.empty()) {
+    pergunta = kLocalBaseVazia;
+  } else {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::path(dm_.ProgramFolder()) / b, ec);
+    const fs::path programa = fs::weakly_canonical(dm_.ProgramFolder(), ec);
+    const fs::path rel = base.lexically_relative(programa);
+    if (!ec && !rel.empty() && *rel.begin() != "..") pergunta = kLocalBaseDaEstacao;
+  }
+  if (!pergunta || ui_.Ask(pergunta, kTituloGravaEmp)) return true;
+  pagina_ = 1;  // back on the page of "Local Base"
+  return false;
 }
 
 bool TCadEmpresa::Concluir() {

@@ -96,7 +96,8 @@ public:
   // declined to save it.
   bool ConfereCertificado();
   // With the database on a server: false when "Local Base" is empty or lies
-  // in this workstation's program folder and the user chose not to save.
+  // in this workstation's program folder and the user chose not to save; the
+  // wizard is then back on the page of "Local Base".
   bool ConfereLocalBase();
 
   // Loads steps 2 and 3 of an existing company (new-row defaults first).

@@ -4,12 +4,18 @@
 // asks before saving a "Local Base" that only its own workstation reaches.
 #include <fstream>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
 #include "banco_servidor.h"
 #include "data/cad_empresa.h"
 #include "data/login_context.h"
 #include "issuing/cte/acoes_cte.h"
 #include "issuing/cte/funcoes_cte.h"
 #include "shell/dialogos/ask_inform.h"
+#include "shell/empresa/frm_cad_emp.h"
 #include "platform/util/text.h"
 #include "support/pki/pki.h"
 
@@ -170,6 +176,7 @@ TEST_F(ArquivosEntreEstacoes, AssistentePedeUmaLocalBaseCompartilhada) {
       w.Parametros().basePath = c.base;
       const bool gravou = w.Concluir();
       EXPECT_EQ(gravou, c.guardada != "antes") << c.base;
+      EXPECT_EQ(w.Pagina(), gravou ? 2 : 1) << c.base;
     }
     if (c.pergunta.empty()) {
       EXPECT_TRUE(a->ai.registros.empty()) << c.base << ": " << a->Ultima();
@@ -182,6 +189,38 @@ TEST_F(ArquivosEntreEstacoes, AssistentePedeUmaLocalBaseCompartilhada) {
     banco.dm->TRAux().Run([&] { q.Open(); });
     EXPECT_EQ(q.Field(0).AsString(), c.guardada) << c.base;
   }
+}
+
+// The same through the wizard's window, as a clerk goes: "&Concluir" with
+// "Local Base" empty asks; "Não" brings him back into that box, where he types
+// the shared folder, and the next "&Concluir" saves it without a word.
+TEST_F(ArquivosEntreEstacoes, AssistenteVoltaALocalBaseEGuardaAPastaDigitada) {
+  Base("");
+  const std::string compartilhada = raiz + "/rede/xml";
+  a->ai.registros.clear();
+  a->ai.respostas = {false};
+  app::TfrmCadEmp janela(*a->dm, a->ai, 1, 1);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  auto* base = janela.findChild<QLineEdit*>("edtBasePath");
+  auto* concluir = janela.findChild<QPushButton*>("btnConcluir");
+  ASSERT_TRUE(base && concluir);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  ASSERT_TRUE(concluir->isEnabled());
+  QTest::mouseClick(concluir, Qt::LeftButton, {}, concluir->rect().center());
+  ASSERT_EQ(a->ai.registros.size(), 1u) << a->Ultima();
+  EXPECT_EQ(a->ai.registros[0].texto, data::kLocalBaseVazia);
+  EXPECT_TRUE(janela.isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), base);
+  QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(compartilhada));
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::mouseClick(concluir, Qt::LeftButton, {}, concluir->rect().center());
+  EXPECT_EQ(janela.result(), QDialog::Accepted) << a->Ultima();
+  EXPECT_EQ(a->ai.registros.size(), 1u) << a->Ultima();
+  platform::db::TQuery q(banco.dm->TRAux(), "select coalesce(PASTA_BASE, '') from PARAMETROS_CTE where COD_EMP = 1");
+  banco.dm->TRAux().Run([&] { q.Open(); });
+  EXPECT_EQ(q.Field(0).AsString(), compartilhada);
 }
 
 }  // namespace

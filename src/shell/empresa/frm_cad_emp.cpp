@@ -380,7 +380,11 @@ void TfrmCadEmp::actPriorExecute() {
 
 void TfrmCadEmp::actConcluirExecute() {
   GuardaParametros();
-  if (logic_.Concluir()) accept();
+  if (logic_.Concluir()) return accept();
+  if (logic_.Pagina() == 1) {  // "Local Base" to be changed
+    AtualizaBotoes();
+    edtBasePath_->setFocus();
+  }
 }
 
 void TfrmCadEmp::CertificadoClick() {
