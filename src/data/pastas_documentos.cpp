@@ -20,8 +20,7 @@ TPastasDocumentos PastasDocumentos(const std::string& pastaBase, const std::stri
                                    const std::string& cnpj) {
   TPastasDocumentos p;
   const std::string base = u::Trim(pastaBase);
-  p.local = base.empty();
-  std::filesystem::path raiz = p.local ? std::filesystem::path(pastaPrograma) : std::filesystem::path(base);
+  std::filesystem::path raiz = base.empty() ? std::filesystem::path(pastaPrograma) : std::filesystem::path(base);
   if (raiz.is_relative()) raiz = std::filesystem::path(pastaPrograma) / raiz;
   p.base = u::PathWithDelim(raiz.lexically_normal().string());
   const std::string empresa = PastaEmpresa(cnpj);

@@ -12,7 +12,6 @@ struct TPastasDocumentos {
   std::string base;  // the base folder as resolved, ending with "/"
   std::string cte;   // base + company folder + "/CTe"
   std::string mdfe;  // base + company folder + "/MDFe"
-  bool local = false;  // no base was set: the files stay on this workstation
 };
 
 // The company's folder name: the CNPJ with every blank as "_" and no accents,

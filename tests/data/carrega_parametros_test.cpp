@@ -12,6 +12,7 @@
 #include "platform/db/query.h"
 #include "platform/db/secrets.h"
 #include "platform/util/datetime.h"
+#include "support/temp_dir.h"
 
 using namespace data_test;
 using data::TDM;
@@ -115,6 +116,37 @@ TEST_F(CarregaParametrosTest, LaysTheCompanysFolderTreeUnderItsBase) {
   EXPECT_EQ(data::PathMensal, b + "/CTe/Transmitidas/CTe/" + Mes() + "/CTe");
   EXPECT_EQ(dm_->CTe().Configuracoes().Arquivos().PathSchemas(), folder_ + "/SchemasCTe/");
   EXPECT_EQ(dm_->MDFe().Configuracoes().Arquivos().PathSalvar(), b + "/MDFe/Logs/");
+}
+
+// Started from another folder than its own, the program keeps the documents
+// of an empty or relative base under its program folder, never under the
+// folder it was started from; an absolute base stays as typed.
+TEST_F(CarregaParametrosTest, EmptyAndRelativeBasesLieUnderTheProgramFolder) {
+  test_support::TempDir outra;
+  struct Volta {
+    fs::path antes = fs::current_path();
+    ~Volta() { fs::current_path(antes); }
+  } volta;
+  fs::current_path(outra.path);
+  const std::string programa = fs::path(folder_).lexically_normal().string();
+  const struct {
+    std::string base, cte;
+  } casos[] = {
+      {"-", programa + "/45997418000153/CTe"},
+      {"XMLs", programa + "/XMLs/45997418000153/CTe"},
+      {"XMLs/../Docs", programa + "/Docs/45997418000153/CTe"},
+      {folder_ + "/Rede", folder_ + "/Rede/45997418000153/CTe"},
+  };
+  for (const auto& c : casos) {
+    Linha l;
+    l.base = c.base;
+    Empresa(l);
+    ASSERT_TRUE(dm_->CarregaParametros(false)) << c.base;
+    EXPECT_EQ(dm_->DACQR().PathPDF(), c.cte + "/PDFs/") << c.base;
+    EXPECT_EQ(dm_->CTe().Configuracoes().Arquivos().PathCTe, c.cte + "/Transmitidas") << c.base;
+    EXPECT_TRUE(fs::is_directory(c.cte + "/PDFs")) << c.base;
+  }
+  EXPECT_TRUE(fs::is_empty(outra.path));
 }
 
 TEST_F(CarregaParametrosTest, EdgeCases) {
