@@ -641,3 +641,38 @@ TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
     }
   }
 }
+
+// "Enviar" stands ready after "Salvar" whichever tab the row was saved from,
+// on the edit page and back on the list, without choosing the row again.
+TEST_F(EmissaoForm, EnviarIsAtHandAfterSalvarFromAnyTab) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  app::TfrmEmissao f(*dm, ai);
+  f.resize(1100, 700);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  auto& q = f.Emissao().QCTe();
+  auto* enviar = f.findChild<QPushButton*>("btnEnvia2");
+  auto* paginas = f.findChild<QTabWidget*>("Paginas");
+  ASSERT_TRUE(enviar && paginas);
+  int enviado = 0;
+  f.Emissao().Enviar = [&](int cod) { enviado = cod; };
+  for (const char* aba : {"Serviços e Impostos", "Obs", "Rodoviário", "Dados Gerais"}) {
+    SCOPED_TRACE(aba);
+    enviado = 0;
+    ASSERT_TRUE(q.Locate("COD", 1));
+    QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+    ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+    ClicaAba(f.Paginas2(), QString::fromUtf8(aba));
+    QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+    ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+    EXPECT_TRUE(enviar->isVisible());
+    EXPECT_TRUE(enviar->isEnabled());
+    // Back on the list by its tab, as a clerk goes.
+    ClicaAba(paginas, "Consulta");
+    ASSERT_EQ(paginas->currentIndex(), 0);
+    EXPECT_TRUE(enviar->isVisible());
+    EXPECT_FALSE(f.findChild<QPushButton*>("btnVisualiza")->isVisible());
+    QTest::mouseClick(enviar, Qt::LeftButton, {}, enviar->rect().center());
+    EXPECT_EQ(enviado, 1);
+  }
+}
