@@ -17,12 +17,15 @@
 
 #include "cte/support/writer_fixture.h"
 #include "issuing/cte/emissao/frm_emissao.h"
+#include "cliques.h"
 #include "issuing_fixture.h"
 #include "platform/ui/numeros.h"
 #include "shell/dialogos/ask_inform.h"
 
 namespace {
 
+using issuing_test::Clica;
+using issuing_test::ClicaAba;
 using platform::db::TDataSetState;
 
 class EmissaoForm : public issuing_test::Banco {
@@ -519,14 +522,6 @@ TEST_F(EmissaoForm, NewServicesDescriptionIsTypedOver) {
                   "order by ORDEM)").AsString(),
             "FRETE PESO;CARGA")
       << (ai.registros.empty() ? "" : ai.registros.back().texto);
-}
-
-// A click where a person clicks: the middle of the control.
-void Clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-
-void ClicaAba(QTabWidget* abas, const QString& texto) {
-  for (int i = 0; i < abas->count(); ++i)
-    if (abas->tabText(i) == texto) QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
 }
 
 enum class Salva { Mouse, F6 };

@@ -81,6 +81,9 @@ enum class Mensagem {
   RelatorioSalvoPDF,        // %s the PDF's path
   RemetenteNaoCadastrado,
   DestinatarioNaoCadastrado,
+  // The CT-e list's cancellation.
+  CTeJaCancelado,
+  CancelamentoRegistrado,   // %s the authority's code and reason, %s the event's protocol
   // What a handler failed to do, caught at the application's top; details: the failure.
   ErroInesperado,
 };
