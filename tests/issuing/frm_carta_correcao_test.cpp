@@ -430,6 +430,22 @@ TEST_F(JanelasComAutoridade, CartaEnviadaApareceEnviadaNaLista) {
   EXPECT_FALSE(enviar->isEnabled());
   ClicaCelula(grade, Celula(grade, "SEQ", 2, "Status"));
   EXPECT_TRUE(enviar->isEnabled());
+
+  // The older screen over the same letters: its "Enviar" follows the row.
+  app::TfrmCartaCorrecaoCte antiga(*dm, ai, *funcoes, 1);
+  antiga.Logic().QCarta().ParamByName("cod") = 1;
+  antiga.Logic().QCarta().ParamByName("cod_emp") = 1;
+  antiga.Logic().QCarta().Open();
+  antiga.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&antiga, 60000));
+  auto* gradeAntiga = antiga.findChild<platform::ui::DataGrid*>();
+  auto* enviarAntiga = antiga.findChild<QPushButton*>("btnValidar");
+  ASSERT_TRUE(gradeAntiga && enviarAntiga);
+  ClicaCelula(gradeAntiga, Celula(gradeAntiga, "SEQ", 1, "Status"));
+  EXPECT_EQ(Celula(gradeAntiga, "SEQ", 1, "Status").data().toString(), "ENVIADO");
+  EXPECT_FALSE(enviarAntiga->isEnabled());
+  ClicaCelula(gradeAntiga, Celula(gradeAntiga, "SEQ", 2, "Status"));
+  EXPECT_TRUE(enviarAntiga->isEnabled());
 }
 
 // "Cancelar" from the CT-e list: a registered cancellation says so and marks

@@ -170,9 +170,8 @@ bool TCartaCorrecaoLogic::Permite() {
   return false;
 }
 
-bool TCartaCorrecaoLogic::EnviaLigado() const {
-  if (Editando()) return false;
-  return !carta_->Active() || carta_->IsEmpty() || carta_->FieldByName("STATUS").AsInteger() != 1;
+bool TCartaCorrecaoLogic::CartaEnviada() const {
+  return carta_->Active() && !carta_->IsEmpty() && carta_->FieldByName("STATUS").AsInteger() == 1;
 }
 
 void TCartaCorrecaoLogic::btnNovoClick() {

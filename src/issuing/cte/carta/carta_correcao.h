@@ -77,8 +77,8 @@ public:
   std::string DescricaoGrupo();
   std::string DescricaoCampo();
   bool Editando() const;
-  // "Enviar" is for a letter not yet sent, while no row is being typed.
-  bool EnviaLigado() const;
+  // The current letter was sent: "Enviar" is off for it.
+  bool CartaEnviada() const;
 
   // "Enviar": asks first on the default screen (`perguntar`).
   void btnEnviarClick(bool perguntar = true);

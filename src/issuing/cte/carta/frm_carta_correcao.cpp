@@ -305,7 +305,7 @@ void TfrmCartaCorrecao::Atualiza() {
   btnGravar_->setEnabled(editando);
   btnCancelar_->setEnabled(editando);
   grade_->setEnabled(!editando);
-  btnEnviar_->setEnabled(l.EnviaLigado());
+  btnEnviar_->setEnabled(!editando && !l.CartaEnviada());
   btnImprimir_->setEnabled(!editando);
   if (q.Active() && q.RecNo() >= 0 && grade_->model())
     grade_->setCurrentIndex(grade_->model()->index(q.RecNo(), 0));
@@ -431,7 +431,7 @@ TfrmCartaCorrecaoCte::TfrmCartaCorrecaoCte(data::TDM& dm, IAskInform& ai, TdmFun
   auto* cancelar = botao("navCancelar", "Cancelar");
   auto* atualizar = botao("navAtualizar", "Atualizar");
   nav->addStretch();
-  auto* enviar = botao("btnValidar", "Enviar");
+  auto* enviar = btnValidar_ = botao("btnValidar", "Enviar");
   auto* imprimir = botao("btnImprimir", "Imprimir");
   raiz->addLayout(nav);
   auto* form = new QFormLayout;
@@ -517,6 +517,7 @@ void TfrmCartaCorrecaoCte::Atualiza() {
   edtNumero_->setText(texto("NUMERO"));
   for (auto* e : {edtGrupo_, edtCampo_, edtValor_, edtNumero_}) e->setReadOnly(!editando);
   grade_->setEnabled(!editando);
+  if (btnValidar_) btnValidar_->setEnabled(!logic_->CartaEnviada());
   carregando_ = false;
 }
 
