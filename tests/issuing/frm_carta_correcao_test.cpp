@@ -29,6 +29,14 @@ namespace {
 using issuing_test::Clica;
 using platform::db::TDataSetState;
 
+// A window shown and active, as the one a clerk works in: its boxes take
+// the focus a click gives them.
+void Ativa(QWidget* w) {
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w, 60000));
+}
+
 // The letters' windows opened by a clerk whose group may change CT-es.
 class CartaForm : public issuing_test::Banco {
 protected:
@@ -204,8 +212,7 @@ TEST_F(CartaForm, NovoESalvarPedemODireitoDeAlterar) {
     SCOPED_TRACE(std::string("direitos: ") + d);
     Direitos(d);
     app::TfrmCartaCorrecao f(*dm, ai, funcoesCarta, [] { return 1; });
-    f.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 60000));
+    ASSERT_NO_FATAL_FAILURE(Ativa(&f));
     ai.registros.clear();
     Clica(f.findChild<QPushButton*>("btnNovo"));
     EXPECT_EQ(ultima(), semDireito);
@@ -215,7 +222,7 @@ TEST_F(CartaForm, NovoESalvarPedemODireitoDeAlterar) {
     antiga.Logic().QCarta().ParamByName("cod") = 1;
     antiga.Logic().QCarta().ParamByName("cod_emp") = 1;
     antiga.Logic().QCarta().Open();
-    antiga.show();
+    ASSERT_NO_FATAL_FAILURE(Ativa(&antiga));
     ai.registros.clear();
     Clica(antiga.findChild<QPushButton*>("navInserir"));
     EXPECT_EQ(ultima(), semDireito);
@@ -226,8 +233,7 @@ TEST_F(CartaForm, NovoESalvarPedemODireitoDeAlterar) {
   // save is refused and the letter stays on screen to be cancelled.
   Direitos("A");
   app::TfrmCartaCorrecao f(*dm, ai, funcoesCarta, [] { return 1; });
-  f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 60000));
+  ASSERT_NO_FATAL_FAILURE(Ativa(&f));
   Clica(f.findChild<QPushButton*>("btnNovo"));
   ASSERT_EQ(f.Logic().QCarta().State(), TDataSetState::dsInsert) << ultima();
   for (auto [nome, texto] : {std::pair{"edtGrupo", "COMPL"}, std::pair{"edtCampo", "XOBS"}}) {
@@ -256,7 +262,7 @@ TEST_F(CartaForm, NovoESalvarPedemODireitoDeAlterar) {
   antiga.Logic().QCarta().ParamByName("cod") = 1;
   antiga.Logic().QCarta().ParamByName("cod_emp") = 1;
   antiga.Logic().QCarta().Open();
-  antiga.show();
+  ASSERT_NO_FATAL_FAILURE(Ativa(&antiga));
   Clica(antiga.findChild<QPushButton*>("navInserir"));
   ASSERT_EQ(antiga.Logic().QCarta().State(), TDataSetState::dsInsert) << ultima();
   for (auto [nome, texto] : {std::pair{"edtGrupo", "infQ"}, std::pair{"edtCampo", "qCarga"},
@@ -302,14 +308,13 @@ TEST_F(CartaForm, TextoAlemDaColunaRecusadoComONomeDoCampo) {
       f->Logic().QCarta().ParamByName("cod") = 1;
       f->Logic().QCarta().ParamByName("cod_emp") = 1;
       f->Logic().QCarta().Open();
-      f->show();
+      ASSERT_NO_FATAL_FAILURE(Ativa(f));
       Clica(f->findChild<QPushButton*>("navInserir"));
       grava = [f] { Clica(f->findChild<QPushButton*>("navGravar")); };
     } else {
       auto* f = new app::TfrmCartaCorrecao(*dm, ai, funcoesCarta, [] { return 1; });
       janela.reset(f);
-      f->show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(f, 60000));
+      ASSERT_NO_FATAL_FAILURE(Ativa(f));
       Clica(f->findChild<QPushButton*>("btnNovo"));
       grava = [f] { Clica(f->findChild<QPushButton*>("btnGravar")); };
     }
@@ -390,8 +395,7 @@ TEST_F(JanelasComAutoridade, CartaEnviadaApareceEnviadaNaLista) {
   app::TfrmCartaCorrecao f(*dm, ai, *funcoes, [] { return 1; });
   int impressas = 0;
   f.Logic().ImprimirEvento = [&] { ++impressas; };
-  f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 60000));
+  ASSERT_NO_FATAL_FAILURE(Ativa(&f));
   auto* grade = f.findChild<platform::ui::DataGrid*>("DBCarta");
   auto* enviar = f.findChild<QPushButton*>("btnEnviar");
   ASSERT_TRUE(grade && enviar);
@@ -436,8 +440,7 @@ TEST_F(JanelasComAutoridade, CartaEnviadaApareceEnviadaNaLista) {
   antiga.Logic().QCarta().ParamByName("cod") = 1;
   antiga.Logic().QCarta().ParamByName("cod_emp") = 1;
   antiga.Logic().QCarta().Open();
-  antiga.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&antiga, 60000));
+  ASSERT_NO_FATAL_FAILURE(Ativa(&antiga));
   auto* gradeAntiga = antiga.findChild<platform::ui::DataGrid*>();
   auto* enviarAntiga = antiga.findChild<QPushButton*>("btnValidar");
   ASSERT_TRUE(gradeAntiga && enviarAntiga);
@@ -460,8 +463,7 @@ TEST_F(JanelasComAutoridade, CancelarPelaListaDizOQueFezERecusaOCancelado) {
   lista.CarregaParametros = {};
   f.Emissao().Enviar = [this](int cod) { envio->btnValidarClick(cod); };
   f.resize(1100, 600);
-  f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 60000));
+  ASSERT_NO_FATAL_FAILURE(Ativa(&f));
   auto* grade = f.findChild<platform::ui::DataGrid*>("VisualizaConsulta");
   auto* cancelar = f.findChild<QPushButton*>("btnCancelar");
   ASSERT_TRUE(grade && cancelar);
