@@ -318,12 +318,12 @@ TEST_F(CartaForm, TextoAlemDaColunaRecusadoComONomeDoCampo) {
       Clica(f->findChild<QPushButton*>("btnNovo"));
       grava = [f] { Clica(f->findChild<QPushButton*>("btnGravar")); };
     }
-    for (auto [nome, texto] : {std::pair{"edtGrupo", "COMPL"}, std::pair{"edtCampo", "XOBS"}}) {
+    for (auto [nome, texto] : {std::pair{"edtGrupo", "compl"}, std::pair{"edtCampo", "xObs"}}) {
       if (std::string(nome) == c.caixa) continue;
       auto* e = janela->findChild<QLineEdit*>(nome);
       Clica(e);
-      QTest::keyClicks(e, c.antiga ? QString(nome == std::string("edtGrupo") ? "compl" : "xObs") : QString(texto));
-      if (!c.antiga) QTest::keyClick(e, Qt::Key_Tab);
+      QTest::keyClicks(e, texto);
+      QTest::keyClick(e, Qt::Key_Tab);
     }
     auto* e = janela->findChild<QLineEdit*>(c.caixa);
     ASSERT_NE(e, nullptr);
@@ -340,7 +340,7 @@ TEST_F(CartaForm, TextoAlemDaColunaRecusadoComONomeDoCampo) {
     EXPECT_EQ(ai.registros.front().texto, c.mensagem);
     // Typed: what fits stays; pasted: the paste is refused whole.
     EXPECT_EQ(e->text().size(), c.cola ? 0 : c.limite);
-    if (c.cola) QTest::keyClicks(e, "COMPL");
+    if (c.cola) QTest::keyClicks(e, "compl");
     ai.registros.clear();
     grava();
     const std::string coluna = std::string(c.caixa).substr(3);
