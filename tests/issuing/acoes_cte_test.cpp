@@ -90,10 +90,16 @@ TEST_F(Acoes, CancelamentoRegistradoOuRecusado) {
     int cStat;
     std::string linha, mensagem;
   } casos[] = {
-      {"135", 135, "SSS|Nota fiscal eletronica de transporte com erros.", "(nada)"},
+      {"135", 135, "SSS|Nota fiscal eletronica de transporte com erros.",
+       "INFO|Emissao de CTe|Cancelamento do CT-e registrado pela SEFAZ.\r135: Evento registrado e vinculado a "
+       "CT-e\rProtocolo: 135260000000999|"},
       // Registered but not linked: the authority still took it.
-      {"136", 136, "SSS|Nota fiscal eletronica de transporte com erros.", "(nada)"},
-      {"134", 134, "SSS|Nota fiscal eletronica de transporte com erros.", "(nada)"},
+      {"136", 136, "SSS|Nota fiscal eletronica de transporte com erros.",
+       "INFO|Emissao de CTe|Cancelamento do CT-e registrado pela SEFAZ.\r136: Evento registrado e vinculado a "
+       "CT-e\rProtocolo: 135260000000999|"},
+      {"134", 134, "SSS|Nota fiscal eletronica de transporte com erros.",
+       "INFO|Emissao de CTe|Cancelamento do CT-e registrado pela SEFAZ.\r134: Evento registrado e vinculado a "
+       "CT-e\rProtocolo: 135260000000999|"},
       {"recusado", 573, "SS-|", "ERRO|Emissão de CT-e|573: Evento registrado e vinculado a CT-e|"},
   };
   Iniciar();
@@ -132,6 +138,19 @@ TEST_F(Acoes, CancelamentoRegistradoOuRecusado) {
   acoes->btnCancelarClick(1);
   EXPECT_EQ(fake->Requests().size(), antes);
   EXPECT_EQ(Linha(), "SS-|");
+  // A cancelled CT-e is refused before anything is asked or sent, also when
+  // the authority's answer (a repair) marked it.
+  for (const char* marca : {"JUSTIFICA_CANCEL = 'Nota fiscal eletronica de transporte com erros.'",
+                            "JUSTIFICA_CANCEL = 'Sem Justificativa'", "JUSTIFICA_CANCEL = null"}) {
+    SCOPED_TRACE(marca);
+    Exec(std::string("update CTE set ENVIO_STATUS_CANCELADO = 'S', ") + marca + " where COD = 1");
+    ai.registros.clear();
+    acoes->btnCancelarClick(1);
+    EXPECT_EQ(ai.registros.size(), 1u);
+    EXPECT_EQ(Ultima(), "INFO|Emissao de CTe|CT-e já cancelado|");
+    EXPECT_EQ(fake->Requests().size(), antes);
+  }
+  Exec("update CTE set ENVIO_STATUS_CANCELADO = null, JUSTIFICA_CANCEL = null where COD = 1");
   // A deleted XML file is named.
   fs::remove(xml);
   ai.registros.clear();

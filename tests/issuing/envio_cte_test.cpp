@@ -311,11 +311,17 @@ TEST_F(Envio, CorrigePelaConsulta) {
     int cStat;
     std::string linha, mensagem;
     bool chave, arquivoComProtocolo;
+    // The cancelled flag before and after the repair: the SPED file leaves
+    // out the values of a cancelled CT-e by it.
+    const char* canceladoAntes;
+    std::string cancelado;
   } casos[] = {
-      {"autorizado", 100, "SS-", "Emissor de CTe|100: Autorizado o uso do CT-e|", true, true},
-      {"cancelado", 101, "SS-", "Emissor de CTe|CT-e consta como cancelada!\rCancelamento homologado|", true, false},
-      {"nao consta", 217, "---", "Emissor de CTe|CT-e não consta na base de dados da SEFAZ|", false, false},
-      {"outro", 999, "---", "Emissor de CTe|999: Rejeicao: Erro nao catalogado|", true, false},
+      {"autorizado", 100, "SS-", "Emissor de CTe|100: Autorizado o uso do CT-e|", true, true, "'S'", "-"},
+      {"cancelado", 101, "SS-", "Emissor de CTe|CT-e consta como cancelada!\rCancelamento homologado|", true, false,
+       "null", "S"},
+      {"nao consta", 217, "---", "Emissor de CTe|CT-e não consta na base de dados da SEFAZ|", false, false, "'S'",
+       "-"},
+      {"outro", 999, "---", "Emissor de CTe|999: Rejeicao: Erro nao catalogado|", true, false, "'S'", "S"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -335,10 +341,12 @@ TEST_F(Envio, CorrigePelaConsulta) {
     if (caso.cStat == 100 || caso.cStat == 101) resto = ProtCTe("4.00", chave, 100, "Autorizado o uso do CT-e", dig);
     if (caso.cStat == 101) resto += ProcEventoCancelamento(chave, "135260000000777");
     Responder(kConsulta, Envelope("cteConsultaCTResult", RetConsSit(caso.cStat, motivo, resto)));
+    Exec(std::string("update CTE set ENVIO_STATUS_CANCELADO = ") + caso.canceladoAntes + " where COD = 1");
     envio->btnValidarClick(1);  // "Já tem chave...": yes
     EXPECT_EQ(ui.shown.front().rfind("Emissor de CTe|CT-e Já tem chave", 0), 0u);
     EXPECT_EQ(ui.shown.back(), caso.mensagem);
     EXPECT_EQ(Linha(), caso.linha);
+    EXPECT_EQ(Texto("coalesce(ENVIO_STATUS_CANCELADO, '-')"), caso.cancelado);
     EXPECT_EQ(!Texto("ENVIO_CHAVE").empty(), caso.chave);
     if (caso.cStat == 101) {
       EXPECT_EQ(Texto("JUSTIFICA_CANCEL"), "Sem Justificativa");

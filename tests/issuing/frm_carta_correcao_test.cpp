@@ -8,22 +8,45 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QToolTip>
+#include <QToolButton>
 
 #include "cte/support/writer_fixture.h"
 #include "issuing/cte/acoes_cte.h"
 #include "issuing/cte/carta/frm_carta_correcao.h"
 #include "issuing/cte/emissao/acoes_lista.h"
 #include "issuing/cte/emissao/frm_emissao.h"
+#include "acoes_fixture.h"
+#include "balconista.h"
+#include "cliques.h"
 #include "issuing_fixture.h"
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
 #include "shell/dialogos/ask_inform.h"
+#include "shell/dialogos/frm_dialog.h"
 
 namespace {
 
+using issuing_test::Clica;
+using platform::db::TDataSetState;
+
+// A window shown and active, as the one a clerk works in: its boxes take
+// the focus a click gives them.
+void Ativa(QWidget* w) {
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w, 60000));
+}
+
+// The letters' windows opened by a clerk whose group may change CT-es.
 class CartaForm : public issuing_test::Banco {
 protected:
+  void SetUp() override {
+    Banco::SetUp();
+    Direitos("A");
+  }
+  void Direitos(std::string_view d) {
+    issuing_test::EntraBalconista([this](const std::string& sql) { Exec(sql); }, d);
+  }
   app::ScriptedAskInform ai;
   void Foto(QWidget& w, const QString& nome) {
     const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
@@ -173,30 +196,315 @@ TEST_F(CartaForm, CartaAntigaDigitadaLivre) {
   Foto(f, "carta_correcao_antiga");
 }
 
-// A text longer than the column is refused at typing with a word, never cut
-// silently when stored.
-TEST_F(CartaForm, TextoAlemDaColunaRecusadoComAviso) {
+// Writing a letter asks the right to change the CT-e, as sending it does:
+// "Novo" refuses a clerk without it at once, and "Salvar" (clicked right
+// after typing) a clerk who lost it meanwhile, on both screens; nothing of
+// the letter reaches the database.
+TEST_F(CartaForm, NovoESalvarPedemODireitoDeAlterar) {
   app::TdmFuncoesCte funcoesCarta(*dm);
-  app::TfrmCartaCorrecaoCte f(*dm, ai, funcoesCarta, 1);
-  f.Logic().QCarta().ParamByName("cod") = 1;
-  f.Logic().QCarta().ParamByName("cod_emp") = 1;
-  f.Logic().QCarta().Open();
-  f.show();
-  f.findChild<QPushButton*>("navInserir")->click();
-  for (auto [nome, texto] : {std::pair{"edtGrupo", "compl"}, std::pair{"edtCampo", "xObs"}}) {
+  const std::string semDireito = "INFO|Murvalta - Permissões|Você não tem permissão para esta função";
+  auto ultima = [&] {
+    if (ai.registros.empty()) return std::string("(nada)");
+    const auto& r = ai.registros.back();
+    return r.tipo + "|" + r.titulo + "|" + r.texto;
+  };
+  for (const char* d : {"", "I", "E", "IE"}) {
+    SCOPED_TRACE(std::string("direitos: ") + d);
+    Direitos(d);
+    app::TfrmCartaCorrecao f(*dm, ai, funcoesCarta, [] { return 1; });
+    ASSERT_NO_FATAL_FAILURE(Ativa(&f));
+    ai.registros.clear();
+    Clica(f.findChild<QPushButton*>("btnNovo"));
+    EXPECT_EQ(ultima(), semDireito);
+    EXPECT_EQ(f.Logic().QCarta().State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(f.findChild<QLineEdit*>("edtValor")->isReadOnly());
+    app::TfrmCartaCorrecaoCte antiga(*dm, ai, funcoesCarta, 1);
+    antiga.Logic().QCarta().ParamByName("cod") = 1;
+    antiga.Logic().QCarta().ParamByName("cod_emp") = 1;
+    antiga.Logic().QCarta().Open();
+    ASSERT_NO_FATAL_FAILURE(Ativa(&antiga));
+    ai.registros.clear();
+    Clica(antiga.findChild<QPushButton*>("navInserir"));
+    EXPECT_EQ(ultima(), semDireito);
+    EXPECT_EQ(antiga.Logic().QCarta().State(), TDataSetState::dsBrowse);
+  }
+
+  // With the right the letter is typed; taken away before "Salvar", the
+  // save is refused and the letter stays on screen to be cancelled.
+  Direitos("A");
+  app::TfrmCartaCorrecao f(*dm, ai, funcoesCarta, [] { return 1; });
+  ASSERT_NO_FATAL_FAILURE(Ativa(&f));
+  Clica(f.findChild<QPushButton*>("btnNovo"));
+  ASSERT_EQ(f.Logic().QCarta().State(), TDataSetState::dsInsert) << ultima();
+  for (auto [nome, texto] : {std::pair{"edtGrupo", "COMPL"}, std::pair{"edtCampo", "XOBS"}}) {
     auto* e = f.findChild<QLineEdit*>(nome);
-    ASSERT_NE(e, nullptr) << nome;
-    e->setFocus();
+    Clica(e);
     QTest::keyClicks(e, texto);
+    QTest::keyClick(e, Qt::Key_Tab);
   }
   auto* valor = f.findChild<QLineEdit*>("edtValor");
-  valor->setFocus();
-  QToolTip::hideText();
-  QTest::keyClicks(valor, QString(250, 'A'));
-  EXPECT_EQ(valor->text().size(), 200);
-  EXPECT_EQ(QToolTip::text(), "Limite de 200 caracteres");
-  f.findChild<QPushButton*>("navGravar")->click();
-  EXPECT_EQ(Valor("select char_length(VALOR) from CTE_CCE where COD = 1").AsInteger(), 200);
+  Clica(valor);
+  QTest::keyClicks(valor, "ENTREGA A TARDE");
+  Direitos("IE");
+  ai.registros.clear();
+  Clica(f.findChild<QPushButton*>("btnGravar"));
+  EXPECT_EQ(ultima(), semDireito);
+  EXPECT_EQ(Valor("select count(*) from CTE_CCE").AsInteger(), 0);
+  EXPECT_EQ(f.Logic().QCarta().State(), TDataSetState::dsInsert);
+  Direitos("A");
+  Clica(f.findChild<QPushButton*>("btnGravar"));
+  EXPECT_EQ(Valor("select GRUPO || '.' || CAMPO || '=' || VALOR from CTE_CCE where COD = 1").AsString(),
+            "compl.xObs=ENTREGA A TARDE")
+      << ultima();
+
+  // The older screen: the right lost before "Gravar" keeps the typed row out.
+  app::TfrmCartaCorrecaoCte antiga(*dm, ai, funcoesCarta, 1);
+  antiga.Logic().QCarta().ParamByName("cod") = 1;
+  antiga.Logic().QCarta().ParamByName("cod_emp") = 1;
+  antiga.Logic().QCarta().Open();
+  ASSERT_NO_FATAL_FAILURE(Ativa(&antiga));
+  Clica(antiga.findChild<QPushButton*>("navInserir"));
+  ASSERT_EQ(antiga.Logic().QCarta().State(), TDataSetState::dsInsert) << ultima();
+  for (auto [nome, texto] : {std::pair{"edtGrupo", "infQ"}, std::pair{"edtCampo", "qCarga"},
+                             std::pair{"edtValor", "120"}}) {
+    auto* e = antiga.findChild<QLineEdit*>(nome);
+    Clica(e);
+    QTest::keyClicks(e, texto);
+  }
+  Direitos("I");
+  ai.registros.clear();
+  Clica(antiga.findChild<QPushButton*>("navGravar"));
+  EXPECT_EQ(ultima(), semDireito);
+  EXPECT_EQ(Valor("select count(*) from CTE_CCE").AsInteger(), 1);
+}
+
+// A text longer than its column is refused as it is typed or pasted, with
+// the field's name, on both screens: the box keeps what fits and that is
+// what is stored, never a longer text cut without a word.
+TEST_F(CartaForm, TextoAlemDaColunaRecusadoComONomeDoCampo) {
+  app::TLigaAvisos avisos(ai);
+  app::TdmFuncoesCte funcoesCarta(*dm);
+  struct Caso {
+    const char* nome;
+    bool antiga;
+    const char* caixa;
+    int limite;
+    bool cola;
+    std::string mensagem;
+  } casos[] = {
+      {"valor digitado", false, "edtValor", 200, false, "O campo Valor aceita no máximo 200 caracteres."},
+      {"valor colado", false, "edtValor", 200, true, "O campo Valor aceita no máximo 200 caracteres."},
+      {"valor digitado na antiga", true, "edtValor", 200, false, "O campo Valor aceita no máximo 200 caracteres."},
+      {"grupo colado na antiga", true, "edtGrupo", 100, true, "O campo Grupo aceita no máximo 100 caracteres."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Exec("delete from CTE_CCE");
+    std::unique_ptr<QDialog> janela;
+    std::function<void()> grava;
+    if (c.antiga) {
+      auto* f = new app::TfrmCartaCorrecaoCte(*dm, ai, funcoesCarta, 1);
+      janela.reset(f);
+      f->Logic().QCarta().ParamByName("cod") = 1;
+      f->Logic().QCarta().ParamByName("cod_emp") = 1;
+      f->Logic().QCarta().Open();
+      ASSERT_NO_FATAL_FAILURE(Ativa(f));
+      Clica(f->findChild<QPushButton*>("navInserir"));
+      grava = [f] { Clica(f->findChild<QPushButton*>("navGravar")); };
+    } else {
+      auto* f = new app::TfrmCartaCorrecao(*dm, ai, funcoesCarta, [] { return 1; });
+      janela.reset(f);
+      ASSERT_NO_FATAL_FAILURE(Ativa(f));
+      Clica(f->findChild<QPushButton*>("btnNovo"));
+      grava = [f] { Clica(f->findChild<QPushButton*>("btnGravar")); };
+    }
+    for (auto [nome, texto] : {std::pair{"edtGrupo", "compl"}, std::pair{"edtCampo", "xObs"}}) {
+      if (std::string(nome) == c.caixa) continue;
+      auto* e = janela->findChild<QLineEdit*>(nome);
+      Clica(e);
+      QTest::keyClicks(e, texto);
+      QTest::keyClick(e, Qt::Key_Tab);
+    }
+    auto* e = janela->findChild<QLineEdit*>(c.caixa);
+    ASSERT_NE(e, nullptr);
+    Clica(e);
+    ai.registros.clear();
+    const QString longo(c.limite + 50, 'A');
+    if (c.cola) {
+      QApplication::clipboard()->setText(longo);
+      QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      QTest::keyClicks(e, longo);
+    }
+    ASSERT_FALSE(ai.registros.empty());
+    EXPECT_EQ(ai.registros.front().texto, c.mensagem);
+    // Typed: what fits stays; pasted: the paste is refused whole.
+    EXPECT_EQ(e->text().size(), c.cola ? 0 : c.limite);
+    if (c.cola) QTest::keyClicks(e, "compl");
+    ai.registros.clear();
+    grava();
+    const std::string coluna = std::string(c.caixa).substr(3);
+    EXPECT_EQ(Valor("select char_length(" + coluna + ") from CTE_CCE where COD = 1").AsInteger(),
+              c.cola ? 5 : c.limite)
+        << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  }
 }
 
 }  // namespace
+
+namespace {
+
+using namespace issuing_test;
+
+// The CT-e window and its letters over the fake authority, CT-e 1 sent and
+// authorised, clicked through as a clerk does.
+class JanelasComAutoridade : public Acoes {
+protected:
+  void Direitos(std::string_view d) {
+    EntraBalconista([this](const std::string& sql) { Exec(sql); }, d);
+  }
+  // The cell of `coluna` (its caption) on the row whose `chave` column holds `valor`.
+  static QModelIndex Celula(platform::ui::DataGrid* g, const char* chave, const QVariant& valor, const QString& coluna) {
+    auto* m = dynamic_cast<platform::db::TDataSetGridModel*>(g->model());
+    if (!m) return {};
+    int c = -1, k = -1;
+    for (int i = 0; i < m->columnCount(); ++i) {
+      if (m->headerData(i, Qt::Horizontal).toString().trimmed() == coluna.trimmed()) c = i;
+      if (m->FieldOf(i) == chave) k = i;
+    }
+    for (int r = 0; r < m->rowCount() && c >= 0 && k >= 0; ++r)
+      if (m->index(r, k).data().toString() == valor.toString()) return m->index(r, c);
+    return {};
+  }
+  static void ClicaCelula(platform::ui::DataGrid* g, const QModelIndex& i) {
+    ASSERT_TRUE(i.isValid());
+    g->scrollTo(i);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+  }
+};
+
+}  // namespace
+
+// A letter sent from its window shows "ENVIADO" in its row at once and
+// "Enviar" is off for it; a new letter is sendable again, and choosing the
+// sent row turns "Enviar" off once more.
+TEST_F(JanelasComAutoridade, CartaEnviadaApareceEnviadaNaLista) {
+  Iniciar();
+  Autorizar();
+  Direitos("A");
+  app::TfrmCartaCorrecao f(*dm, ai, *funcoes, [] { return 1; });
+  int impressas = 0;
+  f.Logic().ImprimirEvento = [&] { ++impressas; };
+  ASSERT_NO_FATAL_FAILURE(Ativa(&f));
+  auto* grade = f.findChild<platform::ui::DataGrid*>("DBCarta");
+  auto* enviar = f.findChild<QPushButton*>("btnEnviar");
+  ASSERT_TRUE(grade && enviar);
+  auto escreve = [&](const char* grupo, const char* campo, const char* valor) {
+    Clica(f.findChild<QPushButton*>("btnNovo"));
+    for (auto [nome, texto] : {std::pair{"edtGrupo", grupo}, std::pair{"edtCampo", campo}}) {
+      auto* e = f.findChild<QLineEdit*>(nome);
+      Clica(e);
+      QTest::keyClicks(e, texto);
+      QTest::keyClick(e, Qt::Key_Tab);
+    }
+    auto* v = f.findChild<QLineEdit*>("edtValor");
+    Clica(v);
+    QTest::keyClicks(v, valor);
+    Clica(f.findChild<QPushButton*>("btnGravar"));
+  };
+  escreve("COMPL", "XOBS", "ENTREGA NO PERIODO DA TARDE");
+  ASSERT_EQ(f.Logic().QCarta().State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_EQ(Celula(grade, "SEQ", 1, "Status").data().toString(), "NAO ENVIADO");
+  EXPECT_TRUE(enviar->isEnabled());
+
+  Responder(kEvento, Envelope("cteRecepcaoEventoResult", RetEvento(chave, 135, "110110", "135260000000555", 1)));
+  ai.registros.clear();
+  Clica(enviar);  // "Enviar a carta de correção?": yes
+  EXPECT_EQ(Valor("select coalesce(STATUS, 0) from CTE_CCE where COD = 1 and SEQ = 1").AsInteger(), 1) << Ultima();
+  EXPECT_EQ(impressas, 1);
+  EXPECT_EQ(Celula(grade, "SEQ", 1, "Status").data().toString(), "ENVIADO");
+  EXPECT_FALSE(Celula(grade, "SEQ", 1, QString::fromUtf8("Emissão")).data().toString().isEmpty());
+  EXPECT_FALSE(enviar->isEnabled());
+
+  escreve("IDE", "XMUNFIM", "RIO DE JANEIRO");
+  EXPECT_EQ(Celula(grade, "SEQ", 2, "Status").data().toString(), "NAO ENVIADO");
+  EXPECT_TRUE(enviar->isEnabled());
+  ClicaCelula(grade, Celula(grade, "SEQ", 1, "Status"));
+  EXPECT_EQ(f.Logic().QCarta().FieldByName("SEQ").AsInteger(), 1);
+  EXPECT_FALSE(enviar->isEnabled());
+  ClicaCelula(grade, Celula(grade, "SEQ", 2, "Status"));
+  EXPECT_TRUE(enviar->isEnabled());
+
+  // The older screen over the same letters: its "Enviar" follows the row.
+  app::TfrmCartaCorrecaoCte antiga(*dm, ai, *funcoes, 1);
+  antiga.Logic().QCarta().ParamByName("cod") = 1;
+  antiga.Logic().QCarta().ParamByName("cod_emp") = 1;
+  antiga.Logic().QCarta().Open();
+  ASSERT_NO_FATAL_FAILURE(Ativa(&antiga));
+  auto* gradeAntiga = antiga.findChild<platform::ui::DataGrid*>();
+  auto* enviarAntiga = antiga.findChild<QPushButton*>("btnValidar");
+  ASSERT_TRUE(gradeAntiga && enviarAntiga);
+  ClicaCelula(gradeAntiga, Celula(gradeAntiga, "SEQ", 1, "Status"));
+  EXPECT_EQ(Celula(gradeAntiga, "SEQ", 1, "Status").data().toString(), "ENVIADO");
+  EXPECT_FALSE(enviarAntiga->isEnabled());
+  ClicaCelula(gradeAntiga, Celula(gradeAntiga, "SEQ", 2, "Status"));
+  EXPECT_TRUE(enviarAntiga->isEnabled());
+}
+
+// "Cancelar" from the CT-e list: a registered cancellation says so and marks
+// the row; a cancelled CT-e, by the list or by a repair ("Enviar" answered
+// 101 by the authority), is refused before anything is asked or sent.
+TEST_F(JanelasComAutoridade, CancelarPelaListaDizOQueFezERecusaOCancelado) {
+  Iniciar();
+  Autorizar();
+  Direitos("E");
+  app::TfrmEmissao f(*dm, ai);
+  app::TAcoesCte& lista = app::AdicionaAcoesLista(f, *dm, ai);
+  lista.CarregaParametros = {};
+  f.Emissao().Enviar = [this](int cod) { envio->btnValidarClick(cod); };
+  f.resize(1100, 600);
+  ASSERT_NO_FATAL_FAILURE(Ativa(&f));
+  auto* grade = f.findChild<platform::ui::DataGrid*>("VisualizaConsulta");
+  auto* cancelar = f.findChild<QPushButton*>("btnCancelar");
+  ASSERT_TRUE(grade && cancelar);
+  ClicaCelula(grade, Celula(grade, "COD", 1, QString::fromUtf8(" Número")));
+  ASSERT_EQ(f.Emissao().CodCte(), 1);
+
+  Responder(kEvento, EventoCancelamento(135));
+  const size_t antes = fake->Requests().size();
+  ai.registros.clear();
+  Clica(cancelar);
+  ASSERT_EQ(ai.registros.size(), 2u) << Ultima();
+  EXPECT_EQ(ai.registros.front().texto, "Tem certeza que deseja cancelar este CT-e?");
+  EXPECT_EQ(Ultima(), "INFO|Emissao de CTe|Cancelamento do CT-e registrado pela SEFAZ.\r135: Evento registrado e "
+                      "vinculado a CT-e\rProtocolo: 135260000000999|");
+  EXPECT_EQ(Linha(), "SSS|Nota fiscal eletronica de transporte com erros.");
+  EXPECT_EQ(fake->Requests().size(), antes + 1);
+
+  ai.registros.clear();
+  Clica(cancelar);
+  ASSERT_EQ(ai.registros.size(), 1u) << Ultima();
+  EXPECT_EQ(Ultima(), "INFO|Emissao de CTe|CT-e já cancelado|");
+  EXPECT_EQ(fake->Requests().size(), antes + 1);
+
+  // A row that lost its status after the send: "Enviar" offers the repair,
+  // and the authority knows the CT-e as cancelled.
+  Exec("update CTE set ENVIO_STATUS_TRANSMITIDA = null, ENVIO_STATUS_RECEBIDO = null, ENVIO_STATUS_CANCELADO = null, "
+       "JUSTIFICA_CANCEL = null, PROTOCOLO = null where COD = 1");
+  Responder(kConsulta, Envelope("cteConsultaCTResult",
+                                RetConsSit(101, "Cancelamento homologado",
+                                           ProtCTe("4.00", chave, 100, "Autorizado o uso do CT-e", digest) +
+                                               ProcEventoCancelamento(chave, "135260000000777"))));
+  Clica(f.findChild<QToolButton*>("Atualizar"));
+  ClicaCelula(grade, Celula(grade, "COD", 1, QString::fromUtf8(" Número")));
+  ui.shown.clear();
+  Clica(f.findChild<QPushButton*>("btnEnvia2"));
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.back(), "Emissor de CTe|CT-e consta como cancelada!\rCancelamento homologado|");
+  EXPECT_EQ(Linha(), "SSS|Sem Justificativa");
+  const size_t depois = fake->Requests().size();
+  ai.registros.clear();
+  Clica(cancelar);
+  EXPECT_EQ(Ultima(), "INFO|Emissao de CTe|CT-e já cancelado|");
+  EXPECT_EQ(fake->Requests().size(), depois);
+}

@@ -17,12 +17,15 @@
 
 #include "cte/support/writer_fixture.h"
 #include "issuing/cte/emissao/frm_emissao.h"
+#include "cliques.h"
 #include "issuing_fixture.h"
 #include "platform/ui/numeros.h"
 #include "shell/dialogos/ask_inform.h"
 
 namespace {
 
+using issuing_test::Clica;
+using issuing_test::ClicaAba;
 using platform::db::TDataSetState;
 
 class EmissaoForm : public issuing_test::Banco {
@@ -521,14 +524,6 @@ TEST_F(EmissaoForm, NewServicesDescriptionIsTypedOver) {
       << (ai.registros.empty() ? "" : ai.registros.back().texto);
 }
 
-// A click where a person clicks: the middle of the control.
-void Clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-
-void ClicaAba(QTabWidget* abas, const QString& texto) {
-  for (int i = 0; i < abas->count(); ++i)
-    if (abas->tabText(i) == texto) QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
-}
-
 enum class Salva { Mouse, F6 };
 
 }  // namespace
@@ -639,5 +634,40 @@ TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
       EXPECT_EQ(QApplication::focusWidget(), e);
       QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
     }
+  }
+}
+
+// "Enviar" stands ready after "Salvar" whichever tab the row was saved from,
+// on the edit page and back on the list, without choosing the row again.
+TEST_F(EmissaoForm, EnviarIsAtHandAfterSalvarFromAnyTab) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  app::TfrmEmissao f(*dm, ai);
+  f.resize(1100, 700);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  auto& q = f.Emissao().QCTe();
+  auto* enviar = f.findChild<QPushButton*>("btnEnvia2");
+  auto* paginas = f.findChild<QTabWidget*>("Paginas");
+  ASSERT_TRUE(enviar && paginas);
+  int enviado = 0;
+  f.Emissao().Enviar = [&](int cod) { enviado = cod; };
+  for (const char* aba : {"Serviços e Impostos", "Obs", "Rodoviário", "Dados Gerais"}) {
+    SCOPED_TRACE(aba);
+    enviado = 0;
+    ASSERT_TRUE(q.Locate("COD", 1));
+    QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+    ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+    ClicaAba(f.Paginas2(), QString::fromUtf8(aba));
+    QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+    ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+    EXPECT_TRUE(enviar->isVisible());
+    EXPECT_TRUE(enviar->isEnabled());
+    // Back on the list by its tab, as a clerk goes.
+    ClicaAba(paginas, "Consulta");
+    ASSERT_EQ(paginas->currentIndex(), 0);
+    EXPECT_TRUE(enviar->isVisible());
+    EXPECT_FALSE(f.findChild<QPushButton*>("btnVisualiza")->isVisible());
+    QTest::mouseClick(enviar, Qt::LeftButton, {}, enviar->rect().center());
+    EXPECT_EQ(enviado, 1);
   }
 }

@@ -143,7 +143,14 @@ void TAcoesCte::btnConsultarClick(int32_t Cod) {
 void TAcoesCte::btnCancelarClick(int32_t Cod) {
   if (!Carrega() || !AbrirLinha(Cod)) return;
   TDataSet& Q = Funcoes_.QCTe();
-  if (Inutilizada() || !ChecaTransmitida()) return Q.Close();
+  if (Inutilizada()) return Q.Close();
+  // A cancelled CT-e is not sent again: the authority would only refuse it.
+  if (T(Q, "ENVIO_STATUS_CANCELADO") == "S") {
+    Q.Close();
+    Mostra(ai_, Mensagem::CTeJaCancelado);
+    return;
+  }
+  if (!ChecaTransmitida()) return Q.Close();
   // Cancelling cannot be undone: it takes the right to delete on the CT-e
   // screen and the user's word, as the other documents' cancels do.
   if (Acesso && !Acesso(Funcao, "E")) {
@@ -169,12 +176,18 @@ void TAcoesCte::btnCancelarClick(int32_t Cod) {
     ai_.Inform(std::to_string(ret.cStat) + ": " + ret.Msg(), "Emissão de CT-e", TDialogKind::Erro, e.what());
     return;
   }
-  const int cStat = comp.WebServices().EnvEvento().cStat;
+  const auto& ret = comp.WebServices().EnvEvento();
+  const int cStat = ret.cStat;
   if (ok && EventoRegistrado(cStat)) {
     Q.Edit();
     Q.SetField("ENVIO_STATUS_CANCELADO", "S");
     Q.SetField("JUSTIFICA_CANCEL", kJustificaCancel);
     Q.Post();
+    Q.Close();
+    const auto& evento = comp.EventoCTe().Evento;
+    const std::string protocolo = evento.Count() > 0 ? evento.Items(0).RetInfEvento.nProt : std::string();
+    Mostra(ai_, Mensagem::CancelamentoRegistrado, {std::to_string(cStat) + ": " + ret.xMotivo, protocolo});
+    return;
   }
   Q.Close();
 }

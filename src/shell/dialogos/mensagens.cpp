@@ -128,6 +128,9 @@ constexpr std::array kCatalogo{
              "dela: com várias estações no mesmo servidor, a \"Local Base\" da empresa deve ser uma pasta "
              "compartilhada por todas.",
              "Emissao de CTe", TipoMensagem::Info2}},
+    Entrada{Mensagem::CTeJaCancelado, {"CT-e já cancelado", "Emissao de CTe", TipoMensagem::Info}},
+    Entrada{Mensagem::CancelamentoRegistrado,
+            {"Cancelamento do CT-e registrado pela SEFAZ.\r%s\rProtocolo: %s", "Emissao de CTe", TipoMensagem::Info}},
     Entrada{Mensagem::ErroInesperado,
             {"A operação não pôde ser concluída. A janela continua aberta com o que foi digitado.", kTituloErro,
              TipoMensagem::Erro}},

@@ -89,6 +89,9 @@ enum class Mensagem {
   BackupXMLSemPDF,          // %s the company folder looked in
   // Under "Arquivo não Encontrado" of a document's file: %s where it was looked for.
   ArquivoProcuradoEm,
+  // The CT-e list's cancellation.
+  CTeJaCancelado,
+  CancelamentoRegistrado,   // %s the authority's code and reason, %s the event's protocol
   // What a handler failed to do, caught at the application's top; details: the failure.
   ErroInesperado,
 };

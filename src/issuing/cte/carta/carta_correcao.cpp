@@ -24,6 +24,7 @@
 #include "platform/util/files.h"
 #include "platform/util/text.h"
 #include "shell/dialogos/ask_inform.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace app {
 
@@ -163,7 +164,18 @@ bool TCartaCorrecaoLogic::Editando() const {
   return s == platform::db::TDataSetState::dsInsert || s == platform::db::TDataSetState::dsEdit;
 }
 
+bool TCartaCorrecaoLogic::Permite() {
+  if (!Acesso || Acesso(std::string(data::funcoes::CTe), "A")) return true;
+  Mostra(ai_, Mensagem::SemPermissao);
+  return false;
+}
+
+bool TCartaCorrecaoLogic::CartaEnviada() const {
+  return carta_->Active() && !carta_->IsEmpty() && carta_->FieldByName("STATUS").AsInteger() == 1;
+}
+
 void TCartaCorrecaoLogic::btnNovoClick() {
+  if (!Permite()) return;
   if (!carta_->Active()) Abrir();
   Botoes('N');
   Foco = "grupo";
@@ -172,6 +184,7 @@ void TCartaCorrecaoLogic::btnNovoClick() {
 
 bool TCartaCorrecaoLogic::btnGravarClick() {
   if (!Editando()) return false;
+  if (!Permite()) return false;
   if (T(*carta_, "GRUPO").empty()) {
     ai_.Inform("Selecione um Grupo!", kTitulo, TDialogKind::Info);
     Foco = "grupo";
@@ -302,8 +315,7 @@ bool TCartaCorrecaoLogic::CarregaCte(const TCte&) {
 }
 
 void TCartaCorrecaoLogic::btnEnviarClick(bool perguntar) {
-  if (Acesso && !Acesso(std::string(data::funcoes::CTe), "A"))
-    return ai_.Inform("Você não tem permissão para esta função", "Murvalta - Permissões", TDialogKind::Info);
+  if (!Permite()) return;
   if (perguntar && !ai_.Ask("Enviar a carta de correção?", "Envido - Carta de Correção")) return;
   const TCte cte = LerCte();
   if (!cte.achou || cte.chave.empty()) {
@@ -344,6 +356,8 @@ void TCartaCorrecaoLogic::btnEnviarClick(bool perguntar) {
   Q.SetField("PROTOCOLO", protocolo);
   Q.SetField("CHAVE", cte.chave);
   Q.Post();
+  // Read again, so the list shows the letter as sent, on the same row.
+  Q.Refresh();
   if (ImprimirEvento) ImprimirEvento();
 }
 

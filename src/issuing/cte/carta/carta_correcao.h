@@ -38,9 +38,12 @@ class TCartaCorrecaoLogic {
 public:
   // `CodCte`: the CT-e screen's current row, read whenever needed.
   TCartaCorrecaoLogic(data::TDM& dm, IAskInform& ai, TdmFuncoesCte& funcoes, std::function<int32_t()> CodCte);
-  // The rights check of sending: the right to change ("A") on the CT-e
-  // screen's function, as the CT-e OS letter does; TDM::Acesso unless replaced.
+  // The rights check of writing, saving and sending a letter: the right to
+  // change ("A") on the CT-e screen's function, as the CT-e OS letter does;
+  // TDM::Acesso unless replaced.
   std::function<bool(const std::string& funcao, const std::string& tipo)> Acesso;
+  // False, with the refusal shown, when the user may not write letters.
+  bool Permite();
   ~TCartaCorrecaoLogic();
 
   platform::db::TDataSet& QCarta() { return *carta_; }
@@ -74,6 +77,8 @@ public:
   std::string DescricaoGrupo();
   std::string DescricaoCampo();
   bool Editando() const;
+  // The current letter was sent: "Enviar" is off for it.
+  bool CartaEnviada() const;
 
   // "Enviar": asks first on the default screen (`perguntar`).
   void btnEnviarClick(bool perguntar = true);

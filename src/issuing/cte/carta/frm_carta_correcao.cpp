@@ -25,7 +25,6 @@
 #include "platform/ui/data_grid.h"
 #include "registry/frm_cad_novo.h"
 #include "shell/dialogos/ask_inform.h"
-#include "shell/controles.h"
 
 namespace app {
 
@@ -144,8 +143,9 @@ TfrmCartaCorrecao::TfrmCartaCorrecao(data::TDM& dm, IAskInform& ai, TdmFuncoesCt
   linhaBusca("edtCampo", "btnBuscaCampo", "Campo", edtCampo_, btnBuscaCampo_, descCampo_);
   edtValor_ = new QLineEdit(this);
   edtValor_->setObjectName("edtValor");
+  // The column holds 200: the program's typing rule refuses a longer text
+  // with the field's name, typed or pasted.
   edtValor_->setMaxLength(200);
-  AvisaLimite(edtValor_);  // the column holds 200: a longer text is refused with a word
   form->addRow("Valor", edtValor_);
   raiz->addLayout(form);
 
@@ -305,7 +305,7 @@ void TfrmCartaCorrecao::Atualiza() {
   btnGravar_->setEnabled(editando);
   btnCancelar_->setEnabled(editando);
   grade_->setEnabled(!editando);
-  btnEnviar_->setEnabled(!editando);
+  btnEnviar_->setEnabled(!editando && !l.CartaEnviada());
   btnImprimir_->setEnabled(!editando);
   if (q.Active() && q.RecNo() >= 0 && grade_->model())
     grade_->setCurrentIndex(grade_->model()->index(q.RecNo(), 0));
@@ -431,15 +431,14 @@ TfrmCartaCorrecaoCte::TfrmCartaCorrecaoCte(data::TDM& dm, IAskInform& ai, TdmFun
   auto* cancelar = botao("navCancelar", "Cancelar");
   auto* atualizar = botao("navAtualizar", "Atualizar");
   nav->addStretch();
-  auto* enviar = botao("btnValidar", "Enviar");
+  auto* enviar = btnValidar_ = botao("btnValidar", "Enviar");
   auto* imprimir = botao("btnImprimir", "Imprimir");
   raiz->addLayout(nav);
   auto* form = new QFormLayout;
   auto edit = [this, form](const char* nome, const QString& rotulo, int tamanho) {
     auto* e = new QLineEdit(this);
     e->setObjectName(nome);
-    e->setMaxLength(tamanho);
-    AvisaLimite(e);
+    e->setMaxLength(tamanho);  // its column's: a longer text is refused by the typing rule, with the field's name
     form->addRow(rotulo, e);
     return e;
   };
@@ -469,15 +468,20 @@ TfrmCartaCorrecaoCte::TfrmCartaCorrecaoCte(data::TDM& dm, IAskInform& ai, TdmFun
     q.SetFieldValue("VALOR", texto(edtValor_));
     q.SetFieldValue("NUMERO", texto(edtNumero_));
   };
-  connect(inserir, &QPushButton::clicked, this, [faz, &q] { faz([&q] { q.Insert(); }); });
-  connect(editar, &QPushButton::clicked, this, [faz, &q] {
-    faz([&q] {
-      if (!q.IsEmpty()) q.Edit();
+  // Writing a letter asks the same right as sending it.
+  connect(inserir, &QPushButton::clicked, this, [faz, &q, this] {
+    faz([&q, this] {
+      if (logic_->Permite()) q.Insert();
+    });
+  });
+  connect(editar, &QPushButton::clicked, this, [faz, &q, this] {
+    faz([&q, this] {
+      if (!q.IsEmpty() && logic_->Permite()) q.Edit();
     });
   });
   connect(gravar, &QPushButton::clicked, this, [faz, escreve, this] {
     faz([&] {
-      if (!logic_->Editando()) return;
+      if (!logic_->Editando() || !logic_->Permite()) return;
       escreve();
       logic_->QCarta().Post();
     });
@@ -513,6 +517,7 @@ void TfrmCartaCorrecaoCte::Atualiza() {
   edtNumero_->setText(texto("NUMERO"));
   for (auto* e : {edtGrupo_, edtCampo_, edtValor_, edtNumero_}) e->setReadOnly(!editando);
   grade_->setEnabled(!editando);
+  if (btnValidar_) btnValidar_->setEnabled(!logic_->CartaEnviada());
   carregando_ = false;
 }
 

@@ -110,6 +110,7 @@ private:
   void Atualiza();
   std::unique_ptr<TCartaCorrecaoLogic> logic_;
   QLineEdit *edtGrupo_, *edtCampo_, *edtValor_, *edtNumero_;
+  QPushButton* btnValidar_ = nullptr;
   platform::ui::DataGrid* grade_;
   bool carregando_ = false;
 };

@@ -737,7 +737,10 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   connect(paginas2_, &QTabWidget::currentChanged, this, [this](int i) {
     if (i != 0) logica_->SaiPrimeiraAba();
     AbreAbas();
+    Atualizado();  // "Enviar" stands on "Dados Gerais", also when a save sends the tabs back there
   });
+  // The list or the edit page chosen by its tab, as by the toolbar.
+  connect(Paginas(), &QTabWidget::currentChanged, this, [this](int) { Atualizado(); });
   l.PaginasReset = [this] {
     for (auto* abas : PaginaEdicao()->findChildren<QTabWidget*>()) abas->setCurrentIndex(0);
   };
@@ -1215,8 +1218,10 @@ void TfrmEmissao::Atualizado() {
   for (auto& c : carrega_) c();
   estado_->setText(TextoEstadoCte(l.Estado()));
   enviar_->setEnabled(l.EnviaLigado());
-  visualizar_->setVisible(l.Pagina() == 1);
-  enviar_->setVisible(l.Pagina() == 0 || paginas2_->currentIndex() == 0);
+  // The page shown, whether the toolbar or its tab chose it.
+  const int pagina = Paginas()->currentIndex();
+  visualizar_->setVisible(pagina == 1);
+  enviar_->setVisible(pagina == 0 || paginas2_->currentIndex() == 0);
   const bool rodo = l.Rodoviario();
   paginas2_->setTabVisible(5, rodo);
   paginas2_->setTabEnabled(5, rodo);
