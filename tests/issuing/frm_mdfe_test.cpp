@@ -41,6 +41,7 @@ protected:
       enviados.push_back(c);
       return false;
     };
+    f.Logica().Acesso = acoes->Acesso;
     f.setAttribute(Qt::WA_DeleteOnClose, false);
     f.show();
     f.activateWindow();

@@ -81,6 +81,10 @@ enum class Mensagem {
   RelatorioSalvoPDF,        // %s the PDF's path
   RemetenteNaoCadastrado,
   DestinatarioNaoCadastrado,
+  // MDF-e.
+  MDFeNenhumNaLista,        // %s what the clerk asked for ("cancelar", "encerrar", ...)
+  MDFeCTeEmTransito,        // %s one line per CT-e: the CT-e and the MDF-e in transit carrying it
+  MDFeDocumentosFora,       // %s the issuer kind, %s one line per document left out
   // What a handler failed to do, caught at the application's top; details: the failure.
   ErroInesperado,
 };
