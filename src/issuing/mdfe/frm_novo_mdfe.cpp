@@ -298,15 +298,14 @@ TfrmNovoMDFe* TfrmNovoMDFe::NovoMDFe(data::TDM& dm, QWidget* parent, std::functi
     gInstancia->setWindowFlag(Qt::Window);
     gInstancia->Logica().EnviaMDFe = std::move(envia);
     gInstancia->AoFechar = std::move(aoFechar);
-    // Over the window it was opened from, not at the screen's corner; kept
-    // inside the screen so that its title bar can be reached.
+    // Over the window it was opened from, not at the screen's corner; never
+    // above or left of the screen, so that its title bar can be reached.
     if (parent) {
       QRect r(QPoint(0, 0), gInstancia->size());
       r.moveCenter(parent->mapToGlobal(parent->rect().center()));
       if (const QScreen* tela = parent->screen()) {
         const QRect livre = tela->availableGeometry();
-        r.moveLeft(std::max(livre.left(), std::min(r.left(), livre.right() - r.width())));
-        r.moveTop(std::max(livre.top(), std::min(r.top(), livre.bottom() - r.height())));
+        r.moveTopLeft({std::max(livre.left(), r.left()), std::max(livre.top(), r.top())});
       }
       gInstancia->move(r.topLeft());
     }
