@@ -354,8 +354,8 @@ TEST_F(MDFeTela, AssistentePedeODireitoDeIncluirEAbreSobreAJanela) {
     bool abre;
   };
   for (const Caso& c : std::initializer_list<Caso>{
-           {"N", "N", "N", false}, {"N", "S", "N", false}, {"N", "N", "S", false}, {"N", "S", "S", false},
-           {"S", "N", "N", true}}) {
+           {"S", "N", "N", true}, {"N", "N", "N", false}, {"N", "S", "N", false}, {"N", "N", "S", false},
+           {"N", "S", "S", false}}) {
     SCOPED_TRACE(std::string(c.i) + c.a + c.e);
     Direitos(c.i, c.a, c.e);
     ai.registros.clear();
@@ -363,8 +363,9 @@ TEST_F(MDFeTela, AssistentePedeODireitoDeIncluirEAbreSobreAJanela) {
     auto* a = AbreAssistente(*f);
     EXPECT_EQ(a != nullptr, c.abre);
     if (!c.abre) {
-      ASSERT_FALSE(ai.registros.empty());
-      EXPECT_EQ(ai.registros.back().texto, "Você não tem permissão para esta função");
+      EXPECT_EQ(ai.registros.empty() ? std::string() : ai.registros.back().texto,
+                "Você não tem permissão para esta função");
+      delete a;
       continue;
     }
     ASSERT_NE(a, nullptr);
