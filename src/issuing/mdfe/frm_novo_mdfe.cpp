@@ -263,7 +263,7 @@ void TfrmNovoMDFe::Avancar() {
     // What the chosen CT-e carry: their cargo's value and quantity.
     const auto& e = logica_->Entrada();
     valor_->setText(platform::ui::MostraNumero(e.CARGA_VALOR, 2));
-    unidade_->setCurrentIndex(std::stoi(e.CARGA_UNIDADE));
+    unidade_->setCurrentIndex(Q(e.CARGA_UNIDADE).toInt());
     if (e.CARGA_QUANT != 0) quantidade_->setText(platform::ui::MostraNumero(e.CARGA_QUANT, {4, 11, false, 0}));
   }
   Mostra();

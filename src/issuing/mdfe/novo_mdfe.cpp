@@ -172,7 +172,14 @@ void TNovoMDFe::RemovePercurso(int i) {
 bool TNovoMDFe::GravarMDFe() {
   auto& ui = DM_.UI();
   // The wizard inserts a manifest and sends it: as the MDF-e screen's own insert.
-  if (Acesso && !Acesso(std::string(data::funcoes::MDFe), "I")) {
+  bool permitido = !Acesso;
+  try {
+    permitido = permitido || Acesso(std::string(data::funcoes::MDFe), "I");
+  } catch (const std::exception& ex) {
+    ui.Inform("Não foi possível inserir o MDFe!", "Erro MDFe", TDialogKind::Erro, ex.what());
+    return false;
+  }
+  if (!permitido) {
     AvisoMDFe(ui, Mensagem::SemPermissao);
     return false;
   }
