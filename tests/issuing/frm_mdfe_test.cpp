@@ -297,8 +297,15 @@ protected:
     Clica(barra->widgetForAction(acao));
     QApplication::processEvents();
     auto* a = Assistente();
-    if (a) EXPECT_TRUE(QTest::qWaitForWindowExposed(a, 60000));
+    if (a) EmFrente(*a);
     return a;
+  }
+  // The wizard in front before the clerk's keys. Its window counts as active
+  // while the window it was opened from is (it is that one's transient), so
+  // the wait is for the application's own active window.
+  static void EmFrente(QWidget& w) {
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }, 60000));
   }
   // A CT-e row of the wizard's first step clicked at its middle.
   static void ClicaCTe(app::TfrmNovoMDFe& a, int linha) {
@@ -323,6 +330,7 @@ protected:
       ASSERT_GE(linha, 0) << c;
       ClicaCTe(a, linha);
     }
+    EmFrente(a);
     QTest::keyClick(&a, Qt::Key_F6);
   }
   size_t Manifestos() { return static_cast<size_t>(Valor("select count(*) from MDFE_NEW").AsInteger()); }
@@ -376,6 +384,7 @@ TEST_F(MDFeTela, AssistentePedeODireitoDeIncluirEAbreSobreAJanela) {
     PrimeiroPasso(*a, {ChaveCTe(10)});
     ASSERT_EQ(a->Logica().Pagina(), 1) << Mostradas();
     a->findChild<QComboBox*>("cbVeiculo")->setCurrentIndex(1);
+    EmFrente(*a);
     QTest::keyClick(a, Qt::Key_F6);
     Direitos("N", "S", "S");
     ui.shown.clear();
@@ -400,6 +409,7 @@ TEST_F(MDFeTela, CTeEmTransitoNaoVaiEmOutroMDFe) {
   ASSERT_EQ(a->Logica().Pagina(), 1) << Mostradas();
   a->findChild<QComboBox*>("cbVeiculo")->setCurrentIndex(1);
   a->findChild<QComboBox*>("cbCondutor")->setCurrentIndex(1);
+  EmFrente(*a);
   QTest::keyClick(a, Qt::Key_F6);
   QPointer<app::TfrmNovoMDFe> aberto(a);
   Clica(a->findChild<QPushButton*>("btnConcluir"));
@@ -423,6 +433,7 @@ TEST_F(MDFeTela, CTeEmTransitoNaoVaiEmOutroMDFe) {
   // The other CT-e goes.
   ClicaCTe(*a, LinhaDaChave(*a, ChaveCTe(10)));
   ClicaCTe(*a, LinhaDaChave(*a, ChaveCTe(11)));
+  EmFrente(*a);
   QTest::keyClick(a, Qt::Key_F6);
   EXPECT_EQ(a->Logica().Pagina(), 1) << Mostradas();
   delete a;

@@ -312,6 +312,7 @@ TfrmNovoMDFe* TfrmNovoMDFe::NovoMDFe(data::TDM& dm, QWidget* parent, std::functi
   }
   gInstancia->show();
   gInstancia->raise();
+  gInstancia->activateWindow();  // the clerk's next keys are the wizard's
   return gInstancia;
 }
 
