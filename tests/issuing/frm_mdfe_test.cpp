@@ -595,6 +595,7 @@ TEST_F(MDFeTela, AssistenteMostraOTotalETrazAQuantidadeDosCTe) {
     ASSERT_EQ(grade->horizontalHeaderItem(8)->text(), "Total");
     EXPECT_EQ(grade->item(LinhaDaChave(*a, ChaveCTe(10)), 8)->text(), "100,00");
     EXPECT_EQ(grade->item(LinhaDaChave(*a, ChaveCTe(11)), 8)->text(), "1.234,50");
+    Foto(*a, "assistente_total");
     std::vector<std::string> chaves;
     for (int n : c.ctes) chaves.push_back(ChaveCTe(n));
     PrimeiroPasso(*a, chaves);

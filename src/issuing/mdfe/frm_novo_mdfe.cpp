@@ -92,7 +92,10 @@ TfrmNovoMDFe::TfrmNovoMDFe(data::TDM& dm, QWidget* parent)
                                Q(c.Emissao), Q(c.MunIni), Q(c.UFIni), Q(c.MunFim), Q(c.UFFim),
                                platform::ui::MostraNumero(c.Total, 2), Q(c.Chave)};
       for (int j = 0; j < cel.size(); ++j) ctes_->setItem(i, j, new QTableWidgetItem(cel[j]));
+      ctes_->item(i, 8)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+    // Every column, the total and the key included, readable without scrolling.
+    ctes_->resizeColumnsToContents();
   });
 
   // Step 2.
