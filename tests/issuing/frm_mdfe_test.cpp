@@ -347,9 +347,9 @@ protected:
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
   }
-  std::string Autorizado() {
+  // The fake authority authorises every manifest sent.
+  void Autoriza() {
     protocolo = [] { return std::make_pair(100, std::string("Autorizado o uso do MDF-e")); };
-    return {};
   }
 };
 
@@ -401,7 +401,7 @@ TEST_F(MDFeTela, AssistentePedeODireitoDeIncluirEAbreSobreAJanela) {
 // manifest that lists it; once that manifest is closed or cancelled it may go.
 TEST_F(MDFeTela, CTeEmTransitoNaoVaiEmOutroMDFe) {
   Iniciar();
-  Autorizado();
+  Autoriza();
   auto f = Janela();
   auto* a = AbreAssistente(*f);
   ASSERT_NE(a, nullptr);
@@ -474,7 +474,7 @@ TEST_F(MDFeTela, CTeEmTransitoNaoVaiEmOutroMDFe) {
 // was; "Sim" sends the manifest without them, as xmllint counts in its XML.
 TEST_F(MDFeTela, EnviarNomeiaOsDocumentosQueFicamFora) {
   Iniciar();
-  Autorizado();
+  Autoriza();
   const std::string nfe = mdfe_test::ChaveNFe(1);
   struct Caso {
     const char* nome;
