@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
       if (modo == "gravar") {
         app::TNovoMDFe novo(dm);
         novo.EnviaMDFe = [](int32_t) { return false; };
+        novo.Acesso = [](const std::string&, const std::string&) { return true; };  // the rights are not at stake here
         novo.Entrada().UF_INI = "SP";
         novo.Entrada().UF_FIM = "RJ";
         novo.Entrada().INFO_ADD = "estacao " + std::string(argv[3]);

@@ -19,6 +19,7 @@ protected:
       enviados.push_back(c);
       return resultado;
     };
+    novo->Acesso = acoes->Acesso;
     Exec("insert into CTE (COD, COD_EMP, SERIE, NUMERO, INI_IBGE, FIM_IBGE, ENVIO_CHAVE, ENVIO_STATUS_TRANSMITIDA, "
          "PROTOCOLO, CARGA_VALOR) values (3, 1, 1, 12, 3550308, 4106902, '" + ChaveCTe(12) +
          "', 'S', '135260000000012', 0.005)");

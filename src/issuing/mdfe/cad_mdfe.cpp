@@ -358,9 +358,20 @@ void Protegido(app::IAskInform& ai, F&& f) {
 }
 }  // namespace
 
-void TCadMDFeLogic::btnValidarClick() {
+int TCadMDFeLogic::CodigoPara(const char* acao) {
   const int c = Codigo();
-  if (c <= 0 || !EnviaMDFe) return;
+  if (c <= 0) app::Mostra(AI(), app::Mensagem::MDFeNenhumNaLista, {acao});
+  return c;
+}
+
+void TCadMDFeLogic::btnAssitenteClick() {
+  if (AbreAssistente && Permite("I")) AbreAssistente();
+}
+
+void TCadMDFeLogic::btnValidarClick() {
+  if (!EnviaMDFe) return;
+  const int c = CodigoPara("enviar");
+  if (c <= 0) return;
   Protegido(AI(), [&] { EnviaMDFe(c); });
   AtualizaLinha();
 }
@@ -370,8 +381,9 @@ void TCadMDFeLogic::btnStatusClick() {
 }
 
 void TCadMDFeLogic::btnConsultarClick(bool shift) {
-  const int c = Codigo();
-  if (c <= 0 || !Acoes) return;
+  if (!Acoes) return;
+  const int c = CodigoPara("consultar");
+  if (c <= 0) return;
   PodeEditar = true;
   Protegido(AI(), [&] { Acoes->Consultar(c, shift); });
   PodeEditar = false;
@@ -379,15 +391,17 @@ void TCadMDFeLogic::btnConsultarClick(bool shift) {
 }
 
 void TCadMDFeLogic::btnCancelarClick() {
-  const int c = Codigo();
-  if (c <= 0 || !Acoes) return;
+  if (!Acoes) return;
+  const int c = CodigoPara("cancelar");
+  if (c <= 0) return;
   Protegido(AI(), [&] { Acoes->Cancelar(c); });
   AtualizaLinha();
 }
 
 void TCadMDFeLogic::AdvGlowButton1Click() {
-  const int c = Codigo();
-  if (c <= 0 || !Acoes) return;
+  if (!Acoes) return;
+  const int c = CodigoPara("encerrar");
+  if (c <= 0) return;
   Protegido(AI(), [&] { Acoes->Encerrar(c); });
   AtualizaLinha();
 }
@@ -397,13 +411,15 @@ void TCadMDFeLogic::E2Click(int tag) {
 }
 
 void TCadMDFeLogic::btnImprimirClick() {
-  const int c = Codigo();
-  if (c > 0 && Acoes) Protegido(AI(), [&] { Acoes->Imprimir(c); });
+  if (!Acoes) return;
+  const int c = CodigoPara("imprimir");
+  if (c > 0) Protegido(AI(), [&] { Acoes->Imprimir(c); });
 }
 
 void TCadMDFeLogic::btnEmailClick() {
-  const int c = Codigo();
-  if (c > 0 && Acoes) Protegido(AI(), [&] { Acoes->Email(c); });
+  if (!Acoes) return;
+  const int c = CodigoPara("enviar por e-mail");
+  if (c > 0) Protegido(AI(), [&] { Acoes->Email(c); });
 }
 
 }  // namespace app

@@ -87,6 +87,8 @@ public:
   std::function<bool(int codigo)> EnviaMDFe;
   TAcoesMDFe* Acoes = nullptr;
   std::function<void()> AbreAssistente;
+  // "Assistente": the wizard inserts a manifest, so it asks the insert right.
+  void btnAssitenteClick();
   void btnValidarClick();
   void btnStatusClick();
   // "Consulta" and "Consulta Não Encerrados"; `shift`: the repair mode.
@@ -106,6 +108,9 @@ protected:
 
 private:
   void Trava();
+  // The current row's code; 0, after saying so, when the list has none
+  // (`acao`: what the clerk asked for, as the message names it).
+  int CodigoPara(const char* acao);
 };
 
 }  // namespace app

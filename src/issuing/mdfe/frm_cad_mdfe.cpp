@@ -204,9 +204,7 @@ TfrmCadMDFe::TfrmCadMDFe(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   if (auto* barra = findChild<QToolBar*>()) {
     auto* assistente = barra->addAction("Assistente");
     assistente->setObjectName("btnAssitente");
-    connect(assistente, &QAction::triggered, this, [this] {
-      if (logica_->AbreAssistente) logica_->AbreAssistente();
-    });
+    connect(assistente, &QAction::triggered, this, [this] { logica_->btnAssitenteClick(); });
   }
   // The list's actions.
   auto* acoes = new QHBoxLayout;

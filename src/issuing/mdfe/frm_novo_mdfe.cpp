@@ -1,5 +1,7 @@
 #include "issuing/mdfe/frm_novo_mdfe.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -87,9 +90,12 @@ TfrmNovoMDFe::TfrmNovoMDFe(data::TDM& dm, QWidget* parent)
       const auto& c = v[static_cast<size_t>(i)];
       const QStringList cel = {QString::number(c.Cod), QString::number(c.Serie), QString::number(c.Numero),
                                Q(c.Emissao), Q(c.MunIni), Q(c.UFIni), Q(c.MunFim), Q(c.UFFim),
-                               QString::number(c.Total, 'f', 2), Q(c.Chave)};
+                               platform::ui::MostraNumero(c.Total, 2), Q(c.Chave)};
       for (int j = 0; j < cel.size(); ++j) ctes_->setItem(i, j, new QTableWidgetItem(cel[j]));
+      ctes_->item(i, 8)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+    // Every column, the total and the key included, readable without scrolling.
+    ctes_->resizeColumnsToContents();
   });
 
   // Step 2.
@@ -256,7 +262,13 @@ void TfrmNovoMDFe::Avancar() {
   if (!Le()) return;
   const bool primeiro = logica_->Pagina() == 0;
   const bool avancou = logica_->Avancar(sel);
-  if (avancou && primeiro) valor_->setText(platform::ui::MostraNumero(logica_->Entrada().CARGA_VALOR, 2));
+  if (avancou && primeiro) {
+    // What the chosen CT-e carry: their cargo's value and quantity.
+    const auto& e = logica_->Entrada();
+    valor_->setText(platform::ui::MostraNumero(e.CARGA_VALOR, 2));
+    unidade_->setCurrentIndex(Q(e.CARGA_UNIDADE).toInt());
+    if (e.CARGA_QUANT != 0) quantidade_->setText(platform::ui::MostraNumero(e.CARGA_QUANT, {4, 11, false, 0}));
+  }
   Mostra();
   if (!avancou) VoltaAFrente();
 }
@@ -289,9 +301,21 @@ TfrmNovoMDFe* TfrmNovoMDFe::NovoMDFe(data::TDM& dm, QWidget* parent, std::functi
     gInstancia->setWindowFlag(Qt::Window);
     gInstancia->Logica().EnviaMDFe = std::move(envia);
     gInstancia->AoFechar = std::move(aoFechar);
+    // Over the window it was opened from, not at the screen's corner; never
+    // above or left of the screen, so that its title bar can be reached.
+    if (parent) {
+      QRect r(QPoint(0, 0), gInstancia->size());
+      r.moveCenter(parent->mapToGlobal(parent->rect().center()));
+      if (const QScreen* tela = parent->screen()) {
+        const QRect livre = tela->availableGeometry();
+        r.moveTopLeft({std::max(livre.left(), r.left()), std::max(livre.top(), r.top())});
+      }
+      gInstancia->move(r.topLeft());
+    }
   }
   gInstancia->show();
   gInstancia->raise();
+  gInstancia->activateWindow();  // the clerk's next keys are the wizard's
   return gInstancia;
 }
 

@@ -73,6 +73,48 @@ void Atualiza(data::TDM& DM, int32_t Codigo, const std::vector<std::pair<std::st
 
 }  // namespace
 
+std::vector<std::string> CTeEmTransito(data::TDM& DM, const std::vector<std::string>& Chaves, int32_t CodigoProprio) {
+  std::vector<std::string> linhas;
+  if (Chaves.empty()) return linhas;
+  auto& tr = DM.TRAux();
+  if (tr.InTransaction()) tr.Commit();
+  tr.Run([&] {
+    // The keys a manifest carries: its linked CT-e and its typed CT-e documents.
+    TQuery q(tr, "select X.CHAVE, M.SERIE, M.NUMERO, C.SERIE as CTE_SERIE, C.NUMERO as CTE_NUMERO from (select "
+                 "COD_CTE as COD, CHAVE from MDFE_NEW_CTE union all select COD_CTE as COD, CHAVE from "
+                 "MDFE_NEW_MANUAL_DOCS where upper(TIPO) = 'CTE') X join MDFE_NEW M on M.CODIGO = X.COD left join "
+                 "CTE C on C.COD_EMP = M.COD_EMP and C.ENVIO_CHAVE = X.CHAVE where M.COD_EMP = :COD_EMP and "
+                 "M.MODULO = 1 and M.STATUS_GERAL = 1 and M.CODIGO <> :CODIGO order by M.SERIE, M.NUMERO");
+    q.ParamByName("COD_EMP") = data::iEmp;
+    q.ParamByName("CODIGO") = CodigoProprio;
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      const std::string chave = pu::UpperCase(T(q, "CHAVE"));
+      bool pedida = false;
+      for (const auto& c : Chaves) pedida = pedida || pu::UpperCase(pu::Trim(c)) == chave;
+      if (!pedida) continue;
+      const std::string cte = q.FieldByName("CTE_NUMERO").IsNull()
+                                  ? chave
+                                  : T(q, "CTE_SERIE") + "/" + T(q, "CTE_NUMERO") + " (" + chave + ")";
+      linhas.push_back("CTe " + cte + ": MDFe " + T(q, "SERIE") + "/" + T(q, "NUMERO"));
+    }
+  });
+  return linhas;
+}
+
+bool AvisoMDFe(data::TAskInform& ui, Mensagem m, const std::vector<std::string>& args) {
+  const TextoMensagem& t = Catalogo(m);
+  const std::string texto = Formata(t.texto, args);
+  const std::string titulo(t.titulo);
+  switch (t.tipo) {
+    case TipoMensagem::Pergunta:
+    case TipoMensagem::CaixaPergunta: return ui.Ask(texto, titulo);
+    case TipoMensagem::Erro: ui.Inform(texto, titulo, data::TDialogKind::Erro); return true;
+    case TipoMensagem::Info2: ui.Inform(texto, titulo, data::TDialogKind::Info2); return true;
+    default: ui.Inform(texto, titulo, data::TDialogKind::Info); return true;
+  }
+}
+
 std::string ArquivoMDFe(mdfe::TVAZaMDFe& comp, pu::TDateTime DhSaida, const std::string& Chave) {
   const std::string pasta =
       comp.Configuracoes().Arquivos().GetPathMDFe(DhSaida, pu::OnlyNumber(data::sCNPJEmpresa));
@@ -372,7 +414,8 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
   if (tra.InTransaction()) tra.Commit();
   std::string terceiroSemIE, serie;
   int retStatus = 0;
-  bool achou = false, semSaida = false;
+  bool achou = false, semSaida = false, cargaPropria = false;
+  std::vector<std::string> ctes, nfes;  // the keys the row carries, by kind
   tra.Run([&] {
     TQuery Q(tra, kSqlMDFe);
     le(Q);
@@ -382,6 +425,17 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
     semSaida = Q.FieldByName("DH_SAIDA").IsNull();
     terceiroSemIE = T(Q, "VEI_PROPRIEDADE_VEIC") == "T" && T(Q, "VEI_P_IE").empty() ? "S" : "";
     serie = T(Q, "SERIE");
+    cargaPropria = Q.FieldByName("TP_EMI").AsInteger() == 1;
+    TQuery D(tra, "select 'CTE' as TIPO, CHAVE, 0 as GRUPO, ORDEM from MDFE_NEW_CTE where COD_CTE = :COD union all "
+                  "select upper(TIPO), CHAVE, 1 as GRUPO, ORDEM from MDFE_NEW_MANUAL_DOCS where COD_CTE = :COD "
+                  "order by 3, 4");
+    D.ParamByName("COD") = Codigo;
+    D.Open();
+    for (; !D.Eof(); D.Next()) {
+      const std::string tipo = pu::Trim(D.FieldByName("TIPO").AsString());
+      if (tipo == "CTE") ctes.push_back(T(D, "CHAVE"));
+      else if (tipo == "NFE") nfes.push_back(T(D, "CHAVE"));
+    }
   });
   if (!achou) {
     ui.Inform("MDFe já não Localizada!", kTitulo, data::TDialogKind::Erro);
@@ -390,6 +444,27 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
   if (retStatus > 0) {
     ui.Inform("MDFe já foi enviada!", kTitulo, data::TDialogKind::Info);
     return false;
+  }
+  // The layout takes the documents of one kind per issuer kind (a carrier of
+  // its own cargo lists NF-e, a transport provider CT-e): the others are left
+  // out of the document, and the clerk is told which before anything is given.
+  {
+    std::string fora;
+    for (const auto& k : cargaPropria ? ctes : nfes) fora += std::string(cargaPropria ? "CTe " : "NFe ") + k + "\r";
+    if (!fora.empty()) {
+      fora.pop_back();
+      if (!AvisoMDFe(ui, Mensagem::MDFeDocumentosFora, {cargaPropria ? "carga própria" : "transportadora", fora}))
+        return false;
+    }
+  }
+  if (!cargaPropria) {
+    const auto emTransito = CTeEmTransito(DM_, ctes, Codigo);
+    if (!emTransito.empty()) {
+      std::string linhas;
+      for (const auto& l : emTransito) linhas += (linhas.empty() ? "" : "\r") + l;
+      AvisoMDFe(ui, Mensagem::MDFeCTeEmTransito, {linhas});
+      return false;
+    }
   }
   if (semSaida) Atualiza(DM_, Codigo, {{"DH_SAIDA", platform::db::ToVariant(pu::Now())}});
   if (!terceiroSemIE.empty()) {

@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "data/numeracao.h"
 #include "platform/util/datetime.h"
 #include "services/rede/espera_rede.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace data {
 class TDM;
+class TAskInform;
 }
 namespace mdfe {
 class TVAZaMDFe;
@@ -25,6 +28,16 @@ namespace app {
 // The XML of a manifest: the component's MDF-e folder of the month of
 // DH_SAIDA (the current company's CNPJ) and the key followed by "-mdfe.xml".
 std::string ArquivoMDFe(mdfe::TVAZaMDFe& comp, platform::util::TDateTime DhSaida, const std::string& Chave);
+
+// Of the CT-e keys given, those another manifest of the company (not
+// `CodigoProprio`) still carries in transit (authorised, neither closed nor
+// cancelled): one line each, naming the CT-e and that manifest. The same
+// cargo manifested twice is refused.
+std::vector<std::string> CTeEmTransito(data::TDM& DM, const std::vector<std::string>& Chaves, int32_t CodigoProprio);
+
+// A message of the issuer's catalogue (shell/dialogos/mensagens.h) through
+// the data module's ask/inform service; the answer of a question, true otherwise.
+bool AvisoMDFe(data::TAskInform& ui, Mensagem m, const std::vector<std::string>& args = {});
 
 class TDMFuncoesMDFe {
 public:

@@ -1,7 +1,11 @@
 #include "issuing/mdfe/novo_mdfe.h"
 
+#include <array>
+
 #include "data/dm.h"
+#include "data/funcoes.h"
 #include "data/login_context.h"
+#include "issuing/mdfe/funcoes_mdfe.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/util/datetime.h"
@@ -23,15 +27,34 @@ namespace {
 constexpr int kTentativasCodigo = 20;
 constexpr const char* kSqlCTes =
     "select C.COD, C.SERIE, C.NUMERO, C.DH_EMI, MI.DESCRICAO as MUN_INI, MI.UF as UF_INI, MF.DESCRICAO as "
-    "MUN_FIM, MF.UF as UF_FIM, C.TOTAL_MECADORIA, C.ENVIO_CHAVE, C.CARGA_VALOR from CTE C "
+    "MUN_FIM, MF.UF as UF_FIM, C.VALOR_PRESTACAO, C.ENVIO_CHAVE, C.CARGA_VALOR from CTE C "
     "left join MUNICIPIOS MI on MI.CODIGO_MUNICIPIO = C.INI_IBGE "
     "left join MUNICIPIOS MF on MF.CODIGO_MUNICIPIO = C.FIM_IBGE "
     "where C.COD_EMP = :COD_EMP and C.ENVIO_STATUS_TRANSMITIDA = 'S' and "
     "(C.ENVIO_STATUS_CANCELADO is null or C.ENVIO_STATUS_CANCELADO <> 'S') and "
     "C.PROTOCOLO is not null and C.PROTOCOLO <> '' order by C.SERIE desc, C.NUMERO desc";
+
+// The layout's unit (0 m³ … 5 MMBTU) of a CT-e cargo row, as the CT-e
+// itself declared it: its unit from the list, a unit outside it counting as
+// units, then the measure's name where it names one.
+int UnidadeCarga(const std::string& unidade, const std::string& descricao) {
+  static const char* const kUnidades[] = {"M3", "KG", "TON", "UNIDADE", "LITROS", "MMBTU"};
+  const std::string u = pu::UpperCase(pu::Trim(unidade)), d = pu::UpperCase(pu::Trim(descricao));
+  int r = 3;
+  for (int k = 0; k < 6; ++k)
+    if (u == kUnidades[k]) r = k;
+  if (d == "KG") r = 1;
+  else if (d == "M3") r = 0;
+  else if (d == "TON") r = 2;
+  else if (d == "LITROS") r = 4;
+  else if (d == "CAIXA") r = 3;
+  return r;
+}
 }  // namespace
 
-TNovoMDFe::TNovoMDFe(data::TDM& DM) : DM_(DM) {}
+TNovoMDFe::TNovoMDFe(data::TDM& DM) : DM_(DM) {
+  Acesso = [this](const std::string& f, const std::string& t) { return DM_.Acesso(f, t); };
+}
 
 void TNovoMDFe::AbrirCTes() {
   ctes_.clear();
@@ -51,7 +74,7 @@ void TNovoMDFe::AbrirCTes() {
       c.UFIni = pu::Trim(q.FieldByName("UF_INI").AsString());
       c.MunFim = pu::Trim(q.FieldByName("MUN_FIM").AsString());
       c.UFFim = pu::Trim(q.FieldByName("UF_FIM").AsString());
-      c.Total = q.FieldByName("TOTAL_MECADORIA").AsFloat();
+      c.Total = q.FieldByName("VALOR_PRESTACAO").AsFloat();
       c.Chave = pu::Trim(q.FieldByName("ENVIO_CHAVE").AsString());
       c.CargaValor = q.FieldByName("CARGA_VALOR").AsFloat();
       ctes_.push_back(std::move(c));
@@ -67,12 +90,55 @@ bool TNovoMDFe::AdicionaCTes(const std::vector<int>& Selecionados) {
   }
   // Summed in currency precision, as the record keeps it.
   pu::Currency soma;
+  std::vector<std::string> chaves;
   for (int i : Selecionados) {
     if (i < 0 || i >= static_cast<int>(ctes_.size())) continue;
     lista_.emplace_back(ctes_[i].Chave, ctes_[i].Cod);
+    chaves.push_back(ctes_[i].Chave);
     soma += pu::Currency::FromDouble(ctes_[i].CargaValor);
   }
+  // One cargo is manifested once: a CT-e still in transit in another
+  // manifest is refused here, naming that manifest.
+  if (const auto linhas = CTeEmTransito(DM_, chaves, codigo_); !linhas.empty()) {
+    std::string texto;
+    for (const auto& l : linhas) texto += (texto.empty() ? "" : "\r") + l;
+    AvisoMDFe(DM_.UI(), Mensagem::MDFeCTeEmTransito, {texto});
+    lista_.clear();
+    return false;
+  }
   entrada_.CARGA_VALOR = soma.ToDouble();
+  // The quantity the chosen CT-e declared for their cargo, per unit.
+  std::array<pu::Currency, 6> quantidades{};
+  std::array<bool, 6> temUnidade{};
+  auto& tr = DM_.TRAux();
+  if (tr.InTransaction()) tr.Commit();
+  tr.Run([&] {
+    for (const auto& [chave, cod] : lista_) {
+      TQuery q(tr, "select UNIDADE, DESCRICAO, QUANTIDADE from CTE_CARGA where COD_EMP = :COD_EMP and COD_CTE = :COD "
+                   "order by ORDEM");
+      q.ParamByName("COD_EMP") = data::iEmp;
+      q.ParamByName("COD") = cod;
+      q.Open();
+      for (; !q.Eof(); q.Next()) {
+        const int u = UnidadeCarga(q.FieldByName("UNIDADE").AsString(), q.FieldByName("DESCRICAO").AsString());
+        quantidades[static_cast<size_t>(u)] += pu::Currency::FromDouble(q.FieldByName("QUANTIDADE").AsFloat());
+        temUnidade[static_cast<size_t>(u)] = true;
+      }
+    }
+  });
+  int unidade = pu::StrToIntDef(entrada_.CARGA_UNIDADE, 1);
+  if (unidade < 0 || unidade > 5) unidade = 1;
+  if (!temUnidade[static_cast<size_t>(unidade)]) {
+    // The cargo given in one other unit only: the manifest takes that unit.
+    int unica = -1, quantas = 0;
+    for (int u = 0; u < 6; ++u)
+      if (temUnidade[static_cast<size_t>(u)]) unica = u, ++quantas;
+    if (quantas == 1) unidade = unica;
+  }
+  if (temUnidade[static_cast<size_t>(unidade)]) {
+    entrada_.CARGA_UNIDADE = std::to_string(unidade);
+    entrada_.CARGA_QUANT = quantidades[static_cast<size_t>(unidade)].ToDouble();
+  }
   return true;
 }
 
@@ -105,6 +171,18 @@ void TNovoMDFe::RemovePercurso(int i) {
 
 bool TNovoMDFe::GravarMDFe() {
   auto& ui = DM_.UI();
+  // The wizard inserts a manifest and sends it: as the MDF-e screen's own insert.
+  bool permitido = !Acesso;
+  try {
+    permitido = permitido || Acesso(std::string(data::funcoes::MDFe), "I");
+  } catch (const std::exception& ex) {
+    ui.Inform("Não foi possível inserir o MDFe!", "Erro MDFe", TDialogKind::Erro, ex.what());
+    return false;
+  }
+  if (!permitido) {
+    AvisoMDFe(ui, Mensagem::SemPermissao);
+    return false;
+  }
   auto& tr = DM_.Conec().Transaction("TTransMDFe");
   const auto& e = entrada_;
   int32_t codigo = codigo_;

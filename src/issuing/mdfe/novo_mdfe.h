@@ -18,7 +18,8 @@ namespace app {
 
 class TNovoMDFe {
 public:
-  // One offered CT-e (authorised, not cancelled, with protocol).
+  // One offered CT-e (authorised, not cancelled, with protocol). Total is
+  // the CT-e's own total (its service's), CargaValor the value of its cargo.
   struct TCTe {
     int32_t Cod = 0, Serie = 0, Numero = 0;
     std::string Emissao, MunIni, UFIni, MunFim, UFFim, Chave;
@@ -39,6 +40,9 @@ public:
 
   // EnviaMDFe of the data module; true closes the window.
   std::function<bool(int32_t Codigo)> EnviaMDFe;
+  // The rights check on the MDF-e screen's function: TDM::Acesso unless
+  // replaced. The wizard inserts a manifest: the right to insert ("I").
+  std::function<bool(const std::string& funcao, const std::string& tipo)> Acesso;
 
   static constexpr int kPaginas = 3;
   static const char* const kTitulos[kPaginas];
@@ -53,8 +57,10 @@ public:
   // QCTe: the company's CT-e offered for the manifest.
   void AbrirCTes();
   const std::vector<TCTe>& CTes() const { return ctes_; }
-  // AdicionaCTes: the key map and the summed cargo value. False with the
-  // message when nothing is selected.
+  // AdicionaCTes: the key map, the summed cargo value and the cargo's
+  // quantity (in the entry's unit; in the CT-e's one unit when the entry's
+  // has none). False with the message when nothing is selected or a chosen
+  // CT-e is carried by a manifest still in transit.
   bool AdicionaCTes(const std::vector<int>& Selecionados);
   const std::vector<std::pair<std::string, int32_t>>& ListaCTe() const { return lista_; }
 

@@ -131,6 +131,16 @@ constexpr std::array kCatalogo{
     Entrada{Mensagem::CTeJaCancelado, {"CT-e já cancelado", "Emissao de CTe", TipoMensagem::Info}},
     Entrada{Mensagem::CancelamentoRegistrado,
             {"Cancelamento do CT-e registrado pela SEFAZ.\r%s\rProtocolo: %s", "Emissao de CTe", TipoMensagem::Info}},
+    Entrada{Mensagem::MDFeNenhumNaLista,
+            {"Nenhum MDFe selecionado na lista para %s.", "Emissao de MDFe", TipoMensagem::Info}},
+    Entrada{Mensagem::MDFeCTeEmTransito,
+            {"CTe já incluído em MDFe em trânsito:\r%s\rEncerre ou cancele esse MDFe antes de incluir o CTe em "
+             "outro.",
+             "Emissao de MDFe", TipoMensagem::Info}},
+    Entrada{Mensagem::MDFeDocumentosFora,
+            {"O MDFe de %s não leva estes documentos, que ficarão fora dele:\r%s\rDeseja continuar com essa "
+             "emissão de MDFe?",
+             "MDFe", TipoMensagem::Pergunta}},
     Entrada{Mensagem::ErroInesperado,
             {"A operação não pôde ser concluída. A janela continua aberta com o que foi digitado.", kTituloErro,
              TipoMensagem::Erro}},

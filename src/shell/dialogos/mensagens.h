@@ -92,6 +92,10 @@ enum class Mensagem {
   // The CT-e list's cancellation.
   CTeJaCancelado,
   CancelamentoRegistrado,   // %s the authority's code and reason, %s the event's protocol
+  // MDF-e.
+  MDFeNenhumNaLista,        // %s what the clerk asked for ("cancelar", "encerrar", ...)
+  MDFeCTeEmTransito,        // %s one line per CT-e: the CT-e and the MDF-e in transit carrying it
+  MDFeDocumentosFora,       // %s the issuer kind, %s one line per document left out
   // What a handler failed to do, caught at the application's top; details: the failure.
   ErroInesperado,
 };
