@@ -53,6 +53,11 @@ void TDataSet::SetUpdateTable(std::string table, std::vector<std::string> keyFie
   tableColumnsLoaded_ = false;
 }
 
+void TDataSet::SetGuardFields(std::vector<std::string> fields) {
+  for (auto& f : fields) CheckIdentifier(f);
+  guardFields_ = std::move(fields);
+}
+
 void TDataSet::SetNewKey(std::string field, std::function<QVariant()> next, int attempts) {
   newKeyField_ = std::move(field);
   newKey_ = std::move(next);
@@ -744,19 +749,101 @@ void TDataSet::PostUpdate() {
   }
   if (sets.empty()) return;
   if (keyFields_.empty()) throw EDatabaseError("Tabela \"" + table_ + "\" sem chave para alterar o registro.");
-  auto old = KeyValues(Row(cur_));
+  const std::vector<QVariant>& lida = Row(cur_);
+  auto old = KeyValues(lida);
   for (size_t k = 0; k < keyFields_.size(); ++k) where += (k ? " AND " : "") + keyFields_[k] + " = :K" + std::to_string(k);
+  // The columns written and the guarded ones must still hold what was read.
+  // They are read again here, locked until this transaction ends, and
+  // compared as the same driver reads them (a number or a time bound back
+  // as a parameter would not always compare equal to itself).
+  {
+    std::string cols;
+    std::vector<size_t> conferir;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      bool guardada = false;
+      for (const auto& g : guardFields_) guardada = guardada || util::SameText(g, fields_[i]);
+      if (!modified_[i] && !guardada) continue;
+      const Column* c = TableColumn(fields_[i]);
+      if (!c) continue;
+      cols += (cols.empty() ? "" : ", ") + c->name;
+      conferir.push_back(i);
+    }
+    TQuery atual(*tr_, "SELECT " + (cols.empty() ? keyFields_.front() : cols) + " FROM " + table_ + " WHERE " +
+                           where + " WITH LOCK");
+    for (size_t k = 0; k < keyFields_.size(); ++k) atual.ParamByName("K" + std::to_string(k)) = old[k];
+    try {
+      atual.Open();
+    } catch (const EDatabaseError& e) {
+      // Changed by a workstation that committed after this transaction began.
+      if (e.IsUpdateConflict()) throw ERowChangedError(kRowGone);
+      throw;
+    }
+    if (atual.Eof()) throw ERowChangedError(kRowGone);
+    for (size_t j = 0; j < conferir.size(); ++j)
+      if (!SameValue(atual.Field(static_cast<int>(j)).AsVariant(), lida[conferir[j]])) throw ERowChangedError(kRowGone);
+  }
   TQuery q(*tr_, "UPDATE " + table_ + " SET " + sets + " WHERE " + where);
   for (auto& [p, v] : binds) q.ParamByName(p) = v;
   for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = old[k];
   q.ExecSQL();
-  if (q.RowsAffected() == 0) throw EDatabaseError(kRowGone);
+  if (q.RowsAffected() == 0) throw ERowChangedError(kRowGone);
   std::vector<QVariant> now = old;
   for (size_t k = 0; k < keyFields_.size(); ++k) {
     int f = FieldIndex(keyFields_[k]);
     if (f >= 0 && modified_[static_cast<size_t>(f)]) now[k] = buffer_[static_cast<size_t>(f)];
   }
   ReadBack(now);
+}
+
+bool TDataSet::ReadCurrent(const std::vector<QVariant>& keyValues, std::vector<QVariant>& row) {
+  std::string cols, where;
+  std::vector<int> onde;
+  for (auto& c : tableColumns_) {
+    const int f = FieldIndex(c.name);
+    if (f < 0) continue;
+    cols += (cols.empty() ? "" : ", ") + c.name;
+    onde.push_back(f);
+  }
+  for (size_t k = 0; k < keyFields_.size(); ++k)
+    where += (k ? " AND " : "") + keyFields_[k] + " = :K" + std::to_string(k);
+  TQuery q(*tr_, "SELECT " + (cols.empty() ? keyFields_.front() : cols) + " FROM " + table_ + " WHERE " + where);
+  for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = keyValues[k];
+  q.Open();
+  if (q.Eof()) return false;
+  for (size_t j = 0; j < onde.size(); ++j) row[static_cast<size_t>(onde[j])] = q.Field(static_cast<int>(j)).AsVariant();
+  return true;
+}
+
+void TDataSet::RowChangedElsewhere() {
+  // What was typed is dropped: the clerk sees the row as it now is and
+  // decides again on it.
+  const auto key = KeyValues(Row(cur_));
+  std::vector<QVariant> agora = Row(cur_);
+  bool existe = true;
+  try {
+    existe = ReadCurrent(key, agora);
+  } catch (const EDatabaseError&) {
+    // Unread, the row stays as it was read; the save was refused all the same.
+  }
+  buffer_.clear();
+  modified_.clear();
+  if (existe) {
+    rows_[static_cast<size_t>(cur_)] = std::move(agora);
+    SetState(TDataSetState::dsBrowse);
+    Notify(TDataSetChange::RowChanged, false, cur_, cur_);
+    if (AfterScroll) AfterScroll(*this);
+    return;
+  }
+  const int at = cur_;
+  Notify(TDataSetChange::RowsRemoved, true, at, at);
+  rows_.erase(rows_.begin() + at);
+  Notify(TDataSetChange::RowsRemoved, false, at, at);
+  cur_ = rows_.empty() ? -1 : std::min(at, RecordCount() - 1);
+  eof_ = rows_.empty();
+  bof_ = cur_ <= 0;
+  SetState(TDataSetState::dsBrowse);
+  Notify(TDataSetChange::CurrentChanged, false, cur_, cur_);
+  if (AfterScroll) AfterScroll(*this);
 }
 
 void TDataSet::Post() {
@@ -774,7 +861,15 @@ void TDataSet::Post() {
     try {
       tr_->Run([&] { inserting ? PostInsert() : PostUpdate(); });
       break;
+    } catch (const ERowChangedError&) {
+      RowChangedElsewhere();
+      throw;
     } catch (const EDatabaseError& e) {
+      // The row locked by a workstation that changed it after this one read it.
+      if (!inserting && e.IsUpdateConflict()) {
+        RowChangedElsewhere();
+        throw ERowChangedError(kRowGone);
+      }
       // Another workstation took the same code between the read and the insert.
       if (keyIndex < 0 || !e.IsUniqueViolation() || attempt >= newKeyAttempts_) throw;
       // A short random pause, so two workstations racing for one code part ways.

@@ -3,7 +3,9 @@
 // row and the browse / insert / edit states and events that screens bind to.
 //
 // Rows are written back to one table (SetUpdateTable) by statements made
-// from its key; only columns of that table are written. Each Post, Delete and
+// from its key; only columns of that table are written. A change is written
+// only while the columns it writes (and the guarded ones) still hold what was
+// read; otherwise Post raises ERowChangedError. Each Post, Delete and
 // the like commits its own work unless the caller has started the dataset's
 // transaction, whose commit is then the caller's.
 #include <functional>
@@ -41,6 +43,10 @@ public:
   // The table that Post and Delete write, and the columns that name a row in it.
   void SetUpdateTable(std::string table, std::vector<std::string> keyFields);
   const std::string& UpdateTable() const { return table_; }
+  // Columns a change is checked against even when it does not write them
+  // (a document's number and state): another workstation's change to one of
+  // them refuses the save.
+  void SetGuardFields(std::vector<std::string> fields);
   // The width in characters of a text column of the update table; 0 when
   // the column is not one (or there is no update table).
   int TextLength(std::string_view column);
@@ -107,7 +113,9 @@ public:
   void Edit();
   // Writes the row; raises EFieldSizeError before sending a text longer than
   // its column and EDatabaseError for what the database refuses (the row then
-  // stays in its editing state).
+  // stays in its editing state). A row changed or deleted meanwhile by another
+  // workstation raises ERowChangedError: the change is dropped and the row is
+  // shown as the database now holds it.
   void Post();
   void Cancel();
   void Delete();
@@ -149,6 +157,10 @@ private:
   void CheckSizes() const;
   void PostInsert();
   void PostUpdate();
+  // The row as the database holds it now, in the dataset's columns (those
+  // outside the table as they were); false when it is gone.
+  bool ReadCurrent(const std::vector<QVariant>& keyValues, std::vector<QVariant>& row);
+  void RowChangedElsewhere();
   void ReadBack(const std::vector<QVariant>& keyValues);
   std::vector<QVariant> KeyValues(const std::vector<QVariant>& row) const;
 
@@ -157,6 +169,7 @@ private:
   TParams params_;
   std::string table_;
   std::vector<std::string> keyFields_;
+  std::vector<std::string> guardFields_;
   std::string newKeyField_;
   std::function<QVariant()> newKey_;
   int newKeyAttempts_ = 100;

@@ -114,6 +114,10 @@ constexpr std::array kCatalogo{
     Entrada{Mensagem::RemetenteNaoCadastrado, {"Remetente não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
     Entrada{Mensagem::DestinatarioNaoCadastrado,
             {"Destinatário não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::CTeMudouEmOutraEstacao,
+            {"Este CT-e foi %s em outra estação depois de aberto aqui: as alterações não foram gravadas e ele é "
+             "mostrado como está agora.",
+             "Emissão de CTe", TipoMensagem::Info}},
     Entrada{Mensagem::ErroInesperado,
             {"A operação não pôde ser concluída. A janela continua aberta com o que foi digitado.", kTituloErro,
              TipoMensagem::Erro}},

@@ -81,6 +81,7 @@ enum class Mensagem {
   RelatorioSalvoPDF,        // %s the PDF's path
   RemetenteNaoCadastrado,
   DestinatarioNaoCadastrado,
+  CTeMudouEmOutraEstacao,   // %s what happened to it ("autorizado", "transmitido", "numerado")
   // What a handler failed to do, caught at the application's top; details: the failure.
   ErroInesperado,
 };

@@ -328,6 +328,10 @@ TEmissaoLogic::TEmissaoLogic(data::TDM& dm, app::IAskInform& ai)
     return false;
   };
   QCTe().AfterCancel = [this](TDataSet&) { Reseta(); };
+  // A CT-e numbered, sent or authorised by another workstation since it was
+  // read here is never written over by a save begun before.
+  QCTe().SetGuardFields({"NUMERO", "ENVIO_CHAVE", "ENVIO_STATUS_TRANSMITIDA", "ENVIO_STATUS_RECEBIDO",
+                         "ENVIO_STATUS_CANCELADO", "PROTOCOLO", "JUSTIFICA_CANCEL"});
   registry::LigaClientesCTe(destinos_, QCTe());
   QCTe().SetSQL(MontaSql({}));
   QCTe().ParamByName("cod_emp") = data::iEmp;
@@ -393,6 +397,25 @@ bool TEmissaoLogic::AntesGravar() {
   q.SetField("COD", cod);
   if (!observacao.empty()) q.SetField("OBS", ObservacaoGravada(q.FieldByName("OBS").AsString(), observacao));
   return true;
+}
+
+void TEmissaoLogic::RegistroMudou(const std::exception& e) {
+  auto& q = QCTe();
+  // The dataset shows the row as it now is: what happened to it is the reason.
+  std::string motivo;
+  if (q.Active() && !q.IsEmpty()) {
+    if (!T(q, "PROTOCOLO").empty())
+      motivo = "autorizado";
+    else if (T(q, "ENVIO_STATUS_TRANSMITIDA") == "S")
+      motivo = "transmitido";
+    else if (!q.FieldByName("NUMERO").IsNull())
+      motivo = "numerado";
+  }
+  if (motivo.empty()) {
+    TCadNovoLogic::RegistroMudou(e);
+    return;
+  }
+  app::Mostra(AI(), Mensagem::CTeMudouEmOutraEstacao, {motivo});
 }
 
 void TEmissaoLogic::alterarClick() {

@@ -200,6 +200,7 @@ protected:
   void DepoisInserir() override;
   bool AntesGravar() override;
   void DepoisRolar() override;
+  void RegistroMudou(const std::exception& e) override;
 
 private:
   std::string MontaSql(const std::string& condicao) const;

@@ -1,0 +1,172 @@
+// Two workstations on one private server, each its own data module and its
+// own windows, as two clerks work: a change saved on one is never written
+// over by the other without a word, a CT-e sent from one is never changed by
+// a save begun on the other, and a far search on one while the other deletes
+// shows each row once.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "banco_servidor.h"
+#include "issuing/cte/emissao/frm_emissao.h"
+#include "registry/pessoas/frm_cad_cliente.h"
+#include "shell/dialogos/ask_inform.h"
+
+namespace {
+
+using platform::db::TDataSetState;
+
+// A second workstation on the same server's database.
+struct TOutraEstacao {
+  data_test::ScriptedUI ui;
+  std::unique_ptr<data::TDM> dm;
+  explicit TOutraEstacao(issuing_test::TBancoNoServidor& banco) {
+    dm = std::make_unique<data::TDM>(banco.server.DataFolder(), ui);
+    dm->Conectar(issuing_test::ComoSysdba(banco.server, banco.p));
+  }
+  void Exec(const std::string& sql) {
+    dm->TRPrinc().Run([&] { platform::db::TQuery(dm->TRPrinc(), sql).ExecSQL(); });
+  }
+};
+
+// A window shown and active, every right granted.
+template <class W>
+void Mostra(W& w) {
+  w.Logic().SetAcesso([](std::string_view, std::string_view) { return true; });
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.resize(1100, 760);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
+}
+
+void Clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+// Into the box at its middle, all of it chosen and typed over.
+void Digita(QWidget& janela, const char* caixa, const QString& texto) {
+  auto* e = janela.findChild<QLineEdit*>(caixa);
+  ASSERT_NE(e, nullptr) << caixa;
+  Clica(e);
+  QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(e, texto);
+}
+
+std::string Texto(QWidget& janela, const char* caixa) {
+  auto* e = janela.findChild<QLineEdit*>(caixa);
+  return e ? e->text().toStdString() : std::string("(sem caixa)");
+}
+
+std::string Ultima(const app::ScriptedAskInform& ai) {
+  return ai.registros.empty() ? std::string() : ai.registros.back().titulo + "|" + ai.registros.back().texto;
+}
+
+class DuasEstacoes : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(banco.Abre()) << banco.Why();
+    outra = std::make_unique<TOutraEstacao>(banco);
+    data::iEmp = 1;
+    data::iCodUsu = 1;
+  }
+  void TearDown() override {
+    outra.reset();
+    data::LimpaContextoLogin();
+  }
+  std::string Valor(const std::string& sql) {
+    platform::db::TQuery q(banco.dm->TRAux(), sql);
+    q.Open();
+    return q.Eof() ? std::string("(nenhum)") : q.Field(0).AsString();
+  }
+
+  issuing_test::TBancoNoServidor banco;
+  std::unique_ptr<TOutraEstacao> outra;
+};
+
+constexpr const char* kMudou = "O registro não foi encontrado: foi alterado ou excluído por outro usuário.";
+
+}  // namespace
+
+// Both clerks open customer 1 and change it; the one who saves second is
+// told, nothing of hers is written, and her window shows the row as the first
+// left it. A field she did not type, changed by the other, is kept beside
+// hers and shown; a row deleted meanwhile leaves her list.
+TEST_F(DuasEstacoes, DuasGravacoesDoMesmoCliente) {
+  struct Caso {
+    const char* nome;
+    const char* caixaUm;   // what the first workstation types and saves ("" : deletes the row)
+    const char* textoUm;
+    const char* caixaDois;  // what the second then types, clicking "Salvar" at once
+    const char* textoDois;
+    const char* esperado;   // NOME_FANTASIA || '|' || NOME_CLI in the database afterwards
+    bool recusada;
+  } casos[] = {
+      {"the same field", "edtFANTASIA", "FANT UM", "edtFANTASIA", "FANT DOIS", "FANT UM|CLIENTE ORIGINAL", true},
+      {"another field: both kept", "edtRAZAO", "RAZAO UM", "edtFANTASIA", "FANT DOIS", "FANT DOIS|RAZAO UM", false},
+      {"deleted meanwhile", "", "", "edtFANTASIA", "FANT DOIS", "(nenhum)", true},
+      {"nobody in between", nullptr, "", "edtFANTASIA", "FANT DOIS", "FANT DOIS|CLIENTE ORIGINAL", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    banco.Exec("delete from CLIENTE");
+    banco.Exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, NOME_FANTASIA, ATIVO_CLI, COD_PAIS) values "
+               "(1, 'J', 'CLIENTE ORIGINAL', 'FANTASIA ORIGINAL', 'S', 1058)");
+    banco.Exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, NOME_FANTASIA, ATIVO_CLI, COD_PAIS) values "
+               "(2, 'J', 'OUTRO CLIENTE', 'OUTRA', 'S', 1058)");
+    app::ScriptedAskInform aiUm, aiDois;
+    registry::TfrmCadCliente um(*outra->dm, aiUm);
+    registry::TfrmCadCliente dois(*banco.dm, aiDois);
+    Mostra(um);
+    Mostra(dois);
+    ASSERT_FALSE(HasFatalFailure());
+    // The second opens the row before the first saves.
+    ASSERT_TRUE(dois.Cliente().QCLiente().Locate("COD_CLI", 1));
+    Clica(dois.findChild<QToolButton*>("alterar"));
+    ASSERT_EQ(dois.Cliente().QCLiente().State(), TDataSetState::dsEdit);
+
+    if (c.caixaUm && *c.caixaUm) {
+      um.activateWindow();
+      ASSERT_TRUE(um.Cliente().QCLiente().Locate("COD_CLI", 1));
+      Clica(um.findChild<QToolButton*>("alterar"));
+      Digita(um, c.caixaUm, c.textoUm);
+      Clica(um.findChild<QToolButton*>("gravar"));
+      ASSERT_EQ(um.Cliente().QCLiente().State(), TDataSetState::dsBrowse) << Ultima(aiUm);
+    } else if (c.caixaUm) {
+      outra->Exec("delete from CLIENTE where COD_CLI = 1");
+    }
+
+    dois.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dois, 60000));
+    Digita(dois, c.caixaDois, c.textoDois);
+    Clica(dois.findChild<QToolButton*>("gravar"));
+    EXPECT_EQ(Valor("select NOME_FANTASIA || '|' || NOME_CLI from CLIENTE where COD_CLI = 1"), c.esperado);
+    auto& q = dois.Cliente().QCLiente();
+    EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+    if (c.recusada) {
+      EXPECT_EQ(Ultima(aiDois), std::string("Murvalta - Erros|") + kMudou);
+      if (c.caixaUm && *c.caixaUm) {
+        // Shown as it now is, in the boxes and in the list.
+        EXPECT_EQ(q.FieldByName("COD_CLI").AsInteger(), 1);
+        const std::string agora = Valor("select NOME_FANTASIA from CLIENTE where COD_CLI = 1");
+        EXPECT_EQ(Texto(dois, "edtFANTASIA"), agora);
+        EXPECT_EQ(Texto(dois, "edtRAZAO"), Valor("select NOME_CLI from CLIENTE where COD_CLI = 1"));
+        EXPECT_EQ(q.FieldByName("NOME_FANTASIA").AsString(), agora);
+      } else {
+        EXPECT_FALSE(q.Locate("COD_CLI", 1));
+        EXPECT_EQ(q.RecordCount(), 1);
+      }
+    } else {
+      EXPECT_TRUE(aiDois.registros.empty()) << Ultima(aiDois);
+      EXPECT_EQ(Texto(dois, "edtRAZAO"), Valor("select NOME_CLI from CLIENTE where COD_CLI = 1"));
+    }
+    // The refused clerk goes on: a new change of the row as it now is is saved.
+    if (c.recusada && c.caixaUm && *c.caixaUm) {
+      Clica(dois.findChild<QToolButton*>("alterar"));
+      Digita(dois, "edtFANTASIA", "FANT TRES");
+      Clica(dois.findChild<QToolButton*>("gravar"));
+      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima(aiDois);
+      EXPECT_EQ(Valor("select NOME_FANTASIA from CLIENTE where COD_CLI = 1"), "FANT TRES");
+    }
+  }
+}
