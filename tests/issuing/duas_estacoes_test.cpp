@@ -5,11 +5,14 @@
 // shows each row once.
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
 #include "banco_servidor.h"
+#include "cte/support/writer_fixture.h"
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "shell/dialogos/ask_inform.h"
@@ -167,6 +170,69 @@ TEST_F(DuasEstacoes, DuasGravacoesDoMesmoCliente) {
       Clica(dois.findChild<QToolButton*>("gravar"));
       EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima(aiDois);
       EXPECT_EQ(Valor("select NOME_FANTASIA from CLIENTE where COD_CLI = 1"), "FANT TRES");
+    }
+  }
+}
+
+// A CT-e draft opened with "Alterar" here while the other workstation numbers,
+// sends or has it authorised: "Salvar" here is refused with what happened to
+// it, the row keeps what the other wrote (its observation that of the
+// document sent), and the window shows it as it now is. A draft nobody
+// touched meanwhile is saved.
+TEST_F(DuasEstacoes, CTeGravadoDepoisQueAOutraEnviou) {
+  auto exec = [&](const std::string& sql) { banco.Exec(sql); };
+  issuing_test::SemearEmpresa(exec);
+  banco.Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  const std::string chave = cte_test::Chave(57, 10);
+  struct Caso {
+    const char* nome;
+    std::string envio;  // what the other workstation's send left in the row ("" : nothing)
+    const char* motivo;
+  } casos[] = {
+      {"numbered", "update CTE set SERIE = 1, NUMERO = 10 where COD = 1", "numerado"},
+      {"sent", "update CTE set SERIE = 1, NUMERO = 10, ENVIO_CHAVE = '" + chave +
+                   "', ENVIO_STATUS_TRANSMITIDA = 'S' where COD = 1", "transmitido"},
+      {"authorised", "update CTE set SERIE = 1, NUMERO = 10, ENVIO_CHAVE = '" + chave +
+                         "', ENVIO_STATUS_TRANSMITIDA = 'S', ENVIO_STATUS_RECEBIDO = 'S', "
+                         "PROTOCOLO = '135260000012345' where COD = 1", "autorizado"},
+      {"nobody in between", "", nullptr},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    banco.Exec("delete from CTE_NOTAS");
+    banco.Exec("delete from CTE_CARGA");
+    banco.Exec("delete from CTE_SERVICOS");
+    banco.Exec("delete from CTE");
+    issuing_test::SemearCte(exec, 1);
+    app::ScriptedAskInform ai;
+    app::TfrmEmissao f(*banco.dm, ai);
+    Mostra(f);
+    ASSERT_FALSE(HasFatalFailure());
+    auto& q = f.Emissao().QCTe();
+    ASSERT_TRUE(q.Locate("COD", 1));
+    Clica(f.findChild<QToolButton*>("alterar"));
+    ASSERT_EQ(q.State(), TDataSetState::dsEdit) << Ultima(ai);
+    if (!c.envio.empty()) outra->Exec(c.envio);
+    auto* abas = f.Paginas2();
+    for (int i = 0; i < abas->count(); ++i)
+      if (abas->tabText(i) == "Obs")
+        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
+    Digita(f, "edtOBS", "DIGITADA NA ESTACAO UM");
+    Clica(f.findChild<QToolButton*>("gravar"));
+    EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima(ai);
+    const std::string obs = Valor("select OBS from CTE where COD = 1");
+    if (c.motivo) {
+      EXPECT_EQ(obs, "ENTREGAR; NO DOCA 3");
+      EXPECT_EQ(Ultima(ai), "Emissão de CTe|Este CT-e foi " + std::string(c.motivo) +
+                                " em outra estação depois de aberto aqui: as alterações não foram gravadas e ele é "
+                                "mostrado como está agora.");
+      ASSERT_TRUE(q.Locate("COD", 1));
+      EXPECT_EQ(q.FieldByName("NUMERO").AsInteger(), 10);
+      EXPECT_EQ(q.FieldByName("OBS").AsString(), "ENTREGAR; NO DOCA 3");
+      EXPECT_EQ(Texto(f, "edtOBS"), "ENTREGAR; NO DOCA 3");
+    } else {
+      EXPECT_EQ(obs, "DIGITADA NA ESTACAO UM");
+      EXPECT_TRUE(ai.registros.empty()) << Ultima(ai);
     }
   }
 }
