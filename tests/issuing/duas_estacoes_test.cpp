@@ -3,6 +3,10 @@
 // over by the other without a word, a CT-e sent from one is never changed by
 // a save begun on the other, and a far search on one while the other deletes
 // shows each row once.
+#include <algorithm>
+#include <iterator>
+#include <set>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTabBar>
@@ -235,4 +239,63 @@ TEST_F(DuasEstacoes, CTeGravadoDepoisQueAOutraEnviou) {
       EXPECT_TRUE(ai.registros.empty()) << Ultima(ai);
     }
   }
+}
+
+// A far "Busca Fina" here while the other workstation deletes customers
+// before, between and after the rows this list has read: the list, scrolled
+// to its end, shows each customer once and none left out, as one read of the
+// moment of the search; deletions after it show at the next "Atualizar".
+TEST_F(DuasEstacoes, BuscaFinaDistanteEnquantoAOutraExclui) {
+  banco.Exec("delete from CLIENTE");
+  banco.Exec("insert into CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ATIVO_CLI) select N, 'J', 'CLIENTE ' || N, 'S' "
+             "from (select row_number() over () as N from (select first 40 1 as X from MUNICIPIOS) A "
+             "cross join (select first 25 1 as X from MUNICIPIOS) B)");
+  app::ScriptedAskInform ai;
+  registry::TfrmCadCliente janela(*banco.dm, ai);
+  Mostra(janela);
+  ASSERT_FALSE(HasFatalFailure());
+  auto& q = janela.Cliente().QCLiente();
+  ASSERT_LT(q.RecordCount(), 1000);  // the list has read its first rows only
+  // Among the rows read, between them and the match, and past the match.
+  outra->Exec("delete from CLIENTE where COD_CLI between 100 and 149 or COD_CLI between 400 and 449 "
+              "or COD_CLI between 950 and 959");
+  const std::set<int> naBusca = [&] {
+    std::set<int> s;
+    platform::db::TQuery c(banco.dm->TRAux(), "select COD_CLI from CLIENTE");
+    for (c.Open(); !c.Eof(); c.Next()) s.insert(c.Field(0).AsInteger());
+    return s;
+  }();
+  ASSERT_EQ(naBusca.size(), 890u);
+
+  auto* busca = janela.findChild<QLineEdit*>("Localizar");
+  ASSERT_NE(busca, nullptr);
+  Clica(busca);
+  QTest::keyClicks(busca, "900");
+  EXPECT_EQ(q.FieldByName("COD_CLI").AsInteger(), 900);
+  outra->Exec("delete from CLIENTE where COD_CLI between 960 and 969");  // after the search
+
+  // Scrolled to the end as a person does, page after page.
+  auto* grade = janela.findChild<QTableView*>("VisualizaConsulta");
+  ASSERT_NE(grade, nullptr);
+  grade->setFocus();
+  for (int i = 0, antes = -1; i < 400 && q.RecNo() != antes; ++i) {
+    antes = q.RecNo();
+    QTest::keyClick(grade, Qt::Key_PageDown);
+  }
+  auto* m = grade->model();
+  while (m->canFetchMore({})) m->fetchMore({});
+  std::vector<int> vistos;
+  for (int r = 0; r < m->rowCount(); ++r) vistos.push_back(m->index(r, 0).data().toInt());
+  const std::set<int> unicos(vistos.begin(), vistos.end());
+  EXPECT_EQ(vistos.size(), unicos.size()) << "a customer shown twice";
+  std::vector<int> fora, demais;
+  std::set_difference(naBusca.begin(), naBusca.end(), unicos.begin(), unicos.end(), std::back_inserter(fora));
+  std::set_difference(unicos.begin(), unicos.end(), naBusca.begin(), naBusca.end(), std::back_inserter(demais));
+  EXPECT_TRUE(fora.empty()) << fora.size() << " customers left out, the first " << (fora.empty() ? 0 : fora[0]);
+  EXPECT_TRUE(demais.empty()) << demais.size() << " deleted before the search shown, the first "
+                              << (demais.empty() ? 0 : demais[0]);
+
+  Clica(janela.findChild<QToolButton*>("Atualizar"));
+  EXPECT_FALSE(q.Locate("COD_CLI", 965));
+  EXPECT_TRUE(q.Locate("COD_CLI", 970));
 }

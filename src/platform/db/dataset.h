@@ -88,7 +88,12 @@ public:
   // the rows between those read and it stay unread until asked for.
   // Unknown when the rows cannot be read by key (no update table, or its key
   // not among the columns) or the server could not run the walk: nothing
-  // has moved then.
+  // has moved then. From a match past the rows read until the last row is
+  // read, every read of the list (the rows read again before it, those
+  // skipped, those after it) runs in one snapshot of a connection of the
+  // dataset's own, so another workstation's changes meanwhile never show a
+  // row twice or leave one out (a list read inside the caller's transaction
+  // is one read already).
   enum class TSeek { Found, None, Unknown };
   TSeek SeekFirst(const std::string& condition, const TParams& values);
   // Moves to the first row whose column equals `value` (reading on as needed).
@@ -134,9 +139,16 @@ private:
   void FetchAllIfInTransaction();
   // The row's values, reading its page first when it was skipped by SeekFirst.
   const std::vector<QVariant>& Row(int i) const;
-  // Reads up to `count` rows of the result from row `first` on into rows
-  // skipped by SeekFirst (or appended past the end); the rows read.
+  // Reads up to `count` rows of the result from the place of row `first`
+  // on into rows skipped by SeekFirst; the rows read.
   int ReadPage(int first, int count) const;
+  // The snapshot of a split read: started on a connection of the dataset's
+  // own, ended when every row is read or the dataset closes.
+  bool StartSnapshot();
+  void EndSnapshot() const;
+  void EndSnapshotWhenRead() const;
+  // The row standing at `place` of the result; -1 when none does.
+  int RowAtPlace(int place) const;
   std::unique_ptr<QSqlQuery> ExecAt(int first, int count) const;
   // Runs `sql` (its parameters "?") with `values` bound in order.
   std::unique_ptr<QSqlQuery> Exec(const std::string& sql, const std::vector<QVariant>& values) const;
@@ -180,6 +192,13 @@ private:
   std::vector<std::string> fields_;
   // A row skipped by SeekFirst is an empty vector until it is read.
   mutable std::vector<std::vector<QVariant>> rows_;
+  // Each row's place in the result read (-1 for a row this dataset
+  // inserted), the place the next row read in order takes, and how many
+  // rows are still unread.
+  std::vector<int> places_;
+  int nextPlace_ = 0;
+  mutable int unread_ = 0;
+  mutable std::string snapshot_;  // the snapshot's connection name; empty when none
   // After SeekFirst the cursor stands before rows already read: the next fetch
   // opens a cursor of its own after them.
   bool cursorBehind_ = false;
