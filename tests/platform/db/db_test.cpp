@@ -1,5 +1,6 @@
 // The database layer against a real embedded Firebird database.
 #include <fstream>
+#include <set>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -359,6 +360,44 @@ TEST_F(DbTest, DatasetSeeksPastTheRowsReadAndReadsTheSkippedOnesWhenAsked) {
   for (int i = 0; i < 3000; i += 7) ASSERT_EQ(ds.ValueAt(i, 0).AsInteger(), i + 1) << i;
   ASSERT_TRUE(ds.Locate("NOME", QString("N1500")));
   EXPECT_EQ(ds.RecNo(), 1499);
+}
+
+// A far seek while another connection deletes rows before, among and after
+// those read, and this dataset then deletes one row and inserts another: the
+// list read to its end holds each row once, as of the seek, with this
+// dataset's own changes.
+TEST_F(DbTest, DatasetSeekReadsTheRestAsOneReadWhileOthersDelete) {
+  AddItems(3000);
+  TDataSet ds(db_->DefaultTransaction(), "SELECT COD, NOME FROM ITEM ORDER BY COD");
+  ds.SetUpdateTable("ITEM", {"COD"});
+  ds.Open();
+  ASSERT_EQ(ds.RecordCount(), 256);
+  TTransaction& outra = db_->Transaction("OUTRA");
+  TQuery(outra, "DELETE FROM ITEM WHERE COD BETWEEN 100 AND 149 OR COD BETWEEN 1000 AND 1099").ExecSQL();
+  TParams alvo;
+  alvo.ByName("ALVO") = "N2000";
+  ASSERT_EQ(ds.SeekFirst("L.NOME = :ALVO", alvo), TDataSet::TSeek::Found);
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2000);
+  TQuery(outra, "DELETE FROM ITEM WHERE COD BETWEEN 500 AND 509 OR COD BETWEEN 2500 AND 2509").ExecSQL();
+  ASSERT_TRUE(ds.Locate("COD", 1500));  // reads the skipped rows up to it
+  ds.Delete();
+  ds.Append();
+  ds.SetField("COD", 5000);
+  ds.SetField("NOME", "N5000");
+  ds.Post();
+  ds.FetchAll();
+  std::vector<int> vistos;
+  for (int i = 0; i < ds.RecordCount(); ++i) vistos.push_back(ds.ValueAt(i, 0).AsInteger());
+  std::set<int> esperados;
+  for (int c = 1; c <= 3000; ++c)
+    if (!(c >= 100 && c <= 149) && !(c >= 1000 && c <= 1099) && c != 1500) esperados.insert(c);
+  esperados.insert(5000);
+  const std::set<int> unicos(vistos.begin(), vistos.end());
+  EXPECT_EQ(vistos.size(), unicos.size()) << "a row shown twice";
+  EXPECT_EQ(unicos, esperados);
+  // Every row's values are its own.
+  for (int i = 0; i < ds.RecordCount(); ++i)
+    ASSERT_EQ(ds.ValueAt(i, 1).AsString(), "N" + std::to_string(ds.ValueAt(i, 0).AsInteger())) << i;
 }
 
 // Keys of text and numbers together, texts with the walk's own separators and
