@@ -29,10 +29,7 @@ using platform::db::TDataSetState;
 struct TOutraEstacao {
   data_test::ScriptedUI ui;
   std::unique_ptr<data::TDM> dm;
-  explicit TOutraEstacao(issuing_test::TBancoNoServidor& banco) {
-    dm = std::make_unique<data::TDM>(banco.server.DataFolder(), ui);
-    dm->Conectar(issuing_test::ComoSysdba(banco.server, banco.p));
-  }
+  explicit TOutraEstacao(issuing_test::TBancoNoServidor& banco) : dm(banco.OutraEstacao(ui)) {}
   void Exec(const std::string& sql) {
     dm->TRPrinc().Run([&] { platform::db::TQuery(dm->TRPrinc(), sql).ExecSQL(); });
   }
