@@ -11,6 +11,7 @@
 #include "data/login_context.h"
 #include "dfe/util.h"
 #include "issuing/cte/icms.h"
+#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/util/text.h"
 
@@ -460,7 +461,18 @@ std::string TEmissaoLogic::MotivoMudanca(TTransaction& tr) {
   TQuery atual(tr, "select " + colunas + " from CTE where COD_EMP = :e and COD = :c with lock");
   atual.ParamByName("e") = q.FieldByName("COD_EMP").AsInteger();
   atual.ParamByName("c") = q.FieldByName("COD").AsInteger();
-  atual.Open();
+  try {
+    atual.Open();
+  } catch (const platform::db::EDatabaseError& e) {
+    if (!e.IsUpdateConflict()) throw;
+    // Changed after this transaction began: the reason is read as it now is.
+    TQuery agora(DM().TRAux(), "select " + colunas + " from CTE where COD_EMP = :e and COD = :c");
+    agora.ParamByName("e") = q.FieldByName("COD_EMP").AsInteger();
+    agora.ParamByName("c") = q.FieldByName("COD").AsInteger();
+    agora.Open();
+    const std::string motivo = agora.Eof() ? std::string() : MotivoDoEstado(agora);
+    return motivo.empty() ? std::string("alterado") : motivo;
+  }
   if (atual.Eof()) return {};  // gone: the grid's own write finds no CT-e
   bool igual = true;
   for (const char* c : kEstadoCte)
