@@ -158,6 +158,8 @@ void TCadNovoLogic::gravarClick() {
   try {
     if (!AntesGravar()) return;
     ds_.Post();
+  } catch (const platform::db::ERowChangedError& e) {
+    RegistroMudou(e);  // nothing written; the row shown as it now is
   } catch (const std::exception& e) {
     Falha(e);  // the row stays pending, to be corrected or cancelled
   }

@@ -127,6 +127,9 @@ protected:
   virtual bool AntesGravar() { return true; }
   virtual void DepoisRolar() {}
   virtual void CampoMudou(const std::string& /*campo*/) {}
+  // A save refused because another workstation changed or deleted the row
+  // since it was read; the dataset already shows the row as it now is.
+  virtual void RegistroMudou(const std::exception& e) { Falha(e); }
   // The expression a list column is filtered by (a column of a joined table).
   virtual std::string ExpressaoFiltro(const std::string& campo) const { return campo; }
   // Reads the next code; a failed read shows its own error and gives 0.

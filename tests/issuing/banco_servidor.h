@@ -29,6 +29,12 @@ struct TBancoNoServidor {
     return true;
   }
   std::string Why() const { return server.Why(); }
+  // Another workstation on the same database: a data module and connections of its own.
+  std::unique_ptr<data::TDM> OutraEstacao(data_test::ScriptedUI& outraUi) {
+    auto outra = std::make_unique<data::TDM>(server.DataFolder(), outraUi);
+    outra->Conectar(ComoSysdba(server, p));
+    return outra;
+  }
   void Exec(const std::string& sql) {
     dm->TRPrinc().Run([&] { TQuery(dm->TRPrinc(), sql).ExecSQL(); });
   }

@@ -17,6 +17,7 @@
 
 #include "cte/support/writer_fixture.h"
 #include "issuing/cte/emissao/frm_emissao.h"
+#include "banco_servidor.h"
 #include "cliques.h"
 #include "issuing_fixture.h"
 #include "platform/ui/numeros.h"
@@ -670,4 +671,54 @@ TEST_F(EmissaoForm, EnviarIsAtHandAfterSalvarFromAnyTab) {
     QTest::mouseClick(enviar, Qt::LeftButton, {}, enviar->rect().center());
     EXPECT_EQ(enviado, 1);
   }
+}
+
+// Two workstations on one server: a service added in the grid of a CT-e that
+// the other workstation had authorised since this window read it is refused
+// with the reason, and the authorised CT-e's services stay as sent.
+TEST(EmissaoDuasEstacoes, GradeDeUmCTeAutorizadoNaOutraNaoGrava) {
+  issuing_test::TBancoNoServidor banco;
+  ASSERT_TRUE(banco.Abre()) << banco.Why();
+  data_test::ScriptedUI outraUi;
+  auto outra = banco.OutraEstacao(outraUi);
+  data::iEmp = 1;
+  auto exec = [&](const std::string& sql) { banco.Exec(sql); };
+  issuing_test::SemearEmpresa(exec);
+  issuing_test::SemearCte(exec, 1);
+  banco.Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  app::ScriptedAskInform ai;
+  {
+    app::TfrmEmissao f(*banco.dm, ai);
+    f.resize(1100, 700);
+    AlteraCte1(f);
+    ASSERT_FALSE(HasFatalFailure());
+    outra->TRPrinc().Run([&] {
+      platform::db::TQuery(outra->TRPrinc(), "update CTE set SERIE = 1, NUMERO = 10, ENVIO_CHAVE = '" + cte_test::Chave(57, 10) +
+                                   "', ENVIO_STATUS_TRANSMITIDA = 'S', ENVIO_STATUS_RECEBIDO = 'S', "
+                                   "PROTOCOLO = '135260000012345' where COD = 1").ExecSQL();
+    });
+    f.Paginas2()->setCurrentIndex(3);  // "Serviços e Impostos"
+    NoDialogo([&](QDialog& d) {
+      auto* descricao = d.findChild<QLineEdit*>("DESCRICAO");
+      auto* valor = d.findChild<QLineEdit*>("VALOR");
+      ASSERT_TRUE(descricao && valor);
+      d.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&d, 60000));
+      Clica(valor);
+      QTest::keyClicks(valor, "80");
+      Clica(descricao);
+      QTest::keyClicks(descricao, "CARGA");
+      QTest::mouseClick(d.findChild<QPushButton*>("btnSalvar"), Qt::LeftButton);
+    });
+    Botao(f.Paginas2()->widget(3), "Novo")->click();
+    ASSERT_FALSE(ai.registros.empty());
+    EXPECT_EQ(ai.registros.back().texto,
+              "Este CT-e foi autorizado em outra estação depois de aberto aqui: as alterações não foram gravadas e "
+              "ele é mostrado como está agora.");
+    platform::db::TQuery q(banco.dm->TRAux(), "select list(DESCRICAO, ';') from CTE_SERVICOS where COD_CTE = 1");
+    q.Open();
+    EXPECT_EQ(q.Field(0).AsString(), "FRETE PESO");
+  }
+  outra.reset();
+  data::LimpaContextoLogin();
 }

@@ -37,6 +37,8 @@ struct TDataSet::Cursor {
 TDataSet::TDataSet(TTransaction& tr, std::string sql) : tr_(&tr), sql_(std::move(sql)) {}
 
 TDataSet::~TDataSet() {
+  cursor_.reset();
+  EndSnapshot();
   if (tr_) tr_->Detach(this);
 }
 
@@ -51,6 +53,11 @@ void TDataSet::SetUpdateTable(std::string table, std::vector<std::string> keyFie
   table_ = std::move(table);
   keyFields_ = std::move(keyFields);
   tableColumnsLoaded_ = false;
+}
+
+void TDataSet::SetGuardFields(std::vector<std::string> fields) {
+  for (auto& f : fields) CheckIdentifier(f);
+  guardFields_ = std::move(fields);
 }
 
 void TDataSet::SetNewKey(std::string field, std::function<QVariant()> next, int attempts) {
@@ -95,6 +102,9 @@ void TDataSet::Open() {
   fields_.clear();
   for (int i = 0; i < rec.count(); ++i) fields_.push_back(rec.fieldName(i).toUpper().toStdString());
   rows_.clear();
+  places_.clear();
+  nextPlace_ = 0;
+  unread_ = 0;
   cursorBehind_ = false;
   cursor_ = std::make_unique<Cursor>();
   cursor_->q = std::move(q);
@@ -108,6 +118,8 @@ void TDataSet::Open() {
     opening_ = false;
     cursor_.reset();
     rows_.clear();
+    places_.clear();
+    nextPlace_ = 0;
     state_ = TDataSetState::dsInactive;
     Notify(TDataSetChange::Reset, false);
     throw;
@@ -126,8 +138,12 @@ void TDataSet::Close() {
   if (!Active()) return;
   Notify(TDataSetChange::Reset, true);
   cursor_.reset();
+  EndSnapshot();
   if (tr_) tr_->Detach(this);
   rows_.clear();
+  places_.clear();
+  nextPlace_ = 0;
+  unread_ = 0;
   cursorBehind_ = false;
   buffer_.clear();
   modified_.clear();
@@ -138,13 +154,13 @@ void TDataSet::Close() {
   if (AfterClose) AfterClose(*this);
 }
 
-bool TDataSet::CanFetchMore() const { return cursor_ && cursor_->q && !cursor_->atEnd; }
+bool TDataSet::CanFetchMore() const { return cursor_ && (cursor_->q || cursorBehind_) && !cursor_->atEnd; }
 
 int TDataSet::FetchMore(int count) {
   if (!CanFetchMore() || count <= 0) return 0;
   if (cursorBehind_) {
     // The rows up to here were read past the old cursor: read on after them.
-    cursor_->q = ExecAt(RecordCount(), -1);
+    cursor_->q = ExecAt(nextPlace_, -1);
     cursorBehind_ = false;
   }
   QSqlQuery& q = *cursor_->q;
@@ -165,12 +181,16 @@ int TDataSet::FetchMore(int count) {
   if (cursor_->atEnd) {
     cursor_->q.reset();  // ends the driver's read transaction
     if (tr_) tr_->Detach(this);
+    EndSnapshotWhenRead();
   }
   if (fresh.empty()) return 0;
   int first = static_cast<int>(rows_.size());
   int last = first + static_cast<int>(fresh.size()) - 1;
   if (!opening_) Notify(TDataSetChange::RowsInserted, true, first, last);
-  for (auto& r : fresh) rows_.push_back(std::move(r));
+  for (auto& r : fresh) {
+    rows_.push_back(std::move(r));
+    places_.push_back(nextPlace_++);
+  }
   if (!opening_) Notify(TDataSetChange::RowsInserted, false, first, last);
   if (eof_ && cur_ >= 0 && cur_ < static_cast<int>(rows_.size()) - 1) eof_ = false;
   return static_cast<int>(fresh.size());
@@ -187,7 +207,8 @@ void TDataSet::FetchAll() {
 }
 
 std::unique_ptr<QSqlQuery> TDataSet::Exec(const std::string& sql, const std::vector<QVariant>& values) const {
-  auto q = std::make_unique<QSqlQuery>(tr_->Connection());
+  auto q = std::make_unique<QSqlQuery>(snapshot_.empty() ? tr_->Connection()
+                                                         : QSqlDatabase::database(QString::fromStdString(snapshot_), false));
   q->setForwardOnly(true);
   if (!q->prepare(QString::fromStdString(sql))) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
   for (size_t i = 0; i < values.size(); ++i) q->bindValue(static_cast<int>(i), values[i]);
@@ -213,23 +234,72 @@ std::unique_ptr<QSqlQuery> TDataSet::ExecAt(int first, int count) const {
 }
 
 int TDataSet::ReadPage(int first, int count) const {
-  if (!tr_) return 0;
-  auto q = ExecAt(first, count);
-  const QSqlRecord rec = q->record();
-  const int n = static_cast<int>(fields_.size());
+  if (!tr_ || first < 0 || first >= RecordCount() || places_[static_cast<size_t>(first)] < 0) return 0;
+  const int place = places_[static_cast<size_t>(first)];
   int lidas = 0;
-  for (; lidas < count && q->next(); ++lidas) {
-    const size_t at = static_cast<size_t>(first + lidas);
-    std::vector<QVariant> row;
-    row.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) row.push_back(ReadValue(*q, rec, i));
-    if (at < rows_.size()) {
-      if (rows_[at].empty()) rows_[at] = std::move(row);
-    } else {
-      rows_.push_back(std::move(row));
+  {
+    auto q = ExecAt(place, count);
+    const QSqlRecord rec = q->record();
+    const int n = static_cast<int>(fields_.size());
+    size_t j = static_cast<size_t>(first);
+    for (; lidas < count && q->next(); ++lidas) {
+      // Rows deleted here since are no longer listed; rows inserted here have no place.
+      const int p = place + lidas;
+      while (j < rows_.size() && places_[j] < p) ++j;
+      if (j >= rows_.size()) break;
+      if (places_[j] != p || !rows_[j].empty()) continue;
+      std::vector<QVariant> row;
+      row.reserve(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) row.push_back(ReadValue(*q, rec, i));
+      rows_[j] = std::move(row);
+      --unread_;
     }
   }
+  EndSnapshotWhenRead();
   return lidas;
+}
+
+int TDataSet::RowAtPlace(int place) const {
+  for (size_t i = 0; i < places_.size(); ++i)
+    if (places_[i] == place) return static_cast<int>(i);
+  return -1;
+}
+
+bool TDataSet::StartSnapshot() {
+  static int contador = 0;
+  const std::string nome = "dunel-leitura-" + std::to_string(++contador);
+  const QString qnome = QString::fromStdString(nome);
+  bool ok = false;
+  {
+    // The same database, user and options as the dataset's own connection.
+    QSqlDatabase d = QSqlDatabase::cloneDatabase(tr_->Connection(), qnome);
+    ok = d.open() && d.transaction();
+    if (!ok && d.isOpen()) d.close();
+  }
+  if (!ok) {
+    QSqlDatabase::removeDatabase(qnome);
+    return false;
+  }
+  snapshot_ = nome;
+  return true;
+}
+
+void TDataSet::EndSnapshot() const {
+  if (snapshot_.empty()) return;
+  const QString nome = QString::fromStdString(snapshot_);
+  snapshot_.clear();
+  {
+    QSqlDatabase d = QSqlDatabase::database(nome, false);
+    if (d.isOpen()) {
+      d.commit();  // it only read
+      d.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(nome);
+}
+
+void TDataSet::EndSnapshotWhenRead() const {
+  if (!snapshot_.empty() && unread_ <= 0 && !CanFetchMore()) EndSnapshot();
 }
 
 const std::vector<QVariant>& TDataSet::Row(int i) const {
@@ -239,7 +309,11 @@ const std::vector<QVariant>& TDataSet::Row(int i) const {
     int from = i;
     while (from > 0 && i - from < kPage / 2 && rows_[static_cast<size_t>(from - 1)].empty()) --from;
     ReadPage(from, kPage);
-    if (r.empty()) r.assign(fields_.size(), QVariant());  // gone meanwhile: shown empty
+    if (r.empty()) {
+      r.assign(fields_.size(), QVariant());  // gone meanwhile: shown empty
+      --unread_;
+      EndSnapshotWhenRead();
+    }
   }
   return r;
 }
@@ -368,23 +442,68 @@ TDataSet::TSeek TDataSet::SeekFirst(const std::string& condition, const TParams&
       "DUNEL_R = DUNEL_R + 1; IF (DUNEL_R >= " + std::to_string(kSeekPage) +
       " OR CHAR_LENGTH(DUNEL_C) > 7000) THEN BEGIN DUNEL_FIM = 0; LEAVE; END END ELSE DUNEL_N = DUNEL_N + 1; "
       "IF (DUNEL_R > 0) THEN SUSPEND; END";
+  // A match past the rows read splits the read: from here on it is read in
+  // one snapshot, the rows already read among it.
+  bool nova = false;
+  // A list read inside the caller's transaction is one read already.
+  if (snapshot_.empty() && CanFetchMore() && !cursorInTransaction_) {
+    if (!StartSnapshot()) return TSeek::Unknown;
+    nova = true;
+  }
+  auto desiste = [&](TSeek r) {
+    if (nova) EndSnapshot();
+    return r;
+  };
   int n = 0;
   bool fim = false;
   std::vector<TChaveLida> pagina;
+  TSeek saida = TSeek::Found;
   try {
     auto q = Exec(walk, entradas);
     // An error met on the way (a value the condition cannot read) ends the
     // fetch too: it is not "no match".
-    if (!q->next()) return q->lastError().isValid() ? TSeek::Unknown : TSeek::None;
-    n = q->value(0).toInt();
-    fim = q->value(2).toInt() != 0;
-    pagina = LeChaves(q->value(3).toString().toStdString(), keyFields_.size());
-    if (static_cast<int>(pagina.size()) != q->value(1).toInt()) return TSeek::Unknown;
+    if (!q->next()) {
+      saida = q->lastError().isValid() ? TSeek::Unknown : TSeek::None;
+    } else {
+      n = q->value(0).toInt();
+      fim = q->value(2).toInt() != 0;
+      pagina = LeChaves(q->value(3).toString().toStdString(), keyFields_.size());
+      if (static_cast<int>(pagina.size()) != q->value(1).toInt()) saida = TSeek::Unknown;
+    }
   } catch (const EDatabaseError&) {
-    return TSeek::Unknown;
+    saida = TSeek::Unknown;
   }
-  if (n < RecordCount()) {
-    MoveTo(n);
+  if (saida != TSeek::Found) return desiste(saida);
+  if (nova) {
+    // The rows read so far, again in the snapshot: the list is one read.
+    std::vector<std::vector<QVariant>> lidas;
+    try {
+      auto q = ExecAt(0, nextPlace_);
+      const QSqlRecord rec = q->record();
+      while (q->next()) {
+        std::vector<QVariant> r;
+        r.reserve(fields_.size());
+        for (int c = 0; c < FieldCount(); ++c) r.push_back(ReadValue(*q, rec, c));
+        lidas.push_back(std::move(r));
+      }
+    } catch (const EDatabaseError&) {
+      return desiste(TSeek::Unknown);
+    }
+    Notify(TDataSetChange::Reset, true);
+    rows_ = std::move(lidas);
+    places_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i) places_.push_back(static_cast<int>(i));
+    nextPlace_ = RecordCount();
+    unread_ = 0;
+    cursor_->q.reset();  // the first read's statement and its transaction end here
+    cursorBehind_ = true;
+    if (cur_ >= RecordCount()) cur_ = RecordCount() - 1;
+    Notify(TDataSetChange::Reset, false);
+  }
+  if (n < nextPlace_) {
+    const int at = RowAtPlace(n);
+    if (at < 0) return TSeek::Unknown;  // a row deleted here meanwhile
+    MoveTo(at);
     return TSeek::Found;
   }
   if (!CanFetchMore() || pagina.empty()) return TSeek::Unknown;  // the rows changed meanwhile
@@ -427,22 +546,33 @@ TDataSet::TSeek TDataSet::SeekFirst(const std::string& condition, const TParams&
       // Unread, the rows are read in order when shown.
     }
   }
-  // Rows not read by key (gone, or keys that do not name one row) stay to be
-  // read in order when asked for.
+  // The rows between those read and the match stay unread, and so do rows
+  // of the page not read by key (keys that do not name one row), until shown.
   const int first = RecordCount();
-  const int last = n + static_cast<int>(linhas.size()) - 1;
+  const int last = first + (n - nextPlace_) + static_cast<int>(linhas.size()) - 1;
   Notify(TDataSetChange::RowsInserted, true, first, last);
-  rows_.resize(static_cast<size_t>(n));
-  for (auto& r : linhas) rows_.push_back(std::move(r));
+  for (; nextPlace_ < n; ++nextPlace_) {
+    rows_.emplace_back();
+    places_.push_back(nextPlace_);
+    ++unread_;
+  }
+  const int at = RecordCount();
+  for (auto& r : linhas) {
+    if (r.empty()) ++unread_;
+    rows_.push_back(std::move(r));
+    places_.push_back(nextPlace_++);
+  }
   if (fim) {
     cursor_->atEnd = true;
     cursor_->q.reset();
+    cursorBehind_ = false;
     if (tr_) tr_->Detach(this);
   } else {
     cursorBehind_ = true;
   }
   Notify(TDataSetChange::RowsInserted, false, first, last);
-  MoveTo(n);
+  MoveTo(at);
+  EndSnapshotWhenRead();
   return TSeek::Found;
 }
 
@@ -452,6 +582,7 @@ void TDataSet::FetchAllIfInTransaction() {
 
 void TDataSet::TransactionGone() {
   cursor_.reset();
+  EndSnapshot();
   tr_ = nullptr;
 }
 
@@ -744,19 +875,102 @@ void TDataSet::PostUpdate() {
   }
   if (sets.empty()) return;
   if (keyFields_.empty()) throw EDatabaseError("Tabela \"" + table_ + "\" sem chave para alterar o registro.");
-  auto old = KeyValues(Row(cur_));
+  const std::vector<QVariant>& lida = Row(cur_);
+  auto old = KeyValues(lida);
   for (size_t k = 0; k < keyFields_.size(); ++k) where += (k ? " AND " : "") + keyFields_[k] + " = :K" + std::to_string(k);
+  // The columns written and the guarded ones must still hold what was read.
+  // They are read again here, locked until this transaction ends, and
+  // compared as the same driver reads them (a number or a time bound back
+  // as a parameter would not always compare equal to itself).
+  {
+    std::string cols;
+    std::vector<size_t> conferir;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      bool guardada = false;
+      for (const auto& g : guardFields_) guardada = guardada || util::SameText(g, fields_[i]);
+      if (!modified_[i] && !guardada) continue;
+      const Column* c = TableColumn(fields_[i]);
+      if (!c) continue;
+      cols += (cols.empty() ? "" : ", ") + c->name;
+      conferir.push_back(i);
+    }
+    TQuery atual(*tr_, "SELECT " + (cols.empty() ? keyFields_.front() : cols) + " FROM " + table_ + " WHERE " +
+                           where + " WITH LOCK");
+    for (size_t k = 0; k < keyFields_.size(); ++k) atual.ParamByName("K" + std::to_string(k)) = old[k];
+    try {
+      atual.Open();
+    } catch (const EDatabaseError& e) {
+      // Changed by a workstation that committed after this transaction began.
+      if (e.IsUpdateConflict()) throw ERowChangedError(kRowGone);
+      throw;
+    }
+    if (atual.Eof()) throw ERowChangedError(kRowGone);
+    for (size_t j = 0; j < conferir.size(); ++j)
+      if (!SameValue(atual.Field(static_cast<int>(j)).AsVariant(), lida[conferir[j]])) throw ERowChangedError(kRowGone);
+  }
   TQuery q(*tr_, "UPDATE " + table_ + " SET " + sets + " WHERE " + where);
   for (auto& [p, v] : binds) q.ParamByName(p) = v;
   for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = old[k];
   q.ExecSQL();
-  if (q.RowsAffected() == 0) throw EDatabaseError(kRowGone);
+  if (q.RowsAffected() == 0) throw ERowChangedError(kRowGone);
   std::vector<QVariant> now = old;
   for (size_t k = 0; k < keyFields_.size(); ++k) {
     int f = FieldIndex(keyFields_[k]);
     if (f >= 0 && modified_[static_cast<size_t>(f)]) now[k] = buffer_[static_cast<size_t>(f)];
   }
   ReadBack(now);
+}
+
+bool TDataSet::ReadCurrent(const std::vector<QVariant>& keyValues, std::vector<QVariant>& row) {
+  std::string cols, where;
+  std::vector<int> onde;
+  for (auto& c : tableColumns_) {
+    const int f = FieldIndex(c.name);
+    if (f < 0) continue;
+    cols += (cols.empty() ? "" : ", ") + c.name;
+    onde.push_back(f);
+  }
+  for (size_t k = 0; k < keyFields_.size(); ++k)
+    where += (k ? " AND " : "") + keyFields_[k] + " = :K" + std::to_string(k);
+  TQuery q(*tr_, "SELECT " + (cols.empty() ? keyFields_.front() : cols) + " FROM " + table_ + " WHERE " + where);
+  for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = keyValues[k];
+  q.Open();
+  if (q.Eof()) return false;
+  for (size_t j = 0; j < onde.size(); ++j) row[static_cast<size_t>(onde[j])] = q.Field(static_cast<int>(j)).AsVariant();
+  return true;
+}
+
+void TDataSet::RowChangedElsewhere() {
+  // What was typed is dropped: the clerk sees the row as it now is and
+  // decides again on it.
+  const auto key = KeyValues(Row(cur_));
+  std::vector<QVariant> agora = Row(cur_);
+  bool existe = true;
+  try {
+    existe = ReadCurrent(key, agora);
+  } catch (const EDatabaseError&) {
+    // Unread, the row stays as it was read; the save was refused all the same.
+  }
+  buffer_.clear();
+  modified_.clear();
+  if (existe) {
+    rows_[static_cast<size_t>(cur_)] = std::move(agora);
+    SetState(TDataSetState::dsBrowse);
+    Notify(TDataSetChange::RowChanged, false, cur_, cur_);
+    if (AfterScroll) AfterScroll(*this);
+    return;
+  }
+  const int at = cur_;
+  Notify(TDataSetChange::RowsRemoved, true, at, at);
+  rows_.erase(rows_.begin() + at);
+  places_.erase(places_.begin() + at);
+  Notify(TDataSetChange::RowsRemoved, false, at, at);
+  cur_ = rows_.empty() ? -1 : std::min(at, RecordCount() - 1);
+  eof_ = rows_.empty();
+  bof_ = cur_ <= 0;
+  SetState(TDataSetState::dsBrowse);
+  Notify(TDataSetChange::CurrentChanged, false, cur_, cur_);
+  if (AfterScroll) AfterScroll(*this);
 }
 
 void TDataSet::Post() {
@@ -774,7 +988,15 @@ void TDataSet::Post() {
     try {
       tr_->Run([&] { inserting ? PostInsert() : PostUpdate(); });
       break;
+    } catch (const ERowChangedError&) {
+      RowChangedElsewhere();
+      throw;
     } catch (const EDatabaseError& e) {
+      // The row locked by a workstation that changed it after this one read it.
+      if (!inserting && e.IsUpdateConflict()) {
+        RowChangedElsewhere();
+        throw ERowChangedError(kRowGone);
+      }
       // Another workstation took the same code between the read and the insert.
       if (keyIndex < 0 || !e.IsUniqueViolation() || attempt >= newKeyAttempts_) throw;
       // A short random pause, so two workstations racing for one code part ways.
@@ -787,6 +1009,7 @@ void TDataSet::Post() {
     int at = RecordCount();
     Notify(TDataSetChange::RowsInserted, true, at, at);
     rows_.push_back(buffer_);
+    places_.push_back(-1);
     Notify(TDataSetChange::RowsInserted, false, at, at);
     int old = cur_;
     cur_ = at;
@@ -822,6 +1045,7 @@ void TDataSet::Delete() {
   int at = cur_;
   Notify(TDataSetChange::RowsRemoved, true, at, at);
   rows_.erase(rows_.begin() + at);
+  places_.erase(places_.begin() + at);
   Notify(TDataSetChange::RowsRemoved, false, at, at);
   if (at >= RecordCount()) FetchMore(kPage);
   cur_ = rows_.empty() ? -1 : std::min(at, RecordCount() - 1);

@@ -3,7 +3,9 @@
 // row and the browse / insert / edit states and events that screens bind to.
 //
 // Rows are written back to one table (SetUpdateTable) by statements made
-// from its key; only columns of that table are written. Each Post, Delete and
+// from its key; only columns of that table are written. A change is written
+// only while the columns it writes (and the guarded ones) still hold what was
+// read; otherwise Post raises ERowChangedError. Each Post, Delete and
 // the like commits its own work unless the caller has started the dataset's
 // transaction, whose commit is then the caller's.
 #include <functional>
@@ -41,6 +43,10 @@ public:
   // The table that Post and Delete write, and the columns that name a row in it.
   void SetUpdateTable(std::string table, std::vector<std::string> keyFields);
   const std::string& UpdateTable() const { return table_; }
+  // Columns a change is checked against even when it does not write them
+  // (a document's number and state): another workstation's change to one of
+  // them refuses the save.
+  void SetGuardFields(std::vector<std::string> fields);
   // The width in characters of a text column of the update table; 0 when
   // the column is not one (or there is no update table).
   int TextLength(std::string_view column);
@@ -82,7 +88,12 @@ public:
   // the rows between those read and it stay unread until asked for.
   // Unknown when the rows cannot be read by key (no update table, or its key
   // not among the columns) or the server could not run the walk: nothing
-  // has moved then.
+  // has moved then. From a match past the rows read until the last row is
+  // read, every read of the list (the rows read again before it, those
+  // skipped, those after it) runs in one snapshot of a connection of the
+  // dataset's own, so another workstation's changes meanwhile never show a
+  // row twice or leave one out (a list read inside the caller's transaction
+  // is one read already).
   enum class TSeek { Found, None, Unknown };
   TSeek SeekFirst(const std::string& condition, const TParams& values);
   // Moves to the first row whose column equals `value` (reading on as needed).
@@ -107,7 +118,9 @@ public:
   void Edit();
   // Writes the row; raises EFieldSizeError before sending a text longer than
   // its column and EDatabaseError for what the database refuses (the row then
-  // stays in its editing state).
+  // stays in its editing state). A row changed or deleted meanwhile by another
+  // workstation raises ERowChangedError: the change is dropped and the row is
+  // shown as the database now holds it.
   void Post();
   void Cancel();
   void Delete();
@@ -126,9 +139,16 @@ private:
   void FetchAllIfInTransaction();
   // The row's values, reading its page first when it was skipped by SeekFirst.
   const std::vector<QVariant>& Row(int i) const;
-  // Reads up to `count` rows of the result from row `first` on into rows
-  // skipped by SeekFirst (or appended past the end); the rows read.
+  // Reads up to `count` rows of the result from the place of row `first`
+  // on into rows skipped by SeekFirst; the rows read.
   int ReadPage(int first, int count) const;
+  // The snapshot of a split read: started on a connection of the dataset's
+  // own, ended when every row is read or the dataset closes.
+  bool StartSnapshot();
+  void EndSnapshot() const;
+  void EndSnapshotWhenRead() const;
+  // The row standing at `place` of the result; -1 when none does.
+  int RowAtPlace(int place) const;
   std::unique_ptr<QSqlQuery> ExecAt(int first, int count) const;
   // Runs `sql` (its parameters "?") with `values` bound in order.
   std::unique_ptr<QSqlQuery> Exec(const std::string& sql, const std::vector<QVariant>& values) const;
@@ -149,6 +169,10 @@ private:
   void CheckSizes() const;
   void PostInsert();
   void PostUpdate();
+  // The row as the database holds it now, in the dataset's columns (those
+  // outside the table as they were); false when it is gone.
+  bool ReadCurrent(const std::vector<QVariant>& keyValues, std::vector<QVariant>& row);
+  void RowChangedElsewhere();
   void ReadBack(const std::vector<QVariant>& keyValues);
   std::vector<QVariant> KeyValues(const std::vector<QVariant>& row) const;
 
@@ -157,6 +181,7 @@ private:
   TParams params_;
   std::string table_;
   std::vector<std::string> keyFields_;
+  std::vector<std::string> guardFields_;
   std::string newKeyField_;
   std::function<QVariant()> newKey_;
   int newKeyAttempts_ = 100;
@@ -167,6 +192,13 @@ private:
   std::vector<std::string> fields_;
   // A row skipped by SeekFirst is an empty vector until it is read.
   mutable std::vector<std::vector<QVariant>> rows_;
+  // Each row's place in the result read (-1 for a row this dataset
+  // inserted), the place the next row read in order takes, and how many
+  // rows are still unread.
+  std::vector<int> places_;
+  int nextPlace_ = 0;
+  mutable int unread_ = 0;
+  mutable std::string snapshot_;  // the snapshot's connection name; empty when none
   // After SeekFirst the cursor stands before rows already read: the next fetch
   // opens a cursor of its own after them.
   bool cursorBehind_ = false;

@@ -31,6 +31,14 @@ public:
   using EDatabaseError::EDatabaseError;
 };
 
+// A save found its row no longer as it was read: another workstation changed
+// or deleted it meanwhile. Nothing was written; the dataset shows the row as
+// it now is (or no longer lists it).
+class ERowChangedError : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};
+
 // A value does not fit its column; raised before anything is sent.
 class EFieldSizeError : public EDatabaseError {
 public:

@@ -141,6 +141,10 @@ constexpr std::array kCatalogo{
             {"O MDFe de %s não leva estes documentos, que ficarão fora dele:\r%s\rDeseja continuar com essa "
              "emissão de MDFe?",
              "MDFe", TipoMensagem::Pergunta}},
+    Entrada{Mensagem::CTeMudouEmOutraEstacao,
+            {"Este CT-e foi %s em outra estação depois de aberto aqui: as alterações não foram gravadas e ele é "
+             "mostrado como está agora.",
+             "Emissão de CTe", TipoMensagem::Info}},
     Entrada{Mensagem::ErroInesperado,
             {"A operação não pôde ser concluída. A janela continua aberta com o que foi digitado.", kTituloErro,
              TipoMensagem::Erro}},

@@ -96,6 +96,7 @@ enum class Mensagem {
   MDFeNenhumNaLista,        // %s what the clerk asked for ("cancelar", "encerrar", ...)
   MDFeCTeEmTransito,        // %s one line per CT-e: the CT-e and the MDF-e in transit carrying it
   MDFeDocumentosFora,       // %s the issuer kind, %s one line per document left out
+  CTeMudouEmOutraEstacao,   // %s what happened to it ("autorizado", "transmitido", "numerado")
   // What a handler failed to do, caught at the application's top; details: the failure.
   ErroInesperado,
 };

@@ -1,7 +1,9 @@
 // The database layer against a real embedded Firebird database.
 #include <fstream>
+#include <set>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSqlDatabase>
 
 #include <gtest/gtest.h>
@@ -194,28 +196,99 @@ TEST_F(DbTest, DatasetStatesEventsAndWrites) {
   EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
   ds.Cancel();
 
-  // A row that another workstation deleted is not reported as saved.
+  // A row that another workstation deleted is not reported as saved: it
+  // leaves the list.
   TQuery(db_->Transaction("OUTRA"), "DELETE FROM ITEM WHERE COD = 3").ExecSQL();
   ds.MoveTo(2);
   ds.Edit();
   ds.SetField("NOME", "sumiu");
-  EXPECT_THROW(ds.Post(), EDatabaseError);
-  ds.Cancel();
+  EXPECT_THROW(ds.Post(), ERowChangedError);
+  EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(ds.RecordCount(), 3);
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 10);
   TQuery(db_->Transaction("OUTRA"), "INSERT INTO ITEM (COD, NOME) VALUES (3, 'N3')").ExecSQL();
 
   ds.MoveTo(0);
   ds.Delete();
-  EXPECT_EQ(ds.RecordCount(), 3);
+  EXPECT_EQ(ds.RecordCount(), 2);
   EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2);
 
   EXPECT_EQ(events, (std::vector<std::string>{"scroll 1", "scroll 2", "change NOME", "beforepost novo", "insert",
                                               "change COD", "change NOME", "beforepost dez", "scroll 10", "insert",
                                               "change COD", "change NOME", "beforepost 123456789", "scroll 3",
-                                              "change NOME", "beforepost sumiu", "scroll 1", "scroll 2"}));
+                                              "change NOME", "beforepost sumiu", "scroll 10", "scroll 1", "scroll 2"}));
   TQuery q(db_->Transaction("OUTRA"), "SELECT NOME FROM ITEM WHERE COD = 2");
   q.Open();
   EXPECT_EQ(q.FieldByName("NOME").AsString(), "novo");  // each post commits its own work
   EXPECT_EQ(Count(db_->Transaction("OUTRA"), "ITEM"), 3);
+}
+
+// A change is written only while the columns it writes, and the guarded
+// ones, hold what was read. Each kind of column is compared as it was read:
+// an edit with nobody in between is saved (no column's own value reads as a
+// change); the same edit after another workstation changed that column is
+// refused, nothing written, and the row shows the other's value.
+TEST_F(DbTest, ChangeIsWrittenOnlyOverTheRowAsItWasRead) {
+  db_->DefaultTransaction().ExecuteScript(
+      "CREATE TABLE TIPOS (COD INTEGER NOT NULL PRIMARY KEY, N NUMERIC(15, 4), D DOUBLE PRECISION, "
+      "TS TIMESTAMP, DT DATE, C CHAR(10), V VARCHAR(20), B BLOB SUB_TYPE TEXT, ESTADO VARCHAR(1));");
+  struct Caso {
+    const char* coluna;
+    QVariant digitado;  // what this workstation writes into the column
+    const char* outra;  // the other workstation's change of it first (nullptr: nobody's)
+    const char* agora;  // the column as the row then holds it
+  } casos[] = {
+      {"N", QVariant(2.5), nullptr, "2.5000"},
+      {"N", QVariant(2.5), "1.16", "1.1600"},
+      {"D", QVariant(7.0), nullptr, "7.000000000000000"},
+      {"D", QVariant(7.0), "0.2", "0.2000000000000000"},
+      {"TS", QVariant(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5))), nullptr, "2027-01-02 03:04:05.0000"},
+      {"TS", QVariant(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5))), "'2026-12-18 10:11:13'", "2026-12-18 10:11:13.0000"},
+      {"DT", QVariant(QDate(2027, 1, 2)), nullptr, "2027-01-02"},
+      {"DT", QVariant(QDate(2027, 1, 2)), "'2026-01-01'", "2026-01-01"},
+      {"C", QVariant("XY"), nullptr, "XY        "},
+      {"C", QVariant("XY"), "'CD'", "CD        "},
+      {"V", QVariant("nova"), nullptr, "nova"},
+      {"V", QVariant("nova"), "NULL", "(null)"},
+      {"B", QVariant("novo texto"), nullptr, "novo texto"},
+      {"B", QVariant("novo texto"), "'outro texto'", "outro texto"},
+      // A guarded column not written: changed elsewhere, it refuses the save of another.
+      {"V", QVariant("nova"), nullptr, "velha"},
+  };
+  TTransaction& outra = db_->Transaction("OUTRA");
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    const Caso& c = casos[i];
+    SCOPED_TRACE(std::string(c.coluna) + " " + (c.outra ? c.outra : "-"));
+    TQuery(outra, "DELETE FROM TIPOS").ExecSQL();
+    TQuery(outra, "INSERT INTO TIPOS VALUES (1, 1.15, 0.1, '2026-12-18 10:11:12.3456', '2025-05-05', 'AB', "
+                  "'velha', 'texto', 'N')").ExecSQL();
+    TDataSet ds(db_->DefaultTransaction(), "SELECT T.*, CAST('x' AS VARCHAR(1)) AS DE_FORA FROM TIPOS T");
+    ds.SetUpdateTable("TIPOS", {"COD"});
+    ds.SetGuardFields({"ESTADO"});
+    ds.Open();
+    ds.Edit();
+    ds.SetFieldValue(c.coluna, c.digitado);
+    ds.SetField("DE_FORA", "y");  // not of the table: neither written nor compared
+    if (c.outra) TQuery(outra, std::string("UPDATE TIPOS SET ") + c.coluna + " = " + c.outra).ExecSQL();
+    const bool guarda = i + 1 == std::size(casos);
+    if (guarda) TQuery(outra, "UPDATE TIPOS SET ESTADO = 'S'").ExecSQL();
+    if (c.outra || guarda) {
+      EXPECT_THROW(ds.Post(), ERowChangedError);
+    } else {
+      EXPECT_NO_THROW(ds.Post());
+    }
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    TQuery q(outra, std::string("SELECT COALESCE(CAST(") + c.coluna + " AS VARCHAR(40)), '(null)'), ESTADO FROM TIPOS");
+    q.Open();
+    EXPECT_EQ(q.Field(0).AsString(), c.agora);
+    // The list shows the row as the database holds it.
+    if (!guarda) {
+      TQuery v(outra, std::string("SELECT ") + c.coluna + " FROM TIPOS");
+      v.Open();
+      EXPECT_EQ(ds.FieldByName(c.coluna).AsString(), v.Field(0).AsString());
+    }
+    EXPECT_EQ(ds.FieldByName("ESTADO").AsString(), guarda ? "S" : "N");
+  }
 }
 
 TEST_F(DbTest, NewKeyIsTakenAgainWhenAnotherRowTookIt) {
@@ -287,6 +360,44 @@ TEST_F(DbTest, DatasetSeeksPastTheRowsReadAndReadsTheSkippedOnesWhenAsked) {
   for (int i = 0; i < 3000; i += 7) ASSERT_EQ(ds.ValueAt(i, 0).AsInteger(), i + 1) << i;
   ASSERT_TRUE(ds.Locate("NOME", QString("N1500")));
   EXPECT_EQ(ds.RecNo(), 1499);
+}
+
+// A far seek while another connection deletes rows before, among and after
+// those read, and this dataset then deletes one row and inserts another: the
+// list read to its end holds each row once, as of the seek, with this
+// dataset's own changes.
+TEST_F(DbTest, DatasetSeekReadsTheRestAsOneReadWhileOthersDelete) {
+  AddItems(3000);
+  TDataSet ds(db_->DefaultTransaction(), "SELECT COD, NOME FROM ITEM ORDER BY COD");
+  ds.SetUpdateTable("ITEM", {"COD"});
+  ds.Open();
+  ASSERT_EQ(ds.RecordCount(), 256);
+  TTransaction& outra = db_->Transaction("OUTRA");
+  TQuery(outra, "DELETE FROM ITEM WHERE COD BETWEEN 100 AND 149 OR COD BETWEEN 1000 AND 1099").ExecSQL();
+  TParams alvo;
+  alvo.ByName("ALVO") = "N2000";
+  ASSERT_EQ(ds.SeekFirst("L.NOME = :ALVO", alvo), TDataSet::TSeek::Found);
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2000);
+  TQuery(outra, "DELETE FROM ITEM WHERE COD BETWEEN 500 AND 509 OR COD BETWEEN 2500 AND 2509").ExecSQL();
+  ASSERT_TRUE(ds.Locate("COD", 1500));  // reads the skipped rows up to it
+  ds.Delete();
+  ds.Append();
+  ds.SetField("COD", 5000);
+  ds.SetField("NOME", "N5000");
+  ds.Post();
+  ds.FetchAll();
+  std::vector<int> vistos;
+  for (int i = 0; i < ds.RecordCount(); ++i) vistos.push_back(ds.ValueAt(i, 0).AsInteger());
+  std::set<int> esperados;
+  for (int c = 1; c <= 3000; ++c)
+    if (!(c >= 100 && c <= 149) && !(c >= 1000 && c <= 1099) && c != 1500) esperados.insert(c);
+  esperados.insert(5000);
+  const std::set<int> unicos(vistos.begin(), vistos.end());
+  EXPECT_EQ(vistos.size(), unicos.size()) << "a row shown twice";
+  EXPECT_EQ(unicos, esperados);
+  // Every row's values are its own.
+  for (int i = 0; i < ds.RecordCount(); ++i)
+    ASSERT_EQ(ds.ValueAt(i, 1).AsString(), "N" + std::to_string(ds.ValueAt(i, 0).AsInteger())) << i;
 }
 
 // Keys of text and numbers together, texts with the walk's own separators and

@@ -11,6 +11,7 @@
 #include "data/login_context.h"
 #include "dfe/util.h"
 #include "issuing/cte/icms.h"
+#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/util/text.h"
 
@@ -19,6 +20,7 @@ namespace app {
 using platform::db::TDataSet;
 using platform::db::TDataSetState;
 using platform::db::TQuery;
+using platform::db::TTransaction;
 
 namespace {
 
@@ -26,6 +28,19 @@ constexpr size_t kObs = 2000;
 
 std::string T(const TDataSet& q, const char* campo) {
   return platform::util::Trim(q.FieldByName(campo).AsString());
+}
+
+// The columns that say a CT-e was numbered, sent, authorised, cancelled or voided.
+const char* const kEstadoCte[] = {"NUMERO", "ENVIO_CHAVE", "ENVIO_STATUS_TRANSMITIDA", "ENVIO_STATUS_RECEBIDO",
+                                  "ENVIO_STATUS_CANCELADO", "PROTOCOLO", "JUSTIFICA_CANCEL"};
+
+// What the stored state of a CT-e row says happened to it; empty for a draft.
+template <class Q>
+std::string MotivoDoEstado(Q& q) {
+  if (!platform::util::Trim(q.FieldByName("PROTOCOLO").AsString()).empty()) return "autorizado";
+  if (platform::util::Trim(q.FieldByName("ENVIO_STATUS_TRANSMITIDA").AsString()) == "S") return "transmitido";
+  if (!q.FieldByName("NUMERO").IsNull()) return "numerado";
+  return {};
 }
 
 bool Editando(const TDataSet& q) {
@@ -139,7 +154,16 @@ void TGradeCte::Fechar() { q_->Close(); }
 
 bool TGradeCte::Grava() {
   if (AntesGravar && !AntesGravar(*q_)) return false;
-  if (Editando(*q_)) q_->Post();
+  std::string motivo;
+  q_->Transaction().Run([&] {
+    if (DocumentoMudou) motivo = DocumentoMudou(q_->Transaction());
+    if (motivo.empty() && Editando(*q_)) q_->Post();
+  });
+  if (!motivo.empty()) {
+    if (Editando(*q_)) q_->Cancel();
+    if (DocumentoRecusado) DocumentoRecusado(motivo);
+    return false;
+  }
   if (DepoisMudar) DepoisMudar();
   return true;
 }
@@ -197,7 +221,15 @@ bool TGradeCte::Alterar(const TDialogo& dialogo) {
 bool TGradeCte::Excluir() {
   if (!q_->Active() || q_->IsEmpty() || q_->FieldByName("ORDEM").IsNull()) return false;
   if (!c_.excluiSemPerguntar && !ai_.Ask("Tem Certeza Que Deseja Excluir este Registro?", kTituloGrade)) return false;
-  q_->Delete();
+  std::string motivo;
+  q_->Transaction().Run([&] {
+    if (DocumentoMudou) motivo = DocumentoMudou(q_->Transaction());
+    if (motivo.empty()) q_->Delete();
+  });
+  if (!motivo.empty()) {
+    if (DocumentoRecusado) DocumentoRecusado(motivo);
+    return false;
+  }
   if (DepoisMudar) DepoisMudar();
   return true;
 }
@@ -328,6 +360,17 @@ TEmissaoLogic::TEmissaoLogic(data::TDM& dm, app::IAskInform& ai)
     return false;
   };
   QCTe().AfterCancel = [this](TDataSet&) { Reseta(); };
+  // A CT-e numbered, sent or authorised by another workstation since it was
+  // read here is never written over by a save begun before.
+  QCTe().SetGuardFields(std::vector<std::string>(std::begin(kEstadoCte), std::end(kEstadoCte)));
+  // Nor are its grids' rows.
+  for (auto* g : Grades()) {
+    g->DocumentoMudou = [this](TTransaction& tr) { return MotivoMudanca(tr); };
+    g->DocumentoRecusado = [this](const std::string& motivo) {
+      app::Mostra(AI(), Mensagem::CTeMudouEmOutraEstacao, {motivo});
+      if (QCTe().State() == TDataSetState::dsBrowse) QCTe().Refresh();
+    };
+  }
   registry::LigaClientesCTe(destinos_, QCTe());
   QCTe().SetSQL(MontaSql({}));
   QCTe().ParamByName("cod_emp") = data::iEmp;
@@ -335,6 +378,10 @@ TEmissaoLogic::TEmissaoLogic(data::TDM& dm, app::IAskInform& ai)
 }
 
 TEmissaoLogic::~TEmissaoLogic() {
+  for (auto* g : Grades()) {
+    g->DocumentoMudou = nullptr;
+    g->DocumentoRecusado = nullptr;
+  }
   Anteriores.Q().AfterInsert = nullptr;
   Anteriores.Q().BeforePost = nullptr;
   QCTe().AfterCancel = nullptr;
@@ -393,6 +440,47 @@ bool TEmissaoLogic::AntesGravar() {
   q.SetField("COD", cod);
   if (!observacao.empty()) q.SetField("OBS", ObservacaoGravada(q.FieldByName("OBS").AsString(), observacao));
   return true;
+}
+
+void TEmissaoLogic::RegistroMudou(const std::exception& e) {
+  auto& q = QCTe();
+  // The dataset shows the row as it now is: what happened to it is the reason.
+  const std::string motivo = q.Active() && !q.IsEmpty() ? MotivoDoEstado(q) : std::string();
+  if (motivo.empty()) {
+    TCadNovoLogic::RegistroMudou(e);
+    return;
+  }
+  app::Mostra(AI(), Mensagem::CTeMudouEmOutraEstacao, {motivo});
+}
+
+std::string TEmissaoLogic::MotivoMudanca(TTransaction& tr) {
+  auto& q = QCTe();
+  if (!q.Active() || q.IsEmpty() || q.State() == TDataSetState::dsInsert) return {};
+  std::string colunas;
+  for (const char* c : kEstadoCte) colunas += (colunas.empty() ? "" : ", ") + std::string(c);
+  TQuery atual(tr, "select " + colunas + " from CTE where COD_EMP = :e and COD = :c with lock");
+  atual.ParamByName("e") = q.FieldByName("COD_EMP").AsInteger();
+  atual.ParamByName("c") = q.FieldByName("COD").AsInteger();
+  try {
+    atual.Open();
+  } catch (const platform::db::EDatabaseError& e) {
+    if (!e.IsUpdateConflict()) throw;
+    // Changed after this transaction began: the reason is read as it now is.
+    TQuery agora(DM().TRAux(), "select " + colunas + " from CTE where COD_EMP = :e and COD = :c");
+    agora.ParamByName("e") = q.FieldByName("COD_EMP").AsInteger();
+    agora.ParamByName("c") = q.FieldByName("COD").AsInteger();
+    agora.Open();
+    const std::string motivo = agora.Eof() ? std::string() : MotivoDoEstado(agora);
+    return motivo.empty() ? std::string("alterado") : motivo;
+  }
+  if (atual.Eof()) return {};  // gone: the grid's own write finds no CT-e
+  bool igual = true;
+  for (const char* c : kEstadoCte)
+    igual = igual && atual.FieldByName(c).AsString() == q.FieldByName(c).AsString() &&
+            atual.FieldByName(c).IsNull() == q.FieldByName(c).IsNull();
+  if (igual) return {};
+  const std::string motivo = MotivoDoEstado(atual);
+  return motivo.empty() ? std::string("alterado") : motivo;
 }
 
 void TEmissaoLogic::alterarClick() {

@@ -88,6 +88,13 @@ public:
   std::function<std::string(platform::db::TDataSet&)> Confere;
   // Run after a row is posted or deleted.
   std::function<void()> DepoisMudar;
+  // What happened to the CT-e the grid belongs to ("autorizado",
+  // "transmitido", "numerado") when another workstation changed it so since
+  // the window read it, asked with its row locked in the transaction that
+  // writes the grid's row; empty while it is as read. A row refused so is not
+  // written, and DocumentoRecusado is told why.
+  std::function<std::string(platform::db::TTransaction&)> DocumentoMudou;
+  std::function<void(const std::string& motivo)> DocumentoRecusado;
 
 private:
   bool Grava();
@@ -200,9 +207,13 @@ protected:
   void DepoisInserir() override;
   bool AntesGravar() override;
   void DepoisRolar() override;
+  void RegistroMudou(const std::exception& e) override;
 
 private:
   std::string MontaSql(const std::string& condicao) const;
+  // What happened to the CT-e read here when its stored state is no longer
+  // the one read (see TGradeCte::DocumentoMudou).
+  std::string MotivoMudanca(platform::db::TTransaction& tr);
   registry::TDestinos destinos_;
   std::unique_ptr<platform::db::TDataSet> qcfop_, qmunicipios_;
   TCamposIcms campos_{};
