@@ -4,7 +4,9 @@
 // then, over the demo's own settings, certificate store and service-address
 // files: "Enviar" and the status repair, the mail received by the server, a
 // correction letter, an MDF-e from the wizard sent and closed, the CT-e
-// cancelled. No address in the folder's settings names another host.
+// cancelled in a later run, by an authority started again over what the
+// first one kept. No address in the folder's settings names another host, and
+// no password is on a command line.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -104,7 +106,11 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
   fs::create_directories(o.Answers);
   o.AuthoriseCte = true;
   o.MaxSeconds = 120;
-  test_support::TFakeAuthority fake(o);
+  // As the script keeps them: with the demo folder, from run to run.
+  o.RecordFolder = folder + "/autoridade";
+  o.StateFile = o.RecordFolder + "/estado.json";
+  fs::create_directories(o.RecordFolder);
+  auto fake = std::make_unique<test_support::TFakeAuthority>(o);
 
   // The company's mail server, as the script starts it.
   const std::string emails = folder + "/emails", portaSmtp = folder + "/smtp.porta";
@@ -112,7 +118,7 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
   std::ofstream(folder + "/smtp.senha", std::ios::binary) << "senha do correio";
   const pid_t smtp = test_support::StartProgram(
       {ISSUING_PYTHON3, ISSUING_SERVERS_SCRIPT, "smtp", "--mode", "plain", "--user", "emissor@demonstracao.test",
-       "--password", "senha do correio", "--out", emails, "--port-file", portaSmtp},
+       "--password-file", folder + "/smtp.senha", "--out", emails, "--port-file", portaSmtp},
       folder + "/smtp.log");
   struct Para {
     pid_t pid;
@@ -121,23 +127,28 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
   // Python's start takes seconds on a loaded machine: a minute at most.
   for (int i = 0; i < 1200 && !fs::exists(portaSmtp); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(portaSmtp)) << Ler(folder + "/smtp.log");
+  // Any local user reads a command line: the password is not on it.
+  EXPECT_EQ(Ler("/proc/" + std::to_string(smtp) + "/cmdline").find("senha do correio"), std::string::npos);
 
   // The set-up, as the script runs it (twice: the second run only refreshes).
   const std::string usuario = folder + "/usuario";
-  for (int vez = 0; vez < 2; ++vez) {
-    const std::string log = folder + "/demo" + std::to_string(vez) + ".log";
+  int vezes = 0;
+  auto prepara = [&] {
+    const std::string log = folder + "/demo" + std::to_string(vezes++) + ".log";
     const int rc = test_support::RunProgram(
         {ISSUING_DEMO_SETUP, pasta, dunel::test::PkiFile("empresa.pfx"), dunel::test::PkiFile("password.txt"),
-         pki.CA, fake.BaseURL(), Ler(portaSmtp), folder + "/smtp.senha"},
+         pki.CA, fake->BaseURL(), Ler(portaSmtp), folder + "/smtp.senha"},
         log, {"XDG_DATA_HOME=" + usuario, "DUNEL_ADMIN_USUARIO=DEMO", "DUNEL_ADMIN_SENHA=uma senha gerada"});
-    ASSERT_EQ(rc, 0) << Ler(log);
-  }
+    EXPECT_EQ(rc, 0) << Ler(log);
+    return rc == 0;
+  };
+  for (int vez = 0; vez < 2; ++vez) ASSERT_TRUE(prepara());
   // Every service address at the fake authority, the QR-code and consultation
   // pages among them; nothing in the settings names another host.
   for (const char* nome : {"VAZaCTeServicos.ini", "VAZaMDFeServicos.ini"}) {
     std::string servicos = Ler(pasta + nome);
-    EXPECT_NE(servicos.find(fake.BaseURL()), std::string::npos) << nome;
-    for (size_t i; (i = servicos.find(fake.BaseURL())) != std::string::npos;) servicos.erase(i, fake.BaseURL().size());
+    EXPECT_NE(servicos.find(fake->BaseURL()), std::string::npos) << nome;
+    for (size_t i; (i = servicos.find(fake->BaseURL())) != std::string::npos;) servicos.erase(i, fake->BaseURL().size());
     EXPECT_EQ(servicos.find("://"), std::string::npos) << nome;
   }
   {
@@ -259,14 +270,66 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
     ASSERT_TRUE(enviado) << mostradas;
     const std::string m = std::to_string(novo.Codigo());
     EXPECT_EQ(valor("select RET_STATUS from MDFE_NEW where CODIGO = " + m), "100") << mostradas;
+    // The demo's first MDF-e is number 1, with no question about a gap.
+    EXPECT_EQ(valor("select SERIE || '/' || NUMERO from MDFE_NEW where CODIGO = " + m), "1/1");
+    EXPECT_EQ(mostradas.find("pulo de sequência"), std::string::npos) << mostradas;
     app::TAcoesMDFe acoesMDFe(dm);
     acoesMDFe.ImprimirDAMDFE = [](bool, bool) {};
     acoesMDFe.Encerrar(novo.Codigo());
     EXPECT_EQ(valor("select STATUS_GERAL from MDFE_NEW where CODIGO = " + m), "3");
     EXPECT_TRUE(dm.MDFe().ConsultarMDFeNaoEnc("12345678000195"));
     EXPECT_EQ(dm.MDFe().WebServices().ConsMDFeNaoEnc().cStat, 112);
+  }
+
+  // The program ends, and with it the authority; the next run starts both
+  // again over the demo folder.
+  const auto primeiraVez = fake->Requests();
+  ASSERT_FALSE(primeiraVez.empty());
+  const std::string primeiroPedido = Ler(o.RecordFolder + "/0001-body.bin");
+  fake.reset();
+  fake = std::make_unique<test_support::TFakeAuthority>(o);
+  ASSERT_TRUE(prepara());
+  {
+    issuing_test::Respostas ui;
+    data::TDM dm(pasta, ui);
+    ASSERT_TRUE(dm.DataModuleCreate());
+    data::iEmp = 1;
+    data::sCNPJEmpresa = "12.345.678/0001-95";
+    {
+      platform::db::TQuery q(dm.TRAux(), "select COD_USU from USUARIO where upper(NOME_USU) = 'DEMO'");
+      q.Open();
+      data::iCodUsu = q.Field(0).AsInteger();
+    }
+    auto texto = [&](const std::string& campo) {
+      platform::db::TQuery q(dm.TRAux(), "select " + campo + " from CTE where COD_EMP = 1 and COD = 1");
+      q.Open();
+      return q.Field(0).AsString();
+    };
+    dm.CTe().Configuracoes().Arquivos().SetIniServicos(pasta + "VAZaCTeServicos.ini");
+    dm.MDFe().Configuracoes().Arquivos().SetIniServicos(pasta + "VAZaMDFeServicos.ini");
+    app::TdmFuncoesCte funcoes(dm);
+    funcoes.ImprimirDACTE = [](cte::Conhecimento&) {};
+    app::TEnviarCte envio(dm, funcoes);
+    // The authority still knows the CT-e the first run had authorised...
+    envio.btnValidarClick(1);
+    ASSERT_GE(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[1], "Emissor de CTe|100: Autorizado o uso do CT-e|");
+    // ... and the MDF-e it closed.
+    ui.shown.clear();
+    app::TAcoesMDFe acoesMDFe(dm);
+    acoesMDFe.ImprimirDAMDFE = [](bool, bool) {};
+    {
+      platform::db::TQuery q(dm.TRAux(), "select max(CODIGO) from MDFE_NEW where COD_EMP = 1");
+      q.Open();
+      acoesMDFe.Consultar(q.Field(0).AsInteger(), false);
+    }
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.back().substr(0, ui.shown.back().find(':', ui.shown.back().find('|') + 1)),
+              "Emissor de MDFe|132")
+        << ui.shown.back();
 
     // The CT-e cancelled.
+    app::ScriptedAskInform ai;
     app::TAcoesCte acoes(dm, funcoes, ai);
     acoes.Acesso = [](const std::string&, const std::string&) { return true; };
     acoes.ImprimirDACTE = [] {};
@@ -275,4 +338,9 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
     EXPECT_EQ(texto("coalesce(ENVIO_STATUS_CANCELADO, '-')"), "S")
         << (ai.registros.empty() ? "" : ai.registros.back().texto + " " + ai.registros.back().detalhes);
   }
+  // The records of both runs, numbered on: the first run's are as they were.
+  const auto todas = fake->Requests();
+  EXPECT_GT(todas.size(), primeiraVez.size() + 1);
+  EXPECT_EQ(Ler(o.RecordFolder + "/0001-body.bin"), primeiroPedido);
+  for (size_t i = 0; i < primeiraVez.size() && i < todas.size(); ++i) EXPECT_EQ(todas[i].Body, primeiraVez[i].Body) << i;
 }
