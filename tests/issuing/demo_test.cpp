@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "platform/util/ini.h"
 #include "platform/util/text.h"
 #include "shell/dialogos/ask_inform.h"
+#include "support/command.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/process.h"
 #include "support/fake_authority/test_pki.h"
@@ -69,6 +71,33 @@ std::vector<std::string> EnderecosDeFora(const std::string& pasta) {
       }
   }
   return fora;
+}
+
+// The date-times with zone the issuer wrote into the documents and events it
+// saved below `pasta`, read by xmllint: "file tag value" each.
+std::vector<std::string> DataHorasEscritas(const std::string& pasta) {
+  std::vector<std::string> lidas;
+  static const std::regex campo("<(dhEmi|dhEvento|dhIniViagem|dhCont)>([^<]*)</");
+  for (const auto& e : fs::recursive_directory_iterator(pasta)) {
+    if (!e.is_regular_file() || e.path().extension() != ".xml") continue;
+    const auto r = test_support::RunShell(
+        "xmllint --nonet --xpath " +
+            test_support::ShellQuoted("//*[local-name()='dhEmi' or local-name()='dhEvento' or "
+                                      "local-name()='dhIniViagem' or local-name()='dhCont']") +
+            " " + test_support::ShellQuoted(e.path().string()),
+        test_support::TStderr::Apart);
+    for (std::sregex_iterator m(r.output.begin(), r.output.end(), campo), fim; m != fim; ++m)
+      lidas.push_back(e.path().filename().string() + " " + (*m)[1].str() + " " + (*m)[2].str());
+  }
+  return lidas;
+}
+
+// Seconds between the instant a "yyyy-mm-ddThh:nn:ss+hh:mm" text names and now.
+long DistanciaDeAgora(const std::string& dh) {
+  std::tm t{};
+  if (dh.size() != 25 || !strptime(dh.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &t)) return 1L << 40;
+  const long desvio = (std::stol(dh.substr(20, 2)) * 60 + std::stol(dh.substr(23, 2))) * 60 * (dh[19] == '-' ? -1 : 1);
+  return std::labs(static_cast<long>(timegm(&t)) - desvio - static_cast<long>(std::time(nullptr)));
 }
 
 }  // namespace
@@ -338,6 +367,30 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
     EXPECT_EQ(texto("coalesce(ENVIO_STATUS_CANCELADO, '-')"), "S")
         << (ai.registros.empty() ? "" : ai.registros.back().texto + " " + ai.registros.back().detalhes);
   }
+  // Every date-time the issuer wrote (the CT-e, its letter and cancellation,
+  // the MDF-e and its closing) carries São Paulo's offset and names the
+  // instant it was written, whatever this process's own zone (the suite runs
+  // this test again under TZ=UTC and TZ=Asia/Tokyo).
+  {
+    const auto lidas = DataHorasEscritas(pasta);
+    std::string todas;
+    for (const auto& l : lidas) todas += l + "\n";
+    int cte = 0, mdfe = 0, eventos = 0;
+    for (const auto& l : lidas) {
+      SCOPED_TRACE(l);
+      const std::string dh = l.substr(l.rfind(' ') + 1);
+      EXPECT_EQ(dh.size() == 25 ? dh.substr(19) : dh, "-03:00");
+      EXPECT_LT(DistanciaDeAgora(dh), 30 * 60);
+      const bool evento = l.find(" dhEvento ") != std::string::npos;
+      eventos += evento;
+      cte += !evento && l.find("-cte.xml") != std::string::npos;
+      mdfe += !evento && l.find("-mdfe.xml") != std::string::npos;
+    }
+    EXPECT_GT(cte, 0) << todas;
+    EXPECT_GT(mdfe, 0) << todas;
+    EXPECT_GT(eventos, 0) << todas;
+  }
+
   // The records of both runs, numbered on: the first run's are as they were.
   const auto todas = fake->Requests();
   EXPECT_GT(todas.size(), primeiraVez.size() + 1);

@@ -391,7 +391,7 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
     ui.Inform("MDFe já foi enviada!", kTitulo, data::TDialogKind::Info);
     return false;
   }
-  if (semSaida) Atualiza(DM_, Codigo, {{"DH_SAIDA", platform::db::ToVariant(pu::Now())}});
+  if (semSaida) Atualiza(DM_, Codigo, {{"DH_SAIDA", platform::db::ToVariant(DM_.MDFe().DataHoraEmitente())}});
   if (!terceiroSemIE.empty()) {
     ui.Inform("O IE do proprietário do veículo é Obrigatório, por favor preencher!", kTitulo,
               data::TDialogKind::Erro);
@@ -425,7 +425,7 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
   tra.Run([&] {
     TQuery Q(tra, "select DH_SAIDA from MDFE_NEW where CODIGO = :CODIGO and COD_EMP = :COD_EMP");
     le(Q);
-    dhSaida = Q.Eof() ? pu::Now() : Q.FieldByName("DH_SAIDA").AsTDateTime();
+    dhSaida = Q.Eof() ? DM_.MDFe().DataHoraEmitente() : Q.FieldByName("DH_SAIDA").AsTDateTime();
   });
   auto& lista = comp.Manifestos();
   mdfe::TManifesto& m = lista.Items(0);
