@@ -4,6 +4,10 @@
 // rights, and the lock on closed rows.
 #include "cteos_tela_fixture.h"
 
+#include <ctime>
+
+#include "support/pki/pki.h"
+
 namespace {
 
 using app::TCorStatusCTeOS;
@@ -144,6 +148,29 @@ TEST_F(TelaCTeOS, SavingTakesTheCodeAndTheTakersWithholding) {
     EXPECT_EQ(Os("OBS", cod), "VIAGEM ESCOLAR OBS DA EMPRESA");
     ++cod;
   }
+}
+
+// The issue time a new CT-e OS keeps (and its XML then carries with the
+// state's offset) is the wall clock of the company's state, São Paulo, as
+// `date` gives it there, whatever the zone of this process (also run under
+// TZ=UTC and TZ=Asia/Tokyo).
+TEST_F(TelaCTeOS, SavedIssueTimeIsTheStatesWallClock) {
+  ASSERT_TRUE(dm->CarregaParametros(true)) << Ultima();  // as the main window and every document action do
+  auto l = Tela();
+  l->novoClick();
+  ASSERT_TRUE(l->TomadorDigitado("1"));
+  ASSERT_TRUE(l->ValorDigitado("VALOR_PREST", "100"));
+  l->gravarClick();
+  ASSERT_EQ(l->QCTEOS().State(), TDataSetState::dsBrowse) << Ultima();
+  const std::string guardada = Os("substring(cast(DH_EMISS as varchar(30)) from 1 for 19)", l->CodCTeOS());
+  std::string saoPaulo;
+  dunel::test::RunCommand("TZ=America/Sao_Paulo date '+%Y-%m-%d %H:%M:%S'", &saoPaulo);
+  auto segundos = [](const std::string& texto) {
+    std::tm t{};
+    return strptime(texto.c_str(), "%Y-%m-%d %H:%M:%S", &t) ? static_cast<long>(timegm(&t)) : 0L;
+  };
+  ASSERT_GT(segundos(guardada), 0) << guardada;
+  EXPECT_LT(std::labs(segundos(guardada) - segundos(saoPaulo)), 10 * 60) << guardada << " / " << saoPaulo;
 }
 
 TEST_F(TelaCTeOS, TakerCodeMustBeAnActiveCustomer) {
