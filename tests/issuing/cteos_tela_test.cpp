@@ -4,10 +4,6 @@
 // rights, and the lock on closed rows.
 #include "cteos_tela_fixture.h"
 
-#include <ctime>
-
-#include "support/pki/pki.h"
-
 namespace {
 
 using app::TCorStatusCTeOS;
@@ -163,14 +159,7 @@ TEST_F(TelaCTeOS, SavedIssueTimeIsTheStatesWallClock) {
   l->gravarClick();
   ASSERT_EQ(l->QCTEOS().State(), TDataSetState::dsBrowse) << Ultima();
   const std::string guardada = Os("substring(cast(DH_EMISS as varchar(30)) from 1 for 19)", l->CodCTeOS());
-  std::string saoPaulo;
-  dunel::test::RunCommand("TZ=America/Sao_Paulo date '+%Y-%m-%d %H:%M:%S'", &saoPaulo);
-  auto segundos = [](const std::string& texto) {
-    std::tm t{};
-    return strptime(texto.c_str(), "%Y-%m-%d %H:%M:%S", &t) ? static_cast<long>(timegm(&t)) : 0L;
-  };
-  ASSERT_GT(segundos(guardada), 0) << guardada;
-  EXPECT_LT(std::labs(segundos(guardada) - segundos(saoPaulo)), 10 * 60) << guardada << " / " << saoPaulo;
+  EXPECT_LT(issuing_test::DistanciaDoRelogioDeSaoPaulo(guardada), 10 * 60) << guardada;
 }
 
 TEST_F(TelaCTeOS, TakerCodeMustBeAnActiveCustomer) {
