@@ -68,8 +68,9 @@ autoridade=$demo/autoridade
 mkdir -p "$autoridade"
 rm -f "$autoridade/porta"
 python3 "$here/tests/support/fake_authority/fake_authority.py" --cert "$pki/servidor.pem" --key "$pki/servidor.key" \
-  --client-ca "$pki/ca.pem" --port-file "$autoridade/porta" --record "$autoridade" --authorise-cte \
-  --max-seconds 43200 --max-requests 100000 >"$autoridade/saida.log" 2>&1 &
+  --client-ca "$pki/ca.pem" --port-file "$autoridade/porta" --record "$autoridade" --state "$autoridade/estado.json" \
+  --authorise-cte \
+  --max-seconds 43200 --max-requests 100000 >>"$autoridade/saida.log" 2>&1 &
 pid=$!
 smtp_pid=
 trap 'kill "$pid" ${smtp_pid:+"$smtp_pid"} 2>/dev/null || true' EXIT
@@ -84,8 +85,10 @@ emails=$demo/emails
 mkdir -p "$emails"
 rm -f "$demo/smtp.porta"
 (umask 077; printf %s "$(valor SenhaEmail)" > "$demo/smtp.senha")
+# The password goes in a file readable by this user only, never on a command
+# line, which every local user can read.
 /usr/bin/python3 "$here/tests/services/support/loopback_servers.py" smtp --mode plain --user emissor@demonstracao.test \
-  --password "$(valor SenhaEmail)" --out "$emails" --port-file "$demo/smtp.porta" --max-seconds 43200 \
+  --password-file "$demo/smtp.senha" --out "$emails" --port-file "$demo/smtp.porta" --max-seconds 43200 \
   >"$demo/smtp.log" 2>&1 &
 smtp_pid=$!
 for _ in $(seq 1 100); do [ -s "$demo/smtp.porta" ] && break; sleep 0.1; done

@@ -270,7 +270,7 @@ bool TVAZaCTe::Cancelamento(const std::string& AJustificativa, int64_t ALote) {
     ev.CNPJ = c.CTe().emit.CNPJ;
     const std::string uf = chave.substr(0, 2);
     ev.cOrgao = pu::IsAllDigits(uf) ? std::stoi(uf) : 0;
-    ev.dhEvento = pu::Now();
+    ev.dhEvento = DataHoraEmitente();
     ev.tpEvento = TpcnTpEvento::teCancelamento;
     ev.chCTe = chave;
     ev.detEvento.nProt = consulta.Protocolo;

@@ -88,12 +88,13 @@ bool TEventoCTe::GerarXML() {
   if (!dfe::ValidarChave(ev.chCTe)) g.wAlerta("EP08", "chCTe", "", "Chave de CTe inválida");
 
   if (VersaoDF == TVersaoCTe::ve200)
-    g.wCampo(tcStr, "EP09", "dhEvento", 1, 27, 1, DataHoraSemFuso(ev.dhEvento), "Data de emissão");
+    g.wCampo(tcStr, "EP09", "dhEvento", 1, 27, 1, DataHoraSemFuso(ev.dhEvento), "Data e Hora do Evento");
   else if (!ev.dhEventoFuso.empty())
-    g.wCampo(tcStr, "EP09", "dhEvento", 1, 27, 1, DataHoraSemFuso(ev.dhEvento) + ev.dhEventoFuso, "Data de emissão");
+    g.wCampo(tcStr, "EP09", "dhEvento", 1, 27, 1, DataHoraSemFuso(ev.dhEvento) + ev.dhEventoFuso,
+             "Data e Hora do Evento");
   else
     g.wCampo(tcStr, "EP09", "dhEvento", 1, 27, 1, DataHoraUTC(ev.dhEvento, dfe::CUFtoUF(ev.getcOrgao())),
-             "Data de emissão");
+             "Data e Hora do Evento");
   g.wCampo(tcInt, "EP10", "tpEvento", 6, 6, 1, ev.getTipoEvento());
   g.wCampo(tcInt, "EP11", "nSeqEvento", 1, VersaoDF == TVersaoCTe::ve400 ? 3 : 2, 1, ev.nSeqEvento);
 
@@ -119,8 +120,8 @@ void TEventoCTe::GerarDetalhe(TInfEventoCollectionItem& item) {
   const std::string desc = ev.getDescEvento();
   const bool v300ou400 = VersaoDF != TVersaoCTe::ve200;
 
-  auto validarUF = [&](std::string_view ID, std::string_view tag, const std::string& uf) {
-    if (!dfe::ValidarUF(uf)) g.wAlerta(ID, tag, "Sigla da UF", dfe::kMsgInvalido);
+  auto validarUF = [&](std::string_view ID, std::string_view tag, const std::string& uf, std::string_view descricao) {
+    if (!dfe::ValidarUF(uf)) g.wAlerta(ID, tag, descricao, dfe::kMsgInvalido);
   };
 
   switch (ev.tpEvento) {
@@ -152,24 +153,24 @@ void TEventoCTe::GerarDetalhe(TInfEventoCollectionItem& item) {
       g.wCampo(tcStr, "EP02", "descEvento", 4, 4, 1, desc);
       g.wCampo(tcStr, "EP04", "xJust", 15, 255, 1, d.xJust);
       g.wCampo(TpcnTipoCampo::tcDe2, "EP05", "vICMS", 1, 15, 1, d.vICMS, "Valor do ICMS");
-      g.wCampo(TpcnTipoCampo::tcDe2, "EP05", "vICMSST", 1, 15, 0, d.vICMSST, "Valor do ICMS");
+      g.wCampo(TpcnTipoCampo::tcDe2, "EP05", "vICMSST", 1, 15, 0, d.vICMSST, "Valor do ICMS ST");
       g.wCampo(TpcnTipoCampo::tcDe2, "EP06", "vTPrest", 1, 15, 1, d.vTPrest, "Valor total da prestação do serviço");
       g.wCampo(TpcnTipoCampo::tcDe2, "EP07", "vCarga", 1, 15, 1, d.vCarga, "Valor total da mercadoria");
       g.wGrupo(v300ou400 ? "toma4" : "toma04");
       g.wCampo(tcStr, "EP09", "toma", 1, 1, 1, TpTomadorToStr(d.toma), "Tomador do Serviço");
-      g.wCampo(tcStr, "EP10", "UF", 2, 2, 1, d.UF, "Sigla da UF");
-      validarUF("EP10", "UF", d.UF);
+      g.wCampo(tcStr, "EP10", "UF", 2, 2, 1, d.UF, "UF do tomador do serviço");
+      validarUF("EP10", "UF", d.UF, "UF do tomador do serviço");
       g.wCampoCNPJCPF("EP11", "EP12", d.CNPJCPF);
       if (!d.IE.empty()) GerarIE("EP13", d.IE, d.UF, true, 0);
       g.wGrupo(v300ou400 ? "/toma4" : "/toma04");
       g.wCampo(tcStr, "EP14", "modal", 2, 2, 1, dfe::TpModalToStr(d.modal), "Tipo de Modal");
-      g.wCampo(tcStr, "EP15", "UFIni", 2, 2, 1, d.UFIni, "Sigla da UF");
-      validarUF("EP15", "UFIni", d.UFIni);
-      g.wCampo(tcStr, "EP16", "UFFim", 2, 2, 1, d.UFFim, "Sigla da UF");
-      validarUF("EP16", "UFFim", d.UFFim);
+      g.wCampo(tcStr, "EP15", "UFIni", 2, 2, 1, d.UFIni, "UF do início da prestação");
+      validarUF("EP15", "UFIni", d.UFIni, "UF do início da prestação");
+      g.wCampo(tcStr, "EP16", "UFFim", 2, 2, 1, d.UFFim, "UF do término da prestação");
+      validarUF("EP16", "UFFim", d.UFFim, "UF do término da prestação");
       if (v300ou400) {
         g.wCampo(tcStr, "EP17", "tpCTe", 1, 1, 1, "0", "Tipo do Conhecimento");
-        g.wCampo(tcStr, "EP18", "dhEmi", 25, 25, 1, DataHoraUTC(d.dhEmi, d.UF), "Data de emissão");
+        g.wCampo(tcStr, "EP18", "dhEmi", 25, 25, 1, DataHoraUTC(d.dhEmi, d.UF), "Data e hora de emissão do CT-e");
       }
       g.wGrupo("/evEPECCTe");
       break;
@@ -244,13 +245,15 @@ void TEventoCTe::GerarDetalhe(TInfEventoCollectionItem& item) {
       g.wGrupo("evCECTe");
       g.wCampo(tcStr, "EP02", "descEvento", Tam(desc), 46, 1, desc);
       g.wCampo(tcStr, "EP03", "nProt", 15, 15, 1, d.nProt);
-      g.wCampo(tcStr, "EP05", "dhEntrega", 25, 25, 1, DataHoraUTC(d.dhEntrega, d.UF), "Data de emissão");
+      g.wCampo(tcStr, "EP05", "dhEntrega", 25, 25, 1, DataHoraUTC(d.dhEntrega, d.UF),
+               "Data e hora de conclusão da entrega da NF-e");
       g.wCampo(tcStr, "EP04", "nDoc", 2, 20, 1, d.nDoc);
       g.wCampo(tcStr, "EP06", "xNome", 2, 60, 1, d.xNome);
       g.wCampo(TpcnTipoCampo::tcDe6, "EP07", "latitude", 1, 10, 0, d.latitude);
       g.wCampo(TpcnTipoCampo::tcDe6, "EP08", "longitude", 1, 11, 0, d.longitude);
       g.wCampo(tcStr, "EP09", "hashEntrega", 28, 28, 1, d.hashEntrega);
-      g.wCampo(tcStr, "EP10", "dhHashEntrega", 25, 25, 1, DataHoraUTC(d.dhHashEntrega, d.UF), "Data de emissão");
+      g.wCampo(tcStr, "EP10", "dhHashEntrega", 25, 25, 1, DataHoraUTC(d.dhHashEntrega, d.UF),
+               "Data e hora de geração do hash entrega");
       for (const auto& e : d.infEntrega) {
         g.wGrupo("infEntrega");
         g.wCampo(tcStr, "EP12", "chNFe", 44, 44, 1, e.chNFe);
@@ -272,7 +275,7 @@ void TEventoCTe::GerarDetalhe(TInfEventoCollectionItem& item) {
       g.wCampo(tcStr, "EP02", "descEvento", 28, 46, 1, desc);
       g.wCampo(tcStr, "EP03", "nProt", 15, 15, 1, d.nProt);
       g.wCampo(tcStr, "EP05", "dhTentativaEntrega", 25, 25, 1, DataHoraUTC(d.dhTentativaEntrega, d.UF),
-               "Data de emissão");
+               "Data e hora da tentativa da entrega da NF-e");
       g.wCampo(tcInt, "EP04", "nTentativa", 3, 3, 0, d.nTentativa);
       g.wCampo(tcStr, "EP06", "tpMotivo", 1, 1, 1, tpMotivoToStr(d.tpMotivo));
       g.wCampo(tcStr, "EP07", "xJustMotivo", 25, 250, 0, d.xJustMotivo);
@@ -280,7 +283,7 @@ void TEventoCTe::GerarDetalhe(TInfEventoCollectionItem& item) {
       g.wCampo(TpcnTipoCampo::tcDe6, "EP09", "longitude", 1, 11, 0, d.longitude);
       g.wCampo(tcStr, "EP10", "hashTentativaEntrega", 28, 28, 1, d.hashTentativaEntrega);
       g.wCampo(tcStr, "EP11", "dhHashTentativaEntrega", 25, 25, 1, DataHoraUTC(d.dhHashTentativaEntrega, d.UF),
-               "Data de emissão");
+               "Data e hora de geração do hash tentativa entrega");
       for (const auto& e : d.infEntrega) {
         g.wGrupo("infEntrega");
         g.wCampo(tcStr, "EP12", "chNFe", 44, 44, 1, e.chNFe);

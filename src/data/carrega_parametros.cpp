@@ -132,6 +132,10 @@ void TDM::AplicaParametros(bool CTEOS) {
   ws.SetIntervaloTentativas(0);
   ws.SetTentativas(5);
   ws.SetUF(uf);
+  // Every date-time the issuer writes carries the offset of the company's
+  // state and is given as that state's wall clock, whatever the machine's zone.
+  ws.TimeZoneConf.SetModoDeteccao(u::TTimeZoneModoDeteccao::tzPCN);
+  u::SetProcessTimeZone(ws.TimeZoneConf);
   ws.Visualizar = false;
   cfg.Geral().SetFormatoAlerta(kFormatoAlerta);
   // The roots of the authorities' chains, which the system store lacks: an
@@ -178,6 +182,7 @@ void TDM::AplicaParametros(bool CTEOS) {
   mws.SetIntervaloTentativas(0);
   mws.SetTentativas(5);
   mws.SetUF(uf);
+  mws.TimeZoneConf.Assign(ws.TimeZoneConf);
   mws.Visualizar = false;
   m.Geral().SetFormatoAlerta(kFormatoAlerta);
   for (const char* pasta : {"Transmitidas", "Eventos", "Logs", "PDFs"}) CriaPasta(Junta(baseMDFe, pasta));

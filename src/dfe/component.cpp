@@ -5,6 +5,7 @@
 
 #include "dfe/exceptions.h"
 #include "dfe/ssl/facade.h"
+#include "dfe/util.h"
 #include "platform/util/encoding.h"
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
@@ -44,6 +45,11 @@ void ZEVIrAZa::Inicializar() {
   FSSL->SetSSLXmlSignLib(c.Geral().SSLXmlSignLib());
   FPIniParams.SetFileName(c.Arquivos().IniServicos());
   FPIniParamsCarregado = false;
+}
+
+platform::util::TDateTime ZEVIrAZa::DataHoraEmitente() const {
+  const auto& ws = Configuracoes().WebServices();
+  return DataHoraTimeZoneModoDeteccao(ws.TimeZoneConf, ws.UF());
 }
 
 TConfiguracoes& ZEVIrAZa::Configuracoes() const {

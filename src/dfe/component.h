@@ -41,6 +41,11 @@ public:
 
   TConfiguracoes& Configuracoes() const;
   TDFeSSL& SSL() const;
+  // Now, as the wall clock of the issuer's state (the configuration's state
+  // and time-zone setting): the one source of the date-times the component's
+  // documents and events carry, so that each agrees with the offset written
+  // beside it whatever the machine's own zone.
+  platform::util::TDateTime DataHoraEmitente() const;
   // The facade, or null while the component is being built.
   TDFeSSL* SSLOuNulo() const { return FSSL.get(); }
 

@@ -167,7 +167,7 @@ bool TVAZaMDFe::Cancelamento(const std::string& AJustificativa, int64_t ALote) {
     auto& ev = EventoMDFe().Evento.New().InfEvento;
     ev.CNPJCPF = m.MDFe().emit.CNPJCPF;
     ev.SetcOrgao(pu::StrToIntDef(chave.substr(0, 2), 0));
-    ev.dhEvento = pu::Now();
+    ev.dhEvento = DataHoraEmitente();
     ev.tpEvento = TpcnTpEvento::teCancelamento;
     ev.chMDFe = chave;
     ev.detEvento.nProt = consulta.Protocolo;

@@ -227,8 +227,8 @@ void TDMSped::Gera(TDateTime aDataIni, TDateTime aDataFim, const std::string& Ar
   std::string nome = caminho.filename().string();
   if (caminho.extension().string().find("txt") == std::string::npos) nome += ".txt";
   efd.SetArquivo(nome);
-  // The system's plain box: the generation waits until the user confirms the name.
-  ai_.Informa(efd.Arquivo(), std::string(app::kTituloAplicacao));
+  // No box names the file here: it is not written yet, and may never be. The
+  // screen names it once it exists.
 
   efd.Bloco_0().LimpaRegistros();
   efd.Bloco_D().LimpaRegistros();

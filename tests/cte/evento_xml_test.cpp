@@ -387,6 +387,32 @@ TEST_F(EventoXML, EpecRegistrationIsWrittenAsDigitsOrExempt) {
   EXPECT_NE(ev.Gerador.ArquivoFormatoXML.find("<IE>110042490114</IE></toma4>"), std::string::npos);
 }
 
+// The EPEC's states are each described as the schema documents them, so the
+// clerk knows which of the three to correct.
+TEST_F(EventoXML, EpecStatesAreEachDescribedAsTheirOwn) {
+  TEventoCTe ev;
+  auto& d = Novo(ev, TpcnTpEvento::teEPEC).InfEvento.detEvento;
+  kOutros[0].preencher(d);
+  d.UF = d.UFIni = d.UFFim = "XX";
+  ev.GerarXML();
+  std::string alertas;
+  for (const auto& a : ev.Gerador.ListaDeAlertas) alertas += a + "\n";
+  const std::string xsd = dunel::test::ShellQuote(Schema("evEPECCTe_v4.00.xsd"));
+  for (auto [tag, caminho] : {std::pair{"UF", "//*[@name='toma4']//*[@name='UF']"}, {"UFIni", "//*[@name='UFIni']"},
+                              {"UFFim", "//*[@name='UFFim']"}}) {
+    std::string doc;
+    dunel::test::RunCommand("xmllint --nonet --xpath " +
+                                dunel::test::ShellQuote(std::string("normalize-space((") + caminho +
+                                                        ")[1]/*[local-name()='annotation']/*[local-name()='documentation'])") +
+                                " " + xsd,
+                            &doc);
+    while (!doc.empty() && doc.back() == '\n') doc.pop_back();
+    SCOPED_TRACE(tag);
+    ASSERT_FALSE(doc.empty());
+    EXPECT_TRUE(TemAlerta(ev, std::string("/") + tag + "(" + doc + ")")) << doc << "\n" << alertas;
+  }
+}
+
 TEST_F(EventoXML, LerXMLReadsAFileAndReportsAMissingOne) {
   TEventoCTe ev;
   auto& d = Novo(ev, TpcnTpEvento::teCancelamento).InfEvento.detEvento;

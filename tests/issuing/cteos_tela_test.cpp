@@ -146,6 +146,22 @@ TEST_F(TelaCTeOS, SavingTakesTheCodeAndTheTakersWithholding) {
   }
 }
 
+// The issue time a new CT-e OS keeps (and its XML then carries with the
+// state's offset) is the wall clock of the company's state, São Paulo, as
+// `date` gives it there, whatever the zone of this process (also run under
+// TZ=UTC and TZ=Asia/Tokyo).
+TEST_F(TelaCTeOS, SavedIssueTimeIsTheStatesWallClock) {
+  ASSERT_TRUE(dm->CarregaParametros(true)) << Ultima();  // as the main window and every document action do
+  auto l = Tela();
+  l->novoClick();
+  ASSERT_TRUE(l->TomadorDigitado("1"));
+  ASSERT_TRUE(l->ValorDigitado("VALOR_PREST", "100"));
+  l->gravarClick();
+  ASSERT_EQ(l->QCTEOS().State(), TDataSetState::dsBrowse) << Ultima();
+  const std::string guardada = Os("substring(cast(DH_EMISS as varchar(30)) from 1 for 19)", l->CodCTeOS());
+  EXPECT_LT(issuing_test::DistanciaDoRelogioDeSaoPaulo(guardada), 10 * 60) << guardada;
+}
+
 TEST_F(TelaCTeOS, TakerCodeMustBeAnActiveCustomer) {
   auto l = Tela();
   auto& q = l->QCTEOS();

@@ -4,11 +4,14 @@
 // then, over the demo's own settings, certificate store and service-address
 // files: "Enviar" and the status repair, the mail received by the server, a
 // correction letter, an MDF-e from the wizard sent and closed, the CT-e
-// cancelled. No address in the folder's settings names another host.
+// cancelled in a later run, by an authority started again over what the
+// first one kept. No address in the folder's settings names another host, and
+// no password is on a command line.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -29,6 +32,7 @@
 #include "platform/util/ini.h"
 #include "platform/util/text.h"
 #include "shell/dialogos/ask_inform.h"
+#include "support/command.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/process.h"
 #include "support/fake_authority/test_pki.h"
@@ -69,6 +73,33 @@ std::vector<std::string> EnderecosDeFora(const std::string& pasta) {
   return fora;
 }
 
+// The date-times with zone the issuer wrote into the documents and events it
+// saved below `pasta`, read by xmllint: "file tag value" each.
+std::vector<std::string> DataHorasEscritas(const std::string& pasta) {
+  std::vector<std::string> lidas;
+  static const std::regex campo("<(dhEmi|dhEvento|dhIniViagem|dhCont)>([^<]*)</");
+  for (const auto& e : fs::recursive_directory_iterator(pasta)) {
+    if (!e.is_regular_file() || e.path().extension() != ".xml") continue;
+    const auto r = test_support::RunShell(
+        "xmllint --nonet --xpath " +
+            test_support::ShellQuoted("//*[local-name()='dhEmi' or local-name()='dhEvento' or "
+                                      "local-name()='dhIniViagem' or local-name()='dhCont']") +
+            " " + test_support::ShellQuoted(e.path().string()),
+        test_support::TStderr::Apart);
+    for (std::sregex_iterator m(r.output.begin(), r.output.end(), campo), fim; m != fim; ++m)
+      lidas.push_back(e.path().filename().string() + " " + (*m)[1].str() + " " + (*m)[2].str());
+  }
+  return lidas;
+}
+
+// Seconds between the instant a "yyyy-mm-ddThh:nn:ss+hh:mm" text names and now.
+long DistanciaDeAgora(const std::string& dh) {
+  std::tm t{};
+  if (dh.size() != 25 || !strptime(dh.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &t)) return 1L << 40;
+  const long desvio = (std::stol(dh.substr(20, 2)) * 60 + std::stol(dh.substr(23, 2))) * 60 * (dh[19] == '-' ? -1 : 1);
+  return std::labs(static_cast<long>(timegm(&t)) - desvio - static_cast<long>(std::time(nullptr)));
+}
+
 }  // namespace
 
 TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
@@ -104,7 +135,11 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
   fs::create_directories(o.Answers);
   o.AuthoriseCte = true;
   o.MaxSeconds = 120;
-  test_support::TFakeAuthority fake(o);
+  // As the script keeps them: with the demo folder, from run to run.
+  o.RecordFolder = folder + "/autoridade";
+  o.StateFile = o.RecordFolder + "/estado.json";
+  fs::create_directories(o.RecordFolder);
+  auto fake = std::make_unique<test_support::TFakeAuthority>(o);
 
   // The company's mail server, as the script starts it.
   const std::string emails = folder + "/emails", portaSmtp = folder + "/smtp.porta";
@@ -112,7 +147,7 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
   std::ofstream(folder + "/smtp.senha", std::ios::binary) << "senha do correio";
   const pid_t smtp = test_support::StartProgram(
       {ISSUING_PYTHON3, ISSUING_SERVERS_SCRIPT, "smtp", "--mode", "plain", "--user", "emissor@demonstracao.test",
-       "--password", "senha do correio", "--out", emails, "--port-file", portaSmtp},
+       "--password-file", folder + "/smtp.senha", "--out", emails, "--port-file", portaSmtp},
       folder + "/smtp.log");
   struct Para {
     pid_t pid;
@@ -121,23 +156,28 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
   // Python's start takes seconds on a loaded machine: a minute at most.
   for (int i = 0; i < 1200 && !fs::exists(portaSmtp); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(portaSmtp)) << Ler(folder + "/smtp.log");
+  // Any local user reads a command line: the password is not on it.
+  EXPECT_EQ(Ler("/proc/" + std::to_string(smtp) + "/cmdline").find("senha do correio"), std::string::npos);
 
   // The set-up, as the script runs it (twice: the second run only refreshes).
   const std::string usuario = folder + "/usuario";
-  for (int vez = 0; vez < 2; ++vez) {
-    const std::string log = folder + "/demo" + std::to_string(vez) + ".log";
+  int vezes = 0;
+  auto prepara = [&] {
+    const std::string log = folder + "/demo" + std::to_string(vezes++) + ".log";
     const int rc = test_support::RunProgram(
         {ISSUING_DEMO_SETUP, pasta, dunel::test::PkiFile("empresa.pfx"), dunel::test::PkiFile("password.txt"),
-         pki.CA, fake.BaseURL(), Ler(portaSmtp), folder + "/smtp.senha"},
+         pki.CA, fake->BaseURL(), Ler(portaSmtp), folder + "/smtp.senha"},
         log, {"XDG_DATA_HOME=" + usuario, "DUNEL_ADMIN_USUARIO=DEMO", "DUNEL_ADMIN_SENHA=uma senha gerada"});
-    ASSERT_EQ(rc, 0) << Ler(log);
-  }
+    EXPECT_EQ(rc, 0) << Ler(log);
+    return rc == 0;
+  };
+  for (int vez = 0; vez < 2; ++vez) ASSERT_TRUE(prepara());
   // Every service address at the fake authority, the QR-code and consultation
   // pages among them; nothing in the settings names another host.
   for (const char* nome : {"VAZaCTeServicos.ini", "VAZaMDFeServicos.ini"}) {
     std::string servicos = Ler(pasta + nome);
-    EXPECT_NE(servicos.find(fake.BaseURL()), std::string::npos) << nome;
-    for (size_t i; (i = servicos.find(fake.BaseURL())) != std::string::npos;) servicos.erase(i, fake.BaseURL().size());
+    EXPECT_NE(servicos.find(fake->BaseURL()), std::string::npos) << nome;
+    for (size_t i; (i = servicos.find(fake->BaseURL())) != std::string::npos;) servicos.erase(i, fake->BaseURL().size());
     EXPECT_EQ(servicos.find("://"), std::string::npos) << nome;
   }
   {
@@ -259,14 +299,66 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
     ASSERT_TRUE(enviado) << mostradas;
     const std::string m = std::to_string(novo.Codigo());
     EXPECT_EQ(valor("select RET_STATUS from MDFE_NEW where CODIGO = " + m), "100") << mostradas;
+    // The demo's first MDF-e is number 1, with no question about a gap.
+    EXPECT_EQ(valor("select SERIE || '/' || NUMERO from MDFE_NEW where CODIGO = " + m), "1/1");
+    EXPECT_EQ(mostradas.find("pulo de sequência"), std::string::npos) << mostradas;
     app::TAcoesMDFe acoesMDFe(dm);
     acoesMDFe.ImprimirDAMDFE = [](bool, bool) {};
     acoesMDFe.Encerrar(novo.Codigo());
     EXPECT_EQ(valor("select STATUS_GERAL from MDFE_NEW where CODIGO = " + m), "3");
     EXPECT_TRUE(dm.MDFe().ConsultarMDFeNaoEnc("12345678000195"));
     EXPECT_EQ(dm.MDFe().WebServices().ConsMDFeNaoEnc().cStat, 112);
+  }
+
+  // The program ends, and with it the authority; the next run starts both
+  // again over the demo folder.
+  const auto primeiraVez = fake->Requests();
+  ASSERT_FALSE(primeiraVez.empty());
+  const std::string primeiroPedido = Ler(o.RecordFolder + "/0001-body.bin");
+  fake.reset();
+  fake = std::make_unique<test_support::TFakeAuthority>(o);
+  ASSERT_TRUE(prepara());
+  {
+    issuing_test::Respostas ui;
+    data::TDM dm(pasta, ui);
+    ASSERT_TRUE(dm.DataModuleCreate());
+    data::iEmp = 1;
+    data::sCNPJEmpresa = "12.345.678/0001-95";
+    {
+      platform::db::TQuery q(dm.TRAux(), "select COD_USU from USUARIO where upper(NOME_USU) = 'DEMO'");
+      q.Open();
+      data::iCodUsu = q.Field(0).AsInteger();
+    }
+    auto texto = [&](const std::string& campo) {
+      platform::db::TQuery q(dm.TRAux(), "select " + campo + " from CTE where COD_EMP = 1 and COD = 1");
+      q.Open();
+      return q.Field(0).AsString();
+    };
+    dm.CTe().Configuracoes().Arquivos().SetIniServicos(pasta + "VAZaCTeServicos.ini");
+    dm.MDFe().Configuracoes().Arquivos().SetIniServicos(pasta + "VAZaMDFeServicos.ini");
+    app::TdmFuncoesCte funcoes(dm);
+    funcoes.ImprimirDACTE = [](cte::Conhecimento&) {};
+    app::TEnviarCte envio(dm, funcoes);
+    // The authority still knows the CT-e the first run had authorised...
+    envio.btnValidarClick(1);
+    ASSERT_GE(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[1], "Emissor de CTe|100: Autorizado o uso do CT-e|");
+    // ... and the MDF-e it closed.
+    ui.shown.clear();
+    app::TAcoesMDFe acoesMDFe(dm);
+    acoesMDFe.ImprimirDAMDFE = [](bool, bool) {};
+    {
+      platform::db::TQuery q(dm.TRAux(), "select max(CODIGO) from MDFE_NEW where COD_EMP = 1");
+      q.Open();
+      acoesMDFe.Consultar(q.Field(0).AsInteger(), false);
+    }
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.back().substr(0, ui.shown.back().find(':', ui.shown.back().find('|') + 1)),
+              "Emissor de MDFe|132")
+        << ui.shown.back();
 
     // The CT-e cancelled.
+    app::ScriptedAskInform ai;
     app::TAcoesCte acoes(dm, funcoes, ai);
     acoes.Acesso = [](const std::string&, const std::string&) { return true; };
     acoes.ImprimirDACTE = [] {};
@@ -275,4 +367,33 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
     EXPECT_EQ(texto("coalesce(ENVIO_STATUS_CANCELADO, '-')"), "S")
         << (ai.registros.empty() ? "" : ai.registros.back().texto + " " + ai.registros.back().detalhes);
   }
+  // Every date-time the issuer wrote (the CT-e, its letter and cancellation,
+  // the MDF-e and its closing) carries São Paulo's offset and names the
+  // instant it was written, whatever this process's own zone (the suite runs
+  // this test again under TZ=UTC and TZ=Asia/Tokyo).
+  {
+    const auto lidas = DataHorasEscritas(pasta);
+    std::string todas;
+    for (const auto& l : lidas) todas += l + "\n";
+    int cte = 0, mdfe = 0, eventos = 0;
+    for (const auto& l : lidas) {
+      SCOPED_TRACE(l);
+      const std::string dh = l.substr(l.rfind(' ') + 1);
+      EXPECT_EQ(dh.size() == 25 ? dh.substr(19) : dh, "-03:00");
+      EXPECT_LT(DistanciaDeAgora(dh), 30 * 60);
+      const bool evento = l.find(" dhEvento ") != std::string::npos;
+      eventos += evento;
+      cte += !evento && l.find("-cte.xml") != std::string::npos;
+      mdfe += !evento && l.find("-mdfe.xml") != std::string::npos;
+    }
+    EXPECT_GT(cte, 0) << todas;
+    EXPECT_GT(mdfe, 0) << todas;
+    EXPECT_GT(eventos, 0) << todas;
+  }
+
+  // The records of both runs, numbered on: the first run's are as they were.
+  const auto todas = fake->Requests();
+  EXPECT_GT(todas.size(), primeiraVez.size() + 1);
+  EXPECT_EQ(Ler(o.RecordFolder + "/0001-body.bin"), primeiroPedido);
+  for (size_t i = 0; i < primeiraVez.size() && i < todas.size(); ++i) EXPECT_EQ(todas[i].Body, primeiraVez[i].Body) << i;
 }

@@ -74,6 +74,20 @@ TEST_F(Emissao, SixPartiesSavedWithCodePerCompanyAndTheObservationRule) {
   EXPECT_EQ(t2->QCTe().FieldByName("COD").AsInteger(), 1) << Ultima();
 }
 
+// A new CT-e is dated by the wall clock of the company's state (São Paulo),
+// as its document will be, whatever this process's zone (also run under
+// TZ=UTC and TZ=Asia/Tokyo).
+TEST_F(Emissao, NewCteIsDatedByTheStatesWallClock) {
+  ASSERT_TRUE(dm->CarregaParametros(false));  // as the main window and every document action do
+  auto t = Tela();
+  t->novoClick();
+  t->gravarClick();
+  ASSERT_EQ(t->QCTe().State(), TDataSetState::dsBrowse) << Ultima();
+  const std::string guardada =
+      Texto("substring(cast(DH_EMI as varchar(30)) from 1 for 19)", t->QCTe().FieldByName("COD").AsInteger());
+  EXPECT_LT(issuing_test::DistanciaDoRelogioDeSaoPaulo(guardada), 10 * 60) << guardada;
+}
+
 TEST_F(Emissao, ObservationKeepsWhatWasTypedWithoutCompanyText) {
   EXPECT_EQ(app::ObservacaoGravada("abc", ""), "abc");
   EXPECT_EQ(app::ObservacaoGravada("abc", "XY"), "abcXY");

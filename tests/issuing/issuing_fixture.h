@@ -4,6 +4,7 @@
 // over it, the CT-e component configured for the homologation services at a
 // given address with the test certificate, and a mail component that keeps
 // what it was asked to send.
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "platform/mail/mail.h"
 #include "platform/util/files.h"
 #include "support/firebird/firebird_test.h"
+#include "support/pki/pki.h"
 
 namespace issuing_test {
 
@@ -174,5 +176,18 @@ protected:
   std::vector<Viewer> viewer;
   int impressoes = 0;
 };
+
+// Seconds between a "yyyy-mm-dd hh:nn:ss" wall-clock text and São Paulo's
+// wall clock now, as `date` gives it there (an outside clock: the process's
+// own zone may be any).
+inline long DistanciaDoRelogioDeSaoPaulo(const std::string& texto) {
+  std::string agora;
+  dunel::test::RunCommand("TZ=America/Sao_Paulo date '+%Y-%m-%d %H:%M:%S'", &agora);
+  auto segundos = [](const std::string& t) {
+    std::tm tm{};
+    return strptime(t.c_str(), "%Y-%m-%d %H:%M:%S", &tm) ? static_cast<long>(timegm(&tm)) : -(1L << 40);
+  };
+  return std::labs(segundos(texto) - segundos(agora));
+}
 
 }  // namespace issuing_test

@@ -261,29 +261,35 @@ void TCTeW::GerarIde() {
     g.wCampo(T::tcStr, "#021", "refCTE", 44, 44, 0, pu::OnlyNumber(ide.refCTe), "Chave de acesso do CT-e referenciado");
     AlertaChave("#021", "refCTE", "Chave de acesso do CT-e referenciado", ide.refCTe);
   }
-  g.wCampo(T::tcInt, "#022", "cMunEnv", 7, 7, 1, ide.cMunEnv, "Código do Município onde o CT-e está sendo emitido");
-  if (!dfe::ValidarMunicipio(ide.cMunEnv))
-    g.wAlerta("#022", "cMunEnv", "Código do Município onde o CT-e está sendo emitido", kMsgInvalido);
-  g.wCampo(T::tcStr, "#023", "xMunEnv", 2, 60, 1, ide.xMunEnv, "Nome do município");
-  g.wCampo(T::tcStr, "#024", "UFEnv", 2, 2, 1, ide.UFEnv, "Sigla da UF");
-  if (!dfe::ValidarUF(ide.UFEnv)) g.wAlerta("#024", "UFEnv", "Sigla da UF", kMsgInvalido);
+  const char* descMunEnv = "Código do Município de envio do CT-e (de onde o documento foi transmitido)";
+  g.wCampo(T::tcInt, "#022", "cMunEnv", 7, 7, 1, ide.cMunEnv, descMunEnv);
+  if (!dfe::ValidarMunicipio(ide.cMunEnv)) g.wAlerta("#022", "cMunEnv", descMunEnv, kMsgInvalido);
+  g.wCampo(T::tcStr, "#023", "xMunEnv", 2, 60, 1, ide.xMunEnv,
+           "Nome do Município de envio do CT-e (de onde o documento foi transmitido)");
+  const char* descUFEnv = "Sigla da UF de envio do CT-e (de onde o documento foi transmitido)";
+  g.wCampo(T::tcStr, "#024", "UFEnv", 2, 2, 1, ide.UFEnv, descUFEnv);
+  if (!dfe::ValidarUF(ide.UFEnv)) g.wAlerta("#024", "UFEnv", descUFEnv, kMsgInvalido);
   g.wCampo(T::tcStr, "#025", "modal", 2, 2, 1, dfe::TpModalToStr(ide.modal), "Tipo de Modal");
   g.wCampo(T::tcStr, "#026", "tpServ", 1, 1, 1, TpServPagToStr(ide.tpServ), "Tipo do Serviço");
   if (!Ve200() && os)
     g.wCampo(T::tcStr, "#035", "indIEToma", 1, 1, 1, dfe::indIEDestToStr(ide.indIEToma), "Indicador de I.E. do tomador");
   if (!gtve) {
     const int16_t occ = cte ? 1 : 0;
-    const char* desc = "Código do Município onde o CT-e está sendo emitido";
-    g.wCampo(T::tcInt, "#027", "cMunIni", 7, 7, occ, ide.cMunIni, desc);
-    if (cte && !dfe::ValidarMunicipio(ide.cMunIni)) g.wAlerta("#027", "cMunIni", desc, kMsgInvalido);
-    g.wCampo(T::tcStr, "#028", "xMunIni", 2, 60, occ, ide.xMunIni, "Nome do município");
-    g.wCampo(T::tcStr, "#029", "UFIni", 2, 2, occ, ide.UFIni, "Sigla da UF");
-    if (cte && !dfe::ValidarUF(ide.UFIni)) g.wAlerta("#029", "UFIni", "Sigla da UF", kMsgInvalido);
-    g.wCampo(T::tcInt, "#030", "cMunFim", 7, 7, occ, ide.cMunFim, desc);
-    if (cte && !dfe::ValidarMunicipio(ide.cMunFim)) g.wAlerta("#030", "cMunFim", desc, kMsgInvalido);
-    g.wCampo(T::tcStr, "#031", "xMunFim", 2, 60, occ, ide.xMunFim, "Nome do município");
-    g.wCampo(T::tcStr, "#032", "UFFim", 2, 2, occ, ide.UFFim, "Sigla da UF");
-    if (cte && !dfe::ValidarUF(ide.UFFim)) g.wAlerta("#032", "UFFim", "Sigla da UF", kMsgInvalido);
+    // Each field named for itself: the clerk reads these in the alerts.
+    const char* descMunIni = "Código do Município de início da prestação";
+    const char* descUFIni = "UF do início da prestação";
+    const char* descMunFim = "Código do Município de término da prestação";
+    const char* descUFFim = "UF do término da prestação";
+    g.wCampo(T::tcInt, "#027", "cMunIni", 7, 7, occ, ide.cMunIni, descMunIni);
+    if (cte && !dfe::ValidarMunicipio(ide.cMunIni)) g.wAlerta("#027", "cMunIni", descMunIni, kMsgInvalido);
+    g.wCampo(T::tcStr, "#028", "xMunIni", 2, 60, occ, ide.xMunIni, "Nome do Município do início da prestação");
+    g.wCampo(T::tcStr, "#029", "UFIni", 2, 2, occ, ide.UFIni, descUFIni);
+    if (cte && !dfe::ValidarUF(ide.UFIni)) g.wAlerta("#029", "UFIni", descUFIni, kMsgInvalido);
+    g.wCampo(T::tcInt, "#030", "cMunFim", 7, 7, occ, ide.cMunFim, descMunFim);
+    if (cte && !dfe::ValidarMunicipio(ide.cMunFim)) g.wAlerta("#030", "cMunFim", descMunFim, kMsgInvalido);
+    g.wCampo(T::tcStr, "#031", "xMunFim", 2, 60, occ, ide.xMunFim, "Nome do Município do término da prestação");
+    g.wCampo(T::tcStr, "#032", "UFFim", 2, 2, occ, ide.UFFim, descUFFim);
+    if (cte && !dfe::ValidarUF(ide.UFFim)) g.wAlerta("#032", "UFFim", descUFFim, kMsgInvalido);
   }
   if (cte) {
     g.wCampo(T::tcStr, "#033", "retira", 1, 1, 1, TpRetiraPagToStr(ide.retira), "Recebedor retira na Filial?");
@@ -292,8 +298,10 @@ void TCTeW::GerarIde() {
   if (!Ve200() && !os)
     g.wCampo(T::tcStr, "#035", "indIEToma", 1, 1, 1, dfe::indIEDestToStr(ide.indIEToma), "Indicador de I.E. do tomador");
   if (gtve) {
-    g.wCampo(T::tcStr, "#013", "dhSaidaOrig", 25, 25, 1, DataHoraComFuso(ide.dhSaidaOrig), "Data de emissão");
-    g.wCampo(T::tcStr, "#013", "dhChegadaDest", 25, 25, 1, DataHoraComFuso(ide.dhChegadaDest), "Data de emissão");
+    g.wCampo(T::tcStr, "#013", "dhSaidaOrig", 25, 25, 1, DataHoraComFuso(ide.dhSaidaOrig),
+             "Data e hora de saida da origem");
+    g.wCampo(T::tcStr, "#013", "dhChegadaDest", 25, 25, 1, DataHoraComFuso(ide.dhChegadaDest),
+             "Data e hora de chegada no destino");
   }
   if (!os) {
     GerarToma03();
@@ -637,7 +645,7 @@ void TCTeW::GerarImp() {
   auto& g = Gerador;
   g.wGrupo("imp", "#214");
   GerarICMS();
-  g.wCampo(T::tcDe2, "#250", "vTotTrib", 1, 15, 0, CTe.imp.vTotTrib, "Valor do Componente");
+  g.wCampo(T::tcDe2, "#250", "vTotTrib", 1, 15, 0, CTe.imp.vTotTrib, "Valor Total dos Tributos");
   g.wCampo(T::tcStr, "#251", "infAdFisco", 1, 2000, 0, CTe.imp.infAdFisco, "Informações adicionais de interesse do Fisco");
   GerarICMSUFFim();
   if (!Ve200() && ModeloDF == TModeloCTe::moCTeOS) GerarinfTribFed();
@@ -688,9 +696,9 @@ void TCTeW::GerarICMS() {
     case C::cst60:
       g.wGrupo("ICMS60", "#229");
       cst("#230", i.ICMS60.CST);
-      g.wCampo(T::tcDe2, "#231", "vBCSTRet", 1, 15, 1, i.ICMS60.vBCSTRet, "Valor da BC do ICMS");
-      g.wCampo(T::tcDe2, "#232", "vICMSSTRet", 1, 15, 1, i.ICMS60.vICMSSTRet, "Valor do ICMS");
-      g.wCampo(T::tcDe2, "#233", "pICMSSTRet", 1, 5, 1, i.ICMS60.pICMSSTRet, "Alíquota do imposto");
+      g.wCampo(T::tcDe2, "#231", "vBCSTRet", 1, 15, 1, i.ICMS60.vBCSTRet, "Valor da BC do ICMS ST retido");
+      g.wCampo(T::tcDe2, "#232", "vICMSSTRet", 1, 15, 1, i.ICMS60.vICMSSTRet, "Valor do ICMS ST retido");
+      g.wCampo(T::tcDe2, "#233", "pICMSSTRet", 1, 5, 1, i.ICMS60.pICMSSTRet, "Alíquota do ICMS");
       g.wCampo(T::tcDe2, "#234", "vCred", 1, 15, 0, i.ICMS60.vCred, "Valor do Crédito outorgado/presumido");
       desoneracao(i.ICMS60.vICMSDeson, i.ICMS60.cBenef);
       g.wGrupo("/ICMS60");
@@ -709,10 +717,12 @@ void TCTeW::GerarICMS() {
     case C::cstICMSOutraUF:
       g.wGrupo("ICMSOutraUF", "#242");
       cst("#243", i.ICMSOutraUF.CST);
-      g.wCampo(T::tcDe2, "#244", "pRedBCOutraUF", 1, 5, 0, i.ICMSOutraUF.pRedBCOutraUF, "Percentual da Redução de BC");
+      g.wCampo(T::tcDe2, "#244", "pRedBCOutraUF", 1, 5, 0, i.ICMSOutraUF.pRedBCOutraUF,
+               "Percentual de redução da BC");
       g.wCampo(T::tcDe2, "#245", "vBCOutraUF", 1, 15, 1, i.ICMSOutraUF.vBCOutraUF, "Valor da BC do ICMS");
-      g.wCampo(T::tcDe2, "#246", "pICMSOutraUF", 1, 5, 1, i.ICMSOutraUF.pICMSOutraUF, "Alíquota do imposto");
-      g.wCampo(T::tcDe2, "#247", "vICMSOutraUF", 1, 15, 1, i.ICMSOutraUF.vICMSOutraUF, "Valor do ICMS");
+      g.wCampo(T::tcDe2, "#246", "pICMSOutraUF", 1, 5, 1, i.ICMSOutraUF.pICMSOutraUF, "Alíquota do ICMS");
+      g.wCampo(T::tcDe2, "#247", "vICMSOutraUF", 1, 15, 1, i.ICMSOutraUF.vICMSOutraUF,
+               "Valor do ICMS devido outra UF");
       desoneracao(i.ICMSOutraUF.vICMSDeson, i.ICMSOutraUF.cBenef);
       g.wGrupo("/ICMSOutraUF");
       break;
@@ -736,13 +746,20 @@ void TCTeW::GerarICMSUFFim() {
   if (!valores && !interestadual) return;
   auto& g = Gerador;
   g.wGrupo("ICMSUFFim", "#248a");
-  g.wCampo(T::tcDe2, "#", "vBCUFFim", 1, 15, 1, f.vBCUFFim, "Valor da BC do ICMS");
-  g.wCampo(T::tcDe2, "#", "pFCPUFFim", 1, 5, 1, f.pFCPUFFim, "Alíquota do imposto");
-  g.wCampo(T::tcDe2, "#", "pICMSUFFim", 1, 5, 1, f.pICMSUFFim, "Alíquota do imposto");
-  g.wCampo(T::tcDe2, "#", "pICMSInter", 1, 5, 1, f.pICMSInter, "Alíquota do imposto");
-  g.wCampo(T::tcDe2, "#", "vFCPUFFim", 1, 15, 1, f.vFCPUFFim, "Alíquota do imposto");
-  g.wCampo(T::tcDe2, "#", "vICMSUFFim", 1, 15, 1, f.vICMSUFFim, "Valor do ICMS");
-  g.wCampo(T::tcDe2, "#", "vICMSUFIni", 1, 15, 1, f.vICMSUFIni, "Valor do ICMS");
+  g.wCampo(T::tcDe2, "#", "vBCUFFim", 1, 15, 1, f.vBCUFFim,
+           "Valor da BC do ICMS na UF de término da prestação do serviço de transporte");
+  g.wCampo(T::tcDe2, "#", "pFCPUFFim", 1, 5, 1, f.pFCPUFFim,
+           "Percentual do ICMS relativo ao Fundo de Combate à pobreza (FCP) na UF de término da prestação do "
+           "serviço de transporte");
+  g.wCampo(T::tcDe2, "#", "pICMSUFFim", 1, 5, 1, f.pICMSUFFim,
+           "Alíquota interna da UF de término da prestação do serviço de transporte");
+  g.wCampo(T::tcDe2, "#", "pICMSInter", 1, 5, 1, f.pICMSInter, "Alíquota interestadual das UF envolvidas");
+  g.wCampo(T::tcDe2, "#", "vFCPUFFim", 1, 15, 1, f.vFCPUFFim,
+           "Valor do ICMS relativo ao Fundo de Combate á Pobreza (FCP) da UF de término da prestação");
+  g.wCampo(T::tcDe2, "#", "vICMSUFFim", 1, 15, 1, f.vICMSUFFim,
+           "Valor do ICMS de partilha para a UF de término da prestação do serviço de transporte");
+  g.wCampo(T::tcDe2, "#", "vICMSUFIni", 1, 15, 1, f.vICMSUFIni,
+           "Valor do ICMS de partilha para a UF de início da prestação do serviço de transporte");
   g.wGrupo("/ICMSUFFim");
 }
 

@@ -235,7 +235,7 @@ void FilaCancelamento(cte::TVAZaCTe& comp, const std::string& arquivo, const std
   comp.Conhecimentos().LoadFromFile(arquivo);
   comp.EventoCTe().Evento.Clear();
   auto& ev = comp.EventoCTe().Evento.New().InfEvento;
-  ev.dhEvento = pu::Now();
+  ev.dhEvento = comp.DataHoraEmitente();
   ev.tpEvento = dfe::TpcnTpEvento::teCancelamento;
   ev.detEvento.xJust = justificativa;
 }

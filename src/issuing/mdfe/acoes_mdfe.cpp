@@ -169,7 +169,7 @@ void TAcoesMDFe::Cancelar(int32_t Codigo) {
   comp.Manifestos().LoadFromFile(arquivo);
   comp.EventoMDFe().Evento.Clear();
   auto& ev = comp.EventoMDFe().Evento.New().InfEvento;
-  ev.dhEvento = pu::Now();
+  ev.dhEvento = comp.DataHoraEmitente();
   ev.tpEvento = dfe::TpcnTpEvento::teCancelamento;
   ev.detEvento.xJust = "MDFE EMITIDA COM ERROS";
   if (EventoRegistrado(EnviaEvento("Cancelando MDF-e...", nullptr))) Consultar(Codigo, false);
@@ -200,11 +200,11 @@ void TAcoesMDFe::Encerrar(int32_t Codigo) {
   auto& ev = comp.EventoMDFe().Evento.New().InfEvento;
   ev.chMDFe = ChaveDoId(m.infMDFe.Id);
   ev.CNPJCPF = pu::OnlyNumber(data::sCNPJEmpresa);
-  ev.dhEvento = pu::Now();
+  ev.dhEvento = comp.DataHoraEmitente();
   ev.tpEvento = dfe::TpcnTpEvento::teEncerramento;
   ev.nSeqEvento = 1;
   ev.detEvento.nProt = !m.procMDFe.nProt.empty() ? m.procMDFe.nProt : l.protocolo;
-  ev.detEvento.dtEnc = pu::DateOf(pu::Now());
+  ev.detEvento.dtEnc = pu::DateOf(ev.dhEvento);
   if (m.infDoc.infMunDescarga.Count() > 0) {
     ev.detEvento.cMun = m.infDoc.infMunDescarga.Items(0).cMunDescarga;
     ev.detEvento.cUF = ev.detEvento.cMun / 100000;
@@ -261,11 +261,11 @@ void TAcoesMDFe::EncerrarOutro(int Tag) {
   auto& ev = comp.EventoMDFe().Evento.New().InfEvento;
   ev.chMDFe = chave;
   ev.CNPJCPF = pu::OnlyNumber(data::sCNPJEmpresa);
-  ev.dhEvento = pu::Now();
+  ev.dhEvento = comp.DataHoraEmitente();
   ev.tpEvento = dfe::TpcnTpEvento::teEncerramento;
   ev.nSeqEvento = 1;
   ev.detEvento.nProt = protocolo;
-  ev.detEvento.dtEnc = pu::DateOf(pu::Now());
+  ev.detEvento.dtEnc = pu::DateOf(ev.dhEvento);
   ev.detEvento.cMun = cMun;
   ev.detEvento.cUF = cUF;
   if (!EventoRegistrado(EnviaEvento(kEncerrando, nullptr))) return;

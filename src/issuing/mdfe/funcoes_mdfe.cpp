@@ -466,7 +466,7 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
       return false;
     }
   }
-  if (semSaida) Atualiza(DM_, Codigo, {{"DH_SAIDA", platform::db::ToVariant(pu::Now())}});
+  if (semSaida) Atualiza(DM_, Codigo, {{"DH_SAIDA", platform::db::ToVariant(DM_.MDFe().DataHoraEmitente())}});
   if (!terceiroSemIE.empty()) {
     ui.Inform("O IE do proprietário do veículo é Obrigatório, por favor preencher!", kTitulo,
               data::TDialogKind::Erro);
@@ -500,7 +500,7 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
   tra.Run([&] {
     TQuery Q(tra, "select DH_SAIDA from MDFE_NEW where CODIGO = :CODIGO and COD_EMP = :COD_EMP");
     le(Q);
-    dhSaida = Q.Eof() ? pu::Now() : Q.FieldByName("DH_SAIDA").AsTDateTime();
+    dhSaida = Q.Eof() ? DM_.MDFe().DataHoraEmitente() : Q.FieldByName("DH_SAIDA").AsTDateTime();
   });
   auto& lista = comp.Manifestos();
   mdfe::TManifesto& m = lista.Items(0);

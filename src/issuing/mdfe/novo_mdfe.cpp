@@ -221,7 +221,7 @@ bool TNovoMDFe::GravarMDFe() {
       q.ParamByName("CODIGO") = codigo;
       q.ParamByName("COD_EMP") = data::iEmp;
       q.ParamByName("TP_EMI") = e.TIPO;
-      q.ParamByName("DH_EMI") = pu::Now();
+      q.ParamByName("DH_EMI") = DM_.MDFe().DataHoraEmitente();
       q.ParamByName("UF_INI") = e.UF_INI;
       q.ParamByName("UF_FIM") = e.UF_FIM;
       q.ParamByName("CARGA_VALOR") = e.CARGA_VALOR;

@@ -134,10 +134,10 @@ void TMDFeW::GerarIde() {
   g.wCampo(TpcnTipoCampo::tcStr, "#016", "procEmi", 1, 1, 1, dfe::procEmiToStr(ide.procEmi),
            "Processo de emissão do DF-e");
   g.wCampo(TpcnTipoCampo::tcStr, "#017", "verProc", 1, 20, 1, ide.verProc, "Versão do processo de emissão");
-  g.wCampo(TpcnTipoCampo::tcStr, "#018", "UFIni", 2, 2, 1, ide.UFIni, "Sigla da UF");
-  if (!dfe::ValidarUF(ide.UFIni)) g.wAlerta("#018", "UFIni", "Sigla da UF", dfe::kMsgInvalido);
-  g.wCampo(TpcnTipoCampo::tcStr, "#019", "UFFim", 2, 2, 1, ide.UFFim, "Sigla da UF");
-  if (!dfe::ValidarUF(ide.UFFim)) g.wAlerta("#019", "UFFim", "Sigla da UF", dfe::kMsgInvalido);
+  g.wCampo(TpcnTipoCampo::tcStr, "#018", "UFIni", 2, 2, 1, ide.UFIni, "Sigla da UF do Carregamento");
+  if (!dfe::ValidarUF(ide.UFIni)) g.wAlerta("#018", "UFIni", "Sigla da UF do Carregamento", dfe::kMsgInvalido);
+  g.wCampo(TpcnTipoCampo::tcStr, "#019", "UFFim", 2, 2, 1, ide.UFFim, "Sigla da UF do Descarregamento");
+  if (!dfe::ValidarUF(ide.UFFim)) g.wAlerta("#019", "UFFim", "Sigla da UF do Descarregamento", dfe::kMsgInvalido);
 
   for (const auto& m : ide.infMunCarrega) {
     g.wGrupo("infMunCarrega", "#020");

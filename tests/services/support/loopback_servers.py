@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Servers on 127.0.0.1 for the services tests; each writes its port to --port-file.
 
-  smtp  --mode plain|starttls|ssl [--cert C --key K] --user U --password P --out DIR
-        aiosmtpd; every message is stored as DIR/msg-N.eml.
+  smtp  --mode plain|starttls|ssl [--cert C --key K] --user U (--password P | --password-file F) --out DIR
+        aiosmtpd; every message is stored as DIR/msg-N.eml. --password-file keeps the
+        password off the command line, which every local user can read.
   dump  FILE.eml   prints the message as JSON (headers, html, text, attachments with SHA-256).
   http  --captcha PNG --captcha-text T --answers DIR [--captcha-delay S] --log FILE
         the registry page: GET /captcha, POST /consulta (cnpj, captcha; cookie of the captcha).
@@ -185,6 +186,7 @@ def main():
     p.add_argument("--key")
     p.add_argument("--user", default="")
     p.add_argument("--password", default="")
+    p.add_argument("--password-file")
     p.add_argument("--out")
     p.add_argument("--captcha")
     p.add_argument("--captcha-text", default="")
@@ -195,6 +197,9 @@ def main():
     p.add_argument("--chunk-delay", type=float, default=0)
     p.add_argument("--max-seconds", type=float, default=120)
     a = p.parse_args()
+    if a.password_file:
+        with open(a.password_file, encoding="utf-8") as f:
+            a.password = f.read().rstrip("\r\n")
     if a.kind == "dump":
         return dump(a.file)
     stop_later(a.max_seconds)

@@ -56,10 +56,10 @@ TEST_F(SpedBanco, MesComDocumentosIgualAoArquivoConferido) {
   EXPECT_EQ(efd_teste::Bytes(arquivo), efd_teste::Bytes(golden));
   ChecaArquivo(golden);
 
-  // The file name box, the status texts and the progress over 4 CT-e, 4 CT-e OS
-  // (one never answered, listed) and 3 customers read.
-  ASSERT_EQ(ai_.registros.size(), 1u);
-  EXPECT_EQ(ai_.registros[0].texto, "11222333000181_SPEDEFD_020424093015.txt");
+  // No box before the file is written (it names a file that is not there
+  // yet); the status texts and the progress over 4 CT-e, 4 CT-e OS (one never
+  // answered, listed) and 3 customers read.
+  EXPECT_TRUE(ai_.registros.empty()) << ai_.registros[0].texto;
   EXPECT_EQ(p.status, (std::vector<std::string>{"Iniciando Geração", "Concluido..."}));
   EXPECT_EQ(p.maximo, 4 + 4 + 3);
   EXPECT_EQ(p.eventos, 4 + 4 + 3);
@@ -150,7 +150,7 @@ TEST_F(SpedBanco, TelaGeraUmaVezPorClique) {
   p.tela = &tela;
   EXPECT_TRUE(tela.GeraSpedEFD(ini, fim, p));
   EXPECT_EQ(p.recusados, 11);
-  EXPECT_EQ(ai_.registros.size(), 1u);
+  EXPECT_TRUE(ai_.registros.empty());
   EXPECT_FALSE(tela.Gerando());
   const std::string arquivo = pasta_ + "/SPED_EFD/11222333000181_SPEDEFD_150424120000.txt";
   ChecaArquivo(arquivo);
@@ -163,8 +163,8 @@ TEST_F(SpedBanco, TelaGeraUmaVezPorClique) {
   // A failure is shown in the error box, and the screen can generate again.
   Exec("UPDATE EMPRESA SET CEP_EMP = '013101000' WHERE COD_EMP = 7");
   EXPECT_TRUE(tela.GeraSpedEFD(ini, fim, p));
-  ASSERT_EQ(ai_.registros.size(), 3u);
-  EXPECT_EQ(ai_.registros[2].tipo, "ERRO");
+  ASSERT_EQ(ai_.registros.size(), 1u);
+  EXPECT_EQ(ai_.registros[0].tipo, "ERRO");
   EXPECT_FALSE(tela.Gerando());
   EXPECT_FALSE(tela.Resultado());
 }

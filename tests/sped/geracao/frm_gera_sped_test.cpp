@@ -10,6 +10,7 @@
 #include "platform/ui/campos.h"
 #include <QPlainTextEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,6 +46,8 @@ TEST_F(SpedBanco, TelaGeraComProgressoEIgnoraSegundoClique) {
   EXPECT_EQ(tela.EdtFim()->ValorHora()->date(), QDate(2024, 3, 31));
   EXPECT_EQ(tela.EdtFim()->ValorHora()->time().toString("HH:mm:ss"), "23:59:59");
   EXPECT_TRUE(tela.BtnGeraSpedEFD()->isDefault());
+  // Nothing names a file before one is made.
+  EXPECT_EQ(tela.LblStatus()->text(), "");
   Foto(&tela, "sped_geracao.png");
 
   // Timers fire during the generation (the window is never frozen); one of
@@ -65,14 +68,16 @@ TEST_F(SpedBanco, TelaGeraComProgressoEIgnoraSegundoClique) {
   });
   relogio.start();
   // The end message: read it, copy it, open the folder, close it with OK.
+  const QString arquivo = QString::fromStdString(pasta_) + "/SPED_EFD/11222333000181_SPEDEFD_150424120000.txt";
   QString mensagem, lista, copiado;
-  bool listaSomenteLeitura = false;
+  bool listaSomenteLeitura = false, existiaNaMensagem = false;
   QTimer fim;
   fim.setInterval(10);
   QObject::connect(&fim, &QTimer::timeout, [&] {
     auto* d = qobject_cast<sped::TfrmResultadoSped*>(QApplication::activeModalWidget());
     if (!d) return;
     fim.stop();
+    existiaNaMensagem = QFile::exists(arquivo);
     Foto(d, "sped_geracao_fim.png");
     mensagem = d->LblMensagem()->text();
     lista = d->MemAvisos()->toPlainText();
@@ -87,7 +92,7 @@ TEST_F(SpedBanco, TelaGeraComProgressoEIgnoraSegundoClique) {
   relogio.stop();
   fim.stop();
 
-  const QString arquivo = QString::fromStdString(pasta_) + "/SPED_EFD/11222333000181_SPEDEFD_150424120000.txt";
+  EXPECT_TRUE(existiaNaMensagem);
   EXPECT_TRUE(mensagem.startsWith("Arquivo gerado:\n" + arquivo + "\n\n")) << mensagem.toStdString();
   EXPECT_TRUE(listaSomenteLeitura);
   EXPECT_TRUE(lista.startsWith("CT-e OS série 2 nº 204 de 23/03/2024")) << lista.toStdString();
@@ -98,7 +103,8 @@ TEST_F(SpedBanco, TelaGeraComProgressoEIgnoraSegundoClique) {
   EXPECT_TRUE(ocupado);
   EXPECT_TRUE(desabilitado);
   EXPECT_EQ(statusDurante, "Iniciando Geração");
-  EXPECT_EQ(ai_.registros.size(), 1u);  // one generation: one file-name box
+  // The only word about the file is the end message, once it is written.
+  EXPECT_TRUE(ai_.registros.empty()) << ai_.registros[0].texto;
   EXPECT_TRUE(tela.isVisible());
   EXPECT_TRUE(tela.BtnGeraSpedEFD()->isEnabled());
   EXPECT_EQ(tela.LblStatus()->text(), "Concluido...");

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
         exec("update EMPRESA set CODIGO_MUNICIPIO = '3550308', CEP_EMP = '01310-100', END_EMP = 'AV PAULISTA', "
              "NUMERO_EMP = '2000', BAI_EMP = 'BELA VISTA', CID_EMP = 'SAO PAULO', EST_EMP = 'SP', "
              "FANTASIA_EMP = 'DEMONSTRACAO' where COD_EMP = 1");
-        exec("update PARAMETROS_CTE set MDFE_SERIE = 1, MDFE_NUMERO = 1, MDFE_HAMBIENTE = 1, RNTRC = '1234567' "
+        // MDFE_NUMERO keeps the last number given: none yet, so the first is 1.
+        exec("update PARAMETROS_CTE set MDFE_SERIE = 1, MDFE_NUMERO = 0, MDFE_HAMBIENTE = 1, RNTRC = '1234567' "
              "where COD_EMP = 1");
         exec("insert into VEICULOS (COD, COD_EMP, RENAVAM, PLACA, TARA_KG, CAPACIDADE_KG, CAPACIDADE_M3, "
              "PROPRIEDADE_VEIC, TIPO_RODADO, TIPO_CARROCERIA, UF_LICENCIADO) values ((select coalesce(max(COD), 0) "
@@ -127,6 +128,10 @@ int main(int argc, char** argv) {
       }
       // A folder made before the CT-e was dated gets its date too.
       exec("update CTE set DH_EMI = current_timestamp where COD_EMP = 1 and COD = 1 and DH_EMI is null");
+      // A folder made when the MDF-e was seeded as if one had been issued, and
+      // none has: its first MDF-e is number 1.
+      exec("update PARAMETROS_CTE set MDFE_NUMERO = 0 where COD_EMP = 1 and MDFE_NUMERO = 1 and not exists "
+           "(select 1 from MDFE_NEW where COD_EMP = 1 and NUMERO is not null)");
 
       namespace cs = platform::certstore;
       auto store = cs::TStore::OpenOrCreate(cs::StorePath(cs::TStoreLocation::CurrentUser, "My"));

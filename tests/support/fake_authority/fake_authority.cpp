@@ -43,7 +43,7 @@ TFakeAuthority::TFakeAuthority(TFakeAuthorityOptions o) : options_(std::move(o))
   if (options_.WorkFolder.empty()) throw std::runtime_error("TFakeAuthority: WorkFolder is required");
   fs::create_directories(options_.WorkFolder);
   const std::string dir = MakeTempFolder("authority", options_.WorkFolder);
-  recordFolder_ = dir + "/records";
+  recordFolder_ = options_.RecordFolder.empty() ? dir + "/records" : options_.RecordFolder;
   logFile_ = dir + "/server.log";
   fs::create_directories(recordFolder_);
   const std::string portFile = dir + "/port";
@@ -59,6 +59,7 @@ TFakeAuthority::TFakeAuthority(TFakeAuthorityOptions o) : options_(std::move(o))
                                 "--max-requests", std::to_string(options_.MaxRequests)};
   if (!options_.TlsMax.empty()) argv.insert(argv.end(), {"--tls-max", options_.TlsMax});
   if (options_.AuthoriseCte) argv.push_back("--authorise-cte");
+  if (!options_.StateFile.empty()) argv.insert(argv.end(), {"--state", options_.StateFile});
   for (const auto& fault : options_.Faults) argv.insert(argv.end(), {"--fault", fault});
   pid_ = StartProgram(argv, logFile_);
 

@@ -18,6 +18,12 @@ struct TFakeAuthorityOptions {
   int MaxRequests = 1000;
   std::string TlsMax;               // "1.2" to refuse TLS 1.3; empty = no limit
   bool AuthoriseCte = false;        // --authorise-cte: authorise every CT-e without a canned answer
+  // --state: what the authorising answers remember, kept across servers
+  // started over the same file; empty = forgotten when the server stops.
+  std::string StateFile;
+  // Where the records go (numbered on after the ones already there);
+  // empty = a folder of this server's own below WorkFolder.
+  std::string RecordFolder;
 };
 
 struct TRecordedRequest {

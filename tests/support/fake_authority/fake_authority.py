@@ -41,7 +41,15 @@ authorised manifests of the CNPJ asked for that are neither closed nor
 cancelled (111), or none (112). With this option the
 server may run for up to 12 hours: the demo stops it when the program ends.
 
-Records (--record DIR), per request N (0001, 0002 ...):
+Keeping what it authorised (--state FILE): what the authorising answers
+remember (the authorised, cancelled and closed keys, the last protocol number)
+is read from FILE at start when it exists and written to it after every
+change, so that a server started again over the same file answers as the one
+before it did (a consultation 100 or 101, not 217; a cancellation 135, not 494).
+
+Records (--record DIR), per request N (0001, 0002 ...), numbered on after the
+highest record already in DIR, so that a server started again over the same
+folder adds its records and never writes over the old ones:
   N-body.bin  the body as received
   N-meta.txt  key=..., client=<subject of the client certificate>, answer=<status or fault>
   N-head.txt  request line and headers (Authorization values masked); written last
@@ -50,6 +58,7 @@ import argparse
 import base64
 import datetime
 import gzip
+import json
 import os
 import re
 import socketserver
@@ -103,10 +112,41 @@ class State:
         self.mdfe_closed = {}
         self.mdfe_cancelled = {}
         self.protocol = 0
+        self.load()
+        self.seq = self.last_record()
         if args.answers and os.path.isdir(args.answers):
             for name in os.listdir(args.answers):
                 if name.lower().endswith(".xml"):
                     self.answers[name[:-4].lower()] = os.path.join(args.answers, name)
+
+    # What the authorising answers remember, as kept in --state.
+    REMEMBERED = ("authorised", "cancelled", "letters", "mdfe_authorised", "mdfe_closed", "mdfe_cancelled",
+                  "protocol")
+
+    def load(self):
+        path = self.args.state
+        if not path or not os.path.exists(path):
+            return
+        with open(path, "rb") as f:
+            data = json.loads(f.read().decode("utf-8"))
+        for name in self.REMEMBERED:
+            if name in data:
+                setattr(self, name, data[name])
+        # JSON gives lists where tuples were kept.
+        self.mdfe_authorised = {k: tuple(v) for k, v in self.mdfe_authorised.items()}
+
+    def save(self):
+        """Called with the lock held, after every change of what is remembered."""
+        if self.args.state:
+            data = {name: getattr(self, name) for name in self.REMEMBERED}
+            write_atomic(self.args.state, json.dumps(data, sort_keys=True).encode("utf-8"))
+
+    def last_record(self):
+        folder = self.args.record
+        if not folder or not os.path.isdir(folder):
+            return 0
+        numbers = [int(m.group(1)) for m in (re.match(r"^(\d+)-", n) for n in os.listdir(folder)) if m]
+        return max(numbers, default=0)
 
     def next_seq(self):
         with self.lock:
@@ -204,6 +244,7 @@ def authorise_cte(st, body, os_=False):
         st.protocol += 1
         prot = "1352%011d" % st.protocol
         st.authorised[key] = prot
+        st.save()
     when = now_text()
     root = "retCTeOS" if os_ else "retCTe"
     ret = ('<%s versao="4.00" xmlns="%s"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>FAKE-4.00</verAplic>'
@@ -236,6 +277,7 @@ def event_cte(st, body):
                 st.cancelled[key] = prot
             else:
                 st.letters += 1
+            st.save()
         else:
             prot = ""
     stat, why = (135, "Evento registrado e vinculado a CT-e") if ok else (494, "Rejeicao: Evento nao permitido")
@@ -303,6 +345,7 @@ def authorise_mdfe(st, body):
         st.protocol += 1
         prot = "9352%011d" % st.protocol
         st.mdfe_authorised[key] = (prot, digest)
+        st.save()
     ret = ('<retMDFe versao="3.00" xmlns="%s"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>FAKE-3.00</verAplic>'
            '<cStat>100</cStat><xMotivo>Autorizado o uso do MDF-e</xMotivo>%s</retMDFe>'
            % (NS_MDFE, mdfe_prot(key, prot, digest, now_text())))
@@ -340,6 +383,7 @@ def event_mdfe(st, body):
             st.protocol += 1
             prot = "9352%011d" % st.protocol
             (st.mdfe_cancelled if kind == "110111" else st.mdfe_closed)[key] = prot
+            st.save()
     stat, why = (135, "Evento registrado e vinculado a MDF-e") if ok else (494, "Rejeicao: Evento nao permitido")
     name = {"110111": "Cancelamento", "110112": "Encerramento"}.get(kind, "Evento")
     ret = ('<retEventoMDFe versao="3.00" xmlns="%s"><infEvento Id="ID%s"><tpAmb>2</tpAmb><verAplic>FAKE-3.00'
@@ -514,6 +558,7 @@ def main():
     ap.add_argument("--client-ca", required=True, help="CA whose client certificates are accepted")
     ap.add_argument("--answers", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "answers"))
     ap.add_argument("--record", default="")
+    ap.add_argument("--state", default="")
     ap.add_argument("--port-file", default="")
     ap.add_argument("--max-seconds", type=float, default=60)
     ap.add_argument("--max-requests", type=int, default=1000)

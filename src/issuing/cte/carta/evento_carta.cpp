@@ -42,7 +42,7 @@ void MontaEventoCarta(cte::TVAZaCTe& comp, const std::string& chave, int32_t seq
   auto& ev = comp.EventoCTe().Evento.New().InfEvento;
   ev.chCTe = chave;
   ev.CNPJ = pu::OnlyNumber(data::sCNPJEmpresa);
-  ev.dhEvento = pu::Now();
+  ev.dhEvento = comp.DataHoraEmitente();
   ev.tpEvento = dfe::TpcnTpEvento::teCCe;
   ev.nSeqEvento = seq;
   // The fixed conditions of use every letter carries.

@@ -407,7 +407,8 @@ int TEmissaoLogic::CodCte() const {
 
 void TEmissaoLogic::DepoisInserir() {
   auto& q = QCTe();
-  const auto agora = QDateTime::currentDateTime();
+  // The issuer state's wall clock, as the document will carry it.
+  const auto agora = platform::db::ToVariant(DM().CTe().DataHoraEmitente()).toDateTime();
   static std::random_device rd;
   q.SetField("COD_EMP", data::iEmp);
   q.SetField("CT", static_cast<int>(std::uniform_int_distribution<int>(0, 99999998)(rd)));

@@ -193,7 +193,7 @@ void TCTeOSLogic::excluirClick() {
 
 void TCTeOSLogic::DepoisInserir() {
   auto& q = QCTEOS();
-  const auto agora = QDateTime::currentDateTime();
+  const auto agora = platform::db::ToVariant(DM().CTe().DataHoraEmitente()).toDateTime();
   const std::string emp = std::to_string(data::iEmp);
   q.SetField("COD_EMP", data::iEmp);
   q.SetField("FRETAMENTO_TIPO", 1);
@@ -235,7 +235,7 @@ bool TCTeOSLogic::AntesGravar() {
     const auto observacao = DM().RetornaStringTabela("OBSERVACAO", "PARAMETROS_CTE", "COD_EMP", {},
                                                      std::to_string(data::iEmp), {});
     q.SetField("COD", cod);
-    q.SetField("DH_EMISS", QDateTime::currentDateTime());
+    q.SetField("DH_EMISS", platform::db::ToVariant(DM().CTe().DataHoraEmitente()).toDateTime());
     q.SetField("COD_EMP", data::iEmp);
     q.SetField("STATUS", 0);
     if (!observacao.empty()) q.SetField("OBS", q.FieldByName("OBS").AsString() + observacao);
