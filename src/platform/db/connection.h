@@ -135,8 +135,8 @@ bool IsNetworkFailure(std::string_view engineText);
 
 inline constexpr std::string_view kConexaoPerdida =
     "A conexão com o servidor da base de dados foi perdida (o servidor foi reiniciado ou a rede caiu). "
-    "O que estava sendo gravado não foi gravado; o que foi digitado continua na janela. "
-    "Tente de novo: a conexão é aberta outra vez.";
+    "A operação não foi concluída e nada dela foi gravado; o que foi digitado continua na janela. "
+    "Repita a operação: a conexão é aberta outra vez.";
 inline constexpr std::string_view kServidorInacessivel =
     "O servidor da base de dados não responde. Verifique se ele está ligado e se a rede funciona, e tente de novo.";
 

@@ -89,7 +89,14 @@ void TDataSet::Open() {
   if (Active()) Close();
   if (!tr_) throw EDatabaseError("Dataset sem transação.");
   TParsedSql parsed = ParseParams(sql_);
-  auto q = Exec(parsed.sql, ParamValues(parsed.names));
+  std::unique_ptr<QSqlQuery> q;
+  try {
+    q = Exec(parsed.sql, ParamValues(parsed.names));
+  } catch (const EConnectionLost&) {
+    // A read of its own that found the connection dead: once more, on a new one.
+    if (tr_->InTransaction()) throw;
+    q = Exec(parsed.sql, ParamValues(parsed.names));
+  }
   Notify(TDataSetChange::Reset, true);
   QSqlRecord rec = q->record();
   fields_.clear();
