@@ -60,7 +60,7 @@ class Backup : public ProgramaTeste {
 protected:
   struct Logica {
     Logica(platform::db::TDatabase& db, const fs::path& programa)
-        : banco(db), logic(programa, {&db, [this] { ++fechadas; return true; }}, ai, banco, tela) {}
+        : banco(db), logic(programa, {&db, [this](bool) { ++fechadas; return true; }}, ai, banco, tela) {}
     app::ScriptedAskInform ai;
     TelaGravada tela;
     app::BancoShell banco;
@@ -142,8 +142,13 @@ protected:
       EXPECT_EQ(Valor("SELECT RAZAO_EMP FROM EMPRESA WHERE COD_EMP = 77"), "TRANSPORTES ALFA");
     }
     db_->Close();
-    const auto depois = Contagens(endereco_, senha);
-    EXPECT_EQ(depois, antes);
+    auto depois = Contagens(endereco_, senha);
+    // The history is made again from the folder after a restore.
+    EXPECT_EQ(depois.at("TEMP_BACKUPS"), 1);
+    depois.erase("TEMP_BACKUPS");
+    auto semHistorico = antes;
+    semHistorico.erase("TEMP_BACKUPS");
+    EXPECT_EQ(depois, semHistorico);
   }
 };
 
