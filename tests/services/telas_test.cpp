@@ -46,6 +46,19 @@ void Foto(QWidget& w, const char* nome) {
 
 class TelaBackup : public ProgramaTeste {};
 
+// A double click on a node of the tree, through the window as the system
+// delivers it (press, release, press, release), once the node is laid out.
+void DuploClique(QWidget& janela, QTreeWidget& arvore, QTreeWidgetItem* no) {
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QRect r = arvore.visualItemRect(no);
+        return r.isValid() && arvore.viewport()->rect().contains(r.center());
+      },
+      60000));
+  const QRect r = arvore.visualItemRect(no);
+  QTest::mouseDClick(janela.windowHandle(), Qt::LeftButton, {}, arvore.viewport()->mapTo(&janela, r.center()));
+}
+
 TEST_F(TelaBackup, BackupButtonRunsOnceAndTheTreeListsPackages) {
   BancoEmbutido();
   fs::create_directories(backups_);
@@ -128,16 +141,7 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   ai.registros.clear();
   ai.textos = {std::string("chefe"), std::string("chefe")};
   ai.respostas = {true, true};
-  // The page just shown lays its tree out.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        const QRect r = arvore->visualItemRect(pacote);
-        return r.isValid() && arvore->viewport()->rect().contains(r.center());
-      },
-      60000));
-  const QRect r = arvore->visualItemRect(pacote);
-  // Through the window, as the system delivers it: press, release, press (a double click), release.
-  QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, arvore->viewport()->mapTo(w.get(), r.center()));
+  DuploClique(*w, *arvore, pacote);
   const auto textos = ai.Textos();
   EXPECT_EQ(std::count(textos.begin(), textos.end(), std::string(services::kFimRestauracao)), 1)
       << testing::PrintToString(textos);
@@ -152,6 +156,51 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   EXPECT_FALSE(log->isVisibleTo(log->parentWidget()));
   w->findChild<QPushButton*>("btnLeiaMais")->click();
   EXPECT_TRUE(log->isVisibleTo(log->parentWidget()));
+}
+
+// Restores one after the other in one window, each double-clicked on the
+// package as the tree shows it after the one before: each restores, none
+// fails, and the confirmation names the backup's moment.
+TEST_F(TelaBackup, RestoresOneAfterTheOtherInOneWindow) {
+  BancoEmbutido();
+  fs::create_directories(backups_);
+  std::ofstream(programa_ / "zerivuzozav.ini", std::ios::app)
+      << "[ConfiguracaoBackup]\r\nLOCAL_BACKUP=" << backups_.string() << "\r\n";
+  app::ScriptedAskInform ai;
+  app::BancoShell banco(*db_);
+  services::TfrmBackupBanco w(programa_, {db_.get(), {}}, ai, banco);
+  w.resize(640, 480);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
+  auto* fazer = w.findChild<QPushButton*>("sSpeedButton1");
+  QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
+  ASSERT_TRUE(w.TextoStatus().contains("--> FIM DO BACKUP")) << w.TextoStatus().toStdString();
+  auto* paginas = w.findChild<QTabWidget*>("Paginas");
+  paginas->setCurrentIndex(1);
+  auto* arvore = w.findChild<QTreeWidget*>("Backups");
+  for (int vez = 1; vez <= 3; ++vez) {
+    SCOPED_TRACE(vez);
+    Sql("UPDATE OR INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP, CNPJ_EMP, TIPO_EMP) VALUES (80, 'DEPOIS', "
+        "'11222333000424', 1) MATCHING (COD_EMP)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arvore->topLevelItemCount() == 1 && arvore->topLevelItem(0)->childCount() == 1; },
+                                60000));
+    ai.registros.clear();
+    ai.textos = {std::string("chefe")};
+    ai.respostas = {true};
+    DuploClique(w, *arvore, arvore->topLevelItem(0)->child(0));
+    const auto textos = ai.Textos();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ai.registros.empty() && ai.registros.back().titulo == services::kTituloInformacao; },
+                                60000))
+        << testing::PrintToString(ai.Textos());
+    EXPECT_EQ(ai.Textos().back(), services::kFimRestauracao) << testing::PrintToString(ai.Textos());
+    bool confirmou = false;
+    for (const auto& r : ai.registros)
+      if (r.titulo == services::kTituloAtencao)
+        confirmou = r.texto.find("Backup de " + QDate::currentDate().toString("dd/MM/yyyy").toStdString()) !=
+                    std::string::npos;
+    EXPECT_TRUE(confirmou) << testing::PrintToString(ai.Textos());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA WHERE COD_EMP = 80"), "0");
+  }
 }
 
 TEST_F(TelaBackup, UnattendedRunBacksUpByItselfAndEnds) {
