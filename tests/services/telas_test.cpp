@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "services/backup/backup_teste.h"
@@ -26,6 +27,8 @@
 #include "services/arquivos/frm_backup_xml.h"
 #include "services/receita/lista_threads.h"
 #include "services/registro_servicos.h"
+#include "registry/pessoas/frm_cad_cliente.h"
+#include "shell/dialogos/mensagens.h"
 #include "shell/menu/frm_menu.h"
 #include "shell/menu/menu.h"
 #include "shell/banco_shell.h"
@@ -391,6 +394,82 @@ TEST_F(MenuServicos, XmlArchiveMailGoesToTheSendingWindow) {
   EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Segue em anexo o backup do XML referente ao mes de MARCO/2024.")))
       << mensagem.toStdString();
   EXPECT_EQ(anexos, 1);
+}
+
+// "Fazer Backup" from the menu while a customer is being typed in another
+// tab: the notice asks, "Não" goes back to the customer as it was; "Sim"
+// closes the tab as its own close does (it asks about the edit, and "Não"
+// keeps it); once the customer is saved the backup runs.
+TEST_F(MenuServicos, BackupNoticeLetsTheClerkGoBackToAnEditInAnotherTab) {
+  const fs::path backups = fs::path(pasta_) / "backups";
+  fs::create_directories(backups);
+  std::ofstream(fs::path(pasta_) / "zerivuzozav.ini", std::ios::binary)
+      << "[ConfiguracaoLocal]\r\nSERVIDOR=\r\nCaminhoBanco=" << params_.database
+      << "\r\n[ConfiguracaoBackup]\r\nLOCAL_BACKUP=" << backups.string() << "\r\n";
+  platform::db::TQuery(dm_->TRPrinc(), "INSERT INTO USUARIO (COD_USU, NOME_USU, SENHA_USU, COD_GRUPO) VALUES (1, "
+                                      "'ADMIN', 'x', 1)").ExecSQL();
+  data::iCodUsu = 1;
+  auto* cliente = new registry::TfrmCadCliente(*dm_, ai_);
+  menu_->Area()->AddChild(cliente);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(cliente, 60000));
+  auto* novo = cliente->findChild<QToolButton*>("novo");
+  QTest::mouseClick(novo, Qt::LeftButton, {}, novo->rect().center());
+  auto* razao = cliente->findChild<QLineEdit*>("edtRAZAO");
+  ASSERT_NE(razao, nullptr);
+  QTest::mouseClick(razao, Qt::LeftButton, {}, razao->rect().center());
+  QTest::keyClicks(razao, QStringLiteral("CLIENTE EM EDICAO"));
+
+  menu_->Executa(app::EntradaMenu::BackupBanco);
+  TfrmBackupBanco* backup = nullptr;
+  for (QMdiSubWindow* s : menu_->Area()->subWindowList())
+    if (auto* b = qobject_cast<TfrmBackupBanco*>(s->widget())) backup = b;
+  ASSERT_NE(backup, nullptr);
+  auto* fazer = backup->findChild<QPushButton*>("sSpeedButton1");
+  auto pacotes = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(backups)) n += e.path().extension() == ".vorq";
+    return n;
+  };
+  auto perguntado = [&](std::string_view texto) {
+    int n = 0;
+    for (const auto& r : ai_.registros) n += r.texto == texto;
+    return n;
+  };
+  const std::string emEdicao(app::Catalogo(app::Mensagem::RegistroEmEdicao).texto);
+  const auto abertaComOTexto = [&] {
+    bool aberta = false;
+    for (QMdiSubWindow* s : menu_->Area()->subWindowList()) aberta |= s->widget() == cliente && s->isVisible();
+    return aberta && razao->text() == QStringLiteral("CLIENTE EM EDICAO");
+  };
+
+  // "Não" to the notice: back to the customer, nothing asked of it.
+  ai_.respostas = {false};
+  QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
+  EXPECT_EQ(perguntado(kFechaJanelasBackup), 1) << testing::PrintToString(ai_.Textos());
+  EXPECT_NE(std::string(kFechaJanelasBackup).find("desta estação"), std::string::npos);
+  EXPECT_EQ(perguntado(emEdicao), 0) << testing::PrintToString(ai_.Textos());
+  EXPECT_TRUE(abertaComOTexto());
+  EXPECT_EQ(pacotes(), 0);
+  ASSERT_TRUE(fazer->isEnabled());
+
+  // "Sim", then "Não" to dropping the edit: the tab stays, nothing is backed up.
+  ai_.respostas = {true, false};
+  QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
+  EXPECT_EQ(perguntado(emEdicao), 1) << testing::PrintToString(ai_.Textos());
+  EXPECT_TRUE(abertaComOTexto());
+  EXPECT_EQ(pacotes(), 0);
+
+  // The clerk saves the customer, then backs up.
+  menu_->Area()->Activate(cliente);
+  auto* gravar = cliente->findChild<QToolButton*>("gravar");
+  QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+  platform::db::TQuery q(dm_->TRAux(), "SELECT COUNT(*) FROM CLIENTE WHERE NOME_CLI = 'CLIENTE EM EDICAO'");
+  q.Open();
+  EXPECT_EQ(q.Field(0).AsInteger(), 1) << testing::PrintToString(ai_.Textos());
+  q.Close();
+  ai_.respostas = {true};
+  QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
+  EXPECT_EQ(pacotes(), 1) << testing::PrintToString(ai_.Textos());
 }
 
 TEST_F(MenuServicos, ExitStopsAndAwaitsTheLookupThreads) {
