@@ -406,8 +406,12 @@ TEST_F(MenuServicos, BackupNoticeLetsTheClerkGoBackToAnEditInAnotherTab) {
   std::ofstream(fs::path(pasta_) / "zerivuzozav.ini", std::ios::binary)
       << "[ConfiguracaoLocal]\r\nSERVIDOR=\r\nCaminhoBanco=" << params_.database
       << "\r\n[ConfiguracaoBackup]\r\nLOCAL_BACKUP=" << backups.string() << "\r\n";
-  platform::db::TQuery(dm_->TRPrinc(), "INSERT INTO USUARIO (COD_USU, NOME_USU, SENHA_USU, COD_GRUPO) VALUES (1, "
-                                      "'ADMIN', 'x', 1)").ExecSQL();
+  {
+    platform::db::TQuery u(dm_->TRPrinc(),
+                           "INSERT INTO USUARIO (COD_USU, NOME_USU, SENHA_USU, COD_GRUPO) VALUES (1, 'ADMIN', :S, 1)");
+    u.ParamByName("S") = data::HashSenha("chefe");
+    u.ExecSQL();
+  }
   data::iCodUsu = 1;
   auto* cliente = new registry::TfrmCadCliente(*dm_, ai_);
   menu_->Area()->AddChild(cliente);
@@ -470,6 +474,24 @@ TEST_F(MenuServicos, BackupNoticeLetsTheClerkGoBackToAnEditInAnotherTab) {
   ai_.respostas = {true};
   QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
   EXPECT_EQ(pacotes(), 1) << testing::PrintToString(ai_.Textos());
+
+  // A restore asks in its own words, and "Não" leaves the tab open.
+  auto* outro = new registry::TfrmCadCliente(*dm_, ai_);
+  menu_->Area()->AddChild(outro);
+  menu_->Area()->Activate(backup);
+  backup->findChild<QTabWidget*>("Paginas")->setCurrentIndex(1);
+  auto* arvore = backup->findChild<QTreeWidget*>("Backups");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return arvore->topLevelItemCount() == 1; }, 60000));
+  ai_.registros.clear();
+  ai_.textos = {std::string("chefe")};
+  ai_.respostas = {true, false};  // the confirmation, then the windows' notice
+  backup->RestauraNo(arvore->topLevelItem(0)->child(0)->text(0));
+  EXPECT_EQ(perguntado(kFechaJanelasRestauracao), 1) << testing::PrintToString(ai_.Textos());
+  EXPECT_NE(std::string(kFechaJanelasRestauracao).find("restauração"), std::string::npos);
+  EXPECT_EQ(perguntado(kFimRestauracao), 0) << testing::PrintToString(ai_.Textos());
+  bool aberto = false;
+  for (QMdiSubWindow* s : menu_->Area()->subWindowList()) aberto |= s->widget() == outro && s->isVisible();
+  EXPECT_TRUE(aberto);
 }
 
 TEST_F(MenuServicos, ExitStopsAndAwaitsTheLookupThreads) {

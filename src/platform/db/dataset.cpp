@@ -160,7 +160,18 @@ int TDataSet::FetchMore(int count) {
   const QSqlRecord rec = q.record();
   while (static_cast<int>(fresh.size()) < count) {
     if (!q.next()) {
-      if (q.lastError().isValid()) RaiseSqlError(q.lastError(), sql_.substr(0, 200));
+      if (q.lastError().isValid()) {
+        try {
+          RaiseSqlError(q.lastError(), sql_.substr(0, 200));
+        } catch (const EConnectionLost&) {
+          // A cursor of a dead connection gives nothing more: the rows read
+          // stay, and a grid does not ask it again at every layout.
+          cursor_->atEnd = true;
+          cursor_->q.reset();
+          if (tr_) tr_->Detach(this);
+          throw;
+        }
+      }
       cursor_->atEnd = true;
       break;
     }

@@ -622,7 +622,8 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
       for (const std::string& a : ajustes) fim += "\r" + a;
     }
   } catch (const std::exception& e) {
-    ai_.Inform(std::string(kErroRestauracao), std::string(kCaptionBackupBanco), data::TDialogKind::Erro, e.what());
+    ai_.Inform(std::string(kNumeracaoNaoConferida), std::string(kCaptionBackupBanco), data::TDialogKind::Erro,
+               e.what());
   }
   Historico();
   ai_.Informa(fim, std::string(kTituloInformacao));

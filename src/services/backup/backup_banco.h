@@ -59,6 +59,9 @@ inline constexpr std::string_view kOutrasEstacoesFaca =
     "Feche o programa nessas estações (ou desligue as que não respondem) e restaure de novo.";
 inline constexpr std::string_view kNumeracaoAjustada =
     "A numeração foi levada além dos documentos já enviados:";
+inline constexpr std::string_view kNumeracaoNaoConferida =
+    "A base de dados foi restaurada, mas a numeração não pôde ser conferida com os documentos já enviados. "
+    "Confira os próximos números nos parâmetros da empresa antes de emitir.";
 inline constexpr std::string_view kErroRestauracao = "Erro na restauração";
 inline constexpr std::string_view kTituloInformacao = "Informação";
 inline constexpr std::string_view kFimRestauracao = "Fim da restauração!";
