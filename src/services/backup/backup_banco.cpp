@@ -607,6 +607,10 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
     tela_.LinhaRestauracao(falha);
     if (!estacoes.empty())
       AvisaOutrasEstacoes(estacoes);
+    else if (falha.find("in use") != std::string::npos)
+      // Attached where the monitoring tables did not show it (another user's).
+      ai_.Inform(std::string(kOutrasEstacoes) + "\r" + std::string(kOutrasEstacoesFaca),
+                 std::string(kCaptionBackupBanco), data::TDialogKind::Erro, falha);
     else
       ai_.Inform(std::string(kErroRestauracao), std::string(kCaptionBackupBanco), data::TDialogKind::Erro, falha);
     return false;
