@@ -93,4 +93,36 @@ TEST_F(ServidorReiniciado, WhatWasTypedBeforeTheRestartIsSavedAfterIt) {
   EXPECT_TRUE(janela->isVisible());
 }
 
+// The server down when "Salvar" is clicked: the clerk is told in Portuguese,
+// the row stays as typed; the server back, "Salvar" again saves it.
+TEST_F(ServidorReiniciado, ServerDownAtTheSaveKeepsWhatWasTypedForTheNextTry) {
+  auto janela = std::make_unique<TfrmCadCliente>(*dm_, ai_);
+  janela->setAttribute(Qt::WA_DeleteOnClose, false);
+  janela->resize(1100, 760);
+  janela->show();
+  janela->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get(), 60000));
+  auto* gravar = janela->findChild<QToolButton*>("gravar");
+  QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+  Digita(*janela, "edtRAZAO", "CLIENTE SEM SERVIDOR");
+
+  server_.Halt();
+  QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+  ASSERT_FALSE(ai_.registros.empty());
+  const std::string dito = ai_.registros.back().texto + "\n" + ai_.registros.back().detalhes;
+  EXPECT_TRUE(dito.find(platform::db::kServidorInacessivel) != std::string::npos ||
+              dito.find(platform::db::kConexaoPerdida) != std::string::npos)
+      << dito;
+  EXPECT_EQ(dito.find("Unable to complete"), std::string::npos) << dito;
+  EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsInsert);
+  EXPECT_EQ(janela->findChild<QLineEdit*>("edtRAZAO")->text(), QStringLiteral("CLIENTE SEM SERVIDOR"));
+
+  ASSERT_TRUE(server_.Resume()) << server_.Why();
+  ai_.registros.clear();
+  QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+  EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsBrowse)
+      << (ai_.registros.empty() ? std::string() : ai_.registros.back().texto + " / " + ai_.registros.back().detalhes);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIENTE WHERE NOME_CLI = 'CLIENTE SEM SERVIDOR'"), "1");
+}
+
 }  // namespace

@@ -163,16 +163,24 @@ bool FirebirdServer::Launch() {
   return true;
 }
 
-bool FirebirdServer::Restart() {
+void FirebirdServer::Halt() {
   if (pid_ > 0) {
     StopProgram(pid_, 5000);
     pid_ = 0;
   }
+}
+
+bool FirebirdServer::Resume() {
   // The old process has let the port go before the new one binds it.
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (PortOpen(port_) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return Launch();
+}
+
+bool FirebirdServer::Restart() {
+  Halt();
+  return Resume();
 }
 
 void FirebirdServer::Stop() {

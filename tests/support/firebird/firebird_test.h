@@ -40,6 +40,9 @@ public:
   // Stops the server process and starts it again on the same port and
   // folders, as an office's server restarted under open workstations.
   bool Restart();
+  // The same in two steps, the server down in between.
+  void Halt();
+  bool Resume();
   const std::string& Why() const { return why_; }
 
   std::string Host() const { return "127.0.0.1/" + std::to_string(port_); }
