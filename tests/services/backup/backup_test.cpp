@@ -273,6 +273,14 @@ TEST_F(Backup, FailedRestoreSaysWhyAndKeepsTheDatabase) {
   EXPECT_FALSE(l->ai.registros.back().detalhes.empty());
   EXPECT_TRUE(db_->Connected());
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA"), "1");
+
+  // A node this database's history does not hold says so, not just its name.
+  l->ai.registros.clear();
+  EXPECT_FALSE(l->logic.Restaurar("99 - 01/03/2024 Hora 10:00:00"));
+  ASSERT_EQ(l->ai.registros.size(), 1u);
+  EXPECT_EQ(l->ai.registros.back().texto, services::kErroRestauracao);
+  EXPECT_EQ(l->ai.registros.back().detalhes.rfind(std::string(services::kPacoteForaDoHistorico), 0), 0u)
+      << l->ai.registros.back().detalhes;
 }
 
 }  // namespace
