@@ -299,10 +299,14 @@ void TTransaction::StartTransaction() {
   if (active_) throw EDatabaseError("A transação " + name_ + " já está ativa.");
   // Nothing has run yet: a connection found dead here is opened again once.
   for (int attempt = 0;; ++attempt) {
-    QSqlDatabase d = Connection();
-    if (d.transaction()) break;
+    QSqlError error;
+    {
+      QSqlDatabase d = Connection();
+      if (d.transaction()) break;
+      error = d.lastError();
+    }
     try {
-      RaiseSqlError(d.lastError(), db_.Address());
+      RaiseSqlError(error, db_.Address());
     } catch (const EConnectionLost&) {
       if (attempt > 0) throw;
       Revalidate();
