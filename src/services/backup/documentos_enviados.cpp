@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include "platform/db/query.h"
+#include "platform/util/files.h"
 #include "platform/util/text.h"
 #include "services/arquivos/arquivos_xml.h"
 
@@ -79,7 +80,8 @@ std::vector<TNumeracaoEmpresa> LeNumeracao(platform::db::TDatabase& db, const fs
       fs::path base = pu::Trim(q.FieldByName("PASTA_BASE").AsString());
       if (base.empty()) base = pastaPrograma;
       else if (base.is_relative()) base = pastaPrograma / base;
-      e.pasta = base / PastaEmpresa(e.cnpj);
+      // The company's folder as the parameter load names it.
+      e.pasta = base / pu::SafeFileName(PastaEmpresa(e.cnpj));
       e.serieCTe = q.FieldByName("SERIE").AsInteger();
       e.proximoCTe = q.FieldByName("NUMERO_INICIAL").AsInteger();
       e.serieCTeOS = q.FieldByName("CTEOS_SERIE").AsInteger();
