@@ -494,7 +494,7 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
   // and by name the documents authorised since, which the folders hold.
   {
     const std::optional<QDateTime> quando = DataDoPacote(fs::path(arq).filename().string());
-    std::string texto = "Esta prestes a restaurar os dados deste arquivo!";
+    std::string texto(kConfirmaRestauracao);
     if (quando) {
       texto += "\r" + app::Formata(kRestauracaoPerdeDados, {quando->date().toString("dd/MM/yyyy").toStdString(),
                                                             quando->time().toString("HH:mm").toStdString()});
@@ -507,7 +507,7 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
         for (const std::string& d : depois) texto += "\r" + d;
       }
     }
-    texto += "\rContinuar?";
+    texto += "\r" + std::string(kConfirmaContinuar);
     if (!ai_.Pergunta(texto, std::string(kTituloAtencao))) return false;
   }
 

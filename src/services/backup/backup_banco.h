@@ -42,9 +42,11 @@ inline constexpr std::string_view kFechaJanelasRestauracao =
     "precisa estar fechado.\rContinuar?";
 inline constexpr std::string_view kErroHistorico = "ERRO - Estrutura de disco inválida ou inacessível";
 inline constexpr std::string_view kTituloAtencao = "Atenção";
-inline constexpr std::string_view kConfirmaRestauracao = "Esta prestes a restaurar os dados deste arquivo! Continuar?";
-// The confirmation's lines before "Continuar?": the backup's moment, and what
-// the documents' folders hold that the restored database will not.
+// The confirmation: its first line, then the backup's moment and what the
+// documents' folders hold that the restored database will not, then
+// "Continuar?".
+inline constexpr std::string_view kConfirmaRestauracao = "Esta prestes a restaurar os dados deste arquivo!";
+inline constexpr std::string_view kConfirmaContinuar = "Continuar?";
 inline constexpr std::string_view kRestauracaoPerdeDados =
     "Backup de %s às %s: tudo o que foi gravado na base de dados depois disso será perdido.";
 inline constexpr std::string_view kRestauracaoLevaDocumentos =
