@@ -503,8 +503,12 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
       for (const TDocumentoEnviado& d : enviados)
         if (d.autorizado && d.gravado.isValid() && d.gravado >= *quando) depois.push_back(DescreveDocumento(d));
       if (!depois.empty()) {
+        // A box the screen can hold: the first ones by name, the rest counted.
+        constexpr size_t kNomeados = 20;
         texto += "\r" + std::string(kRestauracaoLevaDocumentos);
-        for (const std::string& d : depois) texto += "\r" + d;
+        for (size_t i = 0; i < depois.size() && i < kNomeados; ++i) texto += "\r" + depois[i];
+        if (depois.size() > kNomeados)
+          texto += "\r" + app::Formata(kRestauracaoOutrosDocumentos, {std::to_string(depois.size() - kNomeados)});
       }
     }
     texto += "\r" + std::string(kConfirmaContinuar);

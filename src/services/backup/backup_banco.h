@@ -52,6 +52,7 @@ inline constexpr std::string_view kRestauracaoPerdeDados =
 inline constexpr std::string_view kRestauracaoLevaDocumentos =
     "Os documentos abaixo foram autorizados depois deste backup e deixarão de constar na base de dados (os "
     "arquivos XML continuam nas pastas dos documentos):";
+inline constexpr std::string_view kRestauracaoOutrosDocumentos = "e mais %s documentos.";
 inline constexpr std::string_view kPacoteForaDoHistorico =
     "O pacote escolhido não está no histórico da base de dados. A lista foi lida de novo: escolha o pacote outra "
     "vez.";
