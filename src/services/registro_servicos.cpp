@@ -33,15 +33,17 @@ public:
 
   // The other windows of the work area close (each as its own close does)
   // before the engine takes the database; false when one stays open.
-  // `avisa`: from the menu, the user is told first why they close.
-  bool FechaOutras(bool avisa) {
+  // `avisa`: from the menu, the user is asked first, and may go back.
+  bool FechaOutras(bool avisa, bool restauracao) {
     QWidget* atalhos = menu_.Atalhos();
     bool avisado = !avisa;
     for (QMdiSubWindow* s : menu_.Area()->subWindowList()) {
       QWidget* w = s->widget();
       if (w == atalhos || qobject_cast<TfrmBackupBanco*>(w) || !s->isVisible()) continue;
       if (!avisado) {
-        ai_.Informa(std::string(kFechaJanelasBackup), std::string(kCaptionBackupBanco));
+        if (!ai_.Pergunta(std::string(restauracao ? kFechaJanelasRestauracao : kFechaJanelasBackup),
+                          std::string(kCaptionBackupBanco)))
+          return false;
         avisado = true;
       }
       if (!s->close()) return false;
@@ -49,7 +51,9 @@ public:
     return true;
   }
 
-  TConexaoBackup Conexao() { return {&data::DM->Conec(), [this] { return FechaOutras(true); }}; }
+  TConexaoBackup Conexao() {
+    return {&data::DM->Conec(), [this](bool restauracao) { return FechaOutras(true, restauracao); }};
+  }
 
   QWidget* NovaJanelaBackup() {
     return new TfrmBackupBanco(pasta_, Conexao(), ai_, banco_, 0);
@@ -59,7 +63,7 @@ public:
   void BackupSaida(QWidget* pai) {
     for (QMdiSubWindow* s : menu_.Area()->subWindowList())
       if (qobject_cast<TfrmBackupBanco*>(s->widget()) && !s->close()) return;
-    if (!FechaOutras(false)) return;
+    if (!FechaOutras(false, false)) return;
     class Dialogo : public QDialog {
     public:
       using QDialog::QDialog;

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "services/backup/backup_teste.h"
@@ -26,6 +27,8 @@
 #include "services/arquivos/frm_backup_xml.h"
 #include "services/receita/lista_threads.h"
 #include "services/registro_servicos.h"
+#include "registry/pessoas/frm_cad_cliente.h"
+#include "shell/dialogos/mensagens.h"
 #include "shell/menu/frm_menu.h"
 #include "shell/menu/menu.h"
 #include "shell/banco_shell.h"
@@ -45,6 +48,19 @@ void Foto(QWidget& w, const char* nome) {
 }
 
 class TelaBackup : public ProgramaTeste {};
+
+// A double click on a node of the tree, through the window as the system
+// delivers it (press, release, press, release), once the node is laid out.
+void DuploClique(QWidget& janela, QTreeWidget& arvore, QTreeWidgetItem* no) {
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QRect r = arvore.visualItemRect(no);
+        return r.isValid() && arvore.viewport()->rect().contains(r.center());
+      },
+      60000));
+  const QRect r = arvore.visualItemRect(no);
+  QTest::mouseDClick(janela.windowHandle(), Qt::LeftButton, {}, arvore.viewport()->mapTo(&janela, r.center()));
+}
 
 TEST_F(TelaBackup, BackupButtonRunsOnceAndTheTreeListsPackages) {
   BancoEmbutido();
@@ -128,16 +144,7 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   ai.registros.clear();
   ai.textos = {std::string("chefe"), std::string("chefe")};
   ai.respostas = {true, true};
-  // The page just shown lays its tree out.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        const QRect r = arvore->visualItemRect(pacote);
-        return r.isValid() && arvore->viewport()->rect().contains(r.center());
-      },
-      60000));
-  const QRect r = arvore->visualItemRect(pacote);
-  // Through the window, as the system delivers it: press, release, press (a double click), release.
-  QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, arvore->viewport()->mapTo(w.get(), r.center()));
+  DuploClique(*w, *arvore, pacote);
   const auto textos = ai.Textos();
   EXPECT_EQ(std::count(textos.begin(), textos.end(), std::string(services::kFimRestauracao)), 1)
       << testing::PrintToString(textos);
@@ -152,6 +159,51 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   EXPECT_FALSE(log->isVisibleTo(log->parentWidget()));
   w->findChild<QPushButton*>("btnLeiaMais")->click();
   EXPECT_TRUE(log->isVisibleTo(log->parentWidget()));
+}
+
+// Restores one after the other in one window, each double-clicked on the
+// package as the tree shows it after the one before: each restores, none
+// fails, and the confirmation names the backup's moment.
+TEST_F(TelaBackup, RestoresOneAfterTheOtherInOneWindow) {
+  BancoEmbutido();
+  fs::create_directories(backups_);
+  std::ofstream(programa_ / "zerivuzozav.ini", std::ios::app)
+      << "[ConfiguracaoBackup]\r\nLOCAL_BACKUP=" << backups_.string() << "\r\n";
+  app::ScriptedAskInform ai;
+  app::BancoShell banco(*db_);
+  services::TfrmBackupBanco w(programa_, {db_.get(), {}}, ai, banco);
+  w.resize(640, 480);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
+  auto* fazer = w.findChild<QPushButton*>("sSpeedButton1");
+  QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
+  ASSERT_TRUE(w.TextoStatus().contains("--> FIM DO BACKUP")) << w.TextoStatus().toStdString();
+  auto* paginas = w.findChild<QTabWidget*>("Paginas");
+  paginas->setCurrentIndex(1);
+  auto* arvore = w.findChild<QTreeWidget*>("Backups");
+  for (int vez = 1; vez <= 3; ++vez) {
+    SCOPED_TRACE(vez);
+    Sql("UPDATE OR INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP, CNPJ_EMP, TIPO_EMP) VALUES (80, 'DEPOIS', "
+        "'11222333000424', 1) MATCHING (COD_EMP)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arvore->topLevelItemCount() == 1 && arvore->topLevelItem(0)->childCount() == 1; },
+                                60000));
+    ai.registros.clear();
+    ai.textos = {std::string("chefe")};
+    ai.respostas = {true};
+    DuploClique(w, *arvore, arvore->topLevelItem(0)->child(0));
+    const auto textos = ai.Textos();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ai.registros.empty() && ai.registros.back().titulo == services::kTituloInformacao; },
+                                60000))
+        << testing::PrintToString(ai.Textos());
+    EXPECT_EQ(ai.Textos().back(), services::kFimRestauracao) << testing::PrintToString(ai.Textos());
+    bool confirmou = false;
+    for (const auto& r : ai.registros)
+      if (r.titulo == services::kTituloAtencao)
+        confirmou = r.texto.find("Backup de " + QDate::currentDate().toString("dd/MM/yyyy").toStdString()) !=
+                    std::string::npos;
+    EXPECT_TRUE(confirmou) << testing::PrintToString(ai.Textos());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA WHERE COD_EMP = 80"), "0");
+  }
 }
 
 TEST_F(TelaBackup, UnattendedRunBacksUpByItselfAndEnds) {
@@ -411,6 +463,104 @@ TEST_F(MenuServicos, XmlArchiveOfTheProgramFolderFromAnotherFolder) {
   }
   // Nothing of it went to the folder the program was started from.
   EXPECT_TRUE(fs::is_empty(outra.path));
+}
+
+// "Fazer Backup" from the menu while a customer is being typed in another
+// tab: the notice asks, "Não" goes back to the customer as it was; "Sim"
+// closes the tab as its own close does (it asks about the edit, and "Não"
+// keeps it); once the customer is saved the backup runs.
+TEST_F(MenuServicos, BackupNoticeLetsTheClerkGoBackToAnEditInAnotherTab) {
+  const fs::path backups = fs::path(pasta_) / "backups";
+  fs::create_directories(backups);
+  std::ofstream(fs::path(pasta_) / "zerivuzozav.ini", std::ios::binary)
+      << "[ConfiguracaoLocal]\r\nSERVIDOR=\r\nCaminhoBanco=" << params_.database
+      << "\r\n[ConfiguracaoBackup]\r\nLOCAL_BACKUP=" << backups.string() << "\r\n";
+  {
+    platform::db::TQuery u(dm_->TRPrinc(),
+                           "INSERT INTO USUARIO (COD_USU, NOME_USU, SENHA_USU, COD_GRUPO) VALUES (1, 'ADMIN', :S, 1)");
+    u.ParamByName("S") = data::HashSenha("chefe");
+    u.ExecSQL();
+  }
+  data::iCodUsu = 1;
+  auto* cliente = new registry::TfrmCadCliente(*dm_, ai_);
+  menu_->Area()->AddChild(cliente);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(cliente, 60000));
+  auto* novo = cliente->findChild<QToolButton*>("novo");
+  QTest::mouseClick(novo, Qt::LeftButton, {}, novo->rect().center());
+  auto* razao = cliente->findChild<QLineEdit*>("edtRAZAO");
+  ASSERT_NE(razao, nullptr);
+  QTest::mouseClick(razao, Qt::LeftButton, {}, razao->rect().center());
+  QTest::keyClicks(razao, QStringLiteral("CLIENTE EM EDICAO"));
+
+  menu_->Executa(app::EntradaMenu::BackupBanco);
+  TfrmBackupBanco* backup = nullptr;
+  for (QMdiSubWindow* s : menu_->Area()->subWindowList())
+    if (auto* b = qobject_cast<TfrmBackupBanco*>(s->widget())) backup = b;
+  ASSERT_NE(backup, nullptr);
+  auto* fazer = backup->findChild<QPushButton*>("sSpeedButton1");
+  auto pacotes = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(backups)) n += e.path().extension() == ".vorq";
+    return n;
+  };
+  auto perguntado = [&](std::string_view texto) {
+    int n = 0;
+    for (const auto& r : ai_.registros) n += r.texto == texto;
+    return n;
+  };
+  const std::string emEdicao(app::Catalogo(app::Mensagem::RegistroEmEdicao).texto);
+  const auto abertaComOTexto = [&] {
+    bool aberta = false;
+    for (QMdiSubWindow* s : menu_->Area()->subWindowList()) aberta |= s->widget() == cliente && s->isVisible();
+    return aberta && razao->text() == QStringLiteral("CLIENTE EM EDICAO");
+  };
+
+  // "Não" to the notice: back to the customer, nothing asked of it.
+  ai_.respostas = {false};
+  QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
+  EXPECT_EQ(perguntado(kFechaJanelasBackup), 1) << testing::PrintToString(ai_.Textos());
+  EXPECT_NE(std::string(kFechaJanelasBackup).find("desta estação"), std::string::npos);
+  EXPECT_EQ(perguntado(emEdicao), 0) << testing::PrintToString(ai_.Textos());
+  EXPECT_TRUE(abertaComOTexto());
+  EXPECT_EQ(pacotes(), 0);
+  ASSERT_TRUE(fazer->isEnabled());
+
+  // "Sim", then "Não" to dropping the edit: the tab stays, nothing is backed up.
+  ai_.respostas = {true, false};
+  QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
+  EXPECT_EQ(perguntado(emEdicao), 1) << testing::PrintToString(ai_.Textos());
+  EXPECT_TRUE(abertaComOTexto());
+  EXPECT_EQ(pacotes(), 0);
+
+  // The clerk saves the customer, then backs up.
+  menu_->Area()->Activate(cliente);
+  auto* gravar = cliente->findChild<QToolButton*>("gravar");
+  QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+  platform::db::TQuery q(dm_->TRAux(), "SELECT COUNT(*) FROM CLIENTE WHERE NOME_CLI = 'CLIENTE EM EDICAO'");
+  q.Open();
+  EXPECT_EQ(q.Field(0).AsInteger(), 1) << testing::PrintToString(ai_.Textos());
+  q.Close();
+  ai_.respostas = {true};
+  QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
+  EXPECT_EQ(pacotes(), 1) << testing::PrintToString(ai_.Textos());
+
+  // A restore asks in its own words, and "Não" leaves the tab open.
+  auto* outro = new registry::TfrmCadCliente(*dm_, ai_);
+  menu_->Area()->AddChild(outro);
+  menu_->Area()->Activate(backup);
+  backup->findChild<QTabWidget*>("Paginas")->setCurrentIndex(1);
+  auto* arvore = backup->findChild<QTreeWidget*>("Backups");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return arvore->topLevelItemCount() == 1; }, 60000));
+  ai_.registros.clear();
+  ai_.textos = {std::string("chefe")};
+  ai_.respostas = {true, false};  // the confirmation, then the windows' notice
+  backup->RestauraNo(arvore->topLevelItem(0)->child(0)->text(0));
+  EXPECT_EQ(perguntado(kFechaJanelasRestauracao), 1) << testing::PrintToString(ai_.Textos());
+  EXPECT_NE(std::string(kFechaJanelasRestauracao).find("restauração"), std::string::npos);
+  EXPECT_EQ(perguntado(kFimRestauracao), 0) << testing::PrintToString(ai_.Textos());
+  bool aberto = false;
+  for (QMdiSubWindow* s : menu_->Area()->subWindowList()) aberto |= s->widget() == outro && s->isVisible();
+  EXPECT_TRUE(aberto);
 }
 
 TEST_F(MenuServicos, ExitStopsAndAwaitsTheLookupThreads) {

@@ -31,8 +31,37 @@ std::string EnvOr(const char* name, const std::string& def) {
 std::string UpperTrim(std::string_view s) { return platform::util::UpperCase(platform::util::Trim(s)); }
 
 std::atomic<int> gDatabaseCounter{0};
+// Connections the server dropped, counted over the process: each transaction
+// checks its own connection once after every new loss.
+std::atomic<int> gLosses{0};
+
+// One cheap round trip to the server: false when the connection is dead.
+bool Alive(const QSqlDatabase& db) {
+  QSqlDriver* driver = db.driver();
+  const QVariant h = driver ? driver->handle() : QVariant();
+  if (!db.isOpen() || h.metaType() != QMetaType::fromType<isc_db_handle>()) return true;
+  isc_db_handle dbh = *static_cast<const isc_db_handle*>(h.constData());
+  if (!dbh) return false;
+  ISC_STATUS_ARRAY status{};
+  const char items[] = {isc_info_ods_version, isc_info_end};
+  char buf[32]{};
+  return isc_database_info(status, &dbh, sizeof items, items, sizeof buf, buf) == 0;
+}
+
+std::string Lost(const std::string& address) { return std::string(kConexaoPerdida) + "\n" + address; }
 
 }  // namespace
+
+bool IsNetworkFailure(std::string_view t) {
+  static constexpr std::string_view kMarks[] = {
+      "Error reading data from the connection", "Error writing data to the connection", "connection shutdown",
+      "Connection lost to database",            "Unable to complete network request",   "connection rejected by remote",
+      "Failed to establish a connection",       "Connection shutdown",                  "connection lost",
+  };
+  for (std::string_view m : kMarks)
+    if (t.find(m) != std::string_view::npos) return true;
+  return false;
+}
 
 bool EDatabaseError::IsUniqueViolation() const {
   std::string m = what();
@@ -51,9 +80,13 @@ void RaiseSqlError(const QSqlError& error, const std::string& context) {
   std::string driver = error.driverText().trimmed().toStdString();
   if (text.empty()) text = driver;
   else if (!driver.empty() && text.find(driver) == std::string::npos) text = driver + "\n" + text;
-  if (!context.empty()) text += "\n" + context;
   bool ok = false;
   int code = error.nativeErrorCode().toInt(&ok);
+  if (IsNetworkFailure(text)) {
+    ++gLosses;
+    throw EConnectionLost(std::string(kConexaoPerdida), ok ? code : 0);
+  }
+  if (!context.empty()) text += "\n" + context;
   throw EDatabaseError(text, ok ? code : 0);
 }
 
@@ -177,7 +210,10 @@ QSqlDatabase TDatabase::OpenConnection(const std::string& connectionName) {
     if (text.empty()) text = e.driverText().trimmed().toStdString();
     bool ok = false;
     int code = e.nativeErrorCode().toInt(&ok);
+    d = QSqlDatabase();
+    QSqlDatabase::removeDatabase(cn);
     // The address only: the user name and password stay out of every message.
+    if (IsNetworkFailure(text)) throw EConnectionError(std::string(kServidorInacessivel) + "\n" + Address(), ok ? code : 0);
     throw EConnectionError(text + "\n" + Address(), ok ? code : 0);
   }
   return d;
@@ -206,13 +242,41 @@ TTransaction& TDatabase::Transaction(std::string_view name) {
 // --- TTransaction ---------------------------------------------------------------
 
 TTransaction::TTransaction(TDatabase& db, std::string name, std::string connectionName)
-    : db_(db), name_(std::move(name)), connectionName_(std::move(connectionName)) {}
+    : db_(db), name_(std::move(name)), connectionName_(std::move(connectionName)), losses_(gLosses.load()) {}
 
 TTransaction::~TTransaction() {
   for (TDataSet* ds : datasets_) ds->TransactionGone();
 }
 
-QSqlDatabase TTransaction::Connection() { return db_.OpenConnection(connectionName_); }
+QSqlDatabase TTransaction::Connection() {
+  // Work begun on a connection that died cannot go on on a new one.
+  if (Revalidate()) throw EConnectionLost(Lost(db_.Address()));
+  const bool wasOpen = Connected();
+  QSqlDatabase d = db_.OpenConnection(connectionName_);
+  if (!wasOpen) losses_ = gLosses.load();
+  return d;
+}
+
+bool TTransaction::Revalidate() {
+  const int now = gLosses.load();
+  if (losses_ == now) return false;
+  losses_ = now;
+  if (!Connected() || Alive(QSqlDatabase::database(Q(connectionName_), false))) return false;
+  const bool wasActive = active_;
+  Drop();
+  return wasActive;
+}
+
+void TTransaction::Drop() {
+  // The datasets keep the rows they read and what is being typed into them;
+  // only the dead connection goes, and the next use opens a new one.
+  active_ = false;
+  {
+    QSqlDatabase d = QSqlDatabase::database(Q(connectionName_), false);
+    d.close();
+  }
+  QSqlDatabase::removeDatabase(Q(connectionName_));
+}
 
 bool TTransaction::Connected() const {
   QString cn = Q(connectionName_);
@@ -231,9 +295,23 @@ void TTransaction::Close() {
 }
 
 void TTransaction::StartTransaction() {
+  Revalidate();
   if (active_) throw EDatabaseError("A transação " + name_ + " já está ativa.");
-  QSqlDatabase d = Connection();
-  if (!d.transaction()) RaiseSqlError(d.lastError(), db_.Address());
+  // Nothing has run yet: a connection found dead here is opened again once.
+  for (int attempt = 0;; ++attempt) {
+    QSqlError error;
+    {
+      QSqlDatabase d = Connection();
+      if (d.transaction()) break;
+      error = d.lastError();
+    }
+    try {
+      RaiseSqlError(error, db_.Address());
+    } catch (const EConnectionLost&) {
+      if (attempt > 0) throw;
+      Revalidate();
+    }
+  }
   active_ = true;
 }
 
@@ -243,6 +321,7 @@ void TTransaction::BeforeEnd() {
 }
 
 void TTransaction::Commit() {
+  if (Revalidate()) throw EConnectionLost(Lost(db_.Address()));
   if (!active_) return;
   BeforeEnd();
   QSqlDatabase d = Connection();
@@ -256,11 +335,18 @@ void TTransaction::Commit() {
 }
 
 void TTransaction::Rollback() {
+  Revalidate();
   if (!active_) return;
   BeforeEnd();
   QSqlDatabase d = Connection();
   active_ = false;
-  if (!d.rollback()) RaiseSqlError(d.lastError());
+  if (d.rollback()) return;
+  try {
+    RaiseSqlError(d.lastError());
+  } catch (const EConnectionLost&) {
+    // The server that dropped the connection dropped its work with it.
+    Revalidate();
+  }
 }
 
 void TTransaction::Run(const std::function<void()>& work) {

@@ -56,7 +56,9 @@ public:
   // otherwise starts it, commits after `work` and rolls back when it throws.
   void Run(const std::function<void()>& work);
 
-  // The Qt connection of this transaction, opened on first use.
+  // The Qt connection of this transaction, opened on first use, and opened
+  // again after the server was lost. Raises EConnectionLost when this
+  // transaction was active on the connection that was lost: its work is gone.
   QSqlDatabase Connection();
   bool Connected() const;
   void Close();
@@ -79,11 +81,16 @@ private:
   friend class TDatabase;
   TTransaction(TDatabase& db, std::string name, std::string connectionName);
   void BeforeEnd();
+  // After a lost connection anywhere in the process: drops this one when it
+  // is dead too; true when an active transaction died with it.
+  bool Revalidate();
+  void Drop();
 
   TDatabase& db_;
   std::string name_;
   std::string connectionName_;
   bool active_ = false;
+  int losses_ = 0;  // the process's lost connections this one has been checked against
   std::vector<TDataSet*> datasets_;
 };
 
@@ -117,8 +124,21 @@ private:
 };
 
 // Raises EDatabaseError from a Qt SQL error; `context` (an address, a
-// statement name) is added on its own line when not empty.
+// statement name) is added on its own line when not empty. A connection that
+// the server dropped raises EConnectionLost with kConexaoPerdida instead,
+// and every transaction checks its own connection at its next use.
 [[noreturn]] void RaiseSqlError(const class QSqlError& error, const std::string& context = {});
+
+// Whether the engine's error says that the server cannot be reached or
+// dropped the connection (restarted, network down).
+bool IsNetworkFailure(std::string_view engineText);
+
+inline constexpr std::string_view kConexaoPerdida =
+    "A conexão com o servidor da base de dados foi perdida (o servidor foi reiniciado ou a rede caiu). "
+    "A operação não foi concluída e nada dela foi gravado; o que foi digitado continua na janela. "
+    "Repita a operação: a conexão é aberta outra vez.";
+inline constexpr std::string_view kServidorInacessivel =
+    "O servidor da base de dados não responde. Verifique se ele está ligado e se a rede funciona, e tente de novo.";
 
 // Runs one statement without parameters in a transaction of its own and
 // commits it. The engine checks much of its DDL against the stored rows only at

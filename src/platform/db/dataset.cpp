@@ -96,7 +96,14 @@ void TDataSet::Open() {
   if (Active()) Close();
   if (!tr_) throw EDatabaseError("Dataset sem transação.");
   TParsedSql parsed = ParseParams(sql_);
-  auto q = Exec(parsed.sql, ParamValues(parsed.names));
+  std::unique_ptr<QSqlQuery> q;
+  try {
+    q = Exec(parsed.sql, ParamValues(parsed.names));
+  } catch (const EConnectionLost&) {
+    // A read of its own that found the connection dead: once more, on a new one.
+    if (tr_->InTransaction()) throw;
+    q = Exec(parsed.sql, ParamValues(parsed.names));
+  }
   Notify(TDataSetChange::Reset, true);
   QSqlRecord rec = q->record();
   fields_.clear();
@@ -169,7 +176,18 @@ int TDataSet::FetchMore(int count) {
   const QSqlRecord rec = q.record();
   while (static_cast<int>(fresh.size()) < count) {
     if (!q.next()) {
-      if (q.lastError().isValid()) RaiseSqlError(q.lastError(), sql_.substr(0, 200));
+      if (q.lastError().isValid()) {
+        try {
+          RaiseSqlError(q.lastError(), sql_.substr(0, 200));
+        } catch (const EConnectionLost&) {
+          // A cursor of a dead connection gives nothing more: the rows read
+          // stay, and a grid does not ask it again at every layout.
+          cursor_->atEnd = true;
+          cursor_->q.reset();
+          if (tr_) tr_->Detach(this);
+          throw;
+        }
+      }
       cursor_->atEnd = true;
       break;
     }

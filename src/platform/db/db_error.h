@@ -39,6 +39,14 @@ public:
   using EDatabaseError::EDatabaseError;
 };
 
+// The connection to the server was lost (the server restarted, the network
+// dropped): the work of the transaction in course is gone, and the next use
+// of the transaction connects again.
+class EConnectionLost : public EConnectionError {
+public:
+  using EConnectionError::EConnectionError;
+};
+
 // A value does not fit its column; raised before anything is sent.
 class EFieldSizeError : public EDatabaseError {
 public:

@@ -207,6 +207,21 @@ void TQuery::Open() { Run(IsCursorStatement(sql_)); }
 void TQuery::ExecSQL() { Run(false); }
 
 void TQuery::Run(bool cursor) {
+  // A statement of its own (outside the caller's transaction) that found its
+  // connection dead before its commit changed nothing: it runs once more on
+  // a new connection. Inside the caller's transaction the work is gone, and
+  // the caller is told.
+  const bool own = !tr_.InTransaction();
+  bool committing = false;
+  try {
+    RunOnce(cursor, committing);
+  } catch (const EConnectionLost&) {
+    if (!own || committing) throw;
+    RunOnce(cursor, committing);
+  }
+}
+
+void TQuery::RunOnce(bool cursor, bool& committing) {
   Close();
   TParsedSql parsed = ParseParams(sql_);
   auto prepareAndExec = [&]() {
@@ -232,7 +247,9 @@ void TQuery::Run(bool cursor) {
   }
   // A statement (RETURNING included) is committed with its work: its row is
   // read before the transaction ends.
-  tr_.Run([&] {
+  const bool own = !tr_.InTransaction();
+  if (own) tr_.StartTransaction();
+  try {
     prepareAndExec();
     if (impl_->record.count() > 0 && impl_->q->next()) {
       impl_->row.clear();
@@ -241,7 +258,16 @@ void TQuery::Run(bool cursor) {
     }
     impl_->q->finish();
     impl_->q.reset();
-  });
+  } catch (...) {
+    if (own) {
+      try { tr_.Rollback(); } catch (...) {}
+    }
+    throw;
+  }
+  if (own) {
+    committing = true;
+    tr_.Commit();
+  }
   active_ = true;
 }
 

@@ -132,6 +132,7 @@ public:
 
 private:
   void Run(bool select);
+  void RunOnce(bool cursor, bool& committing);
   int IndexOf(std::string_view name) const;
 
   TTransaction& tr_;

@@ -18,6 +18,8 @@
 #include "platform/util/text.h"
 #include "platform/zip/zip.h"
 #include "services/backup/backup_segundo_plano.h"
+#include "services/backup/documentos_enviados.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace services {
 
@@ -169,8 +171,8 @@ void TBackupBancoLogic::Estagio(const std::string& linhaServico) {
   tela_.Progresso(++progresso_, TotalEstagios());
 }
 
-bool TBackupBancoLogic::TomaConexao() {
-  if (conexao_.fechaOutrasJanelas && !conexao_.fechaOutrasJanelas()) return false;
+bool TBackupBancoLogic::TomaConexao(bool restauracao) {
+  if (conexao_.fechaOutrasJanelas && !conexao_.fechaOutrasJanelas(restauracao)) return false;
   if (platform::db::TDatabase* db = conexao_.banco) {
     // What the screens left open is committed, not rolled back by the close.
     for (const char* nome : {"TRAux", "TRPrinc", "TRPrinc2", "DEFAULT"}) {
@@ -224,7 +226,7 @@ bool TBackupBancoLogic::FazerBackup(const QDateTime& agora) {
     ai_.Inform(std::string(kBackupNaoExecutado), std::string(kCaptionBackupBanco), data::TDialogKind::Erro, e.what());
     return false;
   }
-  if (!TomaConexao()) return false;
+  if (!TomaConexao(false)) return false;
   ocupado_ = emAndamento = true;
   feito_ = true;  // once per window, also after a failure
   struct Libera {
@@ -415,6 +417,40 @@ bool TBackupBancoLogic::ConfereDireito() {
   }
 }
 
+std::vector<std::string> TBackupBancoLogic::OutrasEstacoes(const platform::db::TConnectionParams& servico) {
+  // This workstation's own connection is closed by now: every attachment but
+  // the one asking belongs to someone else (the engine's own are system ones).
+  std::vector<std::string> r;
+  platform::db::TDatabase db(servico);
+  platform::db::TTransaction& tr = db.DefaultTransaction();
+  TQuery q(tr,
+           "SELECT MON$USER, MON$REMOTE_HOST, MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS FROM MON$ATTACHMENTS "
+           "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0 "
+           "ORDER BY MON$ATTACHMENT_ID");
+  q.Open();
+  for (; !q.Eof(); q.Next()) {
+    const std::string usuario = platform::util::Trim(q.Field(0).AsString());
+    const std::string maquina = platform::util::Trim(q.Field(1).AsString());
+    const std::string endereco = platform::util::Trim(q.Field(2).AsString());
+    const std::string programa = platform::util::Trim(q.Field(3).AsString());
+    std::string l = usuario.empty() ? std::string("(usuário desconhecido)") : usuario;
+    l += " em " + (maquina.empty() ? std::string("máquina sem nome") : maquina);
+    if (!endereco.empty()) l += " (" + endereco + ")";
+    l += ", programa " + (programa.empty() ? std::string("desconhecido") : programa);
+    r.push_back(l);
+  }
+  q.Close();
+  db.Close();
+  return r;
+}
+
+void TBackupBancoLogic::AvisaOutrasEstacoes(const std::vector<std::string>& estacoes) {
+  std::string texto(kOutrasEstacoes);
+  for (const std::string& e : estacoes) texto += "\r" + e;
+  texto += "\r" + std::string(kOutrasEstacoesFaca);
+  ai_.Inform(texto, std::string(kCaptionBackupBanco), data::TDialogKind::Erro);
+}
+
 bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
   if (textoNo.find("Dia") != std::string::npos || ocupado_) return false;
   if (emAndamento) {
@@ -424,36 +460,78 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
   std::string arq;
   try {
     const size_t sep = textoNo.find(" - ");
-    const std::string cod = platform::util::Trim(textoNo.substr(0, sep));
-    if (sep == std::string::npos || !SoDigitos(cod) || !conexao_.banco) throw std::runtime_error(textoNo);
+    const std::string cod = sep == std::string::npos ? std::string() : platform::util::Trim(textoNo.substr(0, sep));
+    if (!SoDigitos(cod) || !conexao_.banco) throw std::runtime_error(textoNo);
     platform::db::TTransaction& aux = conexao_.banco->Transaction("TRAux");
     aux.Run([&] {
       TQuery q(aux, "SELECT ARQ FROM TEMP_BACKUPS WHERE COD = :COD");
       q.ParamByName("COD") = std::stoi(cod);
       q.Open();
-      if (q.Eof()) throw std::runtime_error(textoNo);
-      arq = q.FieldByName("ARQ").AsString();
+      if (!q.Eof()) arq = q.FieldByName("ARQ").AsString();
     });
+    if (arq.empty()) {
+      // The database no longer holds the history this node was listed from.
+      Historico();
+      throw std::runtime_error(std::string(kPacoteForaDoHistorico) + "\n" + textoNo);
+    }
   } catch (const std::exception& e) {
     ai_.Inform(std::string(kErroRestauracao), std::string(kCaptionBackupBanco), data::TDialogKind::Erro, e.what());
     return false;
   }
   // Overwriting the database is for the administrators.
   if (!ConfereDireito()) return false;
-  if (!ai_.Pergunta(std::string(kConfirmaRestauracao), std::string(kTituloAtencao))) return false;
 
   platform::db::TConnectionParams servico;
+  std::vector<TDocumentoEnviado> enviados;
   try {
     servico = Servico();
+    enviados = DocumentosNasPastas(LeNumeracao(*conexao_.banco, pasta_));
   } catch (const std::exception& e) {
     ai_.Inform(std::string(kErroRestauracao), std::string(kCaptionBackupBanco), data::TDialogKind::Erro, e.what());
     return false;
   }
-  if (!TomaConexao()) return false;
+  // What the clerk is about to give up: everything saved since the backup,
+  // and by name the documents authorised since, which the folders hold.
+  {
+    const std::optional<QDateTime> quando = DataDoPacote(fs::path(arq).filename().string());
+    std::string texto(kConfirmaRestauracao);
+    if (quando) {
+      texto += "\r" + app::Formata(kRestauracaoPerdeDados, {quando->date().toString("dd/MM/yyyy").toStdString(),
+                                                            quando->time().toString("HH:mm").toStdString()});
+      std::vector<std::string> depois;
+      // The package's name keeps the minute: a document of that minute counts as after it.
+      for (const TDocumentoEnviado& d : enviados)
+        if (d.autorizado && d.gravado.isValid() && d.gravado >= *quando) depois.push_back(DescreveDocumento(d));
+      if (!depois.empty()) {
+        // A box the screen can hold: the first ones by name, the rest counted.
+        constexpr size_t kNomeados = 20;
+        texto += "\r" + std::string(kRestauracaoLevaDocumentos);
+        for (size_t i = 0; i < depois.size() && i < kNomeados; ++i) texto += "\r" + depois[i];
+        if (depois.size() > kNomeados)
+          texto += "\r" + app::Formata(kRestauracaoOutrosDocumentos, {std::to_string(depois.size() - kNomeados)});
+      }
+    }
+    texto += "\r" + std::string(kConfirmaContinuar);
+    if (!ai_.Pergunta(texto, std::string(kTituloAtencao))) return false;
+  }
+
+  if (!TomaConexao(true)) return false;
   ocupado_ = emAndamento = true;
   fs::path trabalho;
   std::string falha;
+  std::vector<std::string> estacoes;
   std::error_code ec;
+  try {
+    estacoes = OutrasEstacoes(servico);
+  } catch (const std::exception&) {
+    // Not told: the restore below says what stops it.
+  }
+  if (!estacoes.empty()) {
+    ocupado_ = emAndamento = false;
+    DevolveConexao();
+    AvisaOutrasEstacoes(estacoes);
+    return false;
+  }
   try {
     tela_.MostraRestauracao(true);
     tela_.LinhaRestauracao({});
@@ -477,25 +555,30 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
     RodaEmSegundoPlano(
         [&](const TEnviaLinha& envia) {
           // A package that does not restore must not cost the live database:
-          // it is restored beside it first, and over it only once that worked.
+          // it is restored beside it first, and over it only once that
+          // worked. The copy beside it goes whatever happens.
           platform::db::TConnectionParams prova = servico;
           prova.database = servico.database + ".restauracao";
+          struct Remove {
+            const platform::db::TConnectionParams& p;
+            ~Remove() {
+              std::error_code e;
+              try {
+                platform::db::DropDatabase(p);
+              } catch (const std::exception&) {
+                if (p.server.empty()) fs::remove(p.database, e);
+              }
+            }
+          };
           platform::db::TRestoreOptions o;
           o.replace = true;
           o.verbose = true;
-          try {
+          {
+            Remove remove{prova};
             platform::db::RestoreDatabase(bck, prova, [&](const std::string& l) { envia(l); return true; }, o);
-          } catch (...) {
-            try {
-              platform::db::DropDatabase(prova);
-            } catch (const std::exception&) {
-              if (prova.server.empty()) fs::remove(prova.database, ec);
-            }
-            throw;
           }
           o.verbose = false;
           platform::db::RestoreDatabase(bck, servico, {}, o);
-          platform::db::DropDatabase(prova);
         },
         [&](const std::string& l) {
           // The clerk reads the stages in Portuguese; the engine's lines stay in the log.
@@ -514,15 +597,44 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
     falha = e.what();
   }
   if (!trabalho.empty()) fs::remove_all(trabalho, ec);
+  if (!falha.empty()) {
+    // Someone attached meanwhile: said as before it started.
+    try {
+      estacoes = OutrasEstacoes(servico);
+    } catch (const std::exception&) {
+    }
+  }
   ocupado_ = emAndamento = false;
   DevolveConexao();
   tela_.MostraRestauracao(false);
   if (!falha.empty()) {
     tela_.LinhaRestauracao(falha);
-    ai_.Inform(std::string(kErroRestauracao), std::string(kCaptionBackupBanco), data::TDialogKind::Erro, falha);
+    if (!estacoes.empty())
+      AvisaOutrasEstacoes(estacoes);
+    else if (falha.find("in use") != std::string::npos)
+      // Attached where the monitoring tables did not show it (another user's).
+      ai_.Inform(std::string(kOutrasEstacoes) + "\r" + std::string(kOutrasEstacoesFaca),
+                 std::string(kCaptionBackupBanco), data::TDialogKind::Erro, falha);
+    else
+      ai_.Inform(std::string(kErroRestauracao), std::string(kCaptionBackupBanco), data::TDialogKind::Erro, falha);
     return false;
   }
-  ai_.Informa(std::string(kFimRestauracao), std::string(kTituloInformacao));
+  // The restored database has the numbers of the backup: none goes back to a
+  // number the folders show was sent. And its history is the backup's: it is
+  // made again from the folder, so the tree's nodes name its rows again.
+  std::string fim(kFimRestauracao);
+  try {
+    const std::vector<std::string> ajustes = ElevaNumeracao(*conexao_.banco, enviados);
+    if (!ajustes.empty()) {
+      fim += "\r" + std::string(kNumeracaoAjustada);
+      for (const std::string& a : ajustes) fim += "\r" + a;
+    }
+  } catch (const std::exception& e) {
+    ai_.Inform(std::string(kNumeracaoNaoConferida), std::string(kCaptionBackupBanco), data::TDialogKind::Erro,
+               e.what());
+  }
+  Historico();
+  ai_.Informa(fim, std::string(kTituloInformacao));
   return true;
 }
 

@@ -29,11 +29,42 @@ inline constexpr std::string_view kPastaInexistente = "Pasta selecionada inexist
 inline constexpr std::string_view kBackupNaoExecutado = "Backup não executado!";
 inline constexpr std::string_view kBackupConcluido = "Backup Concluído";
 inline constexpr std::string_view kBackupFinalizado = "Backup Finalizado!";
+// Before the engine takes the database: the windows of this workstation
+// close, each as its own close would (asking about an edit in course); "Não"
+// goes back to them untouched.
 inline constexpr std::string_view kFechaJanelasBackup =
-    "As outras janelas serão fechadas: o backup precisa da base de dados só para ele.";
+    "As outras janelas desta estação serão fechadas (uma janela com um registro em edição pergunta antes o "
+    "que fazer com ele): o backup precisa da base de dados só para ele. As outras estações continuam "
+    "trabalhando.\rContinuar?";
+inline constexpr std::string_view kFechaJanelasRestauracao =
+    "As outras janelas desta estação serão fechadas (uma janela com um registro em edição pergunta antes o "
+    "que fazer com ele): a restauração precisa da base de dados só para ela. Nas outras estações o programa "
+    "precisa estar fechado.\rContinuar?";
 inline constexpr std::string_view kErroHistorico = "ERRO - Estrutura de disco inválida ou inacessível";
 inline constexpr std::string_view kTituloAtencao = "Atenção";
-inline constexpr std::string_view kConfirmaRestauracao = "Esta prestes a restaurar os dados deste arquivo! Continuar?";
+// The confirmation: its first line, then the backup's moment and what the
+// documents' folders hold that the restored database will not, then
+// "Continuar?".
+inline constexpr std::string_view kConfirmaRestauracao = "Esta prestes a restaurar os dados deste arquivo!";
+inline constexpr std::string_view kConfirmaContinuar = "Continuar?";
+inline constexpr std::string_view kRestauracaoPerdeDados =
+    "Backup de %s às %s: tudo o que foi gravado na base de dados depois disso será perdido.";
+inline constexpr std::string_view kRestauracaoLevaDocumentos =
+    "Os documentos abaixo foram autorizados depois deste backup e deixarão de constar na base de dados (os "
+    "arquivos XML continuam nas pastas dos documentos):";
+inline constexpr std::string_view kRestauracaoOutrosDocumentos = "e mais %s documentos.";
+inline constexpr std::string_view kPacoteForaDoHistorico =
+    "O pacote escolhido não está no histórico da base de dados. A lista foi lida de novo: escolha o pacote outra "
+    "vez.";
+inline constexpr std::string_view kOutrasEstacoes =
+    "A restauração não foi feita: a base de dados está aberta em outras estações:";
+inline constexpr std::string_view kOutrasEstacoesFaca =
+    "Feche o programa nessas estações (ou desligue as que não respondem) e restaure de novo.";
+inline constexpr std::string_view kNumeracaoAjustada =
+    "A numeração foi levada além dos documentos já enviados:";
+inline constexpr std::string_view kNumeracaoNaoConferida =
+    "A base de dados foi restaurada, mas a numeração não pôde ser conferida com os documentos já enviados. "
+    "Confira os próximos números nos parâmetros da empresa antes de emitir.";
 inline constexpr std::string_view kErroRestauracao = "Erro na restauração";
 inline constexpr std::string_view kTituloInformacao = "Informação";
 inline constexpr std::string_view kFimRestauracao = "Fim da restauração!";
@@ -83,8 +114,9 @@ public:
 // The connection of the data module that the services take over.
 struct TConexaoBackup {
   platform::db::TDatabase* banco = nullptr;
-  // Closes the other windows before the connection goes (false: one refused).
-  std::function<bool()> fechaOutrasJanelas;
+  // Closes the other windows before the connection goes, for a restore or a
+  // backup (false: the clerk went back, or one window stayed open).
+  std::function<bool(bool restauracao)> fechaOutrasJanelas;
 };
 
 class TBackupBancoLogic {
@@ -127,7 +159,11 @@ public:
 private:
   platform::db::TConnectionParams Servico() const;
   bool ConfereDireito();
-  bool TomaConexao();
+  bool TomaConexao(bool restauracao);
+  // "user em host (address), programa …" of every other attachment to the
+  // database the services reach.
+  std::vector<std::string> OutrasEstacoes(const platform::db::TConnectionParams& servico);
+  void AvisaOutrasEstacoes(const std::vector<std::string>& estacoes);
   void DevolveConexao();
   void Linha(const std::string& l);
   void Estagio(const std::string& linhaServico);

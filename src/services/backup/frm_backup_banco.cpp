@@ -225,6 +225,10 @@ void TfrmBackupBanco::RestauraNo(const QString& texto) {
   backups_->setEnabled(false);
   logic_->Restaurar(texto.toStdString());
   backups_->setEnabled(true);
+  // The database now holds the backup's history: the tree is listed again
+  // from it, so each node names its package in this database (after the
+  // double click that asked for it has returned: its node goes too).
+  QMetaObject::invokeMethod(this, [this] { Lista(); }, Qt::QueuedConnection);
 }
 
 QStringList TfrmBackupBanco::TextoArvore() const {

@@ -42,3 +42,69 @@ TEST(FirebirdServerTest, ConnectsCreatesBacksUpAndRefusesAWrongPassword) {
     EXPECT_EQ(m.find(server.Password()), std::string::npos) << m;
   }
 }
+
+// The server restarted under open connections: a read of its own connects
+// again by itself; work begun in a transaction on the dead connection is
+// refused in Portuguese and the transaction starts afresh on a new one; a
+// server that is down is told in Portuguese as well.
+TEST(FirebirdServerTest, ARestartedServerIsToldInPortugueseAndConnectedAgain) {
+  test_support::FirebirdProcess::Instance();
+  test_support::FirebirdServer server;
+  ASSERT_TRUE(server.Start()) << server.Why();
+  TConnectionParams p;
+  p.server = server.Host();
+  p.database = server.DataFolder() + "/reinicio.fdb";
+  p.user = "SYSDBA";
+  p.password = server.Password();
+  CreateDatabase(p);
+  TDatabase db(p);
+  db.DefaultTransaction().ExecuteScript("CREATE TABLE T (X INTEGER); INSERT INTO T VALUES (7);");
+  auto conta = [&](TTransaction& tr) {
+    TQuery q(tr, "SELECT COUNT(*) FROM T");
+    q.Open();
+    return q.Field(0).AsInteger();
+  };
+  TTransaction& leitura = db.Transaction("TRAux");
+  TTransaction& escrita = db.Transaction("TRPrinc");
+  ASSERT_EQ(conta(leitura), 1);
+  escrita.StartTransaction();
+  TQuery(escrita, "INSERT INTO T VALUES (8)").ExecSQL();
+
+  ASSERT_TRUE(server.Restart()) << server.Why();
+
+  // A read outside any transaction of ours: no error, the connection is new.
+  EXPECT_EQ(conta(leitura), 1);
+  // The insert died with the old connection: the next statement of that
+  // transaction says so, in Portuguese, and nothing of it is kept.
+  try {
+    TQuery(escrita, "INSERT INTO T VALUES (9)").ExecSQL();
+    FAIL() << "work on a lost connection went on";
+  } catch (const EConnectionLost& e) {
+    const std::string m = e.what();
+    EXPECT_EQ(m.rfind(std::string(kConexaoPerdida), 0), 0u) << m;
+    EXPECT_EQ(m.find("Error"), std::string::npos) << m;
+    EXPECT_EQ(m.find(server.Password()), std::string::npos) << m;
+  }
+  EXPECT_FALSE(escrita.InTransaction());
+  escrita.StartTransaction();
+  TQuery(escrita, "INSERT INTO T VALUES (10)").ExecSQL();
+  escrita.Commit();
+  EXPECT_EQ(conta(leitura), 2);
+  // A statement of its own after another restart runs on a new connection.
+  ASSERT_TRUE(server.Restart()) << server.Why();
+  TQuery(db.DefaultTransaction(), "INSERT INTO T VALUES (11)").ExecSQL();
+  EXPECT_EQ(conta(escrita), 3);
+
+  // A server that does not answer.
+  const std::string host = server.Host();
+  server.Stop();
+  try {
+    conta(leitura);
+    FAIL() << "a read without a server went through";
+  } catch (const EConnectionError& e) {
+    const std::string m = e.what();
+    EXPECT_TRUE(m.rfind(std::string(kServidorInacessivel), 0) == 0 || m.rfind(std::string(kConexaoPerdida), 0) == 0)
+        << m;
+    EXPECT_NE(m.find(host), std::string::npos) << m;
+  }
+}

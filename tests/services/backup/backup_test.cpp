@@ -60,7 +60,7 @@ class Backup : public ProgramaTeste {
 protected:
   struct Logica {
     Logica(platform::db::TDatabase& db, const fs::path& programa)
-        : banco(db), logic(programa, {&db, [this] { ++fechadas; return true; }}, ai, banco, tela) {}
+        : banco(db), logic(programa, {&db, [this](bool) { ++fechadas; return true; }}, ai, banco, tela) {}
     app::ScriptedAskInform ai;
     TelaGravada tela;
     app::BancoShell banco;
@@ -142,8 +142,13 @@ protected:
       EXPECT_EQ(Valor("SELECT RAZAO_EMP FROM EMPRESA WHERE COD_EMP = 77"), "TRANSPORTES ALFA");
     }
     db_->Close();
-    const auto depois = Contagens(endereco_, senha);
-    EXPECT_EQ(depois, antes);
+    auto depois = Contagens(endereco_, senha);
+    // The history is made again from the folder after a restore.
+    EXPECT_EQ(depois.at("TEMP_BACKUPS"), 1);
+    depois.erase("TEMP_BACKUPS");
+    auto semHistorico = antes;
+    semHistorico.erase("TEMP_BACKUPS");
+    EXPECT_EQ(depois, semHistorico);
   }
 };
 
@@ -268,6 +273,163 @@ TEST_F(Backup, FailedRestoreSaysWhyAndKeepsTheDatabase) {
   EXPECT_FALSE(l->ai.registros.back().detalhes.empty());
   EXPECT_TRUE(db_->Connected());
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA"), "1");
+
+  // A node this database's history does not hold says so, not just its name.
+  l->ai.registros.clear();
+  EXPECT_FALSE(l->logic.Restaurar("99 - 01/03/2024 Hora 10:00:00"));
+  ASSERT_EQ(l->ai.registros.size(), 1u);
+  EXPECT_EQ(l->ai.registros.back().texto, services::kErroRestauracao);
+  EXPECT_EQ(l->ai.registros.back().detalhes.rfind(std::string(services::kPacoteForaDoHistorico), 0), 0u)
+      << l->ai.registros.back().detalhes;
+}
+
+}  // namespace
+}  // namespace services_test
+
+namespace services_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SobrouCopia(const std::string& pasta) {
+  for (const auto& e : fs::directory_iterator(pasta))
+    if (e.path().string().find(".restauracao") != std::string::npos) return true;
+  return false;
+}
+
+class RestauraNoServidor : public ProgramaTeste {};
+
+// Two workstations on one server: while the other is attached the restore
+// names it (user, machine, program) and what to do, touches nothing and
+// leaves no copy in the server's folder; once it left, the restore goes
+// through, and again with the same node of the list.
+TEST_F(RestauraNoServidor, AnotherWorkstationAttachedIsNamedAndNothingIsLeftBehind) {
+  test_support::FirebirdServer srv;
+  if (!BancoServidor(srv)) GTEST_SKIP() << srv.Why();
+  fs::create_directories(backups_);
+  app::ScriptedAskInform ai;
+  TelaGravada tela;
+  app::BancoShell banco(*db_);
+  services::TBackupBancoLogic l(programa_, {db_.get(), {}}, ai, banco, tela);
+  l.Mostra();
+  l.SetLocal(backups_.string());
+  ASSERT_TRUE(l.FazerBackup(QDateTime(QDate::currentDate(), QTime(8, 0)))) << testing::PrintToString(ai.Textos());
+  Sql("INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP, CNPJ_EMP, TIPO_EMP) VALUES (79, 'DEPOIS DO BACKUP', "
+      "'11222333000343', 1)");
+  auto h = l.Historico();
+  ASSERT_TRUE(h && h->size() == 1 && (*h)[0].pacotes.size() == 1);
+  const std::string no = (*h)[0].pacotes[0].texto;
+
+  platform::db::TConnectionParams p;
+  p.server = srv.Host();
+  p.database = srv.DataFolder() + "/DUNEL.FDB";
+  auto outra = std::make_unique<platform::db::TDatabase>(p);
+  outra->Open();
+  ai.registros.clear();
+  ai.textos = {std::string("chefe")};
+  ai.respostas = {true};
+  EXPECT_FALSE(l.Restaurar(no));
+  ASSERT_FALSE(ai.registros.empty());
+  const auto& r = ai.registros.back();
+  EXPECT_EQ(r.tipo, "ERRO");
+  EXPECT_EQ(r.texto.rfind(std::string(services::kOutrasEstacoes), 0), 0u) << r.texto;
+  EXPECT_NE(r.texto.find("SYSDBA em "), std::string::npos) << r.texto;
+  EXPECT_NE(r.texto.find("services_backup_tests"), std::string::npos) << r.texto;  // the other's program
+  EXPECT_NE(r.texto.find(services::kOutrasEstacoesFaca), std::string::npos) << r.texto;
+  EXPECT_EQ(r.texto.find("in use"), std::string::npos) << r.texto;
+  EXPECT_FALSE(SobrouCopia(srv.DataFolder()));
+  EXPECT_TRUE(db_->Connected());
+  EXPECT_EQ(Valor("SELECT RAZAO_EMP FROM EMPRESA WHERE COD_EMP = 79"), "DEPOIS DO BACKUP");
+
+  outra.reset();
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE(vez);
+    Sql("UPDATE OR INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP, CNPJ_EMP, TIPO_EMP) VALUES (79, 'DEPOIS DO BACKUP', "
+        "'11222333000343', 1) MATCHING (COD_EMP)");
+    ai.registros.clear();
+    ai.textos = {std::string("chefe")};
+    ai.respostas = {true};
+    EXPECT_TRUE(l.Restaurar(no)) << testing::PrintToString(ai.Textos());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA WHERE COD_EMP = 79"), "0");
+    EXPECT_FALSE(SobrouCopia(srv.DataFolder()));
+  }
+  db_.reset();
+  srv.Stop();
+}
+
+// An authorised document's XML as the issuer keeps it, by its key.
+void Documento(const fs::path& pasta, const std::string& cnpj, const char* modelo, int numero, bool autorizado) {
+  char n[10];
+  std::snprintf(n, sizeof n, "%09d", numero);
+  const std::string chave = std::string("352403") + cnpj + modelo + "001" + n + "1" + "00000001" + "0";
+  const bool mdfe = std::string(modelo) == "58";
+  fs::create_directories(pasta);
+  std::ofstream f(pasta / (chave + (mdfe ? "-mdfe.xml" : "-cte.xml")));
+  const std::string raiz = mdfe ? "MDFe" : "CTe";
+  f << "<" << raiz << "Proc><" << raiz << "/>";
+  if (autorizado) f << "<prot" << raiz << "><infProt><chave>" << chave << "</chave><cStat>100</cStat></infProt></prot"
+                    << raiz << ">";
+  f << "</" << raiz << "Proc>";
+}
+
+// A restore over documents sent after the backup: the confirmation names the
+// backup's moment and each document authorised since (not the ones before,
+// not one only signed, not another company's), and afterwards the next
+// numbers are past every number the folders show was sent.
+TEST_F(Backup, RestoreOverDocumentsSentAfterTheBackupNamesThemAndKeepsTheNumbering) {
+  BancoEmbutido();
+  fs::create_directories(backups_);
+  const std::string cnpj = Valor("SELECT CNPJ_EMP FROM EMPRESA WHERE COD_EMP = 1");
+  ASSERT_EQ(cnpj.size(), 14u);
+  Sql("UPDATE PARAMETROS_CTE SET SERIE = 1, NUMERO_INICIAL = 7, CTEOS_SERIE = 1, CTEOS_NUMERO = 2, MDFE_SERIE = 1, "
+      "MDFE_NUMERO = 2, PASTA_BASE = NULL WHERE COD_EMP = 1");
+  const QDateTime quando = QDateTime::currentDateTime().addSecs(-120);
+  {
+    auto l = Nova();
+    ASSERT_TRUE(l->logic.FazerBackup(quando)) << testing::PrintToString(l->ai.Textos());
+  }
+  // Sent after the backup, in the company's folders beside the program.
+  const fs::path empresa = programa_ / cnpj;
+  const fs::path ctes = empresa / "CTe" / "Transmitidas" / "CTe" / "202403" / "CTe";
+  Documento(ctes, cnpj, "57", 6, true);
+  fs::last_write_time(ctes / (fs::directory_iterator(ctes)->path().filename()),
+                      fs::file_time_type::clock::now() - std::chrono::hours(48));  // before the backup
+  Documento(ctes, cnpj, "57", 7, true);
+  Documento(ctes, cnpj, "57", 8, true);
+  Documento(ctes, cnpj, "57", 9, false);  // signed, its answer never came
+  Documento(ctes, "99888777000166", "57", 50, true);
+  Documento(empresa / "CTe" / "Transmitidas" / "CTEOS" / "202403", cnpj, "67", 2, true);
+  Documento(empresa / "MDFe" / "Transmitidas" / "202403", cnpj, "58", 3, true);
+  Sql("UPDATE PARAMETROS_CTE SET NUMERO_INICIAL = 10, CTEOS_NUMERO = 3, MDFE_NUMERO = 3 WHERE COD_EMP = 1");
+
+  auto l = Nova();
+  auto h = l->logic.Historico();
+  ASSERT_TRUE(h && h->size() == 1);
+  l->ai.textos = {std::string("chefe")};
+  l->ai.respostas = {true};
+  ASSERT_TRUE(l->logic.Restaurar((*h)[0].pacotes[0].texto)) << testing::PrintToString(l->ai.Textos());
+  std::string pergunta;
+  for (const auto& r : l->ai.registros)
+    if (r.titulo == services::kTituloAtencao) pergunta = r.texto;
+  const std::string momento = "Backup de " + quando.toString("dd/MM/yyyy").toStdString() + " às " +
+                              quando.toString("HH:mm").toStdString() + ": tudo o que foi gravado";
+  EXPECT_NE(pergunta.find(momento), std::string::npos) << pergunta;
+  EXPECT_NE(pergunta.find("será perdido"), std::string::npos) << pergunta;
+  for (const char* doc : {"CT-e série 1 nº 7 ", "CT-e série 1 nº 8 ", "CT-e OS série 1 nº 2 ", "MDF-e série 1 nº 3 "})
+    EXPECT_NE(pergunta.find(doc), std::string::npos) << doc << "\n" << pergunta;
+  for (const char* doc : {"nº 6 ", "nº 9 ", "nº 50 "}) EXPECT_EQ(pergunta.find(doc), std::string::npos) << doc;
+  EXPECT_NE(l->ai.Textos().back().find(services::kNumeracaoAjustada), std::string::npos) << l->ai.Textos().back();
+
+  db_->Close();
+  std::string numeros = Isql(endereco_,
+                             "SET HEADING OFF;\nSELECT NUMERO_INICIAL, CTEOS_NUMERO, MDFE_NUMERO FROM PARAMETROS_CTE "
+                             "WHERE COD_EMP = 1;\n");
+  std::istringstream s(numeros);
+  int cte = 0, cteos = 0, mdfe = 0;
+  s >> cte >> cteos >> mdfe;
+  EXPECT_EQ(cte, 10) << numeros;   // past 9, the last one signed
+  EXPECT_EQ(cteos, 3) << numeros;  // the next after 2
+  EXPECT_EQ(mdfe, 3) << numeros;   // the last one given
 }
 
 }  // namespace

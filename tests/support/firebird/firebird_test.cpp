@@ -141,17 +141,46 @@ bool FirebirdServer::Start() {
     why_ = "security database: " + ReadFile(log);
     return false;
   }
-  pid_ = StartProgram({bin}, folder_ + "/server.out", env);
+  bin_ = bin;
+  env_ = env;
+  if (!Launch()) {
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+bool FirebirdServer::Launch() {
+  pid_ = StartProgram({bin_}, folder_ + "/server.out", env_);
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!PortOpen(port_)) {
     if (std::chrono::steady_clock::now() > until) {
       why_ = "server did not listen: " + ReadFile(folder_ + "/server.out");
-      Stop();
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+void FirebirdServer::Halt() {
+  if (pid_ > 0) {
+    StopProgram(pid_, 5000);
+    pid_ = 0;
+  }
+}
+
+bool FirebirdServer::Resume() {
+  // The old process has let the port go before the new one binds it.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (PortOpen(port_) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return Launch();
+}
+
+bool FirebirdServer::Restart() {
+  Halt();
+  return Resume();
 }
 
 void FirebirdServer::Stop() {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -36,6 +37,12 @@ public:
   // False (with Why()) when the server binary cannot be had on this machine.
   bool Start();
   void Stop();
+  // Stops the server process and starts it again on the same port and
+  // folders, as an office's server restarted under open workstations.
+  bool Restart();
+  // The same in two steps, the server down in between.
+  void Halt();
+  bool Resume();
   const std::string& Why() const { return why_; }
 
   std::string Host() const { return "127.0.0.1/" + std::to_string(port_); }
@@ -48,7 +55,10 @@ public:
   std::string EnvPassword() const { return "ISC_PASSWORD=" + password_; }
 
 private:
-  std::string folder_, data_, password_, why_;
+  bool Launch();
+
+  std::string folder_, data_, password_, why_, bin_;
+  std::vector<std::string> env_;
   int port_ = 0;
   pid_t pid_ = 0;
 };

@@ -1,0 +1,128 @@
+// The Firebird server restarted under an open registration window: the list
+// is read again and "Salvar" saves what was typed before the restart, on a
+// new connection; nothing ends the program.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+#include "registry/pessoas/frm_cad_cliente.h"
+#include "registry_fixture.h"
+
+namespace {
+
+using namespace registry;
+
+class ServidorReiniciado : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test_support::FirebirdProcess::Instance();
+    if (!server_.Start()) GTEST_SKIP() << server_.Why();
+    params_ = data_test::NewDatabaseFromReference(server_.DataFolder());
+    params_.server = server_.Host();
+    params_.user = "SYSDBA";
+    params_.password = server_.Password();
+    dm_ = std::make_unique<data::TDM>(server_.DataFolder(), ai_);
+    dm_->Conectar(params_);
+    data::iEmp = 1;
+    data::iCodUsu = 1;
+    Exec("INSERT INTO USUARIO (COD_USU, NOME_USU, SENHA_USU, COD_GRUPO) VALUES (1, 'ADMIN', '" +
+         data::HashSenha("admin") + "', 1)");
+    Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) VALUES (1, 'J', 'CLIENTE ANTES')");
+  }
+  void TearDown() override {
+    dm_.reset();
+    data::LimpaContextoLogin();
+  }
+  void Exec(const std::string& sql) { platform::db::TQuery(dm_->TRPrinc(), sql).ExecSQL(); }
+  std::string Valor(const std::string& sql) {
+    platform::db::TQuery q(dm_->TRAux(), sql);
+    q.Open();
+    return q.Eof() ? std::string() : q.Field(0).AsString();
+  }
+  void Digita(QWidget& janela, const char* caixa, const QString& texto) {
+    auto* e = janela.findChild<QLineEdit*>(caixa);
+    ASSERT_NE(e, nullptr) << caixa;
+    QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e, texto);
+  }
+
+  test_support::FirebirdServer server_;
+  platform::db::TConnectionParams params_;
+  app::ScriptedAskInform ai_;
+  std::unique_ptr<data::TDM> dm_;
+};
+
+TEST_F(ServidorReiniciado, WhatWasTypedBeforeTheRestartIsSavedAfterIt) {
+  auto janela = std::make_unique<TfrmCadCliente>(*dm_, ai_);
+  janela->setAttribute(Qt::WA_DeleteOnClose, false);
+  janela->resize(1100, 760);
+  janela->show();
+  janela->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get(), 60000));
+  QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+  Digita(*janela, "edtRAZAO", "CLIENTE DEPOIS");
+
+  ASSERT_TRUE(server_.Restart()) << server_.Why();
+
+  // "Salvar" right after typing, on the connection the restart cut.
+  QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  const auto ultimo = [&] { return ai_.registros.empty() ? std::string() : ai_.registros.back().texto + " / " +
+                                                                               ai_.registros.back().detalhes; };
+  EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsBrowse) << ultimo();
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIENTE WHERE NOME_CLI = 'CLIENTE DEPOIS'"), "1") << ultimo();
+  EXPECT_TRUE(ai_.registros.empty()) << ultimo();
+
+  // Another restart while the list is shown: its filter reads it again.
+  ASSERT_TRUE(server_.Restart()) << server_.Why();
+  ai_.registros.clear();
+  auto* filtro = janela->findChild<QAbstractButton*>("btnFiltro");
+  ASSERT_NE(filtro, nullptr);
+  QTest::mouseClick(filtro, Qt::LeftButton, {}, filtro->rect().center());
+  auto* grade = janela->findChild<QAbstractItemView*>("VisualizaConsulta");
+  ASSERT_NE(grade, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grade->model()->rowCount() == 2; }, 60000)) << ultimo();
+  EXPECT_TRUE(ai_.registros.empty()) << ultimo();
+  EXPECT_TRUE(janela->isVisible());
+}
+
+// The server down when "Salvar" is clicked: the clerk is told in Portuguese,
+// the row stays as typed; the server back, "Salvar" again saves it.
+TEST_F(ServidorReiniciado, ServerDownAtTheSaveKeepsWhatWasTypedForTheNextTry) {
+  auto janela = std::make_unique<TfrmCadCliente>(*dm_, ai_);
+  janela->setAttribute(Qt::WA_DeleteOnClose, false);
+  janela->resize(1100, 760);
+  janela->show();
+  janela->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get(), 60000));
+  auto* gravar = janela->findChild<QToolButton*>("gravar");
+  QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+  Digita(*janela, "edtRAZAO", "CLIENTE SEM SERVIDOR");
+
+  server_.Halt();
+  QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+  ASSERT_FALSE(ai_.registros.empty());
+  const std::string dito = ai_.registros.back().texto + "\n" + ai_.registros.back().detalhes;
+  EXPECT_TRUE(dito.find(platform::db::kServidorInacessivel) != std::string::npos ||
+              dito.find(platform::db::kConexaoPerdida) != std::string::npos)
+      << dito;
+  EXPECT_EQ(dito.find("Unable to complete"), std::string::npos) << dito;
+  EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsInsert);
+  EXPECT_EQ(janela->findChild<QLineEdit*>("edtRAZAO")->text(), QStringLiteral("CLIENTE SEM SERVIDOR"));
+
+  ASSERT_TRUE(server_.Resume()) << server_.Why();
+  ai_.registros.clear();
+  QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+  EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsBrowse)
+      << (ai_.registros.empty() ? std::string() : ai_.registros.back().texto + " / " + ai_.registros.back().detalhes);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIENTE WHERE NOME_CLI = 'CLIENTE SEM SERVIDOR'"), "1");
+}
+
+}  // namespace
