@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include "data/pastas_documentos.h"
 #include "platform/db/query.h"
 #include "platform/util/files.h"
 #include "platform/util/text.h"
@@ -74,14 +75,9 @@ std::vector<TNumeracaoEmpresa> LeNumeracao(platform::db::TDatabase& db, const fs
       TNumeracaoEmpresa e;
       e.codEmp = q.FieldByName("COD_EMP").AsInteger();
       e.cnpj = pu::Trim(q.FieldByName("CNPJ_EMP").AsString());
-      // Without a base folder the documents lie beside the program; a
-      // relative one is taken from the program folder too, as the
-      // components' folders are.
-      fs::path base = pu::Trim(q.FieldByName("PASTA_BASE").AsString());
-      if (base.empty()) base = pastaPrograma;
-      else if (base.is_relative()) base = pastaPrograma / base;
-      // The company's folder as the parameter load names it.
-      e.pasta = base / pu::SafeFileName(PastaEmpresa(e.cnpj));
+      // The company's folder where the parameter load puts its documents.
+      e.pasta = fs::path(data::PastasDocumentos(q.FieldByName("PASTA_BASE").AsString(), pastaPrograma.string(), e.cnpj).cte)
+                    .parent_path();
       e.serieCTe = q.FieldByName("SERIE").AsInteger();
       e.proximoCTe = q.FieldByName("NUMERO_INICIAL").AsInteger();
       e.serieCTeOS = q.FieldByName("CTEOS_SERIE").AsInteger();
