@@ -71,8 +71,11 @@ TEST_F(TelasViagem, TripFormSavesATripAndItsEntry) {
   auto& v = janela.Viagem();
   ASSERT_EQ(v.QViagem().State(), TDataSetState::dsInsert);
   EXPECT_FALSE(Filho<QGroupBox>(janela, "pnItens")->isEnabled());
-  Filho<QComboBox>(janela, "cbOrigem")->setCurrentIndex(10);
-  Filho<QComboBox>(janela, "cbDestino")->setCurrentIndex(20);
+  for (const char* nome : {"cbOrigem", "cbDestino"}) {
+    auto* c = Filho<QComboBox>(janela, nome);
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Down);
+  }
   Digita(Filho<QLineEdit>(janela, "edtVeiculo"), "1");
   EXPECT_EQ(v.QViagem().FieldByName("KM_INICIAL").AsInteger(), 15200);
   EXPECT_EQ(v.PlacaVeiculo(), "ABC1234");

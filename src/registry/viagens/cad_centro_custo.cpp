@@ -185,6 +185,7 @@ void TCadSimplesLogic::btnExcluirClick() {
     app::Mostra(ai_, Mensagem::ErroGravarRegistro, {e.what()}, e.what());
     return;
   }
+  if (gravado_ == codigo_) gravado_.reset();
   Acao('E');
 }
 
@@ -233,6 +234,7 @@ bool TCadSimplesLogic::btnGravarClick() {
     return false;
   }
   codigo_ = codigo;
+  gravado_ = codigo;
   Acao('G');
   Carrega(codigo);
   return true;
