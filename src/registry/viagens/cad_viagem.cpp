@@ -66,6 +66,9 @@ TCadViagemLogic::TCadViagemLogic(data::TDM& dm, app::IAskInform& ai)
                     std::string(data::funcoes::Viagens), kSqlSemOrdem, " AND ") {
   // Read on the transaction the entries are written on, so a refresh shows them.
   itens_ = std::make_unique<platform::db::TDataSet>(dm.TRAux(), kSqlItens);
+  // The entries are booked to the chart: its default accounts are there
+  // before the first lookup, whether or not the chart's window was ever opened.
+  InserePlanoPadrao(dm, ai);
 }
 
 TCadViagemLogic::~TCadViagemLogic() {
@@ -298,6 +301,7 @@ bool TCadViagemLogic::TemOQueOsRelatoriosPedem() {
   const auto falta = [this](Mensagem m, const char* foco) {
     app::Mostra(AI(), m);
     Foco = foco;
+    Mudou();  // the form puts the focus in the box named
     return false;
   };
   if (q.FieldByName("ORIGEM").IsNull()) return falta(Mensagem::ViagemOrigemVazia, "cbOrigem");
@@ -308,6 +312,7 @@ bool TCadViagemLogic::TemOQueOsRelatoriosPedem() {
   // A vehicle since removed from the company's fleet is no vehicle of the reports.
   if (CampoVeiculo("COD", veiculo).empty()) {
     RecusaVeiculo(Mensagem::ViagemVeiculoNaoCadastrado);
+    Mudou();
     return false;
   }
   return true;
@@ -485,7 +490,8 @@ void TCadViagemLogic::edtContaExit(const std::string& texto) {
   }
   if (t.size() < 4) return RecusaConta(Mensagem::NivelContaInvalido);
   std::string dc;
-  const std::string d = SoDigitos(t) ? LeConta(t, &dc) : "";
+  // No account of the chart has more than six digits.
+  const std::string d = SoDigitos(t) && t.size() <= 6 ? LeConta(t, &dc) : "";
   if (d.empty()) return RecusaConta(Mensagem::CentroCustoNaoCadastrado);
   // Choosing another account brings its kind; leaving the same one keeps
   // what the clerk chose for it.
@@ -515,7 +521,7 @@ void TCadViagemLogic::EspecieExit() {
 void TCadViagemLogic::InsereCentroCusto(const std::string& conta) {
   const std::string t = ContaSemPontos(conta);
   std::string dc;
-  const std::string d = SoDigitos(t) ? LeConta(t, &dc) : "";
+  const std::string d = SoDigitos(t) && t.size() <= 6 ? LeConta(t, &dc) : "";
   if (d.empty()) return RecusaConta(Mensagem::CentroCustoNaoCadastradoLookup);
   if (!ItemEditando()) return;
   if (Item.conta != t) Item.dc = dc;

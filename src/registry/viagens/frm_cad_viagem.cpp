@@ -175,8 +175,10 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
     box->setMaximumWidth(90);
     h->addWidget(box);
     auto* c = new QPushButton("Consultar", w);
+    c->setObjectName(QString("btnConsulta_") + objeto);
     c->setAutoDefault(false);
     auto* i = new QPushButton("Incluir", w);
+    i->setObjectName(QString("btnInclui_") + objeto);
     i->setAutoDefault(false);
     h->addWidget(c);
     h->addWidget(i);
@@ -379,6 +381,8 @@ void TfrmCadViagem::Atualizado() {
   pnItens_->setEnabled(logica_->pnItens());
   ligando_ = false;
   ItemParaTela();
+  // A check of the trip's save names a box: the focus goes to it.
+  Foca();
 }
 
 void TfrmCadViagem::ItemParaTela() {
