@@ -129,7 +129,10 @@ void TCadUsuarioLogic::LeGrupoELinks() {
   qempUsuario_->Open();
 }
 
-void TCadUsuarioLogic::DepoisInserir() { LeGrupoELinks(); }
+void TCadUsuarioLogic::DepoisInserir() {
+  LeGrupoELinks();
+  Mudou();  // the group's name beside the box goes too
+}
 
 std::string TCadUsuarioLogic::SenhaSmtp() {
   if (senhaSmtp_ && !senhaSmtp_->empty()) return *senhaSmtp_;
