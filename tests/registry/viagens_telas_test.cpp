@@ -430,9 +430,10 @@ TEST_F(TelasViagem, EntryLookupsListTheChartAndWhatIsMadeComesBackChosen) {
   auto janela = JanelaDaViagem();
   auto& v = janela->Viagem();
   AbreLancamentos(*janela);
-  int vazia = -1, porNumero = -1;
+  int aberta = -1, vazia = -1, porNumero = -1;
   NoModal([&](QWidget& m) {
     auto* grade = m.findChild<QTableView*>("DBGrid");
+    aberta = grade->model()->rowCount();
     QTest::mouseClick(m.findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
     vazia = grade->model()->rowCount();
     auto* modo = m.findChild<QComboBox*>("ComboCons");
@@ -447,7 +448,8 @@ TEST_F(TelasViagem, EntryLookupsListTheChartAndWhatIsMadeComesBackChosen) {
     QTest::keyClick(grade, Qt::Key_Return);
   });
   QTest::mouseClick(Filho<QPushButton>(*janela, "btnConsulta_edtConta"), Qt::LeftButton);
-  EXPECT_EQ(vazia, 19);  // the level-3 accounts of the default chart
+  EXPECT_EQ(aberta, 19);  // the level-3 accounts of the default chart
+  EXPECT_EQ(vazia, 19);
   EXPECT_EQ(porNumero, 1);
   EXPECT_EQ(v.Item.conta, "301001");
 

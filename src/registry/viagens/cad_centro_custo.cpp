@@ -530,6 +530,8 @@ TConfigConsNovo ConfigConsCentroCusto() {
   c.rotulos = {"Código", "Número da Conta", "Nome da Conta"};
   c.modoCodigo = 0;
   c.codigoComPonto = false;
+  // The clerk sees the accounts to choose from as the window opens.
+  c.listaAoMostrar = true;
   c.consultas = {
       {"CODIGO = :TEXTO", "CODIGO", {}, "CODIGO", true, CodigoOuNada},
       {"TRIM(CONTA) = :TEXTO", "CONTA", {}, "CONTA", true, Digitos},
