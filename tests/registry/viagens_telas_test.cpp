@@ -474,6 +474,26 @@ TEST_F(TelasViagem, EntryLookupsListTheChartAndWhatIsMadeComesBackChosen) {
       << Ultima();
   EXPECT_EQ(v.Item.produto, "1");
   EXPECT_EQ(Filho<QLineEdit>(*janela, "edtProduto")->text(), "1");
+
+  // A revenue account made with "Incluir" comes back chosen, and as a credit.
+  NoModal([](QWidget& cc) {
+    auto* conta = cc.findChild<QLineEdit*>("edtConta");
+    QTest::mouseClick(conta, Qt::LeftButton, {}, conta->rect().center());
+    QTest::keyClicks(conta, "202003");
+    auto* d = cc.findChild<QLineEdit*>("edtDescricao");
+    QTest::mouseClick(d, Qt::LeftButton, {}, d->rect().center());
+    QTest::keyClicks(d, "FRETE DE RETORNO");
+    auto* dc = cc.findChild<QComboBox*>("cbDebCred");
+    dc->setFocus();
+    QTest::keyClick(dc, Qt::Key_Down);
+    QTest::mouseClick(cc.findChild<QPushButton*>("btnGravar"), Qt::LeftButton);
+    QTest::mouseClick(cc.findChild<QPushButton*>("btnSair"), Qt::LeftButton);
+  });
+  QTest::mouseClick(Filho<QPushButton>(*janela, "btnInclui_edtConta"), Qt::LeftButton);
+  EXPECT_EQ(Valor("SELECT DEBCRED FROM CENTRO_CUSTO WHERE CONTA = '202003'"), "1") << Ultima();
+  EXPECT_EQ(v.Item.conta, "202003");
+  EXPECT_EQ(Filho<QLineEdit>(*janela, "edtConta")->text().remove('.'), "202003");
+  EXPECT_EQ(Filho<QComboBox>(*janela, "rgDebCred")->currentText(), "CREDITO");
 }
 
 TEST_F(TelasViagem, ReportFormFollowsTheTypeAndNamesAMissingTemplate) {
