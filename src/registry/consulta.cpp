@@ -153,6 +153,7 @@ TConsNovoLogic::~TConsNovoLogic() = default;
 void TConsNovoLogic::FormShow() {
   texto_.clear();
   ComboConsChange(LeModo(dm_, config_.nomeJanela, static_cast<int>(config_.modos.size())));
+  if (config_.listaAoMostrar) BtnOKClick();
 }
 
 void TConsNovoLogic::ComboConsChange(int modo) {

@@ -86,6 +86,8 @@ struct TConfigConsNovo {
   // the longest text the mode takes (none given: no limit known).
   std::string tabela;
   std::vector<std::string> camposModo;
+  // The list is filled on show as an empty search of the mode chosen fills it.
+  bool listaAoMostrar = false;
 };
 
 class TConsNovoLogic {

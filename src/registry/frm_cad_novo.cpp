@@ -149,12 +149,6 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
     localizar_->setPlaceholderText(Q(logic_.Descricao_campo_Busca).trimmed());
   });
   connect(grade_, &platform::ui::DataGrid::RowChosen, this, [this](int) { logic_.VisualizaConsultaDblClick(); });
-  connect(grade_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& i) {
-            auto& ds = logic_.DSPadrao();
-            if (!carregando_ && i.isValid() && ds.State() == TDataSetState::dsBrowse && i.row() != ds.RecNo())
-              ds.MoveTo(i.row());
-          });
   logic_.AoMudar([this] { Recarrega(); });
   logic_.AoMudarCampo([this](const std::string& campo) { Carrega(campo); });
   logic_.AoMudarPagina([this](int p) {

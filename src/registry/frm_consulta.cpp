@@ -27,12 +27,6 @@ public:
   }
 };
 
-void Sincroniza(platform::ui::DataGrid* grade, platform::db::TDataSet& ds) {
-  QObject::connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, grade,
-                   [&ds](const QModelIndex& i) {
-                     if (i.isValid() && ds.Active() && i.row() != ds.RecNo()) ds.MoveTo(i.row());
-                   });
-}
 }  // namespace
 
 // --- TfrmConsNovos -------------------------------------------------------------------
@@ -50,7 +44,6 @@ TfrmConsNovos::TfrmConsNovos(TConsNovosLogic& logic, QWidget* parent) : QDialog(
   grade_ = new platform::ui::DataGrid(this);
   grade_->setObjectName("VisualizaConsulta");
   grade_->setModel(new platform::db::TDataSetGridModel(logic_.Dados(), logic_.Config().colunas, grade_));
-  Sincroniza(grade_, logic_.Dados());
   raiz->addWidget(grade_, 1);
   auto* botoes = new QHBoxLayout;
   botoes->addStretch();
@@ -125,7 +118,6 @@ TFrmConsNovo::TFrmConsNovo(TConsNovoLogic& logic, QWidget* parent) : QDialog(par
   grade_->setObjectName("DBGrid");
   grade_->setModel(new platform::db::TDataSetGridModel(logic_.Dados(), logic_.Config().colunas, grade_));
   grade_->installEventFilter(this);
-  Sincroniza(grade_, logic_.Dados());
   raiz->addWidget(grade_, 1);
   auto* botoes = new QHBoxLayout;
   botoes->addStretch();

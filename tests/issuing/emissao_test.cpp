@@ -2,9 +2,13 @@
 // the observation, lifecycle guards, the list's filter and icons, and the
 // detail grids tied to their CT-e.
 #include "issuing/cte/emissao/emissao.h"
+#include "issuing/cteos/tela/cteos_tela.h"
+#include "issuing/mdfe/cad_mdfe.h"
 #include "cte/support/writer_fixture.h"
 #include "registry/frota/cons_rota.h"
 
+#include <functional>
+#include <memory>
 #include <set>
 #include "issuing_fixture.h"
 #include "shell/dialogos/ask_inform.h"
@@ -72,6 +76,55 @@ TEST_F(Emissao, SixPartiesSavedWithCodePerCompanyAndTheObservationRule) {
   t2->novoClick();
   t2->gravarClick();
   EXPECT_EQ(t2->QCTe().FieldByName("COD").AsInteger(), 1) << Ultima();
+}
+
+// The document windows are registrations too: each right alone lets exactly
+// its own action through ("I" a new document, "A" a change, "E" a delete).
+TEST_F(Emissao, EachRightAloneAllowsOnlyItsOwnActionOnTheDocumentWindows) {
+  using Fabrica = std::function<std::unique_ptr<registry::TCadNovoLogic>()>;
+  struct Janela {
+    const char* nome;
+    Fabrica abre;
+    const char* linha;  // an unnumbered, unsent document, written again after a delete
+    const char *chave, *conta;
+    int codigo;
+  };
+  const Janela janelas[] = {
+      {"CT-e", [&] { return std::make_unique<TEmissaoLogic>(*dm, ai); },
+       "update or insert into CTE (COD, COD_EMP) values (5, 1)", "COD", "select count(*) from CTE", 5},
+      {"MDF-e", [&] { return std::make_unique<app::TCadMDFeLogic>(*dm, ai); },
+       "update or insert into MDFE_NEW (CODIGO, COD_EMP, MODULO, STATUS_GERAL) values (7, 1, 1, 0)", "CODIGO",
+       "select count(*) from MDFE_NEW", 7},
+      {"CT-e OS", [&] { return std::make_unique<app::TCTeOSLogic>(*dm, ai); },
+       "update or insert into CTE_OS (COD, COD_EMP) values (3, 1)", "COD", "select count(*) from CTE_OS", 3},
+  };
+  for (const auto& j : janelas) {
+    Exec(j.linha);
+    for (const char* direito : {"I", "A", "E"}) {
+      SCOPED_TRACE(std::string(j.nome) + " " + direito);
+      auto tela = j.abre();
+      tela->SetAcesso([direito](std::string_view, std::string_view tipo) { return tipo == direito; });
+      tela->FormShow();
+      auto& ds = tela->DSPadrao();
+      ASSERT_TRUE(ds.Locate(j.chave, j.codigo));
+      const int antes = Valor(j.conta).AsInteger();
+      ai.registros.clear();
+      tela->novoClick();
+      EXPECT_EQ(ds.State() == TDataSetState::dsInsert, *direito == 'I');
+      tela->cancelarClick();
+      ASSERT_TRUE(ds.Locate(j.chave, j.codigo));
+      tela->alterarClick();
+      EXPECT_EQ(ds.State() == TDataSetState::dsEdit, *direito == 'A');
+      tela->cancelarClick();
+      ai.respostas = {true};
+      tela->excluirClick();
+      EXPECT_EQ(Valor(j.conta).AsInteger(), *direito == 'E' ? antes - 1 : antes) << Ultima();
+      if (*direito != 'E') EXPECT_EQ(Ultima(), "Você não tem permissão para esta função");
+      ai.respostas.clear();
+      tela.reset();
+      Exec(j.linha);
+    }
+  }
 }
 
 // A new CT-e is dated by the wall clock of the company's state (São Paulo),

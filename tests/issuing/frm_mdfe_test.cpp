@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -123,6 +125,40 @@ TEST_F(MDFeForm, JanelaMostraStatusTravaEAbas) {
   f.findChild<QPushButton*>("btnNovo_MDFE_NEW_PERCURSO")->click();
   ASSERT_FALSE(ai.registros.empty());
   EXPECT_EQ(ai.registros.back().texto, "Os Estados de Origem e Destino não podem conter no percurso!");
+  q.Cancel();
+}
+
+// A detail grid's "Excluir" deletes the row the clerk clicked, not the first.
+TEST_F(MDFeForm, ExcluirNaGradeApagaALinhaClicada) {
+  Exec("insert into MDFE_NEW_PERCURSO (COD_MDFE, ORDEM, UF) values (1, 2, 'PR')");
+  Exec("insert into MDFE_NEW_PERCURSO (COD_MDFE, ORDEM, UF) values (1, 3, 'SC')");
+  Exec("insert into MDFE_NEW_CIOT (ID_MDFE, ORDEM, COD_EMP, CNPJ_RESPONSAVEL_CIOT, REGISTRO_CIOT) values "
+       "(1, 2, 1, '12345678000195', '999999999999')");
+  app::TfrmCadMDFe f(*dm, ai);
+  f.CadMDFe().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.setAttribute(Qt::WA_DeleteOnClose, false);
+  f.resize(1200, 720);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  auto& q = f.CadMDFe().QMDFe();
+  ASSERT_TRUE(q.Locate("CODIGO", 1));
+  QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  auto* abas = f.Detalhes();
+  ASSERT_NE(abas, nullptr);
+  auto clicaLinha = [](QTableView* g, int linha) {
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g->model()->rowCount() > linha; }, 60000));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(linha, 0)).center());
+  };
+  for (int i = 0; i < abas->count(); ++i)
+    if (abas->tabText(i).contains("Percurso")) QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(i).center());
+  clicaLinha(f.findChild<QTableView*>("grade_MDFE_NEW_PERCURSO"), 1);
+  QTest::mouseClick(f.findChild<QPushButton*>("btnExcluir_MDFE_NEW_PERCURSO"), Qt::LeftButton);
+  EXPECT_EQ(Valor("select list(UF, ',') from (select UF from MDFE_NEW_PERCURSO where COD_MDFE = 1 order by ORDEM)")
+                .AsString(),
+            "MG,SC");
   q.Cancel();
 }
 

@@ -1,6 +1,16 @@
 // The base registration: toolbar by state, rights before every change, the
 // filter and the search, closing with a pending change.
 #include "registry/pessoas/cad_cliente.h"
+
+#include <functional>
+#include <memory>
+
+#include "registry/acesso/cad_usuario.h"
+#include "registry/fiscal/cad_cfop.h"
+#include "registry/frota/cad_siglas.h"
+#include "registry/frota/cad_veiculos.h"
+#include "registry/pessoas/cad_funcionario.h"
+#include "registry/viagens/cad_viagem.h"
 #include "platform/util/text.h"
 #include "registry_fixture.h"
 
@@ -75,6 +85,71 @@ TEST_F(CadNovo, SuperGroupPassesAndDeleteAsksFirst) {
   ai_.respostas = {true};
   t.excluirClick();
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIENTE"), "2");
+}
+
+// Each right alone lets exactly its own action through, on every screen
+// built on the base: "I" only a new row, "A" only a change, "E" only a delete.
+TEST_F(CadNovo, EachRightAloneAllowsOnlyItsOwnActionOnEveryScreen) {
+  using Fabrica = std::function<std::unique_ptr<TCadNovoLogic>()>;
+  struct Tela {
+    const char* nome;
+    Fabrica abre;
+    std::vector<std::string> linhas;  // the row the screen shows first (written again after a delete)
+    const char* conta;                // counts its rows
+  };
+  const Tela telas[] = {
+      {"customers", [&] { return std::make_unique<TCadClienteLogic>(*dm_, ai_); },
+       {"UPDATE OR INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) VALUES (1, 'J', 'ALFA')"}, "SELECT COUNT(*) FROM CLIENTE"},
+      {"employees", [&] { return std::make_unique<TCadFuncionarioLogic>(*dm_, ai_); },
+       {"UPDATE OR INSERT INTO FUNCIONARIO (COD_FUN, NOME_FUN) VALUES (1, 'ANA')"}, "SELECT COUNT(*) FROM FUNCIONARIO"},
+      {"vehicles", [&] { return std::make_unique<TCadVeiculosLogic>(*dm_, ai_); },
+       {"UPDATE OR INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')"}, "SELECT COUNT(*) FROM VEICULOS"},
+      {"CFOP", [&] { return std::make_unique<TCadCFOPLogic>(*dm_, ai_); }, {}, "SELECT COUNT(*) FROM CFOP"},
+      {"users", [&] { return std::make_unique<TCadUsuarioLogic>(*dm_, ai_); }, {}, "SELECT COUNT(*) FROM USUARIO"},
+      {"abbreviations", [&] { return std::make_unique<TCadSiglasLogic>(*dm_, ai_); },
+       {"UPDATE OR INSERT INTO CTE_SIGLAS (COD_EMP, SIGLA, ENDERECO) VALUES (1, 'CWB', 'Curitiba')"},
+       "SELECT COUNT(*) FROM CTE_SIGLAS"},
+      {"trips", [&] { return std::make_unique<TCadViagemLogic>(*dm_, ai_); },
+       {"UPDATE OR INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')",
+        "UPDATE OR INSERT INTO VIAGEM (COD_EMP, COD_VIAGEM, COD_VEICULO, DATA_SAIDA) VALUES (1, 1, 1, '2026-01-01')"},
+       "SELECT COUNT(*) FROM VIAGEM"},
+  };
+  struct Direito {
+    const char *i, *a, *e;
+  } direitos[] = {{"S", "N", "N"}, {"N", "S", "N"}, {"N", "N", "S"}};
+  for (const auto& t : telas) {
+    for (const auto& sql : t.linhas) Exec(sql);
+    for (const auto& d : direitos) {
+      SCOPED_TRACE(std::string(t.nome) + " I=" + d.i + " A=" + d.a + " E=" + d.e);
+      Entra(1);
+      auto tela = t.abre();
+      tela->FormShow();
+      auto& ds = tela->DSPadrao();
+      ASSERT_TRUE(ds.Active() && !ds.IsEmpty());
+      Direitos(tela->Funcao(), d.i, d.a, d.e);
+      Entra(2);
+      const std::string antes = Valor(t.conta);
+
+      tela->novoClick();
+      EXPECT_EQ(ds.State() == TDataSetState::dsInsert, *d.i == 'S');
+      tela->cancelarClick();
+      tela->alterarClick();
+      EXPECT_EQ(ds.State() == TDataSetState::dsEdit, *d.a == 'S');
+      tela->cancelarClick();
+      ai_.respostas = {true};
+      tela->excluirClick();
+      const std::string depois = Valor(t.conta);
+      if (*d.e == 'S') {
+        EXPECT_EQ(std::stoi(depois), std::stoi(antes) - 1) << Ultima();
+        for (const auto& sql : t.linhas) Exec(sql);  // the row back for the next right
+      } else {
+        EXPECT_EQ(depois, antes);
+        EXPECT_EQ(Ultima(), kSemPermissao);
+      }
+      ai_.respostas.clear();
+      ai_.registros.clear();
+    }
+  }
 }
 
 TEST_F(CadNovo, FilterUsesTheListsColumnsAndAParameter) {

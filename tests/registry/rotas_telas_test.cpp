@@ -23,12 +23,14 @@
 #include "registry/frota/frm_cad_siglas.h"
 #include "platform/maps/map_view.h"
 #include "registry/frota/frm_cria_rota.h"
+#include "no_modal.h"
 #include "registry_fixture.h"
 #include "support/loopback_mapas.h"
 
 namespace {
 
 using namespace registry;
+using registry_test::NoModal;
 
 class TelasRota : public registry_test::Cadastro {
 protected:
@@ -67,20 +69,6 @@ protected:
   // The route's request runs on a worker; its outcome comes through the event loop.
   void Espera(TfrmCriaRota& janela) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !janela.Logica().Calculando(); }, 60000));
-  }
-  // Runs `acao` on the modal window that the next step opens, then lets that step go on.
-  void NoModal(std::function<void(QWidget&)> acao) {
-    auto* t = new QTimer;
-    auto voltas = std::make_shared<int>(0);
-    QObject::connect(t, &QTimer::timeout, [t, voltas, acao] {
-      QWidget* m = QApplication::activeModalWidget();
-      if (!m && ++*voltas < 3000) return;  // a minute, for a loaded machine
-      t->stop();
-      t->deleteLater();
-      ASSERT_NE(m, nullptr) << "no modal window";
-      acao(*m);
-    });
-    t->start(20);
   }
   std::unique_ptr<test_support::TLoopbackMapas> srv_;
 };

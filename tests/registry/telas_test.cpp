@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -18,6 +19,7 @@
 #include "registry/acesso/frm_cad_usuario.h"
 #include "registry/frota/frm_cad_veiculos.h"
 #include "registry/pessoas/frm_cad_cliente.h"
+#include "no_modal.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -254,6 +256,61 @@ TEST_F(Telas, UserScreenPasswordsAndTheCompanyShownAtNovo) {
   ASSERT_EQ(u.State(), TDataSetState::dsBrowse) << Ultima();
   EXPECT_EQ(Valor("SELECT SENHA FROM USUARIO WHERE COD_USU = " + cod), guardada);
   EXPECT_TRUE(data::ConfereSenha("nova1234", Valor("SELECT SENHA_USU FROM USUARIO WHERE COD_USU = " + cod)));
+}
+
+// "Novo" on the user screen shows nothing of the user browsed before (group
+// name, company links); a user without a group is refused with a plain word,
+// never the database's; a group made with "+" comes back chosen and is saved
+// with the user.
+TEST_F(Telas, NewUserStartsEmptyNeedsAGroupAndTakesTheOneMadeWithPlus) {
+  Exec("INSERT INTO EMPRESA_USUARIO (COD_USU, COD_EMP) VALUES (1, 1)");
+  const std::string admins = Valor("SELECT TRIM(NOME_GRUPO) FROM GRUPO_USUARIO WHERE COD_GRUPO = 1");
+  ASSERT_FALSE(admins.empty());
+  TfrmCadUsuario janela(*dm_, ai_);
+  janela.setAttribute(Qt::WA_DeleteOnClose, false);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  EXPECT_TRUE(Linhas(Filho<QTableView>(janela, "VisualizaConsulta"), 2));
+  auto* links = Filho<QTableView>(janela, "gridEmpresas");
+  auto mostra = [&](const std::string& texto) {
+    for (QLabel* l : janela.findChildren<QLabel*>())
+      if (l->text().toStdString() == texto) return true;
+    return false;
+  };
+  ASSERT_TRUE(mostra(admins));  // the first user, an administrator, with a link
+  EXPECT_EQ(links->model()->rowCount(), 1);
+
+  QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
+  EXPECT_FALSE(mostra(admins));
+  EXPECT_EQ(links->model()->rowCount(), 0);
+  auto* grupo = Filho<QLineEdit>(janela, "edtGrupo");
+  EXPECT_TRUE(grupo->text().isEmpty());
+  auto* nome = Filho<QLineEdit>(janela, "edtNOME_USU");
+  QTest::mouseClick(nome, Qt::LeftButton, {}, nome->rect().center());
+  QTest::keyClicks(nome, "BRUNO");
+  auto* senha = Filho<QLineEdit>(janela, "edtSenha");
+  QTest::mouseClick(senha, Qt::LeftButton, {}, senha->rect().center());
+  QTest::keyClicks(senha, "abc12345");
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  EXPECT_EQ(Ultima(), "CAIXA|Murvalta|Informe o grupo do usuário: escolha um grupo cadastrado.");
+  for (const auto& r : ai_.registros) EXPECT_NE(r.tipo, "ERRO") << r.texto << r.detalhes;
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM USUARIO WHERE NOME_USU = 'BRUNO'"), "0");
+  ASSERT_EQ(janela.Usuario().QUsuario().State(), TDataSetState::dsInsert);
+
+  registry_test::NoModal([](QWidget& g) {
+    auto* n = g.findChild<QLineEdit*>("EdtNome");
+    QTest::mouseClick(n, Qt::LeftButton, {}, n->rect().center());
+    QTest::keyClicks(n, "MOTORISTAS");
+    QTest::mouseClick(g.findChild<QToolButton*>("btnGravar"), Qt::LeftButton);
+    QTest::mouseClick(g.findChild<QToolButton*>("btnSair"), Qt::LeftButton);
+  });
+  QTest::mouseClick(Filho<QPushButton>(janela, "btnAdicionaGrupo"), Qt::LeftButton);
+  const std::string novo = Valor("SELECT COD_GRUPO FROM GRUPO_USUARIO WHERE NOME_GRUPO = 'MOTORISTAS'");
+  ASSERT_FALSE(novo.empty());
+  EXPECT_EQ(grupo->text().toStdString(), novo);
+  EXPECT_TRUE(mostra("MOTORISTAS"));
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  EXPECT_EQ(Valor("SELECT COD_GRUPO FROM USUARIO WHERE NOME_USU = 'BRUNO'"), novo) << Ultima();
 }
 
 // The sending account typed across its boxes with keys and Tab, as a clerk

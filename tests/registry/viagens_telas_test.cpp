@@ -11,11 +11,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/ui/data_grid.h"
 #include "registry/frm_consulta.h"
@@ -23,6 +29,7 @@
 #include "registry/viagens/frm_cad_centro_custo.h"
 #include "registry/viagens/frm_cad_viagem.h"
 #include "registry/viagens/frm_rel_viagem.h"
+#include "no_modal.h"
 #include "registry_fixture.h"
 #include "shell/controles.h"
 
@@ -30,6 +37,7 @@ namespace {
 
 using namespace registry;
 using platform::db::TDataSetState;
+using registry_test::NoModal;
 
 void Foto(QWidget* w, const char* nome) {
   const QByteArray pasta = qgetenv("DUNEL_SCREENSHOTS");
@@ -54,6 +62,57 @@ protected:
     QTest::keyClicks(e, texto);
     QTest::keyClick(e, Qt::Key_Tab);
   }
+  // The trip window over trip 1 (vehicle 1, from Curitiba to Joinville),
+  // shown and active.
+  std::unique_ptr<TfrmCadViagem> JanelaDaViagem(const std::vector<std::string>& lancamentos = {}) {
+    Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+    Exec("INSERT INTO VIAGEM (COD_EMP, COD_VIAGEM, COD_VEICULO, ORIGEM, DESTINO, DATA_SAIDA, DATA_RETORNO) "
+         "VALUES (1, 1, 1, 4106902, 4209102, '2026-01-01', '2026-01-02')");
+    // Entries as "ORDEM, CONTA, DC, VALOR".
+    for (const auto& l : lancamentos)
+      Exec("INSERT INTO ITENS_VIAGEM (COD_EMP, COD_VIAGEM, ORDEM, CONTA, DC, VALOR) VALUES (1, 1, " + l + ")");
+    auto janela = std::make_unique<TfrmCadViagem>(*dm_, ai_);
+    janela->setAttribute(Qt::WA_DeleteOnClose, false);
+    janela->resize(1100, 760);
+    janela->show();
+    janela->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(janela.get(), 60000));
+    return janela;
+  }
+  // As a clerk reaches a trip's entries: the "Manutenção" tab clicked (the
+  // trip is then being changed), "Salvar" (which starts a new entry), and
+  // the page scrolled to the entries.
+  void AbreLancamentos(TfrmCadViagem& janela) {
+    auto* abas = Filho<QTabWidget>(janela, "Paginas");
+    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(1).center());
+    ASSERT_EQ(abas->currentIndex(), 1);
+    QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+    ASSERT_TRUE(janela.Viagem().ItemInserindo()) << Ultima();
+    auto* rolagem = Filho<QScrollArea>(janela, "sTabSheet2");
+    rolagem->ensureWidgetVisible(Filho<QWidget>(janela, "gradeItens"));
+    QApplication::processEvents();
+  }
+  // A click (or a double click) at the middle of a grid's row, as a person clicks it.
+  void ClicaLinha(QTableView* grade, int linha, bool duplo = false) {
+    const QRect r = grade->visualRect(grade->model()->index(linha, 0));
+    ASSERT_TRUE(r.isValid()) << linha;
+    if (!duplo) return QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, r.center());
+    // Through the window, as the platform delivers it: press, release, then the double click.
+    QWidget* w = grade->window();
+    QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, grade->viewport()->mapTo(w, r.center()));
+  }
+  // The account, then a new entry's value typed, and "Salvar" right after the value.
+  void Lanca(QWidget& janela, const char* conta, const char* valor) {
+    auto* c = Filho<QLineEdit>(janela, "edtConta");
+    QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center());
+    QTest::keyClicks(c, conta);
+    QTest::keyClick(c, Qt::Key_Tab);
+    auto* v = Filho<QWidget>(janela, "edtValor");
+    QTest::mouseClick(v, Qt::LeftButton, {}, v->rect().center());
+    QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(v, valor);
+    QTest::mouseClick(Filho<QPushButton>(janela, "btnSalvar"), Qt::LeftButton);
+  }
 };
 
 TEST_F(TelasViagem, TripFormSavesATripAndItsEntry) {
@@ -71,8 +130,11 @@ TEST_F(TelasViagem, TripFormSavesATripAndItsEntry) {
   auto& v = janela.Viagem();
   ASSERT_EQ(v.QViagem().State(), TDataSetState::dsInsert);
   EXPECT_FALSE(Filho<QGroupBox>(janela, "pnItens")->isEnabled());
-  Filho<QComboBox>(janela, "cbOrigem")->setCurrentIndex(10);
-  Filho<QComboBox>(janela, "cbDestino")->setCurrentIndex(20);
+  for (const char* nome : {"cbOrigem", "cbDestino"}) {
+    auto* c = Filho<QComboBox>(janela, nome);
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Down);
+  }
   Digita(Filho<QLineEdit>(janela, "edtVeiculo"), "1");
   EXPECT_EQ(v.QViagem().FieldByName("KM_INICIAL").AsInteger(), 15200);
   EXPECT_EQ(v.PlacaVeiculo(), "ABC1234");
@@ -213,6 +275,225 @@ TEST_F(TelasViagem, ProductAndUnitForms) {
   Foto(&janela, "cadastro_produto_viagem");
   QTest::mouseClick(Filho<QPushButton>(janela, "btnGravar"), Qt::LeftButton);
   EXPECT_EQ(Valor("SELECT NOME_PRO || UNIDADE_MED FROM VIAGEM_PRODUTO"), "DIESEL1") << Ultima();
+}
+
+// The entry grid acts on the row the clerk clicked: "Excluir" after a click
+// on the second row deletes the second entry, a double click on a row opens
+// that entry; and deleting an entry asks the trip's own delete right.
+TEST_F(TelasViagem, EntryGridActsOnTheClickedRowAndDeleteAsksTheRight) {
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, DEBCRED) VALUES (1, '302003', 'PEDAGIO', 0)");
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, DEBCRED) VALUES (2, '301003', 'LAVAGEM', 0)");
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, DEBCRED) VALUES (3, '202002', 'TOTAL DA VIAGEM', 1)");
+  auto janela = JanelaDaViagem({"1, '202002', 'C', 6000", "2, '302003', 'D', 35", "3, '301003', 'D', 80"});
+  auto& v = janela->Viagem();
+  AbreLancamentos(*janela);
+  QTest::mouseClick(Filho<QPushButton>(*janela, "btnCancItem"), Qt::LeftButton);
+  auto* grade = Filho<QTableView>(*janela, "gradeItens");
+  auto ordens = [&] { return Valor("SELECT LIST(ORDEM, ',') FROM (SELECT ORDEM FROM ITENS_VIAGEM ORDER BY ORDEM)"); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grade->model()->rowCount() == 3; }, 60000));
+
+
+  // A clerk whose group may change trips but not delete them deletes no entry.
+  Entra(2);
+  Direitos(data::funcoes::Viagens, "S", "S", "N");
+  ClicaLinha(grade, 1);
+  ai_.respostas = {true};
+  QTest::mouseClick(Filho<QPushButton>(*janela, "btnExcluiItens"), Qt::LeftButton);
+  EXPECT_EQ(Ultima(), "INFO|Murvalta - Permissões|Você não tem permissão para esta função");
+  EXPECT_EQ(ordens(), "1,2,3");
+
+  Direitos(data::funcoes::Viagens, "N", "N", "S");
+  ai_.respostas = {true};
+  ClicaLinha(grade, 1);
+  QTest::mouseClick(Filho<QPushButton>(*janela, "btnExcluiItens"), Qt::LeftButton);
+  EXPECT_EQ(Ultima(), "PERGUNTA|Controle de Viagem|Tem Certeza Que Deseja Excluir este Registro?");
+  EXPECT_EQ(ordens(), "1,3");
+
+  // The toll's row is gone; a double click on the second row now opens the washing.
+  Entra(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grade->model()->rowCount() == 2; }, 60000));
+  ClicaLinha(grade, 1, true);
+  ASSERT_TRUE(v.ItemEditando());
+  EXPECT_EQ(Filho<QLineEdit>(*janela, "edtConta")->text().remove('.'), "301003");
+  auto* valor = Filho<QWidget>(*janela, "edtValor");
+  QTest::mouseClick(valor, Qt::LeftButton, {}, valor->rect().center());
+  QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(valor, "95");
+  QTest::mouseClick(Filho<QPushButton>(*janela, "btnSalvar"), Qt::LeftButton);
+  EXPECT_EQ(Valor("SELECT LIST(ORDEM || ':' || CAST(VALOR AS NUMERIC(15, 2)), ',') FROM "
+                  "(SELECT ORDEM, VALOR FROM ITENS_VIAGEM ORDER BY ORDEM)"),
+            "1:6000.00,3:95.00")
+      << Ultima();
+}
+
+// An entry's "Debito/Credito" follows the account chosen (a revenue account
+// is a credit), and what the clerk picks after the account is what is stored.
+TEST_F(TelasViagem, EntryDebitOrCreditFollowsTheAccountAndTheClerksChoice) {
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, RECEITA_DESPESA, DEBCRED) "
+       "VALUES (1, '302003', 'PEDAGIO', 'D', 0)");
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, RECEITA_DESPESA, DEBCRED) "
+       "VALUES (2, '202002', 'TOTAL DA VIAGEM', 'R', 1)");
+  auto janela = JanelaDaViagem();
+  auto& v = janela->Viagem();
+  AbreLancamentos(*janela);
+  struct Caso {
+    const char* conta;
+    int teclaDepois;  // 0: none; else a key pressed in "Debito/Credito" after the account
+    const char* gravado;
+  } casos[] = {
+      {"202002", 0, "C"},
+      {"302003", 0, "D"},
+      {"202002", Qt::Key_Up, "D"},    // the clerk books a refund on the revenue account
+      {"302003", Qt::Key_Down, "C"},  // and a toll paid back
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.conta) + " " + c.gravado);
+    Exec("DELETE FROM ITENS_VIAGEM");
+    ai_.registros.clear();
+    if (!v.ItemInserindo()) QTest::mouseClick(Filho<QPushButton>(*janela, "btnIncluiItem"), Qt::LeftButton);
+    ASSERT_TRUE(v.ItemInserindo());
+    auto* conta = Filho<QLineEdit>(*janela, "edtConta");
+    QTest::mouseClick(conta, Qt::LeftButton, {}, conta->rect().center());
+    QTest::keyClicks(conta, c.conta);
+    QTest::keyClick(conta, Qt::Key_Tab);
+    auto* dc = Filho<QComboBox>(*janela, "rgDebCred");
+    EXPECT_EQ(dc->currentText(), std::string(c.conta) == "202002" ? "CREDITO" : "DEBITO");
+    if (c.teclaDepois) {
+      dc->setFocus();
+      QTest::keyClick(dc, static_cast<Qt::Key>(c.teclaDepois));
+    }
+    auto* valor = Filho<QWidget>(*janela, "edtValor");
+    QTest::mouseClick(valor, Qt::LeftButton, {}, valor->rect().center());
+    QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(valor, "100");
+    QTest::mouseClick(Filho<QPushButton>(*janela, "btnSalvar"), Qt::LeftButton);
+    EXPECT_EQ(Valor("SELECT DC FROM ITENS_VIAGEM"), c.gravado) << Ultima();
+  }
+}
+
+// A trip without what its reports need is not saved: each missing box is
+// named and focused, and nothing reaches the table.
+TEST_F(TelasViagem, TripIsSavedOnlyWithWhatItsReportsNeed) {
+  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+  TfrmCadViagem janela(*dm_, ai_);
+  janela.setAttribute(Qt::WA_DeleteOnClose, false);
+  janela.resize(1100, 760);
+  janela.show();
+  janela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
+  struct Caso {
+    bool origem, destino, veiculo;
+    const char* mensagem;  // empty: saved
+    const char* foco;
+  } casos[] = {
+      {false, true, true, "Favor preencher campo Origem!", "cbOrigem"},
+      {true, false, true, "Favor preencher campo Destino!", "cbDestino"},
+      {true, true, false, "Favor preencher campo Veículo!", "edtVeiculo"},
+      {true, true, true, "", nullptr},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    ai_.registros.clear();
+    if (janela.Viagem().Editando()) QTest::mouseClick(Filho<QToolButton>(janela, "cancelar"), Qt::LeftButton);
+    QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
+    ASSERT_EQ(janela.Viagem().QViagem().State(), TDataSetState::dsInsert);
+    for (auto [nome, escolhe] : {std::pair{"cbOrigem", c.origem}, std::pair{"cbDestino", c.destino}}) {
+      if (!escolhe) continue;
+      auto* l = Filho<QComboBox>(janela, nome);
+      l->setFocus();
+      QTest::keyClick(l, Qt::Key_Down);
+    }
+    if (c.veiculo) {
+      auto* e = Filho<QLineEdit>(janela, "edtVeiculo");
+      QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+      QTest::keyClicks(e, "1");
+    }
+    QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+    if (*c.mensagem) {
+      EXPECT_EQ(Ultima(), std::string("CAIXA|Emissor de CT-e Halvorin Informática|") + c.mensagem);
+      EXPECT_EQ(Valor("SELECT COUNT(*) FROM VIAGEM"), "0");
+      EXPECT_EQ(janela.Viagem().QViagem().State(), TDataSetState::dsInsert);
+      ASSERT_NE(QApplication::focusWidget(), nullptr);
+      EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.foco);
+    } else {
+      EXPECT_EQ(Valor("SELECT COUNT(*) FROM VIAGEM WHERE COD_VEICULO = 1 AND ORIGEM IS NOT NULL AND DESTINO IS NOT NULL"),
+                "1")
+          << Ultima();
+    }
+  }
+}
+
+// From a saved trip's new entry: the account lookup lists the chart for an
+// empty search and finds an account by its number; a product made with
+// "Incluir" (its unit made there with "Incluir" too) comes back chosen.
+TEST_F(TelasViagem, EntryLookupsListTheChartAndWhatIsMadeComesBackChosen) {
+  auto janela = JanelaDaViagem();
+  auto& v = janela->Viagem();
+  AbreLancamentos(*janela);
+  int aberta = -1, vazia = -1, porNumero = -1;
+  NoModal([&](QWidget& m) {
+    auto* grade = m.findChild<QTableView*>("DBGrid");
+    aberta = grade->model()->rowCount();
+    QTest::mouseClick(m.findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
+    vazia = grade->model()->rowCount();
+    auto* modo = m.findChild<QComboBox*>("ComboCons");
+    modo->setFocus();
+    while (modo->currentText() != "NÚMERO DA CONTA" && modo->currentIndex() < modo->count() - 1)
+      QTest::keyClick(modo, Qt::Key_Down);
+    auto* texto = m.findChild<QLineEdit*>("EdtCons");
+    QTest::mouseClick(texto, Qt::LeftButton, {}, texto->rect().center());
+    QTest::keyClicks(texto, "3.01.001");
+    QTest::keyClick(texto, Qt::Key_Return);
+    porNumero = grade->model()->rowCount();
+    QTest::keyClick(grade, Qt::Key_Return);
+  });
+  QTest::mouseClick(Filho<QPushButton>(*janela, "btnConsulta_edtConta"), Qt::LeftButton);
+  EXPECT_EQ(aberta, 19);  // the level-3 accounts of the default chart
+  EXPECT_EQ(vazia, 19);
+  EXPECT_EQ(porNumero, 1);
+  EXPECT_EQ(v.Item.conta, "301001");
+
+  NoModal([&](QWidget& produto) {
+    auto* nome = produto.findChild<QLineEdit*>("edtNome");
+    QTest::mouseClick(nome, Qt::LeftButton, {}, nome->rect().center());
+    QTest::keyClicks(nome, "DIESEL S10");
+    NoModal([](QWidget& unidade) {
+      auto* d = unidade.findChild<QLineEdit*>("edtDescricao");
+      QTest::mouseClick(d, Qt::LeftButton, {}, d->rect().center());
+      QTest::keyClicks(d, "LITRO");
+      QTest::mouseClick(unidade.findChild<QPushButton*>("btnGravar"), Qt::LeftButton);
+      QTest::mouseClick(unidade.findChild<QPushButton*>("btnSair"), Qt::LeftButton);
+    });
+    QTest::mouseClick(produto.findChild<QPushButton*>("btnAdicionaUnidade"), Qt::LeftButton);
+    EXPECT_EQ(produto.findChild<QLineEdit*>("edtUnidade")->text(), "1");
+    QTest::mouseClick(produto.findChild<QPushButton*>("btnGravar"), Qt::LeftButton);
+    QTest::mouseClick(produto.findChild<QPushButton*>("btnSair"), Qt::LeftButton);
+  });
+  QTest::mouseClick(Filho<QPushButton>(*janela, "btnInclui_edtProduto"), Qt::LeftButton);
+  EXPECT_EQ(Valor("SELECT COD_PRO || ' ' || NOME_PRO || ' ' || UNIDADE_MED FROM VIAGEM_PRODUTO"), "1 DIESEL S10 1")
+      << Ultima();
+  EXPECT_EQ(v.Item.produto, "1");
+  EXPECT_EQ(Filho<QLineEdit>(*janela, "edtProduto")->text(), "1");
+
+  // A revenue account made with "Incluir" comes back chosen, and as a credit.
+  NoModal([](QWidget& cc) {
+    auto* conta = cc.findChild<QLineEdit*>("edtConta");
+    QTest::mouseClick(conta, Qt::LeftButton, {}, conta->rect().center());
+    QTest::keyClicks(conta, "202003");
+    auto* d = cc.findChild<QLineEdit*>("edtDescricao");
+    QTest::mouseClick(d, Qt::LeftButton, {}, d->rect().center());
+    QTest::keyClicks(d, "FRETE DE RETORNO");
+    auto* dc = cc.findChild<QComboBox*>("cbDebCred");
+    dc->setFocus();
+    QTest::keyClick(dc, Qt::Key_Down);
+    QTest::mouseClick(cc.findChild<QPushButton*>("btnGravar"), Qt::LeftButton);
+    QTest::mouseClick(cc.findChild<QPushButton*>("btnSair"), Qt::LeftButton);
+  });
+  QTest::mouseClick(Filho<QPushButton>(*janela, "btnInclui_edtConta"), Qt::LeftButton);
+  EXPECT_EQ(Valor("SELECT DEBCRED FROM CENTRO_CUSTO WHERE CONTA = '202003'"), "1") << Ultima();
+  EXPECT_EQ(v.Item.conta, "202003");
+  EXPECT_EQ(Filho<QLineEdit>(*janela, "edtConta")->text().remove('.'), "202003");
+  EXPECT_EQ(Filho<QComboBox>(*janela, "rgDebCred")->currentText(), "CREDITO");
 }
 
 TEST_F(TelasViagem, ReportFormFollowsTheTypeAndNamesAMissingTemplate) {

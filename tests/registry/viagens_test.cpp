@@ -267,6 +267,41 @@ TEST_F(Viagens, LookupsListWhatTheirCriteriaSay) {
 
 // --- trips ----------------------------------------------------------------------------------
 
+// Entries booked through the window take the account's kind: the trip's
+// revenue is a credit, and the analytic report's net line is revenue minus
+// expenses.
+TEST_F(Viagens, EntriesTakeTheAccountsKindAndTheNetLineAddsUp) {
+  TCadViagemLogic t(*dm_, ai_);
+  t.FormShow();
+  ASSERT_TRUE(NovaViagem(t, 1, QDate(2026, 3, 2), QDate(2026, 3, 5))) << ai_.Textos().back();
+  t.btnCancItemClick();
+  struct Caso {
+    const char* conta;
+    double valor;
+    const char* dc;
+  } casos[] = {{"202002", 6000, "C"}, {"301001", 4000, "D"}, {"302003", 1148.80, "D"}};
+  for (const auto& c : casos) {
+    ASSERT_TRUE(NovoLancamento(t, c.conta, c.valor, 10)) << c.conta;
+    EXPECT_EQ(Valor(std::string("SELECT DC FROM ITENS_VIAGEM WHERE CONTA = '") + c.conta + "'"), c.dc) << c.conta;
+  }
+  TFiltroViagem f;
+  f.empresa = 1;
+  f.inicio = QDate(2026, 3, 1);
+  f.fim = QDate(2026, 3, 31);
+  f.hoje = QDate(2026, 3, 10);
+  const auto d = RelViagemAnalit(*dm_, f);
+  const int cat = d.FieldIndex("CATEGORIA"), val = d.FieldIndex("VALOR_CAT");
+  ASSERT_GE(cat, 0);
+  ASSERT_GE(val, 0);
+  bool achou = false;
+  for (const auto& r : d.Rows)
+    if (r[static_cast<size_t>(cat)].toString() == "1 RECEITA LIQUIDA (2 - 3)") {
+      achou = true;
+      EXPECT_NEAR(r[static_cast<size_t>(val)].toDouble(), 851.20, 0.001);
+    }
+  EXPECT_TRUE(achou);
+}
+
 TEST_F(Viagens, VehicleStillOnTheRoadRefusesANewTrip) {
   TCadViagemLogic t(*dm_, ai_);
   t.FormShow();

@@ -56,12 +56,15 @@ void TDataSetGridModel::fetchMore(const QModelIndex& parent) {
 void TDataSetGridModel::Changed(TDataSetChange change, bool before, int first, int last) {
   switch (change) {
     case TDataSetChange::Reset:
+      changing_ = before;
       if (before) beginResetModel(); else endResetModel();
       break;
     case TDataSetChange::RowsInserted:
+      changing_ = before;
       if (before) beginInsertRows(QModelIndex(), first, last); else endInsertRows();
       break;
     case TDataSetChange::RowsRemoved:
+      changing_ = before;
       if (before) beginRemoveRows(QModelIndex(), first, last); else endRemoveRows();
       break;
     case TDataSetChange::RowChanged:
@@ -70,6 +73,7 @@ void TDataSetGridModel::Changed(TDataSetChange change, bool before, int first, i
     case TDataSetChange::CurrentChanged:
       break;
   }
+  if (!before && CurrentMoved) CurrentMoved();
 }
 
 }  // namespace platform::db

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include "platform/db/grid_model.h"
 #include "platform/ui/numeros.h"
 
 namespace platform::ui {
@@ -57,8 +58,23 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
   setItemDelegate(new BrazilianDelegate(this));
 }
 
+DataGrid::~DataGrid() {
+  if (dataModel_) dataModel_->CurrentMoved = nullptr;
+}
+
 void DataGrid::setModel(QAbstractItemModel* m) {
+  if (dataModel_) dataModel_->CurrentMoved = nullptr;
   QTableView::setModel(m);
+  dataModel_ = dynamic_cast<platform::db::TDataSetGridModel*>(m);
+  if (dataModel_) {
+    dataModel_->CurrentMoved = [this] { ShowDataSetRow(); };
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::ClerkRow,
+            Qt::UniqueConnection);
+    // A click on the row already marked still chooses it: the dataset may
+    // have been left elsewhere while a pending row refused the move.
+    connect(this, &QAbstractItemView::pressed, this, &DataGrid::ClerkRow, Qt::UniqueConnection);
+    ShowDataSetRow();
+  }
   if (!m) return;
   // Once per batch of changes, after the rows are in.
   auto later = [this] {
@@ -140,6 +156,33 @@ void DataGrid::ApplyColumns() {
     header->moveSection(header->visualIndex(c), visual++);
     if (col.width > 0) setColumnWidth(c, col.width);
   }
+}
+
+void DataGrid::ClerkRow(const QModelIndex& index) {
+  if (!dataModel_ || following_ || !index.isValid() || dataModel_->Changing()) return;
+  platform::db::TDataSet& ds = dataModel_->DataSet();
+  const auto state = ds.State();
+  if (!ds.Active() || state == platform::db::TDataSetState::dsInsert || state == platform::db::TDataSetState::dsEdit)
+    return;
+  if (index.row() == ds.RecNo()) return;
+  {
+    struct Following {
+      bool& f;
+      ~Following() { f = false; }
+    } guard{following_ = true};
+    ds.MoveTo(index.row());
+  }
+  ShowDataSetRow();
+}
+
+void DataGrid::ShowDataSetRow() {
+  if (!dataModel_ || following_ || dataModel_->Changing()) return;
+  platform::db::TDataSet& ds = dataModel_->DataSet();
+  const int row = ds.Active() ? ds.RecNo() : -1;
+  if (row < 0 || row >= model()->rowCount() || row == CurrentRow()) return;
+  following_ = true;
+  ShowRow(row);
+  following_ = false;
 }
 
 int DataGrid::CurrentRow() const {

@@ -5,6 +5,10 @@
 #include <QTableView>
 #include <vector>
 
+namespace platform::db {
+class TDataSetGridModel;
+}
+
 namespace platform::ui {
 
 struct GridColumn {
@@ -17,6 +21,7 @@ class DataGrid : public QTableView {
   Q_OBJECT
 public:
   explicit DataGrid(QWidget* parent = nullptr);
+  ~DataGrid() override;
 
   // Shows only `columns`, in that order, under their captions. Call after
   // setModel and again whenever the model's columns change.
@@ -31,6 +36,11 @@ public:
   void ShowRow(int row);
   // Numbers are shown the Brazilian way and dates as dd/mm/yyyy; the
   // columns take the width of their header and content when rows come.
+  // Over a dataset's grid model the grid and the dataset keep one current
+  // row: the row the clerk clicks or reaches with the keys becomes the
+  // dataset's (while it is browsed: a pending row is never posted by a
+  // click), and a move of the dataset is shown. Whatever acts on the
+  // dataset's current row thus acts on the row the clerk sees chosen.
   void setModel(QAbstractItemModel* model) override;
 
 Q_SIGNALS:
@@ -41,11 +51,15 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  void ClerkRow(const QModelIndex& index);
+  void ShowDataSetRow();
   void ApplyColumns();
   void FitColumns();
   int ContentWidth(int column) const;
   std::vector<GridColumn> columns_;
   bool fitPending_ = false;
+  platform::db::TDataSetGridModel* dataModel_ = nullptr;
+  bool following_ = false;
 };
 
 }  // namespace platform::ui

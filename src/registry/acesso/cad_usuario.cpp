@@ -50,6 +50,9 @@ TCadUsuarioLogic::TCadUsuarioLogic(data::TDM& dm, app::IAskInform& ai)
       "JOIN EMPRESA E ON E.COD_EMP = EU.COD_EMP WHERE EU.COD_USU = :COD_USU",
       "EMPRESA_USUARIO", {"COD_USU", "COD_EMP"});
   qempUsuario_->AfterScroll = [this](TDataSet&) { LinkRolou(); };
+  // A new user dropped, or a change undone: the group and links shown are
+  // the current user's again.
+  QUsuario().AfterCancel = [this](TDataSet&) { LeGrupoELinks(); };
   // The test goes through the data module's mail component: it sends on its
   // own thread and shows its stages and failures itself.
   EnviaTeste = [&dm](const TEnvioTeste& t) {
@@ -74,6 +77,7 @@ TCadUsuarioLogic::TCadUsuarioLogic(data::TDM& dm, app::IAskInform& ai)
 }
 
 TCadUsuarioLogic::~TCadUsuarioLogic() {
+  QUsuario().AfterCancel = nullptr;
   qempUsuario_->AfterScroll = nullptr;
   qempUsuario_->Close();
   qgrupo_->Close();
@@ -108,15 +112,26 @@ void TCadUsuarioLogic::novoClick() {
 }
 
 void TCadUsuarioLogic::DepoisRolar() {
-  auto& u = QUsuario();
   senhaUsu_.reset();
   senhaSmtp_.reset();
+  LeGrupoELinks();
+}
+
+void TCadUsuarioLogic::LeGrupoELinks() {
+  auto& u = QUsuario();
+  // A new row has no group and no links yet: nothing of the user shown before stays.
+  const bool temLinha = u.Active() && !u.IsEmpty() && u.State() != TDataSetState::dsInsert;
   qgrupo_->Close();
-  qgrupo_->ParamByName("COD_GRUPO") = u.FieldByName("COD_GRUPO").AsInteger(0);
+  qgrupo_->ParamByName("COD_GRUPO") = temLinha ? u.FieldByName("COD_GRUPO").AsInteger(0) : 0;
   qgrupo_->Open();
   qempUsuario_->Close();
-  qempUsuario_->ParamByName("COD_USU") = u.FieldByName("COD_USU").AsInteger(0);
+  qempUsuario_->ParamByName("COD_USU") = temLinha ? u.FieldByName("COD_USU").AsInteger(0) : 0;
   qempUsuario_->Open();
+}
+
+void TCadUsuarioLogic::DepoisInserir() {
+  LeGrupoELinks();
+  Mudou();  // the group's name beside the box goes too
 }
 
 std::string TCadUsuarioLogic::SenhaSmtp() {
@@ -133,6 +148,13 @@ bool TCadUsuarioLogic::AntesGravar() {
   const bool semSenha = senhaUsu_ ? senhaUsu_->empty() : platform::util::Trim(u.FieldByName("SENHA_USU").AsString()).empty();
   if (semSenha) {
     app::Mostra(AI(), Mensagem::DigiteSenhaUsuario);
+    return false;
+  }
+  // Every user belongs to a group: said plainly, before the database refuses it.
+  const int grupo = u.FieldByName("COD_GRUPO").AsInteger(0);
+  if (grupo <= 0 || platform::util::Trim(DM().RetornaStringTabela("COD_GRUPO", "GRUPO_USUARIO", "COD_GRUPO", {},
+                                                                   std::to_string(grupo), {})).empty()) {
+    app::Mostra(AI(), Mensagem::InformeGrupoUsuario);
     return false;
   }
   const bool novo = u.State() == TDataSetState::dsInsert;

@@ -84,11 +84,14 @@ public:
 
 protected:
   void DepoisRolar() override;
+  void DepoisInserir() override;
   bool AntesGravar() override;
   std::string ExpressaoFiltro(const std::string& campo) const override;
 
 private:
   bool LinkPermitido(std::string_view tipo);
+  // The current user's group and links (none for a new row).
+  void LeGrupoELinks();
   void LimpaEmpresa();
   void NovoLink(int codEmp, const std::string& razao);
   // After a new user is saved: the link to the company shown in the edits.

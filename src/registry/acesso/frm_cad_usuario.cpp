@@ -109,11 +109,8 @@ TfrmCadUsuario::TfrmCadUsuario(data::TDM& dm, app::IAskInform& ai, QWidget* pare
   connect(salvar, &QPushButton::clicked, this, [this] { logica_->btnSalvarClick(); MostraEmpresa(); });
   connect(excluir, &QPushButton::clicked, this, [this] { logica_->btnExcluiItensClick(); MostraEmpresa(); });
   connect(canc, &QPushButton::clicked, this, [this] { logica_->btnCancItemClick(); MostraEmpresa(); });
-  connect(links_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-    auto& l = logica_->QEmpUsuario();
-    if (i.isValid() && l.State() == TDataSetState::dsBrowse) l.MoveTo(i.row());
-    MostraEmpresa();
-  });
+  // The grid moves the links to the clicked row; the edits show it.
+  connect(links_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { MostraEmpresa(); });
 
   Grupo("Email");
   auto* email = CampoTexto("EMAIL", "Email de Envio", 150);
@@ -253,7 +250,12 @@ TfrmCadGrupo::TfrmCadGrupo(data::TDM& dm, app::IAskInform& ai, int tag, TDestino
   connect(novo_, &QToolButton::clicked, this, [this] { logic_.btnNovoClick(); Mostra(); nome_->setFocus(); });
   connect(gravar_, &QToolButton::clicked, this, [this, le] {
     le();
-    if (!logic_.btnGravarClick()) nome_->setFocus();
+    if (!logic_.btnGravarClick()) {
+      nome_->setFocus();
+    } else if (usuario_) {
+      // A group made from the user screen's "+" comes back chosen in the user.
+      usuario_->Entrega(static_cast<int>(TTagConsulta::GrupoUsuario), logic_.QGrupo());
+    }
     Mostra();
   });
   connect(cancelar_, &QToolButton::clicked, this, [this] { logic_.btnCancelarClick(); Mostra(); });

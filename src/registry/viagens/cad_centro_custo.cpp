@@ -185,6 +185,7 @@ void TCadSimplesLogic::btnExcluirClick() {
     app::Mostra(ai_, Mensagem::ErroGravarRegistro, {e.what()}, e.what());
     return;
   }
+  if (gravado_ == codigo_) gravado_.reset();
   Acao('E');
 }
 
@@ -233,6 +234,7 @@ bool TCadSimplesLogic::btnGravarClick() {
     return false;
   }
   codigo_ = codigo;
+  gravado_ = codigo;
   Acao('G');
   Carrega(codigo);
   return true;
@@ -528,6 +530,8 @@ TConfigConsNovo ConfigConsCentroCusto() {
   c.rotulos = {"Código", "Número da Conta", "Nome da Conta"};
   c.modoCodigo = 0;
   c.codigoComPonto = false;
+  // The clerk sees the accounts to choose from as the window opens.
+  c.listaAoMostrar = true;
   c.consultas = {
       {"CODIGO = :TEXTO", "CODIGO", {}, "CODIGO", true, CodigoOuNada},
       {"TRIM(CONTA) = :TEXTO", "CONTA", {}, "CONTA", true, Digitos},

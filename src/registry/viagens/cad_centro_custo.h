@@ -70,6 +70,9 @@ public:
   // The box the window puts the focus in after the last action (empty: none).
   const std::string& Foco() const { return foco_; }
   std::optional<int> Codigo() const { return codigo_; }
+  // The row last saved in this window and not deleted since: what an opener
+  // that started the window to make a row takes back as chosen.
+  std::optional<int> Gravado() const { return gravado_; }
 
   void btnNovoClick();
   void btnAlterarClick();
@@ -94,7 +97,7 @@ protected:
   data::TDM& dm_;
   app::IAskInform& ai_;
   std::string tabela_, chave_, funcao_;
-  std::optional<int> codigo_;
+  std::optional<int> codigo_, gravado_;
   std::string foco_;
 
 private:

@@ -66,6 +66,9 @@ TCadViagemLogic::TCadViagemLogic(data::TDM& dm, app::IAskInform& ai)
                     std::string(data::funcoes::Viagens), kSqlSemOrdem, " AND ") {
   // Read on the transaction the entries are written on, so a refresh shows them.
   itens_ = std::make_unique<platform::db::TDataSet>(dm.TRAux(), kSqlItens);
+  // The entries are booked to the chart: its default accounts are there
+  // before the first lookup, whether or not the chart's window was ever opened.
+  InserePlanoPadrao(dm, ai);
 }
 
 TCadViagemLogic::~TCadViagemLogic() {
@@ -293,9 +296,33 @@ bool TCadViagemLogic::VeiculoemViagem() {
   return emViagem;
 }
 
+bool TCadViagemLogic::TemOQueOsRelatoriosPedem() {
+  auto& q = QViagem();
+  const auto falta = [this](Mensagem m, const char* foco) {
+    app::Mostra(AI(), m);
+    Foco = foco;
+    Mudou();  // the form puts the focus in the box named
+    return false;
+  };
+  if (q.FieldByName("ORIGEM").IsNull()) return falta(Mensagem::ViagemOrigemVazia, "cbOrigem");
+  if (q.FieldByName("DESTINO").IsNull()) return falta(Mensagem::ViagemDestinoVazio, "cbDestino");
+  if (q.FieldByName("DATA_SAIDA").IsNull()) return falta(Mensagem::ViagemDataSaidaVazia, "edtDataSaida");
+  const int veiculo = q.FieldByName("COD_VEICULO").AsInteger(0);
+  if (veiculo <= 0) return falta(Mensagem::ViagemVeiculoVazio, "edtVeiculo");
+  // A vehicle since removed from the company's fleet is no vehicle of the reports.
+  if (CampoVeiculo("COD", veiculo).empty()) {
+    RecusaVeiculo(Mensagem::ViagemVeiculoNaoCadastrado);
+    Mudou();
+    return false;
+  }
+  return true;
+}
+
 void TCadViagemLogic::gravarClick() {
   auto& q = QViagem();
   if (Editando()) {
+    // What is still in its box counts for the checks below.
+    if (!ConfereTela()) return;
     const bool inserindo = q.State() == TDataSetState::dsInsert;
     // The vehicle as stored, to tell whether the user changed it.
     int armazenado = 0;
@@ -308,6 +335,10 @@ void TCadViagemLogic::gravarClick() {
         if (!s.Eof()) armazenado = s.Field(0).AsInteger();
       });
     }
+    // What the trip reports need of a trip is asked here: the summary lists
+    // only trips of one of the company's vehicles, and both reports name
+    // origin and destination.
+    if (!TemOQueOsRelatoriosPedem()) return;
     const int veiculo = q.FieldByName("COD_VEICULO").AsInteger();
     if ((inserindo || veiculo != armazenado) && VeiculoemViagem()) {
       app::Mostra(AI(), Mensagem::VeiculoEmViagem, {}, "Veículo em viagem");
@@ -414,13 +445,16 @@ void TCadViagemLogic::AlteraItem() {
   Foco = "edtConta";
 }
 
-std::string TCadViagemLogic::LeConta(const std::string& conta) {
-  TQuery q(DM().TRAux(), "SELECT DESCRICAO FROM CENTRO_CUSTO WHERE TRIM(CONTA) = :C");
+std::string TCadViagemLogic::LeConta(const std::string& conta, std::string* dc) {
+  TQuery q(DM().TRAux(), "SELECT DESCRICAO, DEBCRED FROM CENTRO_CUSTO WHERE TRIM(CONTA) = :C");
   q.ParamByName("C") = conta;
   std::string r;
   DM().TRAux().Run([&] {
     q.Open();
-    if (!q.Eof()) r = q.Field(0).AsString().empty() ? " " : q.Field(0).AsString();
+    if (q.Eof()) return;
+    r = q.Field(0).AsString().empty() ? " " : q.Field(0).AsString();
+    // The chart's kind of the account: 1 a credit (revenue) account, else a debit one.
+    if (dc) *dc = q.Field(1).AsInteger(0) == 1 ? "C" : "D";
   });
   return r;
 }
@@ -455,8 +489,13 @@ void TCadViagemLogic::edtContaExit(const std::string& texto) {
     return;
   }
   if (t.size() < 4) return RecusaConta(Mensagem::NivelContaInvalido);
-  const std::string d = SoDigitos(t) ? LeConta(t) : "";
+  std::string dc;
+  // No account of the chart has more than six digits.
+  const std::string d = SoDigitos(t) && t.size() <= 6 ? LeConta(t, &dc) : "";
   if (d.empty()) return RecusaConta(Mensagem::CentroCustoNaoCadastrado);
+  // Choosing another account brings its kind; leaving the same one keeps
+  // what the clerk chose for it.
+  if (Item.conta != t) Item.dc = dc;
   Item.conta = t;
   Item.descConta = Trim(d);
 }
@@ -481,11 +520,20 @@ void TCadViagemLogic::EspecieExit() {
 
 void TCadViagemLogic::InsereCentroCusto(const std::string& conta) {
   const std::string t = ContaSemPontos(conta);
-  const std::string d = SoDigitos(t) ? LeConta(t) : "";
+  std::string dc;
+  const std::string d = SoDigitos(t) && t.size() <= 6 ? LeConta(t, &dc) : "";
   if (d.empty()) return RecusaConta(Mensagem::CentroCustoNaoCadastradoLookup);
   if (!ItemEditando()) return;
+  if (Item.conta != t) Item.dc = dc;
   Item.conta = t;
   Item.descConta = Trim(d);
+}
+
+void TCadViagemLogic::InsereContaCriada(int codigo) {
+  const std::string conta =
+      Trim(DM().RetornaStringTabela("CONTA", "CENTRO_CUSTO", "CODIGO", {}, std::to_string(codigo), {}));
+  // Checked as if typed: a level-1 or level-2 account is refused with its word.
+  if (!conta.empty()) edtContaExit(conta);
 }
 
 void TCadViagemLogic::InsereProduto(int codigo) {
@@ -584,6 +632,8 @@ void TCadViagemLogic::btnCancItemClick() {
 void TCadViagemLogic::btnExcluiItensClick() {
   auto& it = *itens_;
   if (!it.Active() || it.IsEmpty() || it.FieldByName("COD_VIAGEM").IsNull()) return;
+  // An entry is part of its trip: deleting it asks the trip's own delete right.
+  if (!Permite("E")) return;
   if (!app::Mostra(AI(), Mensagem::ConfirmaExclusaoLancamento)) return;
   const int codigo = it.FieldByName("CODIGO").AsInteger();
   try {

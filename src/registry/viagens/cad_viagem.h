@@ -55,7 +55,7 @@ public:
   struct TItem {
     std::string conta, descConta;  // account number without dots, and its name
     std::string produto, nomeProduto;
-    std::string dc = "D";
+    std::string dc = "D";  // an account chosen brings its own kind
     std::string especie = "DINHEIRO";
     std::optional<double> quantidade;
     double valor = 0;
@@ -80,6 +80,8 @@ public:
   void btnExcluiItensClick();
   void GradeItensClick() { if (ItemEditando()) btnCancItemClick(); }
   void InsereCentroCusto(const std::string& conta);
+  // An account made from the entry's "Incluir", by its chart code.
+  void InsereContaCriada(int codigo);
   void InsereProduto(int codigo);
 
 protected:
@@ -91,7 +93,10 @@ private:
   void LeItens();
   void LeNomes();
   int ProximaOrdem(platform::db::TTransaction& tr);
-  std::string LeConta(const std::string& conta);
+  // The account's name (empty: none); `dc` takes its kind, "D" or "C".
+  std::string LeConta(const std::string& conta, std::string* dc = nullptr);
+  // Origin, destination, departure and one of the company's vehicles: false, told and focused, when one is missing.
+  bool TemOQueOsRelatoriosPedem();
   std::string LeProduto(int codigo);
   int KmFinalUltimaViagem(int veiculo);
   std::string NomeFuncionario(int codigo);

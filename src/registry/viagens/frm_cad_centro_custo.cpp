@@ -179,8 +179,12 @@ TfrmCadProdViagem::TfrmCadProdViagem(data::TDM& dm, app::IAskInform& ai, int tag
     Atualiza();
   };
   connect(busca, &QPushButton::clicked, this, buscaUnidade);
+  // A unit made here comes back chosen in the product.
   connect(adiciona, &QPushButton::clicked, this, [this] {
-    if (logica_->Editando()) TfrmCadUnidadeMed::Mostra(dm_, ai_, 0, this);
+    if (!logica_->Editando()) return;
+    DaTela();
+    if (const auto unidade = TfrmCadUnidadeMed::Mostra(dm_, ai_, 0, this)) logica_->InsereUnidade(*unidade);
+    Atualiza();
   });
   connect(unidade_, &QLineEdit::editingFinished, this, [this] {
     if (ligando_ || !logica_->Editando()) return;

@@ -42,9 +42,11 @@ private:
 template <class L, class Form>
 class TfrmCadSimplesDe : protected internal::TDonoLogica<L>, public TfrmCadSimples {
 public:
-  static void Mostra(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent) {
+  // Shows the window modally; gives the code of the row saved last in it.
+  static std::optional<int> Mostra(data::TDM& dm, app::IAskInform& ai, int tag, QWidget* parent) {
     Form f(dm, ai, tag, parent);
     f.exec();
+    return f.Logica().Gravado();
   }
   L& Logica() { return *this->logica_; }
 

@@ -175,8 +175,10 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
     box->setMaximumWidth(90);
     h->addWidget(box);
     auto* c = new QPushButton("Consultar", w);
+    c->setObjectName(QString("btnConsulta_") + objeto);
     c->setAutoDefault(false);
     auto* i = new QPushButton("Incluir", w);
+    i->setObjectName(QString("btnInclui_") + objeto);
     i->setAutoDefault(false);
     h->addWidget(c);
     h->addWidget(i);
@@ -199,7 +201,9 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
       },
       [this] {
         if (!logica_->ItemEditando()) return;
-        TfrmCadCentroCusto::Mostra(dm_, ai_, 0, this);
+        // An account made here comes back chosen in the entry.
+        if (const auto conta = TfrmCadCentroCusto::Mostra(dm_, ai_, 0, this)) logica_->InsereContaCriada(*conta);
+        ItemParaTela();
       });
   linhaItem(
       edtProduto_, nomeProduto_, "edtProduto", "Produto",
@@ -212,12 +216,18 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
       },
       [this] {
         if (!logica_->ItemEditando()) return;
-        TfrmCadProdViagem::Mostra(dm_, ai_, 0, this);
+        if (const auto produto = TfrmCadProdViagem::Mostra(dm_, ai_, 0, this)) logica_->InsereProduto(*produto);
+        ItemParaTela();
       });
   dc_ = new QComboBox(itens);
   dc_->setObjectName("rgDebCred");
   dc_->addItems({"DEBITO", "CREDITO"});
   f->addRow("Debito/Credito", dc_);
+  // The clerk's choice is the entry's at once, so an account chosen after it
+  // (which brings its kind) and a choice after the account both hold.
+  connect(dc_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (!ligando_ && logica_->ItemEditando()) logica_->Item.dc = i == 1 ? "C" : "D";
+  });
   especie_ = new QComboBox(itens);
   especie_->setObjectName("cbEspecie");
   for (const auto& e : TCadViagemLogic::Especies()) especie_->addItem(Q(e));
@@ -259,7 +269,12 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
       const std::string typed = box->text().trimmed().remove('.').toStdString();
       sai(box->text().toStdString());
       box->setModified(false);
-      if (ficou() == typed || ((typed.empty() || typed == "0") && ficou().empty())) return std::nullopt;
+      if (ficou() == typed || ((typed.empty() || typed == "0") && ficou().empty())) {
+        ligando_ = true;
+        dc_->setCurrentIndex(logica_->Item.dc == "C" ? 1 : 0);
+        ligando_ = false;
+        return std::nullopt;
+      }
       ItemParaTela();
       Foca();
       return QString();  // the logic has said why
@@ -366,6 +381,8 @@ void TfrmCadViagem::Atualizado() {
   pnItens_->setEnabled(logica_->pnItens());
   ligando_ = false;
   ItemParaTela();
+  // A check of the trip's save names a box: the focus goes to it.
+  Foca();
 }
 
 void TfrmCadViagem::ItemParaTela() {
@@ -390,7 +407,6 @@ void TfrmCadViagem::ItemParaTela() {
 
 void TfrmCadViagem::TelaParaItem() {
   auto& i = logica_->Item;
-  i.dc = dc_->currentIndex() == 1 ? "C" : "D";
   i.especie = especie_->currentText().toStdString();
   logica_->EspecieExit();
 }

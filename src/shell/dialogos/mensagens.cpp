@@ -65,6 +65,8 @@ constexpr std::array kCatalogo{
             {"Carregar configuração padrão?", "Configuração de Email", TipoMensagem::Pergunta}},
     Entrada{Mensagem::EmailRetornoInvalido, {"Email de retorno inválido", "Murvalta", TipoMensagem::Caixa}},
     Entrada{Mensagem::DigiteSenhaUsuario, {"Digite a senha do usuário", "Murvalta", TipoMensagem::Caixa}},
+    Entrada{Mensagem::InformeGrupoUsuario,
+            {"Informe o grupo do usuário: escolha um grupo cadastrado.", "Murvalta", TipoMensagem::Caixa}},
     Entrada{Mensagem::TextoLongo, {"%s aceita no máximo %s caracteres.", kTituloAplicacao, TipoMensagem::Info}},
     Entrada{Mensagem::CodigoNaoCadastrado, {"%s não cadastrado!", "Atenção", TipoMensagem::Info}},
     Entrada{Mensagem::ViagemOrigemVazia, {"Favor preencher campo Origem!", kTituloAplicacao, TipoMensagem::Caixa}},

@@ -49,6 +49,7 @@ enum class Mensagem {
   CarregarConfiguracaoPadrao,
   EmailRetornoInvalido,
   DigiteSenhaUsuario,
+  InformeGrupoUsuario,
   TextoLongo,               // %s the field, %s its length
   CodigoNaoCadastrado,      // %s what was looked for
   // Trips, their cost centres, products and units, and the trip reports.
