@@ -124,6 +124,15 @@ TEST_F(ArquivosEntreEstacoes, ImprimirUmCTeQueAOutraEstacaoEnviou) {
   EXPECT_EQ(r.detalhes.rfind("Procurado em: " + procurado + "\r", 0), 0u) << r.detalhes;
   EXPECT_NE(r.detalhes.find("outra estação"), std::string::npos) << r.detalhes;
   EXPECT_NE(r.detalhes.find("\"Local Base\""), std::string::npos) << r.detalhes;
+  // Its e-mail says the same before the message window opens without the XML.
+  std::vector<std::string> anexos{"?"};
+  b->acoes->AbrirEmail = [&](const std::string&, const std::vector<std::string>& a) { anexos = a; };
+  b->ai.registros.clear();
+  b->acoes->btnEmailClick({1});
+  ASSERT_EQ(b->ai.registros.size(), 1u) << b->Ultima();
+  EXPECT_EQ(b->ai.registros[0].texto, "Arquivo não Encontrado");
+  EXPECT_EQ(b->ai.registros[0].detalhes.rfind("Procurado em: " + procurado + "\r", 0), 0u);
+  EXPECT_TRUE(anexos.empty());
 
   // A shared "Local Base": the second prints what the first sent, and the
   // PDF it writes there is the one the first finds for its e-mail.

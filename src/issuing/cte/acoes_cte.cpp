@@ -337,6 +337,9 @@ void TAcoesCte::btnEmailClick(const std::vector<int32_t>& Cods) {
     p->chave = T(Q, "ENVIO_CHAVE");
     const std::string xml = Funcoes_.ArquivoXml(Q);
     if (pu::FileExists(xml)) p->arquivos.push_back(xml);
+    // Kept by the workstation that sent it, perhaps: the clerk is told where
+    // it was looked for before a message goes without it.
+    else ai_.Inform("Arquivo não Encontrado", kEmissaoSemAcento, TDialogKind::Info2, DetalheArquivoNaoEncontrado(xml));
     const std::string pdf = Funcoes_.ArquivoPdf(Q);
     if (!pdf.empty()) p->arquivos.push_back(pdf);
     Q.Close();
