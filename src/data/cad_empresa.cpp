@@ -247,9 +247,20 @@ void TCadEmpresa::Voltar() {
   if (VoltarHabilitado()) --pagina_;
 }
 
+dfe::TDFeSSL& TCadEmpresa::SSL() {
+  if (!ssl_) {
+    const dfe::TDFeSSL& vivo = dm_.CTe().SSL();
+    ssl_ = std::make_unique<dfe::TDFeSSL>();
+    ssl_->SetSSLCryptLib(vivo.SSLCryptLib());
+    ssl_->StoreLocation = vivo.StoreLocation;
+    ssl_->StoreName = vivo.StoreName;
+  }
+  return *ssl_;
+}
+
 void TCadEmpresa::SelecionarCertificado() {
   try {
-    dfe::TDFeSSL& ssl = dm_.CTe().SSL();
+    dfe::TDFeSSL& ssl = SSL();
     // The picker also imports into the store: it must exist first.
     const auto loc = ssl.StoreLocation == dfe::TSSLStoreLocation::slLocalMachine
                          ? platform::certstore::TStoreLocation::LocalMachine
@@ -366,7 +377,7 @@ bool TCadEmpresa::ConfereCertificado() {
   if (serie.empty() || empresa.size() != 14) return true;
   std::string doCertificado;
   try {
-    dfe::TDFeSSL& ssl = dm_.CTe().SSL();
+    dfe::TDFeSSL& ssl = SSL();
     ssl.LerCertificadosStore();
     auto& lista = ssl.ListaCertificados();
     for (int i = 0; i < lista.Count(); ++i)

@@ -12,6 +12,10 @@
 #include "data/ask_inform.h"
 #include "platform/db/dataset.h"
 
+namespace dfe {
+class TDFeSSL;
+}
+
 namespace data {
 
 class TDM;
@@ -76,8 +80,10 @@ public:
   void Voltar();
   TCampoEmp VerificaDadosEmpresa();
 
-  // The certificate picker of the CT-e component's security facade; the
-  // chosen serial number goes into the certificate box.
+  // The certificate picker, on a security object of the wizard's own: the
+  // document components keep signing with the stored certificate until the
+  // company is saved and its parameters loaded again. The chosen serial
+  // number goes into the certificate box.
   void SelecionarCertificado();
 
   // actConcluirExecute: true when every stage was stored (the window closes).
@@ -96,6 +102,8 @@ private:
   void GravaParametros();
   void GravaParametrosCTe();
   void GravaUsuarios();
+  // The wizard's own security object, set up as the CT-e component's.
+  dfe::TDFeSSL& SSL();
 
   TDM& dm_;
   TAskInform& ui_;
@@ -106,6 +114,7 @@ private:
   std::unique_ptr<platform::db::TDataSet> qemp_;
   TParametrosEmpresa parametros_;
   std::vector<TMunicipioItem> municipios_;
+  std::unique_ptr<dfe::TDFeSSL> ssl_;
 };
 
 }  // namespace data

@@ -86,6 +86,8 @@ std::string HashSenha(std::string_view senha) {
 }
 
 bool ConfereSenha(std::string_view senha, std::string_view guardada) {
+  // Older versions hashed an empty password too: no row lets one in.
+  if (senha.empty()) return false;
   auto p = Partes(guardada, '$');
   if (p.size() != 4 || p[0] != "pbkdf2-sha256") return false;
   int it = 0;
