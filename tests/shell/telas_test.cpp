@@ -206,10 +206,19 @@ TEST_F(Menu, EnablingFromTheCompanysNumbers) {
 
   QTest::mouseClick(tiles->Tile("dxTileControlCTE"), Qt::LeftButton);
   QTest::mouseClick(tiles->Tile("dxTileControlMDFE"), Qt::LeftButton);
-  EXPECT_EQ(ai_.Textos(), (std::vector<std::string>{"Módulo não habilitado", "Módulo não habilitado"}));
+  // Each says where its number is given.
+  const std::string onde = " em Configurações da empresa, na página \"Passo 2/3 - Dados do Certificado\".";
+  EXPECT_EQ(ai_.Textos(), (std::vector<std::string>{
+                              "Módulo não habilitado\rPara habilitá-lo, informe o número do próximo CT-e" + onde,
+                              "Módulo não habilitado\rPara habilitá-lo, informe o número do próximo CT-e" + onde}));
   EXPECT_EQ(Abertas(), 0);
   QTest::mouseClick(tiles->Tile("dxTileControlCTEOS"), Qt::LeftButton);
   EXPECT_EQ(Abertas(), 1);
+  Sql("UPDATE PARAMETROS_CTE SET CTEOS_NUMERO = 0 WHERE COD_EMP = 1");
+  QTest::mouseClick(tiles->Tile("dxTileControlCTEOS"), Qt::LeftButton);
+  EXPECT_EQ(ai_.Textos().back(), "Módulo não habilitado\rPara habilitá-lo, informe o número do próximo CT-e OS" + onde);
+  ai_.registros.pop_back();
+  Sql("UPDATE PARAMETROS_CTE SET CTEOS_NUMERO = 5 WHERE COD_EMP = 1");
 
   // The guarded tiles re-read the numbers at each click.
   Sql("UPDATE PARAMETROS_CTE SET NUMERO_INICIAL = 10 WHERE COD_EMP = 1");
@@ -333,11 +342,16 @@ TEST_F(Menu, ReportsMenuAndUpdateProgram) {
   QAction* verificar = config->actions().last();
   EXPECT_EQ(verificar->text(), "Verificar se há atualização");
   verificar->trigger();
+  // Named as the build lays it beside the issuer.
   EXPECT_EQ(ai_.Textos().back(),
-            "O programa de atualização (Atualizador_Sistemas.exe) não está instalado na pasta do sistema.");
+            "O programa de atualização (HalvorinAtualiza) não está instalado na pasta do sistema.");
+  const char* bin = std::getenv("DUNEL_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(bin) / "HalvorinAtualiza"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(bin) / "Dunel"));
 
   // Present and executable: started, nothing said.
-  const std::filesystem::path programa = programa_ / "Atualizador_Sistemas.exe";
+  const std::filesystem::path programa = programa_ / "HalvorinAtualiza";
   std::ofstream(programa) << "#!/bin/sh\necho rodou > \"$(dirname \"$0\")/rodou.txt\"\n";
   std::filesystem::permissions(programa, std::filesystem::perms::owner_all);
   const size_t antes = ai_.registros.size();
