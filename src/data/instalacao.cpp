@@ -1,5 +1,6 @@
 #include "data/instalacao.h"
 
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 
@@ -115,8 +116,25 @@ bool PreparaNovaInstalacao(const std::string& programFolder, TAskInform& ui) {
       ui.Inform(kNomeUsuarioLongo, kTituloInstalacao, TDialogKind::Info);
     }
   }
-  if (!nome.empty() && senha.empty())
-    senha = ui.AskText("Senha do administrador " + nome + ":", kTituloInstalacao, true).value_or("");
+  // An empty password is asked again, and every password twice: a slip of
+  // the finger would otherwise lock the only administrator out. Cancel ends.
+  while (!nome.empty() && senha.empty()) {
+    const std::optional<std::string> primeira =
+        ui.AskText("Senha do administrador " + nome + ":", kTituloInstalacao, true);
+    if (!primeira) break;
+    if (primeira->empty()) {
+      ui.Inform(kSenhaAdministradorVazia, kTituloInstalacao, TDialogKind::Info);
+      continue;
+    }
+    const std::optional<std::string> confirmacao =
+        ui.AskText("Confirme a senha do administrador " + nome + ":", kTituloInstalacao, true);
+    if (!confirmacao) break;
+    if (*confirmacao != *primeira) {
+      ui.Inform(kSenhasDiferentes, kTituloInstalacao, TDialogKind::Info);
+      continue;
+    }
+    senha = *primeira;
+  }
   nome = platform::util::Trim(nome);
   if (nome.empty() || senha.empty()) throw EVAZaException("Instalação cancelada: o administrador precisa de nome e senha.");
   if (QString::fromStdString(nome).size() > kMaxNomeUsuario) throw EVAZaException(kNomeUsuarioLongo);

@@ -2,7 +2,12 @@
 // with the first administrator, login, the sample company, the main window.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -12,6 +17,7 @@
 #include "platform/ui/tile_panel.h"
 #include "platform/util/ini.h"
 #include "shell/dialogos/ask_inform.h"
+#include "shell/dialogos/frm_dialog.h"
 #include "shell/menu/frm_menu.h"
 #include "shell/empresa/frm_sel_emp.h"
 #include "shell/inicio/frm_senha.h"
@@ -157,6 +163,94 @@ TEST(Inicio, VersionMismatchEndsBeforeTheLogin) {
   ASSERT_EQ(ai.registros.size(), 1u);
   EXPECT_EQ(ai.registros[0].texto, "Arquivo versaoCTE.txt não encontrado!\rFavor reinstalar o sistema.");
   EXPECT_TRUE(usuario.vistas.empty());
+}
+
+// A person at a new machine, through the real dialogs: the administrator's
+// name typed, the password box left empty with Enter (asked again), two
+// passwords that differ (asked again), then the same twice. The login then
+// enters with that password and the company list comes up.
+class PrimeiroAdministrador : public QObject {
+public:
+  std::deque<QString> senhas;       // typed into the password boxes, in order
+  std::vector<std::string> vistas;  // what came up, in order
+  QString senhaLogin;
+
+  PrimeiroAdministrador() {
+    connect(&relogio_, &QTimer::timeout, this, &PrimeiroAdministrador::Olha);
+    relogio_.start(20);
+  }
+
+private:
+  void Olha() {
+    QWidget* w = QApplication::activeModalWidget();
+    // A start that stalls is ended, not waited on for ever.
+    if (++voltas_ > 9000) {
+      if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+      if (voltas_ == 9001) ADD_FAILURE() << "the start stalled at " << (w ? w->metaObject()->className() : "-");
+      return;
+    }
+    // A dialog is answered once (a new one may take the old one's address).
+    if (!w || w->property("respondido").toBool()) return;
+    w->setProperty("respondido", true);
+    if (auto* d = qobject_cast<QInputDialog*>(w)) {
+      const QString rotulo = d->labelText();
+      vistas.push_back(rotulo.toStdString());
+      auto* caixa = d->findChild<QLineEdit*>();
+      if (rotulo.startsWith("Nome do primeiro")) {
+        QTest::keyClicks(caixa, "GERENTE");
+      } else if (rotulo.startsWith("Digite a senha para adicionar")) {
+        QTest::keyClick(caixa, Qt::Key_Escape);
+        return;
+      } else if (!senhas.empty()) {
+        QTest::keyClicks(caixa, senhas.front());
+        senhas.pop_front();
+      }
+      QTest::keyClick(caixa, Qt::Key_Return);
+    } else if (auto* v = qobject_cast<TfrmDialog*>(w)) {
+      vistas.push_back(v->findChild<QLabel*>("Men")->text().toStdString());
+      QPushButton* ok = v->findChild<QPushButton*>("Sim");
+      QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    } else if (auto* login = qobject_cast<TFrmSenha*>(w)) {
+      vistas.push_back("login");
+      auto* usu = login->findChild<QLineEdit*>("edtUsu");
+      usu->setFocus();
+      QTest::keyClicks(usu, "GERENTE");
+      QTest::keyClick(usu, Qt::Key_Return);
+      QTest::keyClicks(login->findChild<QLineEdit*>("edtSenha"), senhaLogin);
+      QTest::keyClick(login->findChild<QLineEdit*>("edtSenha"), Qt::Key_Return);
+    } else if (auto* sel = qobject_cast<TFrmSelEmp*>(w)) {
+      vistas.push_back("selecao");
+      QTest::keyClick(sel, Qt::Key_Escape);  // "Sair" ends the program
+    }
+  }
+  QTimer relogio_;
+  int voltas_ = 0;  // of 20 ms
+};
+
+TEST(Inicio, FirstAdministratorsPasswordIsAskedAgainWhenEmptyAndConfirmed) {
+  const fs::path pasta = PastaNova();
+  unsetenv("DUNEL_ADMIN_USUARIO");
+  unsetenv("DUNEL_ADMIN_SENHA");
+  QtAskInform ai;
+  PrimeiroAdministrador pessoa;
+  pessoa.senhas = {"", "uma senha", "outra senha", "certa", "certa"};
+  pessoa.senhaLogin = "certa";
+  EXPECT_EQ(Executa(pasta, ai), 0);
+  EXPECT_EQ(pessoa.vistas, (std::vector<std::string>{
+                               "Nome do primeiro administrador:",
+                               "Senha do administrador GERENTE:",
+                               "A senha do administrador não pode ficar vazia.",
+                               "Senha do administrador GERENTE:",
+                               "Confirme a senha do administrador GERENTE:",
+                               "As duas senhas digitadas não conferem. Digite-as novamente.",
+                               "Senha do administrador GERENTE:",
+                               "Confirme a senha do administrador GERENTE:",
+                               "login",
+                               "Digite a senha para adicionar uma nova empresa",
+                               "selecao",
+                           }));
+  EXPECT_TRUE(pessoa.senhas.empty());
+  EXPECT_TRUE(fs::exists(pasta / "Dados" / "DUNEL.FDB"));
 }
 
 }  // namespace
