@@ -115,7 +115,28 @@ void TCadEmpresa::FormShow() {
     codigoEmpresa_ = 0;
     qemp_->Insert();
   }
+  MarcaInicial();
 }
+
+void TCadEmpresa::MarcaInicial() {
+  camposIniciais_ = CamposPasso1();
+  parametrosIniciais_ = parametros_;
+}
+
+std::vector<std::string> TCadEmpresa::CamposPasso1() const {
+  std::vector<std::string> r;
+  for (const char* c : {"CNPJ_EMP", "RAZAO_EMP", "FANTASIA_EMP", "END_EMP", "NUMERO_EMP", "BAI_EMP", "CODIGO_MUNICIPIO",
+                        "CEP_EMP", "INSC_EMP", "INSCRICAO_MUNICIPAL", "TEL_EMP", "FAX_EMP", "TIPO_EMP",
+                        "SPED_COD_RECEITAS"})
+    r.push_back(Campo(c));
+  return r;
+}
+
+bool TCadEmpresa::Alterado() const {
+  return qemp_->Active() && (CamposPasso1() != camposIniciais_ || !(parametros_ == parametrosIniciais_));
+}
+
+bool TCadEmpresa::PodeSair() { return !Alterado() || ui_.Ask(kSairSemGravarEmpresa, kTituloCadEmp); }
 
 void TCadEmpresa::FormDestroy() {
   if (!qemp_) return;

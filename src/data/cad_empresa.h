@@ -23,6 +23,8 @@ class TDM;
 inline constexpr const char* kTituloCadEmp = "Cadastro de Empresas";
 inline constexpr const char* kTituloGravaEmp = "Cadastro de Empresa";
 inline constexpr const char* kTituloFaltamDados = "Faltam Dados";
+inline constexpr const char* kSairSemGravarEmpresa =
+    "O que foi digitado no cadastro da empresa não foi gravado.\rDeseja sair sem gravar?";
 
 // The field a failed company check puts the focus on.
 enum class TCampoEmp { Nenhum, CNPJ, Razao, Endereco, Numero, Bairro, Municipio };
@@ -93,6 +95,14 @@ public:
   // declined to save it.
   bool ConfereCertificado();
 
+  // Whether anything shown differs from what the wizard opened with (or
+  // from what it showed when MarcaInicial was last called).
+  bool Alterado() const;
+  void MarcaInicial();
+  // Leaving without "&Concluir": true when nothing was typed or the user
+  // agrees to drop it.
+  bool PodeSair();
+
   // Loads steps 2 and 3 of an existing company (new-row defaults first).
   void BuscaParametrosCTE();
 
@@ -115,6 +125,10 @@ private:
   TParametrosEmpresa parametros_;
   std::vector<TMunicipioItem> municipios_;
   std::unique_ptr<dfe::TDFeSSL> ssl_;
+  // What the pages showed when opened.
+  std::vector<std::string> camposIniciais_;
+  TParametrosEmpresa parametrosIniciais_;
+  std::vector<std::string> CamposPasso1() const;
 };
 
 }  // namespace data

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -515,6 +516,69 @@ TEST_F(CadEmp, AFailedSignatureNamesTheCertificate) {
   EXPECT_NE(msg.find("EMPRESA TESTE LTDA:12345678000195"), std::string::npos) << msg;
   EXPECT_NE(msg.find("A senha do certificado não confere."), std::string::npos) << msg;
   EXPECT_EQ(msg.find("errada"), std::string::npos) << msg;
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the wizard by its title bar or by Esc after typing asks first:
+// "Não" keeps the window and what was typed, "Sim" drops it. Opened and left
+// untouched, it closes without a word. Nothing reaches the database.
+TEST_F(CadEmp, LeavingWithoutConcluirAsksWhenSomethingWasTyped) {
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "CNPJ_EMP = '33000167000101' WHERE COD_EMP = 1");
+  struct Caso {
+    const char* nome;
+    std::function<void(TfrmCadEmp&)> sai;
+    int pagina;  // where the typing is done
+  };
+  const Caso casos[] = {
+      {"title bar, step 1", [](TfrmCadEmp& j) { j.close(); }, 0},
+      {"Esc, step 1", [](TfrmCadEmp& j) { QTest::keyClick(&j, Qt::Key_Escape); }, 0},
+      {"title bar, step 2", [](TfrmCadEmp& j) { j.close(); }, 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    {
+      ai_.registros.clear();
+      TfrmCadEmp janela(*dm_, ai_, 1, 1);
+      janela.show();
+      QApplication::setActiveWindow(&janela);
+      c.sai(janela);
+      EXPECT_FALSE(janela.isVisible());
+      EXPECT_TRUE(ai_.registros.empty()) << ai_.registros.front().texto;
+    }
+    TfrmCadEmp janela(*dm_, ai_, 1, 1);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QLineEdit* caixa = nullptr;
+    if (c.pagina == 0) {
+      caixa = Filho<QLineEdit>(janela, "edtRAZAO_EMP");
+    } else {
+      QTest::keyClick(&janela, Qt::Key_F6);
+      caixa = Filho<QLineEdit>(janela, "edtRNTRC");
+    }
+    QTest::mouseClick(caixa, Qt::LeftButton, {}, caixa->rect().center());
+    QTest::keyClick(caixa, Qt::Key_End);
+    QTest::keyClicks(caixa, "9");
+    const QString digitado = caixa->text();
+    ai_.registros.clear();
+    ai_.respostas = {false};
+    c.sai(janela);
+    ASSERT_EQ(ai_.registros.size(), 1u);
+    EXPECT_EQ(ai_.registros[0].tipo, "PERGUNTA");
+    EXPECT_EQ(ai_.registros[0].texto,
+              "O que foi digitado no cadastro da empresa não foi gravado.\rDeseja sair sem gravar?");
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_EQ(caixa->text(), digitado);
+    ai_.respostas = {true};
+    c.sai(janela);
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(Valor("SELECT RAZAO_EMP || '|' || COALESCE(RNTRC, '') FROM EMPRESA E JOIN PARAMETROS_CTE P ON "
+                    "P.COD_EMP = E.COD_EMP WHERE E.COD_EMP = 1"),
+              "EMPRESA TESTE|");
+  }
 }
 
 }  // namespace
