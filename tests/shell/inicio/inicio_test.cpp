@@ -2,6 +2,14 @@
 // with the first administrator, login, the sample company, the main window.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include <deque>
 
 #include <QApplication>
@@ -22,6 +30,7 @@
 #include "shell/empresa/frm_sel_emp.h"
 #include "shell/inicio/frm_senha.h"
 #include "shell/inicio/inicio.h"
+#include "support/command.h"
 #include "support/firebird/firebird_test.h"
 
 namespace {
@@ -251,6 +260,64 @@ TEST(Inicio, FirstAdministratorsPasswordIsAskedAgainWhenEmptyAndConfirmed) {
                            }));
   EXPECT_TRUE(pessoa.senhas.empty());
   EXPECT_TRUE(fs::exists(pasta / "Dados" / "DUNEL.FDB"));
+}
+
+// The program started from another folder than its own, as a clerk's
+// desktop starts it: a SIGTERM at its login window ends it through its
+// normal end, with the signalled status, and leaves the database free for
+// the next one (isql-fb reads it).
+TEST(Inicio, SigtermAtTheLoginEndsTheProgramCleanly) {
+  const fs::path pasta = PastaNova();
+  fs::copy_file(PastaBin() / "Dunel", pasta / "Dunel");
+  const fs::path outra = test_support::FirebirdProcess::Instance().NewFolder("inicio-cwd");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(outra.c_str()) != 0) _exit(126);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("DUNEL_ADMIN_USUARIO", "GERENTE", 1);
+    setenv("DUNEL_ADMIN_SENHA", "primeira senha", 1);
+    unsetenv("DUNEL_MEDIR_LOGIN");
+    execl((pasta / "Dunel").c_str(), "Dunel", nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  bool terminou = false;
+  auto espera = [&](auto condicao, std::chrono::seconds limite) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (std::chrono::steady_clock::now() < fim) {
+      if (!terminou && waitpid(pid, &status, WNOHANG) == pid) terminou = true;
+      if (condicao()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condicao();
+  };
+  // The new installation is laid; the version check and the login follow.
+  const fs::path banco = pasta / "Dados" / "DUNEL.FDB";
+  const bool instalou =
+      espera([&] { return terminou || (fs::exists(banco) && fs::exists(pasta / "zerivuzozav.ini")); },
+             std::chrono::seconds(300));
+  ASSERT_FALSE(terminou) << "ended before the login, status " << status;
+  ASSERT_TRUE(instalou);
+  // Sent until it is out: one that lands before the login is kept for it.
+  const bool saiu = espera(
+      [&] {
+        if (!terminou) kill(pid, SIGTERM);
+        return terminou;
+      },
+      std::chrono::seconds(120));
+  if (!saiu) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(saiu) << "SIGTERM did not end the program at its login";
+  EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  const std::string entrada = (outra / "conta.sql").string();
+  std::ofstream(entrada) << "SELECT 'USUARIOS=' || COUNT(*) FROM USUARIO;\n";
+  const auto r = test_support::RunShell("isql-fb -q -user SYSDBA -i '" + entrada + "' '" + banco.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("USUARIOS=1"), std::string::npos) << r.output;
 }
 
 }  // namespace
