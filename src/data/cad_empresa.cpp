@@ -163,7 +163,9 @@ void TCadEmpresa::BuscaParametrosCTE() {
   auto n = [&](const char* c, int def) { return q.FieldByName(c).AsInteger(def); };
   TParametrosEmpresa& p = parametros_;
   p.certificado = s("CERTIFICADO_SERIE");
-  p.senha = LeSegredo(dm_.ChaveInstalacao(), s("SENHA"));
+  const std::optional<std::string> senha = AbreSegredo(dm_.ChaveInstalacao(), s("SENHA"));
+  if (!senha) ui_.Inform(TextoSegredoIlegivel("A senha do certificado"), kTituloCadEmp, TDialogKind::Info);
+  p.senha = senha.value_or("");
   p.rntrc = s("RNTRC");
   p.ciot = s("CIOT");
   p.serieCTe = n("SERIE", 1);

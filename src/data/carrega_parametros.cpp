@@ -109,7 +109,9 @@ void TDM::AplicaParametros(bool CTEOS) {
   const std::string baseCTe = Junta(base, pastaEmpresa + "/CTe");
   const std::string baseMDFe = Junta(base, pastaEmpresa + "/MDFe");
   const std::string uf = texto("EST_EMP");
-  const std::string senha = u::Trim(LeSegredo(ChaveInstalacao(), q.FieldByName("SENHA").AsString()));
+  const std::optional<std::string> aberta = AbreSegredo(ChaveInstalacao(), q.FieldByName("SENHA").AsString());
+  if (!aberta) ui_.Inform(TextoSegredoIlegivel("A senha do certificado"), kTituloErro, TDialogKind::Info);
+  const std::string senha = u::Trim(aberta.value_or(""));
   const std::string serie = texto("CERTIFICADO_SERIE");
 
   auto& cfg = cte_->Configuracoes();

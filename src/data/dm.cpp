@@ -335,7 +335,9 @@ TConfigEmail TDM::ConfigurarEmail() {
     q.Open();
     c.host = q.FieldByName("SMTP_HOST").AsString();
     c.usuario = q.FieldByName("SMTP_USUARIO").AsString();
-    c.senha = LeSegredo(ChaveInstalacao(), q.FieldByName("SMTP_SENHA").AsString());
+    const std::optional<std::string> senha = AbreSegredo(ChaveInstalacao(), q.FieldByName("SMTP_SENHA").AsString());
+    if (!senha) ui_.Inform(TextoSegredoIlegivel("A senha do e-mail da empresa"), kTituloErro, TDialogKind::Info);
+    c.senha = senha.value_or("");
     c.assunto = q.FieldByName("SMTP_ASSUNTO").AsString();
     c.porta = q.FieldByName("SMTP_PORTA").AsInteger(0);
     c.remetente = q.FieldByName("SMTP_EMAIL").AsString();

@@ -229,15 +229,19 @@ TEST(Senhas, HashesAndTheEarlierSubstitution) {
   EXPECT_NE(data::Criptografar("Senha123", 1), "Senha123");
   EXPECT_EQ(data::Criptografar("abc", 0), "");
   EXPECT_EQ(data::Criptografar("", 1), "");
-  // Values stored the earlier way are still read; new ones need the key.
+  // Values stored the earlier way are read in the form their column used
+  // then; new ones need the key, and another installation's key opens nothing.
+  using data::TFormaAnterior;
   std::string key = platform::db::NewInstallationKey();
-  EXPECT_EQ(data::LeSegredo(key, data::Criptografar("antiga", 1)), "antiga");
+  EXPECT_EQ(data::LeSegredo(key, data::Criptografar("antiga", 1), TFormaAnterior::Substituida), "antiga");
   EXPECT_EQ(data::LeSegredo(key, data::GuardaSegredo(key, "nova")), "nova");
-  EXPECT_EQ(data::LeSegredo(platform::db::NewInstallationKey(), data::GuardaSegredo(key, "nova")), "");
-  // Older data kept some passwords in clear: they are read unchanged.
-  for (const char* clara : {"Senha123", "x", "senha com espaço", "Àb", "ÀÉ1"}) {
-    EXPECT_FALSE(data::FormaSubstituida(clara)) << clara;
+  EXPECT_EQ(data::AbreSegredo(platform::db::NewInstallationKey(), data::GuardaSegredo(key, "nova")), std::nullopt);
+  EXPECT_EQ(data::AbreSegredo(key, ""), std::string());
+  // Older data kept some passwords in clear: they are read unchanged, also
+  // when made of accented letters alone.
+  for (const char* clara : {"Senha123", "x", "senha com espaço", "Àb", "ÀÉ1", "ÀÉÎ", "çã"}) {
     EXPECT_EQ(data::LeSegredo(key, clara), clara);
+    if (!data::FormaSubstituida(clara)) EXPECT_EQ(data::LeSegredo(key, clara, TFormaAnterior::Substituida), clara);
   }
   EXPECT_TRUE(data::FormaSubstituida(data::Criptografar("Senha123", 1)));
 }

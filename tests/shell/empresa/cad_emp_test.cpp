@@ -582,3 +582,74 @@ TEST_F(CadEmp, LeavingWithoutConcluirAsksWhenSomethingWasTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stored certificate password in each form it may be found in: in clear
+// from older data (made of accented letters alone, which the earlier
+// substitution also produces), encrypted with this installation's key, and
+// encrypted with another installation's key. The first two sign; the last
+// is told to the clerk where it is read, at the parameter load and in the
+// wizard.
+TEST_F(CadEmp, StoredCertificatePasswordInEachForm) {
+  const std::string acentuada = "ÀÉÎÕÇ";
+  cs::TMemoryStore pfx = cs::TMemoryStore::FromPFX(dunel::test::PkiRead("empresa.pfx"), dunel::test::kPkiPassword);
+  cs::TCertificate cert;
+  for (const cs::TCertificate& c : pfx.Certificates())
+    if (pfx.PrivateKey(c)) cert = c;
+  cs::TStore::OpenOrCreate(cs::StorePath(cs::TStoreLocation::CurrentUser, "My"))
+      .ImportPFX(cs::ExportPFX(cert, *pfx.PrivateKey(cert), {}, acentuada), acentuada);
+  const std::string serie = dunel::test::PkiText("empresa.serial");
+  const std::string ilegivel =
+      "A senha do certificado foi gravada com a chave de outra instalação e não pôde ser lida.\r"
+      "Copie o arquivo ChaveInstalacao.key da instalação que a gravou para a pasta do sistema, ou informe a senha "
+      "novamente.";
+  struct Caso {
+    const char* nome;
+    std::string guardada;
+    bool assina;
+  };
+  const Caso casos[] = {
+      {"in clear, accented letters only", acentuada, true},
+      {"encrypted here", data::GuardaSegredo(dm_->ChaveInstalacao(), acentuada), true},
+      {"encrypted elsewhere", data::GuardaSegredo(platform::db::NewInstallationKey(), acentuada), false},
+  };
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "EST_EMP = 'SP', CNPJ_EMP = '12345678000195' WHERE COD_EMP = 1");
+  data::iEmp = 1;
+  data::sCNPJEmpresa = "12345678000195";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    platform::db::TQuery q(db_->DefaultTransaction(),
+                           "UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = :S, SENHA = :P, TIPO_EMISSAO = 0, "
+                           "AMBIENTE = 1, MDFE_HAMBIENTE = 1, IMPRESSAO = 'R', MDFE_IMP = 'R', PASTA_BASE = :B "
+                           "WHERE COD_EMP = 1");
+    q.ParamByName("S") = serie;
+    q.ParamByName("P") = c.guardada;
+    q.ParamByName("B") = pasta_ + "/xml";
+    q.ExecSQL();
+    ai_.registros.clear();
+    ASSERT_TRUE(dm_->CarregaParametros(false));
+    std::string assinado, erro;
+    try {
+      assinado = AssinaEvento(*dm_);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    if (c.assina) {
+      EXPECT_TRUE(ai_.registros.empty()) << ai_.registros.front().texto;
+      EXPECT_TRUE(erro.empty()) << erro;
+      EXPECT_TRUE(AssinadoPor(assinado, dunel::test::PkiFile("empresa.pem")));
+    } else {
+      ASSERT_EQ(ai_.Textos(), std::vector<std::string>{ilegivel});
+      EXPECT_NE(erro.find("A senha do certificado não foi informada."), std::string::npos) << erro;
+    }
+    ai_.registros.clear();
+    TfrmCadEmp janela(*dm_, ai_, 1, 1);
+    janela.show();
+    EXPECT_EQ(ai_.Textos(), c.assina ? std::vector<std::string>{} : std::vector<std::string>{ilegivel});
+    EXPECT_EQ(Filho<QLineEdit>(janela, "edtSenha")->text().toStdString(), c.assina ? acentuada : "");
+  }
+}
+
+}  // namespace
