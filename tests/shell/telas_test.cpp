@@ -86,6 +86,28 @@ TEST_F(Telas, LoginWindowKeysAndOutcome) {
   EXPECT_EQ(logic.Usuario().nome, "ANA");
 }
 
+// A row of an older version holds the hash of an empty password: Enter on
+// the empty password box is refused like any wrong password.
+TEST_F(Telas, EmptyPasswordTypedIsRefusedWhateverTheRowHolds) {
+  Usuario(3, "VELHO", data::HashSenha(""), 2);
+  LoginLogic logic(*banco_, ai_, programa_);
+  TFrmSenha janela(logic);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  auto* usu = janela.findChild<QLineEdit*>("edtUsu");
+  auto* senha = janela.findChild<QLineEdit*>("edtSenha");
+  QTest::mouseClick(usu, Qt::LeftButton, {}, usu->rect().center());
+  QTest::keyClick(usu, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(usu, "VELHO");
+  QTest::keyClick(usu, Qt::Key_Return);
+  EXPECT_TRUE(senha->hasFocus());
+  QTest::keyClick(senha, Qt::Key_Return);
+  EXPECT_EQ(ai_.Textos(), std::vector<std::string>{"Senha Inválida"});
+  EXPECT_TRUE(janela.isVisible());
+  EXPECT_NE(janela.result(), QDialog::Accepted);
+  EXPECT_FALSE(logic.PodeFechar());
+}
+
 TEST_F(Telas, LoginEscapeEndsWithoutLogin) {
   LoginLogic logic(*banco_, ai_, programa_);
   TFrmSenha janela(logic);
