@@ -105,13 +105,16 @@ bool PreparaNovaInstalacao(const std::string& programFolder, TAskInform& ui) {
   std::string nome = EnvOr("DUNEL_ADMIN_USUARIO"), senha = EnvOr("DUNEL_ADMIN_SENHA");
   if (nome.empty()) {
     // The box takes no more than the column; a name still too long is asked again.
+    // An empty name is asked again; Cancel ends.
     for (;;) {
       const std::string pergunta = "Nome do primeiro administrador:";
       auto* limitado = dynamic_cast<ITextoLimitado*>(&ui);
-      nome = platform::util::Trim(
-          (limitado ? limitado->AskTextMax(pergunta, kTituloInstalacao, false, kMaxNomeUsuario)
-                    : ui.AskText(pergunta, kTituloInstalacao, false))
-              .value_or(""));
+      const std::optional<std::string> digitado =
+          limitado ? limitado->AskTextMax(pergunta, kTituloInstalacao, false, kMaxNomeUsuario)
+                   : ui.AskText(pergunta, kTituloInstalacao, false);
+      if (!digitado) break;
+      nome = platform::util::Trim(*digitado);
+      if (nome.empty()) continue;
       if (QString::fromStdString(nome).size() <= kMaxNomeUsuario) break;
       ui.Inform(kNomeUsuarioLongo, kTituloInstalacao, TDialogKind::Info);
     }

@@ -174,8 +174,8 @@ TEST(Inicio, VersionMismatchEndsBeforeTheLogin) {
   EXPECT_TRUE(usuario.vistas.empty());
 }
 
-// A person at a new machine, through the real dialogs: the administrator's
-// name typed, the password box left empty with Enter (asked again), two
+// A person at a new machine, through the real dialogs: the name box left
+// empty with Enter (asked again), the administrator's name typed, the password box left empty with Enter (asked again), two
 // passwords that differ (asked again), then the same twice. The login then
 // enters with that password and the company list comes up.
 class PrimeiroAdministrador : public QObject {
@@ -206,7 +206,7 @@ private:
       vistas.push_back(rotulo.toStdString());
       auto* caixa = d->findChild<QLineEdit*>();
       if (rotulo.startsWith("Nome do primeiro")) {
-        QTest::keyClicks(caixa, "GERENTE");
+        if (nomes_++ > 0) QTest::keyClicks(caixa, "GERENTE");  // Enter on an empty box first
       } else if (rotulo.startsWith("Digite a senha para adicionar")) {
         QTest::keyClick(caixa, Qt::Key_Escape);
         return;
@@ -234,9 +234,10 @@ private:
   }
   QTimer relogio_;
   int voltas_ = 0;  // of 20 ms
+  int nomes_ = 0;   // name boxes seen
 };
 
-TEST(Inicio, FirstAdministratorsPasswordIsAskedAgainWhenEmptyAndConfirmed) {
+TEST(Inicio, FirstAdministratorIsAskedAgainWhenLeftEmptyAndConfirmed) {
   const fs::path pasta = PastaNova();
   unsetenv("DUNEL_ADMIN_USUARIO");
   unsetenv("DUNEL_ADMIN_SENHA");
@@ -246,6 +247,7 @@ TEST(Inicio, FirstAdministratorsPasswordIsAskedAgainWhenEmptyAndConfirmed) {
   pessoa.senhaLogin = "certa";
   EXPECT_EQ(Executa(pasta, ai), 0);
   EXPECT_EQ(pessoa.vistas, (std::vector<std::string>{
+                               "Nome do primeiro administrador:",
                                "Nome do primeiro administrador:",
                                "Senha do administrador GERENTE:",
                                "A senha do administrador não pode ficar vazia.",
