@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include "platform/ui/tile_panel.h"
 #include "platform/util/ini.h"
 #include "shell/banco_shell.h"
+#include "shell/dialogos/frm_dialog.h"
 #include "shell/menu/frm_menu.h"
 #include "shell/empresa/frm_sel_emp.h"
 #include "shell/inicio/frm_senha.h"
@@ -106,6 +109,50 @@ TEST_F(Telas, EmptyPasswordTypedIsRefusedWhateverTheRowHolds) {
   EXPECT_TRUE(janela.isVisible());
   EXPECT_NE(janela.result(), QDialog::Accepted);
   EXPECT_FALSE(logic.PodeFechar());
+}
+
+// The administrators' prompt of "Nova Empresa" through the real dialogs: OK
+// on the empty box, where every administrator's row holds the empty text's
+// hash, is "Senha inválida!"; the wizard does not open.
+TEST_F(Telas, EmptyAdministratorsPasswordTypedOpensNoWizard) {
+  Sql("UPDATE USUARIO SET SENHA_USU = '" + data::HashSenha("") + "' WHERE COD_USU = 1");
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181");
+  Empresa(2, "BETA LOGISTICA", "45997418000153");
+  Vincula(2, 1);
+  Vincula(2, 2);
+  struct Assistente : IAssistenteEmpresa {
+    int chamadas = 0;
+    void EditarEmpresa(int) override { ++chamadas; }
+    void NovaEmpresa() override { ++chamadas; }
+  } assistente;
+  QtAskInform ai;
+  SelecaoEmpresaLogic logic(*banco_, ai, programa_, 0, 2, &assistente);
+  TFrmSelEmp janela(logic);
+  janela.show();
+  std::vector<std::string> vistas;
+  int prompts = 0;
+  QTimer pessoa;
+  QObject::connect(&pessoa, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->property("respondido").toBool()) return;
+    w->setProperty("respondido", true);
+    if (auto* d = qobject_cast<QInputDialog*>(w)) {
+      vistas.push_back(d->labelText().toStdString());
+      auto* caixa = d->findChild<QLineEdit*>();
+      QTest::keyClick(caixa, prompts++ == 0 ? Qt::Key_Return : Qt::Key_Escape);  // OK empty, then Cancel
+    } else if (auto* m = qobject_cast<QMessageBox*>(w)) {
+      vistas.push_back(m->text().toStdString());
+      QTest::keyClick(m, Qt::Key_Return);
+    }
+  });
+  pessoa.start(20);
+  auto* nova = janela.findChild<QPushButton*>("btnEmpresa");
+  ASSERT_TRUE(nova->isVisible());
+  QTest::mouseClick(nova, Qt::LeftButton, {}, nova->rect().center());
+  pessoa.stop();
+  EXPECT_EQ(vistas, (std::vector<std::string>{"Digite a senha para adicionar uma nova empresa", "Senha inválida!",
+                                              "Digite a senha para adicionar uma nova empresa"}));
+  EXPECT_EQ(assistente.chamadas, 0);
 }
 
 TEST_F(Telas, LoginEscapeEndsWithoutLogin) {
