@@ -207,6 +207,17 @@ TEST_F(DmTest, MailSettingsDecryptTheStoredPassword) {
   EXPECT_TRUE(c.ssl && c.tls);
   EXPECT_EQ(c.mensagem, "Olá");
   EXPECT_FALSE(dm_->QParametrosEmail().Active());
+  EXPECT_TRUE(ui_.shown.empty());
+
+  // Encrypted by another installation: told where it is read, never sent as something else.
+  q.ParamByName("S") = data::GuardaSegredo(platform::db::NewInstallationKey(), "segredo");
+  q.ExecSQL();
+  c = dm_->ConfigurarEmail();
+  EXPECT_EQ(c.senha, "");
+  EXPECT_EQ(ui_.shown, std::vector<std::string>{
+                           "Erro: Emissor CT-e Halvorin|A senha do e-mail da empresa foi gravada com a chave de outra "
+                           "instalação e não pôde ser lida.\rCopie o arquivo ChaveInstalacao.key da instalação que a "
+                           "gravou para a pasta do sistema, ou informe a senha novamente.|"});
 }
 
 TEST(Senhas, HashesAndTheEarlierSubstitution) {
