@@ -116,7 +116,28 @@ void TCadEmpresa::FormShow() {
     codigoEmpresa_ = 0;
     qemp_->Insert();
   }
+  MarcaInicial();
 }
+
+void TCadEmpresa::MarcaInicial() {
+  camposIniciais_ = CamposPasso1();
+  parametrosIniciais_ = parametros_;
+}
+
+std::vector<std::string> TCadEmpresa::CamposPasso1() const {
+  std::vector<std::string> r;
+  for (const char* c : {"CNPJ_EMP", "RAZAO_EMP", "FANTASIA_EMP", "END_EMP", "NUMERO_EMP", "BAI_EMP", "CODIGO_MUNICIPIO",
+                        "CEP_EMP", "INSC_EMP", "INSCRICAO_MUNICIPAL", "TEL_EMP", "FAX_EMP", "TIPO_EMP",
+                        "SPED_COD_RECEITAS"})
+    r.push_back(Campo(c));
+  return r;
+}
+
+bool TCadEmpresa::Alterado() const {
+  return qemp_->Active() && (CamposPasso1() != camposIniciais_ || !(parametros_ == parametrosIniciais_));
+}
+
+bool TCadEmpresa::PodeSair() { return !Alterado() || ui_.Ask(kSairSemGravarEmpresa, kTituloCadEmp); }
 
 void TCadEmpresa::FormDestroy() {
   if (!qemp_) return;
@@ -143,7 +164,9 @@ void TCadEmpresa::BuscaParametrosCTE() {
   auto n = [&](const char* c, int def) { return q.FieldByName(c).AsInteger(def); };
   TParametrosEmpresa& p = parametros_;
   p.certificado = s("CERTIFICADO_SERIE");
-  p.senha = LeSegredo(dm_.ChaveInstalacao(), s("SENHA"));
+  const std::optional<std::string> senha = AbreSegredo(dm_.ChaveInstalacao(), s("SENHA"));
+  if (!senha) ui_.Inform(TextoSegredoIlegivel("A senha do certificado"), kTituloCadEmp, TDialogKind::Info);
+  p.senha = senha.value_or("");
   p.rntrc = s("RNTRC");
   p.ciot = s("CIOT");
   p.serieCTe = n("SERIE", 1);
@@ -248,9 +271,20 @@ void TCadEmpresa::Voltar() {
   if (VoltarHabilitado()) --pagina_;
 }
 
+dfe::TDFeSSL& TCadEmpresa::SSL() {
+  if (!ssl_) {
+    const dfe::TDFeSSL& vivo = dm_.CTe().SSL();
+    ssl_ = std::make_unique<dfe::TDFeSSL>();
+    ssl_->SetSSLCryptLib(vivo.SSLCryptLib());
+    ssl_->StoreLocation = vivo.StoreLocation;
+    ssl_->StoreName = vivo.StoreName;
+  }
+  return *ssl_;
+}
+
 void TCadEmpresa::SelecionarCertificado() {
   try {
-    dfe::TDFeSSL& ssl = dm_.CTe().SSL();
+    dfe::TDFeSSL& ssl = SSL();
     // The picker also imports into the store: it must exist first.
     const auto loc = ssl.StoreLocation == dfe::TSSLStoreLocation::slLocalMachine
                          ? platform::certstore::TStoreLocation::LocalMachine
@@ -367,7 +401,7 @@ bool TCadEmpresa::ConfereCertificado() {
   if (serie.empty() || empresa.size() != 14) return true;
   std::string doCertificado;
   try {
-    dfe::TDFeSSL& ssl = dm_.CTe().SSL();
+    dfe::TDFeSSL& ssl = SSL();
     ssl.LerCertificadosStore();
     auto& lista = ssl.ListaCertificados();
     for (int i = 0; i < lista.Count(); ++i)

@@ -12,6 +12,10 @@
 #include "data/ask_inform.h"
 #include "platform/db/dataset.h"
 
+namespace dfe {
+class TDFeSSL;
+}
+
 namespace data {
 
 class TDM;
@@ -28,6 +32,8 @@ inline constexpr const char* kLocalBaseDaEstacao =
     "A \"Local Base\" fica dentro da pasta do programa desta estação: as outras estações do servidor não "
     "encontrariam os XML e PDFs dos documentos para imprimir, enviar por e-mail, cancelar ou arquivar.\r"
     "Informe uma pasta compartilhada por todas as estações.\rGravar assim mesmo?";
+inline constexpr const char* kSairSemGravarEmpresa =
+    "O que foi digitado no cadastro da empresa não foi gravado.\rDeseja sair sem gravar?";
 
 // The field a failed company check puts the focus on.
 enum class TCampoEmp { Nenhum, CNPJ, Razao, Endereco, Numero, Bairro, Municipio };
@@ -85,8 +91,10 @@ public:
   void Voltar();
   TCampoEmp VerificaDadosEmpresa();
 
-  // The certificate picker of the CT-e component's security facade; the
-  // chosen serial number goes into the certificate box.
+  // The certificate picker, on a security object of the wizard's own: the
+  // document components keep signing with the stored certificate until the
+  // company is saved and its parameters loaded again. The chosen serial
+  // number goes into the certificate box.
   void SelecionarCertificado();
 
   // actConcluirExecute: true when every stage was stored (the window closes).
@@ -100,6 +108,14 @@ public:
   // wizard is then back on the page of "Local Base".
   bool ConfereLocalBase();
 
+  // Whether anything shown differs from what the wizard opened with (or
+  // from what it showed when MarcaInicial was last called).
+  bool Alterado() const;
+  void MarcaInicial();
+  // Leaving without "&Concluir": true when nothing was typed or the user
+  // agrees to drop it.
+  bool PodeSair();
+
   // Loads steps 2 and 3 of an existing company (new-row defaults first).
   void BuscaParametrosCTE();
 
@@ -109,6 +125,8 @@ private:
   void GravaParametros();
   void GravaParametrosCTe();
   void GravaUsuarios();
+  // The wizard's own security object, set up as the CT-e component's.
+  dfe::TDFeSSL& SSL();
 
   TDM& dm_;
   TAskInform& ui_;
@@ -119,6 +137,11 @@ private:
   std::unique_ptr<platform::db::TDataSet> qemp_;
   TParametrosEmpresa parametros_;
   std::vector<TMunicipioItem> municipios_;
+  std::unique_ptr<dfe::TDFeSSL> ssl_;
+  // What the pages showed when opened.
+  std::vector<std::string> camposIniciais_;
+  TParametrosEmpresa parametrosIniciais_;
+  std::vector<std::string> CamposPasso1() const;
 };
 
 }  // namespace data

@@ -99,7 +99,9 @@ void TDM::AplicaParametros(bool CTEOS) {
   const std::string& baseCTe = pastas.cte;
   const std::string& baseMDFe = pastas.mdfe;
   const std::string uf = texto("EST_EMP");
-  const std::string senha = u::Trim(LeSegredo(ChaveInstalacao(), q.FieldByName("SENHA").AsString()));
+  const std::optional<std::string> aberta = AbreSegredo(ChaveInstalacao(), q.FieldByName("SENHA").AsString());
+  if (!aberta) ui_.Inform(TextoSegredoIlegivel("A senha do certificado"), kTituloErro, TDialogKind::Info);
+  const std::string senha = u::Trim(aberta.value_or(""));
   const std::string serie = texto("CERTIFICADO_SERIE");
 
   auto& cfg = cte_->Configuracoes();

@@ -83,6 +83,7 @@ bool TDM::DataModuleCreate() {
   try {
     platform::db::TLocalConfig cfg = platform::db::ReadLocalConfig(programFolder_);
     address = cfg.Params().Address();
+    if (!cfg.servidor.empty() && cfg.Params().EffectivePassword().empty()) return ConectaPedindoSenha(cfg);
     Conectar(cfg.Params());
     return true;
   } catch (const std::exception& e) {
@@ -91,6 +92,38 @@ bool TDM::DataModuleCreate() {
     if (!address.empty() && details.find(address) == std::string::npos) details += "\n" + address;
     ui_.Inform("Erro ao conectar na base de dados!", kTituloErro, TDialogKind::Erro, details);
     return false;
+  }
+}
+
+// A workstation set up on a server without its password: the password is
+// asked (again after a refusal, until Cancel) and, once it connects, kept
+// encrypted in the settings file, so the next starts ask nothing.
+bool TDM::ConectaPedindoSenha(const platform::db::TLocalConfig& cfg) {
+  platform::db::TConnectionParams p = cfg.Params();
+  for (;;) {
+    const std::optional<std::string> senha =
+        ui_.AskText("Senha do usuário " + p.EffectiveUser() + " no servidor de banco de dados " + cfg.servidor + ":",
+                    kTituloSenhaServidor, true);
+    if (!senha) {
+      ui_.Inform("Erro ao conectar na base de dados!", kTituloErro, TDialogKind::Erro,
+                 "A senha do servidor não foi informada.\n" + p.Address());
+      return false;
+    }
+    if (senha->empty()) continue;
+    p.password = *senha;
+    try {
+      Conectar(p);
+    } catch (const std::exception& e) {
+      std::string details = e.what();
+      if (details.find(p.Address()) == std::string::npos) details += "\n" + p.Address();
+      ui_.Inform("Erro ao conectar na base de dados!", kTituloErro, TDialogKind::Erro, details);
+      continue;
+    }
+    if (!platform::db::SaveDatabasePassword(programFolder_, *senha))
+      ui_.Inform("A senha do servidor não pôde ser gravada em " + std::string(platform::db::kLocalIniFile) +
+                     ": ela será pedida de novo na próxima vez.",
+                 kTituloSenhaServidor, TDialogKind::Info);
+    return true;
   }
 }
 
@@ -335,7 +368,9 @@ TConfigEmail TDM::ConfigurarEmail() {
     q.Open();
     c.host = q.FieldByName("SMTP_HOST").AsString();
     c.usuario = q.FieldByName("SMTP_USUARIO").AsString();
-    c.senha = LeSegredo(ChaveInstalacao(), q.FieldByName("SMTP_SENHA").AsString());
+    const std::optional<std::string> senha = AbreSegredo(ChaveInstalacao(), q.FieldByName("SMTP_SENHA").AsString());
+    if (!senha) ui_.Inform(TextoSegredoIlegivel("A senha do e-mail da empresa"), kTituloErro, TDialogKind::Info);
+    c.senha = senha.value_or("");
     c.assunto = q.FieldByName("SMTP_ASSUNTO").AsString();
     c.porta = q.FieldByName("SMTP_PORTA").AsInteger(0);
     c.remetente = q.FieldByName("SMTP_EMAIL").AsString();

@@ -18,6 +18,7 @@
 #include "data/ask_inform.h"
 #include "mdfe/component.h"
 #include "platform/db/connection.h"
+#include "platform/db/local_config.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/mail/smtp.h"
@@ -27,6 +28,7 @@
 namespace data {
 
 inline constexpr const char* kTituloErro = "Erro: Emissor CT-e Halvorin";
+inline constexpr const char* kTituloSenhaServidor = "Servidor de banco de dados";
 
 // The company's mail settings as ConfigurarEmail reads them.
 struct TConfigEmail {
@@ -49,6 +51,8 @@ public:
   // Opens the database named in zerivuzozav.ini. On failure shows "Erro ao
   // conectar na base de dados!" with the failure and the address tried (never
   // the credentials) and returns false: the caller then ends the process.
+  // On a server whose password neither the settings nor the environment
+  // give, the password is asked and kept encrypted (SenhaBanco).
   bool DataModuleCreate();
   // Opens an explicit database (the set-up, tests); raises on failure.
   void Conectar(const platform::db::TConnectionParams& params);
@@ -140,6 +144,7 @@ public:
   static T iif(bool Expressao, const T& CondTrue, const T& CondFalse) { return Expressao ? CondTrue : CondFalse; }
 
 private:
+  bool ConectaPedindoSenha(const platform::db::TLocalConfig& cfg);
   void CriaConsultas();
   void AplicaParametros(bool CTEOS);
   void DescarregaCertificados();

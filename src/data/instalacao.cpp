@@ -1,5 +1,6 @@
 #include "data/instalacao.h"
 
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 
@@ -104,19 +105,39 @@ bool PreparaNovaInstalacao(const std::string& programFolder, TAskInform& ui) {
   std::string nome = EnvOr("DUNEL_ADMIN_USUARIO"), senha = EnvOr("DUNEL_ADMIN_SENHA");
   if (nome.empty()) {
     // The box takes no more than the column; a name still too long is asked again.
+    // An empty name is asked again; Cancel ends.
     for (;;) {
       const std::string pergunta = "Nome do primeiro administrador:";
       auto* limitado = dynamic_cast<ITextoLimitado*>(&ui);
-      nome = platform::util::Trim(
-          (limitado ? limitado->AskTextMax(pergunta, kTituloInstalacao, false, kMaxNomeUsuario)
-                    : ui.AskText(pergunta, kTituloInstalacao, false))
-              .value_or(""));
+      const std::optional<std::string> digitado =
+          limitado ? limitado->AskTextMax(pergunta, kTituloInstalacao, false, kMaxNomeUsuario)
+                   : ui.AskText(pergunta, kTituloInstalacao, false);
+      if (!digitado) break;
+      nome = platform::util::Trim(*digitado);
+      if (nome.empty()) continue;
       if (QString::fromStdString(nome).size() <= kMaxNomeUsuario) break;
       ui.Inform(kNomeUsuarioLongo, kTituloInstalacao, TDialogKind::Info);
     }
   }
-  if (!nome.empty() && senha.empty())
-    senha = ui.AskText("Senha do administrador " + nome + ":", kTituloInstalacao, true).value_or("");
+  // An empty password is asked again, and every password twice: a slip of
+  // the finger would otherwise lock the only administrator out. Cancel ends.
+  while (!nome.empty() && senha.empty()) {
+    const std::optional<std::string> primeira =
+        ui.AskText("Senha do administrador " + nome + ":", kTituloInstalacao, true);
+    if (!primeira) break;
+    if (primeira->empty()) {
+      ui.Inform(kSenhaAdministradorVazia, kTituloInstalacao, TDialogKind::Info);
+      continue;
+    }
+    const std::optional<std::string> confirmacao =
+        ui.AskText("Confirme a senha do administrador " + nome + ":", kTituloInstalacao, true);
+    if (!confirmacao) break;
+    if (*confirmacao != *primeira) {
+      ui.Inform(kSenhasDiferentes, kTituloInstalacao, TDialogKind::Info);
+      continue;
+    }
+    senha = *primeira;
+  }
   nome = platform::util::Trim(nome);
   if (nome.empty() || senha.empty()) throw EVAZaException("Instalação cancelada: o administrador precisa de nome e senha.");
   if (QString::fromStdString(nome).size() > kMaxNomeUsuario) throw EVAZaException(kNomeUsuarioLongo);

@@ -18,6 +18,8 @@ inline constexpr const char* kTituloInstalacao = "Nova instalação";
 inline constexpr int kMaxNomeUsuario = 10;
 inline constexpr const char* kNomeUsuarioLongo = "O nome do usuário aceita no máximo 10 caracteres.";
 inline constexpr const char* kCriandoBanco = "Criando o banco de dados...";
+inline constexpr const char* kSenhaAdministradorVazia = "A senha do administrador não pode ficar vazia.";
+inline constexpr const char* kSenhasDiferentes = "As duas senhas digitadas não conferem. Digite-as novamente.";
 
 // True when it set up a new installation, false when nothing was missing.
 // While it makes the database the status window shows kCriandoBanco; it is

@@ -86,6 +86,8 @@ std::string HashSenha(std::string_view senha) {
 }
 
 bool ConfereSenha(std::string_view senha, std::string_view guardada) {
+  // Older versions hashed an empty password too: no row lets one in.
+  if (senha.empty()) return false;
   auto p = Partes(guardada, '$');
   if (p.size() != 4 || p[0] != "pbkdf2-sha256") return false;
   int it = 0;
@@ -137,11 +139,24 @@ bool FormaSubstituida(std::string_view guardado) {
   return true;
 }
 
-std::string LeSegredo(const std::string& chaveInstalacao, std::string_view guardado) {
-  if (guardado.empty()) return {};
-  if (platform::db::IsEncryptedSecret(guardado)) return platform::db::DecryptSecret(chaveInstalacao, guardado).value_or("");
-  if (FormaSubstituida(guardado)) return Criptografar(guardado, 1);
+std::optional<std::string> AbreSegredo(const std::string& chaveInstalacao, std::string_view guardado,
+                                       TFormaAnterior anterior) {
+  if (guardado.empty()) return std::string();
+  if (platform::db::IsEncryptedSecret(guardado)) return platform::db::DecryptSecret(chaveInstalacao, guardado);
+  // Only a column that used the substitution is undone: a password typed in
+  // clear may well be made of accented letters alone.
+  if (anterior == TFormaAnterior::Substituida && FormaSubstituida(guardado)) return Criptografar(guardado, 1);
   return std::string(guardado);  // stored in clear by older data: read as it is
+}
+
+std::string LeSegredo(const std::string& chaveInstalacao, std::string_view guardado, TFormaAnterior anterior) {
+  return AbreSegredo(chaveInstalacao, guardado, anterior).value_or("");
+}
+
+std::string TextoSegredoIlegivel(std::string_view oQue) {
+  return std::string(oQue) + " foi gravada com a chave de outra instalação e não pôde ser lida.\r"
+         "Copie o arquivo " + platform::db::kInstallationKeyFile +
+         " da instalação que a gravou para a pasta do sistema, ou informe a senha novamente.";
 }
 
 }  // namespace data

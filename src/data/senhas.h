@@ -5,6 +5,7 @@
 // Certificate and mail passwords are kept encrypted with the installation
 // key (platform/db/secrets.h); values stored by earlier versions in the
 // keyless substitution form of Criptografar, or in clear, are still read.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,21 @@ std::string GuardaSegredo(const std::string& chaveInstalacao, std::string_view v
 // Whether a stored value is in the earlier substitution form (all its
 // characters from the replacement alphabets) rather than in clear.
 bool FormaSubstituida(std::string_view guardado);
-// The plain value of a stored secret: the encrypted form with the key, the
-// earlier substitution form undone, or a value stored in clear as it is.
-std::string LeSegredo(const std::string& chaveInstalacao, std::string_view guardado);
+// The form a column kept its secrets in before the installation key: the
+// certificate and the company's mail passwords in clear, the users' sending
+// accounts in the substitution of Criptografar.
+enum class TFormaAnterior { Clara, Substituida };
+
+// The plain value of a stored secret: the encrypted form opened with the
+// key, or a value of earlier data read in the form its column used then.
+// Nothing when it is encrypted under another key (another installation's).
+std::optional<std::string> AbreSegredo(const std::string& chaveInstalacao, std::string_view guardado,
+                                       TFormaAnterior anterior = TFormaAnterior::Clara);
+// As AbreSegredo, empty when it does not open.
+std::string LeSegredo(const std::string& chaveInstalacao, std::string_view guardado,
+                      TFormaAnterior anterior = TFormaAnterior::Clara);
+// What the clerk is told where such a secret is read; `oQue` names it
+// ("A senha do certificado").
+std::string TextoSegredoIlegivel(std::string_view oQue);
 
 }  // namespace data

@@ -328,9 +328,12 @@ void TCertificadosConf::SetDadosPFX(const std::string& v) {
   if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->SetDadosPFX(v);
 }
 void TCertificadosConf::SetNumeroSerie(const std::string& v) {
-  if (v == FNumeroSerie) return;
+  TDFeSSL* ssl = fpConfiguracoes.SSL();
+  // The facade's own picker may have named another certificate behind this
+  // setting: the setting is what signs, so it is set on the facade again.
+  if (v == FNumeroSerie && (!ssl || ssl->NumeroSerie() == FNumeroSerie)) return;
   FNumeroSerie = u::Trim(u::UpperCase(u::ReplaceAll(v, " ", "")));
-  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->SetNumeroSerie(FNumeroSerie);
+  if (ssl) ssl->SetNumeroSerie(FNumeroSerie);
 }
 
 std::string TCertificadosConf::Senha() const { return u::StrCrypt(FSenha, FK); }

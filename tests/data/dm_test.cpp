@@ -207,6 +207,17 @@ TEST_F(DmTest, MailSettingsDecryptTheStoredPassword) {
   EXPECT_TRUE(c.ssl && c.tls);
   EXPECT_EQ(c.mensagem, "Olá");
   EXPECT_FALSE(dm_->QParametrosEmail().Active());
+  EXPECT_TRUE(ui_.shown.empty());
+
+  // Encrypted by another installation: told where it is read, never sent as something else.
+  q.ParamByName("S") = data::GuardaSegredo(platform::db::NewInstallationKey(), "segredo");
+  q.ExecSQL();
+  c = dm_->ConfigurarEmail();
+  EXPECT_EQ(c.senha, "");
+  EXPECT_EQ(ui_.shown, std::vector<std::string>{
+                           "Erro: Emissor CT-e Halvorin|A senha do e-mail da empresa foi gravada com a chave de outra "
+                           "instalação e não pôde ser lida.\rCopie o arquivo ChaveInstalacao.key da instalação que a "
+                           "gravou para a pasta do sistema, ou informe a senha novamente.|"});
 }
 
 TEST(Senhas, HashesAndTheEarlierSubstitution) {
@@ -229,15 +240,19 @@ TEST(Senhas, HashesAndTheEarlierSubstitution) {
   EXPECT_NE(data::Criptografar("Senha123", 1), "Senha123");
   EXPECT_EQ(data::Criptografar("abc", 0), "");
   EXPECT_EQ(data::Criptografar("", 1), "");
-  // Values stored the earlier way are still read; new ones need the key.
+  // Values stored the earlier way are read in the form their column used
+  // then; new ones need the key, and another installation's key opens nothing.
+  using data::TFormaAnterior;
   std::string key = platform::db::NewInstallationKey();
-  EXPECT_EQ(data::LeSegredo(key, data::Criptografar("antiga", 1)), "antiga");
+  EXPECT_EQ(data::LeSegredo(key, data::Criptografar("antiga", 1), TFormaAnterior::Substituida), "antiga");
   EXPECT_EQ(data::LeSegredo(key, data::GuardaSegredo(key, "nova")), "nova");
-  EXPECT_EQ(data::LeSegredo(platform::db::NewInstallationKey(), data::GuardaSegredo(key, "nova")), "");
-  // Older data kept some passwords in clear: they are read unchanged.
-  for (const char* clara : {"Senha123", "x", "senha com espaço", "Àb", "ÀÉ1"}) {
-    EXPECT_FALSE(data::FormaSubstituida(clara)) << clara;
+  EXPECT_EQ(data::AbreSegredo(platform::db::NewInstallationKey(), data::GuardaSegredo(key, "nova")), std::nullopt);
+  EXPECT_EQ(data::AbreSegredo(key, ""), std::string());
+  // Older data kept some passwords in clear: they are read unchanged, also
+  // when made of accented letters alone.
+  for (const char* clara : {"Senha123", "x", "senha com espaço", "Àb", "ÀÉ1", "ÀÉÎ", "çã"}) {
     EXPECT_EQ(data::LeSegredo(key, clara), clara);
+    if (!data::FormaSubstituida(clara)) EXPECT_EQ(data::LeSegredo(key, clara, TFormaAnterior::Substituida), clara);
   }
   EXPECT_TRUE(data::FormaSubstituida(data::Criptografar("Senha123", 1)));
 }

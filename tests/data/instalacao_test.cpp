@@ -33,7 +33,7 @@ TEST(NovaInstalacao, LaysSettingsDatabaseVersionKeyAndFirstAdministrator) {
                                        << "Data_Compilacao=25/11/2020 14:30:05\r\n";
   ScriptedUI ui;
   // A name longer than the column is said so and asked again.
-  ui.answers = {"administrador", "admin", "s3cr3t"};
+  ui.answers = {"administrador", "admin", "s3cr3t", "s3cr3t"};
   ASSERT_TRUE(data::PreparaNovaInstalacao(f, ui));
   EXPECT_NE(std::find(ui.shown.begin(), ui.shown.end(),
                       std::string(data::kTituloInstalacao) + "|" + data::kNomeUsuarioLongo + "|"),

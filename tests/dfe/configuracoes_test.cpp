@@ -94,6 +94,11 @@ TEST(Configuracoes, CertificateSettersForwardToTheFacade) {
   cert.SetNumeroSerie(" 0a 1b ");
   EXPECT_EQ(cert.NumeroSerie(), "0A1B");
   EXPECT_EQ(comp.SSL().NumeroSerie(), "0A1B");
+  // Another serial given to the facade behind the setting (its own picker):
+  // the setting, given again, is what the facade signs with.
+  comp.SSL().SetNumeroSerie("FFEE");
+  cert.SetNumeroSerie("0A1B");
+  EXPECT_EQ(comp.SSL().NumeroSerie(), "0A1B");
   cert.SetSenha("segredo");
   EXPECT_EQ(cert.Senha(), "segredo");
   EXPECT_EQ(comp.SSL().Senha(), "segredo");

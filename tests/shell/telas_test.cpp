@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include "platform/ui/tile_panel.h"
 #include "platform/util/ini.h"
 #include "shell/banco_shell.h"
+#include "shell/dialogos/frm_dialog.h"
 #include "shell/menu/frm_menu.h"
 #include "shell/empresa/frm_sel_emp.h"
 #include "shell/inicio/frm_senha.h"
@@ -84,6 +87,72 @@ TEST_F(Telas, LoginWindowKeysAndOutcome) {
   QTest::keyClick(senha, Qt::Key_Return);
   EXPECT_EQ(janela.result(), QDialog::Accepted);
   EXPECT_EQ(logic.Usuario().nome, "ANA");
+}
+
+// A row of an older version holds the hash of an empty password: Enter on
+// the empty password box is refused like any wrong password.
+TEST_F(Telas, EmptyPasswordTypedIsRefusedWhateverTheRowHolds) {
+  Usuario(3, "VELHO", data::HashSenha(""), 2);
+  LoginLogic logic(*banco_, ai_, programa_);
+  TFrmSenha janela(logic);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  auto* usu = janela.findChild<QLineEdit*>("edtUsu");
+  auto* senha = janela.findChild<QLineEdit*>("edtSenha");
+  QTest::mouseClick(usu, Qt::LeftButton, {}, usu->rect().center());
+  QTest::keyClick(usu, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(usu, "VELHO");
+  QTest::keyClick(usu, Qt::Key_Return);
+  EXPECT_TRUE(senha->hasFocus());
+  QTest::keyClick(senha, Qt::Key_Return);
+  EXPECT_EQ(ai_.Textos(), std::vector<std::string>{"Senha Inválida"});
+  EXPECT_TRUE(janela.isVisible());
+  EXPECT_NE(janela.result(), QDialog::Accepted);
+  EXPECT_FALSE(logic.PodeFechar());
+}
+
+// The administrators' prompt of "Nova Empresa" through the real dialogs: OK
+// on the empty box, where every administrator's row holds the empty text's
+// hash, is "Senha inválida!"; the wizard does not open.
+TEST_F(Telas, EmptyAdministratorsPasswordTypedOpensNoWizard) {
+  Sql("UPDATE USUARIO SET SENHA_USU = '" + data::HashSenha("") + "' WHERE COD_USU = 1");
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181");
+  Empresa(2, "BETA LOGISTICA", "45997418000153");
+  Vincula(2, 1);
+  Vincula(2, 2);
+  struct Assistente : IAssistenteEmpresa {
+    int chamadas = 0;
+    void EditarEmpresa(int) override { ++chamadas; }
+    void NovaEmpresa() override { ++chamadas; }
+  } assistente;
+  QtAskInform ai;
+  SelecaoEmpresaLogic logic(*banco_, ai, programa_, 0, 2, &assistente);
+  TFrmSelEmp janela(logic);
+  janela.show();
+  std::vector<std::string> vistas;
+  int prompts = 0;
+  QTimer pessoa;
+  QObject::connect(&pessoa, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->property("respondido").toBool()) return;
+    w->setProperty("respondido", true);
+    if (auto* d = qobject_cast<QInputDialog*>(w)) {
+      vistas.push_back(d->labelText().toStdString());
+      auto* caixa = d->findChild<QLineEdit*>();
+      QTest::keyClick(caixa, prompts++ == 0 ? Qt::Key_Return : Qt::Key_Escape);  // OK empty, then Cancel
+    } else if (auto* m = qobject_cast<QMessageBox*>(w)) {
+      vistas.push_back(m->text().toStdString());
+      QTest::keyClick(m, Qt::Key_Return);
+    }
+  });
+  pessoa.start(20);
+  auto* nova = janela.findChild<QPushButton*>("btnEmpresa");
+  ASSERT_TRUE(nova->isVisible());
+  QTest::mouseClick(nova, Qt::LeftButton, {}, nova->rect().center());
+  pessoa.stop();
+  EXPECT_EQ(vistas, (std::vector<std::string>{"Digite a senha para adicionar uma nova empresa", "Senha inválida!",
+                                              "Digite a senha para adicionar uma nova empresa"}));
+  EXPECT_EQ(assistente.chamadas, 0);
 }
 
 TEST_F(Telas, LoginEscapeEndsWithoutLogin) {
@@ -206,10 +275,19 @@ TEST_F(Menu, EnablingFromTheCompanysNumbers) {
 
   QTest::mouseClick(tiles->Tile("dxTileControlCTE"), Qt::LeftButton);
   QTest::mouseClick(tiles->Tile("dxTileControlMDFE"), Qt::LeftButton);
-  EXPECT_EQ(ai_.Textos(), (std::vector<std::string>{"Módulo não habilitado", "Módulo não habilitado"}));
+  // Each says where its number is given.
+  const std::string onde = " em Configurações da empresa, na página \"Passo 2/3 - Dados do Certificado\".";
+  EXPECT_EQ(ai_.Textos(), (std::vector<std::string>{
+                              "Módulo não habilitado\rPara habilitá-lo, informe o número do próximo CT-e" + onde,
+                              "Módulo não habilitado\rPara habilitá-lo, informe o número do próximo CT-e" + onde}));
   EXPECT_EQ(Abertas(), 0);
   QTest::mouseClick(tiles->Tile("dxTileControlCTEOS"), Qt::LeftButton);
   EXPECT_EQ(Abertas(), 1);
+  Sql("UPDATE PARAMETROS_CTE SET CTEOS_NUMERO = 0 WHERE COD_EMP = 1");
+  QTest::mouseClick(tiles->Tile("dxTileControlCTEOS"), Qt::LeftButton);
+  EXPECT_EQ(ai_.Textos().back(), "Módulo não habilitado\rPara habilitá-lo, informe o número do próximo CT-e OS" + onde);
+  ai_.registros.pop_back();
+  Sql("UPDATE PARAMETROS_CTE SET CTEOS_NUMERO = 5 WHERE COD_EMP = 1");
 
   // The guarded tiles re-read the numbers at each click.
   Sql("UPDATE PARAMETROS_CTE SET NUMERO_INICIAL = 10 WHERE COD_EMP = 1");
@@ -333,11 +411,16 @@ TEST_F(Menu, ReportsMenuAndUpdateProgram) {
   QAction* verificar = config->actions().last();
   EXPECT_EQ(verificar->text(), "Verificar se há atualização");
   verificar->trigger();
+  // Named as the build lays it beside the issuer.
   EXPECT_EQ(ai_.Textos().back(),
-            "O programa de atualização (Atualizador_Sistemas.exe) não está instalado na pasta do sistema.");
+            "O programa de atualização (HalvorinAtualiza) não está instalado na pasta do sistema.");
+  const char* bin = std::getenv("DUNEL_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(bin) / "HalvorinAtualiza"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(bin) / "Dunel"));
 
   // Present and executable: started, nothing said.
-  const std::filesystem::path programa = programa_ / "Atualizador_Sistemas.exe";
+  const std::filesystem::path programa = programa_ / "HalvorinAtualiza";
   std::ofstream(programa) << "#!/bin/sh\necho rodou > \"$(dirname \"$0\")/rodou.txt\"\n";
   std::filesystem::permissions(programa, std::filesystem::perms::owner_all);
   const size_t antes = ai_.registros.size();

@@ -6,6 +6,7 @@
 #include "issuing/mdfe/menu_mdfe.h"
 #include "issuing/relatorios/frm_rel_status.h"
 #include "platform/ui/aplicacao.h"
+#include "platform/util/stop_signals.h"
 #include "registry/menu_cadastros.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "services/receita/consulta_cnpj.h"
@@ -16,6 +17,8 @@
 #include "sped/tela_sped.h"
 
 int main(int argc, char** argv) {
+  // Before any thread: the database client would otherwise swallow SIGTERM.
+  platform::util::BlockStopSignals();
   // The top of every window: what a handler fails to do is told, and the program goes on.
   platform::ui::TAplicacao aplicacao(argc, argv);
   // The customer screen's "(F2) Buscar Na Receita": the registry lookup of the outside services.

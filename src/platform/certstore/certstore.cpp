@@ -499,9 +499,12 @@ TPrivateKey TStore::AcquirePrivateKey(const TCertificate& cert, std::string_view
   k.tokenId_ = k.p12Path_;
   if (*kind == TKeyKind::Hardware) return k;
   P12Ptr p12 = ParsePKCS12(ReadAll(k.p12Path_));
+  if (!p12) Fail("O arquivo da chave privada do certificado não pôde ser lido na pasta de certificados.", err::kBadKeyset);
   Parsed parsed;
-  if (!p12 || !OpenPKCS12(p12.get(), password, parsed) || !parsed.key)
-    Fail("Não foi possível abrir a chave privada do certificado.", err::kBadKeyset);
+  if (!OpenPKCS12(p12.get(), password, parsed))
+    Fail(password.empty() ? "A senha do certificado não foi informada." : "A senha do certificado não confere.",
+         err::kBadKeyset);
+  if (!parsed.key) Fail("O certificado não tem chave privada.", err::kBadKeyset);
   k.key_ = parsed.key;
   return k;
 }

@@ -38,4 +38,17 @@ TLocalConfig ReadLocalConfig(const std::string& programFolder) {
   return c;
 }
 
+bool SaveDatabasePassword(const std::string& programFolder, const std::string& password) {
+  std::string key = LoadInstallationKey(programFolder);
+  if (key.empty()) {
+    key = NewInstallationKey();
+    if (!SaveInstallationKey(programFolder, key)) return false;
+  }
+  std::string file = platform::util::FindFileNoCase(programFolder, kLocalIniFile);
+  if (file.empty()) file = platform::util::PathWithDelim(programFolder) + kLocalIniFile;
+  platform::util::TMemIniFile ini(file);
+  ini.WriteString(kLocalSection, "SenhaBanco", EncryptSecret(key, password));
+  return ini.UpdateFile();
+}
+
 }  // namespace platform::db

@@ -31,4 +31,9 @@ struct TLocalConfig {
 // the encrypted form or does not open with the installation key.
 TLocalConfig ReadLocalConfig(const std::string& programFolder);
 
+// Writes SenhaBanco encrypted with the installation key into the settings
+// file of `programFolder` (making the key when the workstation has none yet).
+// False when the key or the file cannot be written.
+bool SaveDatabasePassword(const std::string& programFolder, const std::string& password);
+
 }  // namespace platform::db

@@ -139,7 +139,7 @@ std::string TCadUsuarioLogic::SenhaSmtp() {
   const std::string guardada = QUsuario().FieldByName("SENHA").AsString();
   if (guardada.empty()) return {};
   // Values saved before the installation key are still read.
-  return data::LeSegredo(DM().ChaveInstalacao(), guardada);
+  return data::LeSegredo(DM().ChaveInstalacao(), guardada, data::TFormaAnterior::Substituida);
 }
 
 bool TCadUsuarioLogic::AntesGravar() {

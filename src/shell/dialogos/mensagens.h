@@ -27,10 +27,10 @@ enum class Mensagem {
   ErroBuscarEmpresa,
   ErroBuscarParametros,
   SenhaAdministradorInvalida,
-  ModuloNaoHabilitado,
+  ModuloNaoHabilitado,      // %s the document whose next number enables it
   JanelasAbertasTroca,      // a window stayed open: the company did not change
   BackupSeguranca,
-  AtualizadorNaoInstalado,
+  AtualizadorNaoInstalado,  // %s the update program
   ErroAbrirAtualizador,
   // Registrations and lookups.
   SemPermissao,

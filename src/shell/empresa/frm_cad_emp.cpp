@@ -295,8 +295,18 @@ void TfrmCadEmp::showEvent(QShowEvent* event) {
     cidade_->addItem(QString::fromStdString(m.texto), QString::fromStdString(m.codigo));
   logic_.FormShow();
   CarregaControles();
+  // What the boxes show as loaded is the starting point, not a change.
+  GuardaParametros();
+  logic_.MarcaInicial();
   AtualizaBotoes();
   campos_["CNPJ_EMP"]->setFocus();
+}
+
+void TfrmCadEmp::reject() {
+  // Esc and the title bar's close alike: what was typed is not dropped unasked.
+  GuardaParametros();
+  if (!logic_.PodeSair()) return;
+  QDialog::reject();
 }
 
 void TfrmCadEmp::CarregaControles() {

@@ -35,6 +35,8 @@ public:
   void actPriorExecute();
   void actConcluirExecute();
   void CertificadoClick();
+  // Leaving without "&Concluir" asks first when something was typed.
+  void reject() override;
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
 #include "platform/ui/aplicacao.h"
+#include "platform/util/stop_signals.h"
 #include "platform/util/text.h"
 #include "shell/banco_shell.h"
 #include "shell/dialogos/frm_dialog.h"
@@ -49,8 +51,37 @@ int ExecutaDunel(const RegistraTelas& registra) {
   return Executa(QCoreApplication::applicationDirPath().toStdString(), ai, registra);
 }
 
+static int ExecutaPartida(const std::filesystem::path& pasta, IAskInform& ai, const RegistraTelas& registra,
+                          const std::function<void(TfrmMenu&)>& aoMostrar);
+
 int Executa(const std::filesystem::path& pasta, IAskInform& ai, const RegistraTelas& registra,
             const std::function<void(TfrmMenu&)>& aoMostrar) {
+  // SIGTERM or SIGINT, wherever the start stands (a modal login, a message):
+  // every window's loop ends, nothing more is asked, and the program leaves
+  // through its normal end, closing the database, with the signalled status.
+  std::atomic<int> sinal{0};
+  QTimer encerra;
+  encerra.setInterval(50);
+  auto fecha = [&sinal] {
+    if (QWidget* w = QApplication::activeModalWidget())
+      if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
+    QCoreApplication::exit(128 + sinal);
+  };
+  // Again until the program is out: a window opened on the way out closes too.
+  QObject::connect(&encerra, &QTimer::timeout, fecha);
+  platform::util::TStopSignalWatch parada([&sinal, &encerra, fecha](int sig) {
+    sinal = sig;
+    QMetaObject::invokeMethod(&encerra, [&encerra, fecha] {
+      fecha();
+      encerra.start();
+    }, Qt::QueuedConnection);
+  });
+  const int codigo = ExecutaPartida(pasta, ai, registra, aoMostrar);
+  return sinal ? 128 + sinal : codigo;
+}
+
+static int ExecutaPartida(const std::filesystem::path& pasta, IAskInform& ai, const RegistraTelas& registra,
+                          const std::function<void(TfrmMenu&)>& aoMostrar) {
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own dialogs in Portuguese, Brazilian numbers on any machine.
   if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) platform::ui::PreparaAplicacao(*a);

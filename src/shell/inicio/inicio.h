@@ -19,7 +19,8 @@ class IAskInform;
 
 // The same start inside a running application, from the program folder
 // `pasta`: the exit code once the main window has closed (0), or 1 when the
-// start could not go on. `aoMostrar` sees the main window once it is shown.
+// start could not go on, or 128 + the signal when SIGTERM or SIGINT ended it.
+// `aoMostrar` sees the main window once it is shown.
 int Executa(const std::filesystem::path& pasta, IAskInform& ai, const RegistraTelas& registra = {},
             const std::function<void(TfrmMenu&)>& aoMostrar = {});
 

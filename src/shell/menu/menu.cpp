@@ -33,7 +33,8 @@ bool MenuLogic::TileLiberado(EntradaMenu tile, int codEmpresa) {
                         : tile == EntradaMenu::MDFe ? h.mdfe
                         : tile == EntradaMenu::CTeOS ? h.cteos
                                                      : true;
-  if (!liberado) Mostra(ai_, Mensagem::ModuloNaoHabilitado);
+  // The CT-e's next number also governs the MDF-e entry.
+  if (!liberado) Mostra(ai_, Mensagem::ModuloNaoHabilitado, {tile == EntradaMenu::CTeOS ? "CT-e OS" : "CT-e"});
   return liberado;
 }
 
@@ -41,7 +42,7 @@ void MenuLogic::VerificaAtualizacao(const std::function<bool(const std::filesyst
   const std::filesystem::path p = pasta_ / kAtualizador;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(p, ec) || ::access(p.c_str(), X_OK) != 0) {
-    Mostra(ai_, Mensagem::AtualizadorNaoInstalado);
+    Mostra(ai_, Mensagem::AtualizadorNaoInstalado, {std::string(kAtualizador)});
     return;
   }
   if (!inicia(p)) Mostra(ai_, Mensagem::ErroAbrirAtualizador);

@@ -26,7 +26,13 @@ inline constexpr std::string_view kCaptionMenu = "Menu Principal Emissor de CT-e
 inline constexpr std::string_view kCaptionAtalhos = "Atalhos";
 inline constexpr std::string_view kTituloAtalhos = "Halvorin - CTe/MDFe";
 inline constexpr std::string_view kAguardandoConexao = " Aguardando Conexão...";
-inline constexpr std::string_view kAtualizador = "Atualizador_Sistemas.exe";
+// The update program beside the issuer: the database updater the build lays
+// in the same folder.
+#ifdef _WIN32
+inline constexpr std::string_view kAtualizador = "HalvorinAtualiza.exe";
+#else
+inline constexpr std::string_view kAtualizador = "HalvorinAtualiza";
+#endif
 
 // The company's next numbers that enable the document entries.
 struct NumerosEmpresa {

@@ -61,8 +61,10 @@ TEST(Catalogo, TextsWordForWord) {
             TipoMensagem::Erro},
            {Mensagem::SenhaAdministradorInvalida, "Senha inválida!", "Emissor de CT-e Halvorin Informática",
             TipoMensagem::Caixa},
-           {Mensagem::ModuloNaoHabilitado, "Módulo não habilitado", "Emissor de CT-e Halvorin Informática",
-            TipoMensagem::Caixa},
+           {Mensagem::ModuloNaoHabilitado,
+            "Módulo não habilitado\rPara habilitá-lo, informe o número do próximo %s em Configurações da empresa, na "
+            "página \"Passo 2/3 - Dados do Certificado\".",
+            "Emissor de CT-e Halvorin Informática", TipoMensagem::Caixa},
            {Mensagem::BackupSeguranca, "Deseja efetuar o backup de segurança agora?", "Backup de Segurança",
             TipoMensagem::CaixaPergunta},
        }) {

@@ -3,6 +3,9 @@
 // each wizard page and the picker are saved as pictures in DUNEL_SCREENSHOTS.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +23,7 @@
 #include "shell/banco_teste.h"
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "dfe/ssl/facade.h"
 #include "platform/certstore/certstore.h"
 #include "platform/db/secrets.h"
 #include "shell/dialogos/ask_inform.h"
@@ -405,6 +409,246 @@ TEST_F(CadEmp, MaskedBoxesClickedAnywhereThenConcluir) {
     QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
     ASSERT_EQ(janela.result(), QDialog::Accepted) << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
     EXPECT_EQ(Valor("SELECT CNPJ_EMP || '|' || CEP_EMP || '|' || TEL_EMP FROM EMPRESA WHERE COD_EMP = 1"), c.esperado);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A minimal event, signed by the CT-e component as an event is.
+std::string AssinaEvento(data::TDM& dm) {
+  return dm.CTe().SSL().Assinar(
+      "<eventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><infEvento Id=\"ID110111352403123456"
+      "78000195570010000000011000000010001\"><tpAmb>2</tpAmb></infEvento></eventoCTe>",
+      "eventoCTe", "infEvento");
+}
+
+// Whether xmlsec1 finds the text signed by the key of the given PEM certificate.
+bool AssinadoPor(const std::string& xml, const std::string& pem) {
+  dunel::test::TempDir dir;
+  std::ofstream(dir.file("evento.xml")) << xml;
+  std::string saida;
+  return dunel::test::RunCommand("xmlsec1 --verify --pubkey-cert-pem " + dunel::test::ShellQuote(pem) +
+                                     " --id-attr:Id http://www.portalfiscal.inf.br/cte:infEvento " +
+                                     dunel::test::ShellQuote(dir.file("evento.xml")),
+                                 &saida) == 0;
+}
+
+// Choosing another company's certificate in the wizard and answering "Não"
+// to saving it, then leaving the wizard, changes nothing the program signs
+// with: the next signature is made by the stored certificate.
+TEST_F(CadEmp, ACertificateChosenButNotSavedSignsNothing) {
+  const auto [serieEmpresa, serieVencido] = Certificados();
+  cs::TStore::Open(cs::StorePath(cs::TStoreLocation::CurrentUser, "My"))
+      .ImportPFX(dunel::test::PkiRead("outra_empresa.pfx"), dunel::test::kPkiPassword);
+  const std::string serieOutra = dunel::test::PkiText("outra_empresa.serial");
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "EST_EMP = 'SP', CNPJ_EMP = '12345678000195' WHERE COD_EMP = 1");
+  platform::db::TQuery q(db_->DefaultTransaction(),
+                         "UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = :S, SENHA = :P, TIPO_EMISSAO = 0, AMBIENTE = 1, "
+                         "MDFE_HAMBIENTE = 1, IMPRESSAO = 'R', MDFE_IMP = 'R', PASTA_BASE = :B WHERE COD_EMP = 1");
+  q.ParamByName("S") = serieEmpresa;
+  q.ParamByName("P") = data::GuardaSegredo(dm_->ChaveInstalacao(), dunel::test::kPkiPassword);
+  q.ParamByName("B") = pasta_ + "/xml";
+  q.ExecSQL();
+  data::iEmp = 1;
+  data::sCNPJEmpresa = "12345678000195";
+  data::UsuarioStr = "ANA";
+  ASSERT_TRUE(dm_->CarregaParametros(false)) << (ai_.registros.empty() ? "" : ai_.registros.back().detalhes);
+  ASSERT_TRUE(AssinadoPor(AssinaEvento(*dm_), dunel::test::PkiFile("empresa.pem")));
+
+  cs::SetPicker([&](const cs::TPickerRequest& r) -> std::optional<size_t> {
+    for (size_t i = 0; i < r.Certificates.size(); ++i)
+      if (r.Certificates[i].SerialNumber() == serieOutra) return i;
+    return std::nullopt;
+  });
+  {
+    TfrmCadEmp janela(*dm_, ai_, 1, 2);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QTest::keyClick(&janela, Qt::Key_F6);
+    QTest::mouseClick(Filho<QToolButton>(janela, "btnCertificado"), Qt::LeftButton);
+    ASSERT_EQ(Filho<QLineEdit>(janela, "edtCertificado")->text().toStdString(), serieOutra);
+    QTest::keyClick(&janela, Qt::Key_F6);
+    ai_.registros.clear();
+    ai_.respostas = {false};  // "Não" to saving another company's certificate
+    QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+    ASSERT_EQ(ai_.registros.size(), 1u);
+    EXPECT_EQ(ai_.registros[0].tipo, "PERGUNTA");
+    ASSERT_TRUE(janela.isVisible());
+    ai_.respostas = {true};  // and leaves the wizard, dropping what it shows
+    janela.close();
+    EXPECT_FALSE(janela.isVisible());
+  }
+  EXPECT_EQ(Valor("SELECT CERTIFICADO_SERIE FROM PARAMETROS_CTE WHERE COD_EMP = 1"), serieEmpresa);
+
+  // As the main window does after the wizard, whatever it stored.
+  ASSERT_TRUE(dm_->CarregaParametros(false));
+  std::string assinado;
+  ASSERT_NO_THROW(assinado = AssinaEvento(*dm_));
+  EXPECT_TRUE(AssinadoPor(assinado, dunel::test::PkiFile("empresa.pem")));
+  EXPECT_FALSE(AssinadoPor(assinado, dunel::test::PkiFile("outra_empresa.pem")));
+}
+
+// A signature that cannot open the certificate's key says which certificate
+// it tried (serial and holder) and why.
+TEST_F(CadEmp, AFailedSignatureNamesTheCertificate) {
+  const auto [serieEmpresa, serieVencido] = Certificados();
+  Sql("UPDATE EMPRESA SET EST_EMP = 'SP', CNPJ_EMP = '12345678000195' WHERE COD_EMP = 1");
+  platform::db::TQuery q(db_->DefaultTransaction(),
+                         "UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = :S, SENHA = :P, TIPO_EMISSAO = 0, AMBIENTE = 1, "
+                         "MDFE_HAMBIENTE = 1, IMPRESSAO = 'R', MDFE_IMP = 'R', PASTA_BASE = :B WHERE COD_EMP = 1");
+  q.ParamByName("S") = serieEmpresa;
+  q.ParamByName("P") = data::GuardaSegredo(dm_->ChaveInstalacao(), "errada");
+  q.ParamByName("B") = pasta_ + "/xml";
+  q.ExecSQL();
+  data::iEmp = 1;
+  data::sCNPJEmpresa = "12345678000195";
+  ASSERT_TRUE(dm_->CarregaParametros(false));
+  std::string msg;
+  try {
+    AssinaEvento(*dm_);
+  } catch (const std::exception& e) {
+    msg = e.what();
+  }
+  EXPECT_NE(msg.find("certificado série " + serieEmpresa), std::string::npos) << msg;
+  EXPECT_NE(msg.find("EMPRESA TESTE LTDA:12345678000195"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("A senha do certificado não confere."), std::string::npos) << msg;
+  EXPECT_EQ(msg.find("errada"), std::string::npos) << msg;
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the wizard by its title bar or by Esc after typing asks first:
+// "Não" keeps the window and what was typed, "Sim" drops it. Opened and left
+// untouched, it closes without a word. Nothing reaches the database.
+TEST_F(CadEmp, LeavingWithoutConcluirAsksWhenSomethingWasTyped) {
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "CNPJ_EMP = '33000167000101' WHERE COD_EMP = 1");
+  struct Caso {
+    const char* nome;
+    std::function<void(TfrmCadEmp&)> sai;
+    int pagina;  // where the typing is done
+  };
+  const Caso casos[] = {
+      {"title bar, step 1", [](TfrmCadEmp& j) { j.close(); }, 0},
+      {"Esc, step 1", [](TfrmCadEmp& j) { QTest::keyClick(&j, Qt::Key_Escape); }, 0},
+      {"title bar, step 2", [](TfrmCadEmp& j) { j.close(); }, 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    {
+      ai_.registros.clear();
+      TfrmCadEmp janela(*dm_, ai_, 1, 1);
+      janela.show();
+      QApplication::setActiveWindow(&janela);
+      c.sai(janela);
+      EXPECT_FALSE(janela.isVisible());
+      EXPECT_TRUE(ai_.registros.empty()) << ai_.registros.front().texto;
+    }
+    TfrmCadEmp janela(*dm_, ai_, 1, 1);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QLineEdit* caixa = nullptr;
+    if (c.pagina == 0) {
+      caixa = Filho<QLineEdit>(janela, "edtRAZAO_EMP");
+    } else {
+      QTest::keyClick(&janela, Qt::Key_F6);
+      caixa = Filho<QLineEdit>(janela, "edtRNTRC");
+    }
+    QTest::mouseClick(caixa, Qt::LeftButton, {}, caixa->rect().center());
+    QTest::keyClick(caixa, Qt::Key_End);
+    QTest::keyClicks(caixa, "9");
+    const QString digitado = caixa->text();
+    ai_.registros.clear();
+    ai_.respostas = {false};
+    c.sai(janela);
+    ASSERT_EQ(ai_.registros.size(), 1u);
+    EXPECT_EQ(ai_.registros[0].tipo, "PERGUNTA");
+    EXPECT_EQ(ai_.registros[0].texto,
+              "O que foi digitado no cadastro da empresa não foi gravado.\rDeseja sair sem gravar?");
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_EQ(caixa->text(), digitado);
+    ai_.respostas = {true};
+    c.sai(janela);
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(Valor("SELECT RAZAO_EMP || '|' || COALESCE(RNTRC, '') FROM EMPRESA E JOIN PARAMETROS_CTE P ON "
+                    "P.COD_EMP = E.COD_EMP WHERE E.COD_EMP = 1"),
+              "EMPRESA TESTE|");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The stored certificate password in each form it may be found in: in clear
+// from older data (made of accented letters alone, which the earlier
+// substitution also produces), encrypted with this installation's key, and
+// encrypted with another installation's key. The first two sign; the last
+// is told to the clerk where it is read, at the parameter load and in the
+// wizard.
+TEST_F(CadEmp, StoredCertificatePasswordInEachForm) {
+  const std::string acentuada = "ÀÉÎÕÇ";
+  cs::TMemoryStore pfx = cs::TMemoryStore::FromPFX(dunel::test::PkiRead("empresa.pfx"), dunel::test::kPkiPassword);
+  cs::TCertificate cert;
+  for (const cs::TCertificate& c : pfx.Certificates())
+    if (pfx.PrivateKey(c)) cert = c;
+  cs::TStore::OpenOrCreate(cs::StorePath(cs::TStoreLocation::CurrentUser, "My"))
+      .ImportPFX(cs::ExportPFX(cert, *pfx.PrivateKey(cert), {}, acentuada), acentuada);
+  const std::string serie = dunel::test::PkiText("empresa.serial");
+  const std::string ilegivel =
+      "A senha do certificado foi gravada com a chave de outra instalação e não pôde ser lida.\r"
+      "Copie o arquivo ChaveInstalacao.key da instalação que a gravou para a pasta do sistema, ou informe a senha "
+      "novamente.";
+  struct Caso {
+    const char* nome;
+    std::string guardada;
+    bool assina;
+  };
+  const Caso casos[] = {
+      {"in clear, accented letters only", acentuada, true},
+      {"encrypted here", data::GuardaSegredo(dm_->ChaveInstalacao(), acentuada), true},
+      {"encrypted elsewhere", data::GuardaSegredo(platform::db::NewInstallationKey(), acentuada), false},
+  };
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "EST_EMP = 'SP', CNPJ_EMP = '12345678000195' WHERE COD_EMP = 1");
+  data::iEmp = 1;
+  data::sCNPJEmpresa = "12345678000195";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    platform::db::TQuery q(db_->DefaultTransaction(),
+                           "UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = :S, SENHA = :P, TIPO_EMISSAO = 0, "
+                           "AMBIENTE = 1, MDFE_HAMBIENTE = 1, IMPRESSAO = 'R', MDFE_IMP = 'R', PASTA_BASE = :B "
+                           "WHERE COD_EMP = 1");
+    q.ParamByName("S") = serie;
+    q.ParamByName("P") = c.guardada;
+    q.ParamByName("B") = pasta_ + "/xml";
+    q.ExecSQL();
+    ai_.registros.clear();
+    ASSERT_TRUE(dm_->CarregaParametros(false));
+    std::string assinado, erro;
+    try {
+      assinado = AssinaEvento(*dm_);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    if (c.assina) {
+      EXPECT_TRUE(ai_.registros.empty()) << ai_.registros.front().texto;
+      EXPECT_TRUE(erro.empty()) << erro;
+      EXPECT_TRUE(AssinadoPor(assinado, dunel::test::PkiFile("empresa.pem")));
+    } else {
+      ASSERT_EQ(ai_.Textos(), std::vector<std::string>{ilegivel});
+      EXPECT_NE(erro.find("A senha do certificado não foi informada."), std::string::npos) << erro;
+    }
+    ai_.registros.clear();
+    TfrmCadEmp janela(*dm_, ai_, 1, 1);
+    janela.show();
+    EXPECT_EQ(ai_.Textos(), c.assina ? std::vector<std::string>{} : std::vector<std::string>{ilegivel});
+    EXPECT_EQ(Filho<QLineEdit>(janela, "edtSenha")->text().toStdString(), c.assina ? acentuada : "");
   }
 }
 

@@ -271,6 +271,26 @@ TEST_F(Shell, CompanyWizardNeedsTheAdministratorPassword) {
   EXPECT_EQ(assistente.chamadas, (std::vector<std::string>{"editar 2", "nova"}));
 }
 
+// Older versions stored the hash of an empty password: an empty typed
+// password still never enters, neither at the login nor at the
+// administrators' prompt, while the typed password of the same rows does.
+TEST_F(Shell, AnEmptyPasswordNeverMatchesAStoredHashOfTheEmptyText) {
+  Grupo(1, "ADMINISTRADORES", true);
+  Grupo(2, "FATURAMENTO", false);
+  Usuario(1, "ADMIN", data::HashSenha(""), 1);
+  Usuario(2, "ANA", data::HashSenha(""), 2);
+  Usuario(3, "CHEFE", data::HashSenha("chefe"), 1);
+  LoginLogic login(*banco_, ai_, programa_);
+  for (const char* usuario : {"ADMIN", "ANA"}) {
+    ai_.registros.clear();
+    EXPECT_EQ(login.Entrar(usuario, ""), LoginLogic::Resultado::SenhaInvalida) << usuario;
+    ASSERT_EQ(ai_.Textos(), std::vector<std::string>{"Senha Inválida"}) << usuario;
+  }
+  // The one check behind every administrators' prompt (new company, restore).
+  EXPECT_FALSE(banco_->ConfereSenhaAdministrador(""));
+  EXPECT_TRUE(banco_->ConfereSenhaAdministrador("chefe"));
+}
+
 TEST_F(Shell, LoneSampleCompanyOpensTheWizardBehindThePassword) {
   Pessoas();
   Empresa(1, "EMPRESA TESTE", "11222333000181");

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
@@ -34,8 +36,11 @@ std::string Hex8(uint32_t code) {
 // A key that cannot be reached, with its system code for the digest road's message.
 class EChaveInacessivel : public EVAZaDFeException {
 public:
-  explicit EChaveInacessivel(uint32_t code) : EVAZaDFeException(MsgErroGetCryptProvider(code)), Code(code) {}
+  // `motivo`: what the store said of the key (a wrong password, no key).
+  EChaveInacessivel(uint32_t code, std::string motivo)
+      : EVAZaDFeException(MsgErroGetCryptProvider(code)), Code(code), Motivo(std::move(motivo)) {}
   uint32_t Code;
+  std::string Motivo;
 };
 
 // The failure text with the system code, as every crypto failure of this provider reads.
@@ -204,15 +209,15 @@ cs::TPrivateKey& TDFeWinCrypt::ChavePrivada() {
     try {
       if (FpMemStore) {
         auto k = FpMemStore->PrivateKey(FpCertContext->Cert);
-        if (!k) throw cs::ECertStoreError("no key", cs::err::kBadKeyset);
+        if (!k) throw cs::ECertStoreError("O certificado não tem chave privada.", cs::err::kBadKeyset);
         FpCertContext->Key = *k;
       } else if (FpStore) {
         FpCertContext->Key = FpStore->AcquirePrivateKey(FpCertContext->Cert, FpDFeSSL.Senha());
       } else {
-        throw cs::ECertStoreError("no key", cs::err::kBadKeyset);
+        throw cs::ECertStoreError("O certificado não tem chave privada.", cs::err::kBadKeyset);
       }
     } catch (const cs::ECertStoreError& e) {
-      throw EChaveInacessivel(e.Code());
+      throw EChaveInacessivel(e.Code(), e.what());
     }
   }
   return *FpCertContext->Key;
@@ -322,7 +327,12 @@ std::string TDFeWinCrypt::CalcHash(std::istream& AStream, TSSLDgst Digest, bool 
   try {
     key = &ChavePrivada();
   } catch (const EChaveInacessivel& e) {
-    FalhaCrypto(e.what(), e.Code);
+    // The clerk must learn which certificate failed and why, not only the code.
+    const cs::TCertificate& cert = FpCertContext->Cert;
+    std::string qual = "certificado série " + GetSerialNumber(cert);
+    const std::string titular = GetSubjectName(cert);
+    if (!titular.empty()) qual += ", " + titular;
+    FalhaCrypto(std::string(e.what()) + " (" + qual + ")" + (e.Motivo.empty() ? "" : ": " + e.Motivo), e.Code);
   }
   const std::string digest = HashStream(AStream, Digest, alg);
   try {

@@ -155,11 +155,18 @@ TEST(Certificado, StoreKeyNeedsTheCertificatePassword) {
   TStoreTemporaria st;
   TDFeSSL ssl;
   ssl.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
-  ssl.SetNumeroSerie(st.Importar("empresa.pfx"));
+  const std::string serie = st.Importar("empresa.pfx");
+  ssl.SetNumeroSerie(serie);
   ssl.SetSenha("errada");
   EXPECT_EQ(ssl.CertTipo(), TSSLTipoCertificado::tpcA1);  // data need no key
+  // Which certificate could not be opened, and why.
   EXPECT_EQ(Msg([&] { ssl.CalcHash(std::string("x"), TSSLDgst::dgstSHA1, TSSLHashOutput::outHexa, true); }),
-            "O recipiente da chave não pôde ser aberto , erro: $80090016");
+            "O recipiente da chave não pôde ser aberto (certificado série " + serie + ", " + ssl.CertSubjectName() +
+                "): A senha do certificado não confere. , erro: $80090016");
+  ssl.SetSenha("");
+  EXPECT_NE(Msg([&] { ssl.CalcHash(std::string("x"), TSSLDgst::dgstSHA1, TSSLHashOutput::outHexa, true); })
+                .find("): A senha do certificado não foi informada. , erro: $80090016"),
+            std::string::npos);
 }
 
 TEST(Certificado, TokenPinRoad) {

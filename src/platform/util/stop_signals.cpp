@@ -1,4 +1,4 @@
-#include "updater/core/run/stop_signals.h"
+#include "platform/util/stop_signals.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-namespace updater {
+namespace platform::util {
 
 namespace {
 
@@ -65,4 +65,4 @@ TStopSignalWatch::~TStopSignalWatch() {
   if (gWatch == this) gWatch = nullptr;
 }
 
-}  // namespace updater
+}  // namespace platform::util
