@@ -151,6 +151,17 @@ TEST_F(Acoes, CancelamentoRegistradoOuRecusado) {
     EXPECT_EQ(fake->Requests().size(), antes);
   }
   Exec("update CTE set ENVIO_STATUS_CANCELADO = null, JUSTIFICA_CANCEL = null where COD = 1");
+  // A signature that fails before anything is answered says why, not "0: ".
+  dm->CTe().Configuracoes().Certificados().SetSenha("outra senha");
+  ai.registros.clear();
+  acoes->btnCancelarClick(1);
+  EXPECT_EQ(fake->Requests().size(), antes);
+  ASSERT_FALSE(ai.registros.empty());
+  EXPECT_EQ(ai.registros.back().tipo, "ERRO");
+  EXPECT_EQ(ai.registros.back().texto, "Falha ao assinar o Envio de Evento ") << Ultima();
+  EXPECT_NE(ai.registros.back().detalhes.find("senha"), std::string::npos) << Ultima();
+  EXPECT_EQ(Linha(), "SS-|");
+  dm->CTe().Configuracoes().Certificados().SetSenha(dunel::test::kPkiPassword);
   // A deleted XML file is named.
   fs::remove(xml);
   ai.registros.clear();

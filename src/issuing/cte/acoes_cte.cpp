@@ -173,7 +173,7 @@ void TAcoesCte::btnCancelarClick(int32_t Cod) {
   } catch (const std::exception& e) {
     auto& ret = comp.WebServices().EnvEvento();
     Q.Close();
-    ai_.Inform(std::to_string(ret.cStat) + ": " + ret.Msg(), "Emissão de CT-e", TDialogKind::Erro, e.what());
+    ai_.Inform(FalhaDoEvento(ret.cStat, ret.Msg(), e.what()), "Emissão de CT-e", TDialogKind::Erro, e.what());
     return;
   }
   const auto& ret = comp.WebServices().EnvEvento();

@@ -146,7 +146,7 @@ void TAcoesCTeOS::btnCancelarClick(int32_t cod) {
     services::RodaRede(OS_.Transmitir, "Cancelando CTe-OS...", [&] { ok = comp.EnviarEvento(1); });
   } catch (const std::exception& e) {
     auto& ret = comp.WebServices().EnvEvento();
-    ai_.Inform(std::to_string(ret.cStat) + ": " + ret.Msg(), "Emissão de CT-e", TDialogKind::Erro, e.what());
+    ai_.Inform(FalhaDoEvento(ret.cStat, ret.Msg(), e.what()), "Emissão de CT-e", TDialogKind::Erro, e.what());
     return;
   }
   if (ok && comp.WebServices().EnvEvento().cStat == 135) btnConsultarClick(cod);

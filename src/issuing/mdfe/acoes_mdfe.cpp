@@ -139,8 +139,8 @@ int TAcoesMDFe::EnviaEvento(const char* situacao, const char* tituloErroSemStatu
     if (cStat < 1 && tituloErroSemStatus)
       DM_.UI().Inform(e.what(), tituloErroSemStatus, TDialogKind::Info);
     else
-      DM_.UI().Inform(std::to_string(cStat) + ": " + comp.WebServices().EnvEvento().Msg(), kEmissaoEvento,
-                      TDialogKind::Info);
+      DM_.UI().Inform(FalhaDoEvento(cStat, comp.WebServices().EnvEvento().Msg(), e.what()), kEmissaoEvento,
+                      TDialogKind::Info, cStat < 1 ? e.what() : "");
     return -1;
   }
 }

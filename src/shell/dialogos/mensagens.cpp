@@ -174,6 +174,11 @@ std::string DetalheArquivoNaoEncontrado(const std::string& arquivo) {
   return Formata(Catalogo(Mensagem::ArquivoProcuradoEm).texto, {arquivo});
 }
 
+std::string FalhaDoEvento(int cStat, const std::string& motivo, const std::string& falha) {
+  if (cStat > 0) return std::to_string(cStat) + ": " + motivo;
+  return falha.substr(0, falha.find_first_of("\r\n"));
+}
+
 std::string Formata(std::string_view texto, const std::vector<std::string>& args) {
   std::string r;
   size_t next = 0;

@@ -126,4 +126,9 @@ std::string Formata(std::string_view texto, const std::vector<std::string>& args
 // folder. Empty when no file name could be formed (no valid key).
 std::string DetalheArquivoNaoEncontrado(const std::string& arquivo);
 
+// The headline of an event that failed: the authority's code and reason when
+// it answered, else the first line of the failure itself (a signature or a
+// connection that failed before any answer), never a bare "0: ".
+std::string FalhaDoEvento(int cStat, const std::string& motivo, const std::string& falha);
+
 }  // namespace app
