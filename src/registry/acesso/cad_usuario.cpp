@@ -139,7 +139,9 @@ std::string TCadUsuarioLogic::SenhaSmtp() {
   const std::string guardada = QUsuario().FieldByName("SENHA").AsString();
   if (guardada.empty()) return {};
   // Values saved before the installation key are still read.
-  return data::LeSegredo(DM().ChaveInstalacao(), guardada, data::TFormaAnterior::Substituida);
+  const auto senha = data::AbreSegredo(DM().ChaveInstalacao(), guardada, data::TFormaAnterior::Substituida);
+  if (!senha) AI().Inform(data::TextoSegredoIlegivel("A senha do e-mail do usuário"), data::kTituloErro, data::TDialogKind::Info);
+  return senha.value_or("");
 }
 
 bool TCadUsuarioLogic::AntesGravar() {

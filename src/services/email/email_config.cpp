@@ -36,7 +36,9 @@ void TConfigEmailLogic::Edita() {
 
 std::string TConfigEmailLogic::Senha() {
   if (!Q().Active() || Q().IsEmpty()) return {};
-  return data::LeSegredo(dm_.ChaveInstalacao(), Q().FieldByName("SMTP_SENHA").AsString());
+  const auto senha = data::AbreSegredo(dm_.ChaveInstalacao(), Q().FieldByName("SMTP_SENHA").AsString());
+  if (!senha) ui_.Inform(data::TextoSegredoIlegivel("A senha do e-mail da empresa"), data::kTituloErro, data::TDialogKind::Info);
+  return senha.value_or("");
 }
 
 void TConfigEmailLogic::SetSenha(const std::string& senha) {

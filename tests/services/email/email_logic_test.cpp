@@ -137,6 +137,21 @@ TEST_F(EmailLogicTest, PasswordIsStoredEncryptedAndReadBackPlain) {
   EXPECT_EQ(dm_->EnviaEmail().Password, "s3nh@");
 }
 
+// A password encrypted under another installation's key is not sent as an
+// empty one without a word: the test says it could not be read.
+TEST_F(EmailLogicTest, TestSaysWhenThePasswordWasStoredUnderAnotherKey) {
+  auto srv = Smtp();
+  Grava("127.0.0.1", srv->Port(), "fiscal@transportes.test");
+  platform::db::TQuery q(dm_->TRPrinc(), "UPDATE PARAMETROS SET SMTP_SENHA = :P WHERE COD_EMP = 1");
+  q.ParamByName("P") = data::GuardaSegredo(platform::db::NewInstallationKey(), "s3nh@");
+  q.ExecSQL();
+  services::TConfigEmailLogic l(*dm_, ui_, cfg_, [](const std::string&, const std::string&) {});
+  l.Mostrar();
+  l.Testar("eu@transportes.test");
+  EXPECT_TRUE(Mostrou(data::TextoSegredoIlegivel("A senha do e-mail da empresa")));
+  l.Fechar();
+}
+
 TEST_F(EmailLogicTest, SendingWindowMailsTheCompanyTemplateWithTwoAttachmentsAndPdfChoice) {
   auto srv = Smtp();
   Grava("127.0.0.1", srv->Port(), "fiscal@transportes.test");
