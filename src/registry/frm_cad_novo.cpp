@@ -158,7 +158,12 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
   resize(900, 560);
 }
 
-TfrmCadNovo::~TfrmCadNovo() { logic_.Desliga(); }
+TfrmCadNovo::~TfrmCadNovo() {
+  // The derived window's parts are gone by now: a box that loses the focus
+  // while the children are deleted (editingFinished) must not reach them.
+  for (QObject* o : findChildren<QObject*>()) QObject::disconnect(o, nullptr, this, nullptr);
+  logic_.Desliga();
+}
 
 bool TfrmCadNovo::Editando() const {
   const auto s = logic_.DSPadrao().State();
