@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include "cliques.h"
 #include "cteos_tela_fixture.h"
 #include "issuing/cteos/tela/frm_cteos.h"
 #include "platform/ui/data_grid.h"
@@ -246,7 +247,7 @@ TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
   q.Cancel();
 }
 
-void Clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+using issuing_test::Clica;
 
 }  // namespace
 

@@ -38,6 +38,19 @@ protected:
     QApplication::processEvents();
     w.grab().save(QString::fromUtf8(pasta) + "/cte_" + nome + ".png");
   }
+  // After a save of the window `f`: the row stored and the window browsing,
+  // or, with `recusa`, that message told, the caret back in `caixa` to mend
+  // it, and the change cancelled.
+  void ConfereGravacao(app::TfrmEmissao& f, QWidget* caixa, const QString& recusa) {
+    auto& q = f.Emissao().QCTe();
+    if (recusa.isEmpty()) {
+      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+    } else {
+      EXPECT_EQ(QString::fromStdString(ai.registros.empty() ? std::string() : ai.registros.back().texto), recusa);
+      EXPECT_EQ(QApplication::focusWidget(), caixa);
+      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
+    }
+  }
 };
 
 TEST_F(EmissaoForm, GuardedToolbarTabsAndPictures) {
@@ -586,13 +599,7 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return q.State() == TDataSetState::dsBrowse || !ai.registros.empty(); }, 60000));
     }
     EXPECT_EQ(Texto(c.consulta), c.esperado);
-    if (c.recusa.isEmpty()) {
-      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
-    } else {
-      EXPECT_EQ(QString::fromStdString(ai.registros.empty() ? std::string() : ai.registros.back().texto), c.recusa);
-      EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
-      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
-    }
+    ConfereGravacao(f, e, c.recusa);
     ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
   }
 }
@@ -627,14 +634,10 @@ TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
     ClicaAba(f.Paginas2(), "Expedidor/Recebedor/Tomador");
     EXPECT_EQ(Valor("select CAST(CHAVE_REF_DH AS VARCHAR(24)) from CTE where COD_EMP = 1 and COD = 91").AsString(),
               c.esperado);
-    if (c.recusa.isEmpty()) {
-      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
-    } else {
-      EXPECT_EQ(QString::fromStdString(ai.registros.empty() ? std::string() : ai.registros.back().texto), c.recusa);
+    if (!c.recusa.isEmpty()) {
       EXPECT_EQ(f.Paginas2()->currentIndex(), 0);  // back on its tab
-      EXPECT_EQ(QApplication::focusWidget(), e);
-      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
     }
+    ConfereGravacao(f, e, c.recusa);
   }
 }
 
