@@ -20,6 +20,7 @@
 #include "banco_servidor.h"
 #include "cliques.h"
 #include "issuing_fixture.h"
+#include "platform/ui/data_grid.h"
 #include "platform/ui/numeros.h"
 #include "shell/dialogos/ask_inform.h"
 
@@ -674,6 +675,68 @@ TEST_F(EmissaoForm, EnviarIsAtHandAfterSalvarFromAnyTab) {
     QTest::mouseClick(enviar, Qt::LeftButton, {}, enviar->rect().center());
     EXPECT_EQ(enviado, 1);
   }
+}
+
+// A detail grid's "Alterar" and "Excluir", and those of a grid filled by a
+// lookup (the road vehicles), act on the row the clerk clicked, not on the
+// one the list stood on.
+TEST_F(EmissaoForm, DetailGridActsOnTheClickedRow) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  Exec("insert into CTE_SERVICOS (COD_CTE, COD_EMP, ORDEM, DESCRICAO, VALOR) values (1, 1, 2, 'PEDAGIO', 20)");
+  Exec("insert into CTE_SERVICOS (COD_CTE, COD_EMP, ORDEM, DESCRICAO, VALOR) values (1, 1, 3, 'SEGURO', 5)");
+  for (int v = 1; v <= 3; ++v)
+    Exec("insert into CTE_VEICULOS (COD_CTE, COD_EMP, ORDEM, COD_VEICULO) values (1, 1, " + std::to_string(v) + ", " +
+         std::to_string(v) + ")");
+  app::TfrmEmissao f(*dm, ai);
+  f.resize(1100, 700);
+  AlteraCte1(f);
+  ASSERT_FALSE(HasFatalFailure());
+  auto& q = f.Emissao().QCTe();
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  ClicaAba(f.Paginas2(), "Serviços e Impostos");
+  QWidget* pagina = f.Paginas2()->widget(3);
+  auto* grade = pagina->findChild<platform::ui::DataGrid*>();
+  ASSERT_NE(grade, nullptr);
+  auto clicaLinha = [&](int linha) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grade->isVisible() && grade->model()->rowCount() > linha; }, 60000));
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(linha, 0)).center());
+  };
+  clicaLinha(1);
+  std::string aberto;
+  f.Dialogo = [&](const QString&, platform::db::TDataSet& r) {
+    aberto = r.FieldByName("DESCRICAO").AsString();
+    return false;
+  };
+  Botao(pagina, "Alterar")->click();
+  f.Dialogo = nullptr;
+  EXPECT_EQ(aberto, "PEDAGIO");
+  clicaLinha(2);
+  ai.respostas = {true};  // "Tem Certeza Que Deseja Excluir este Registro?"
+  Botao(pagina, "Excluir")->click();
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  EXPECT_EQ(Valor("select list(DESCRICAO, ',') from (select DESCRICAO from CTE_SERVICOS where COD_CTE = 1 order by ORDEM)")
+                .AsString(),
+            "FRETE PESO,PEDAGIO");
+
+  QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  ClicaAba(f.Paginas2(), "Rodoviário");
+  auto* rodo = f.findChild<QTabWidget*>("pagRodoviario");
+  ASSERT_NE(rodo, nullptr);
+  ClicaAba(rodo, "Veículos");
+  pagina = rodo->currentWidget();
+  grade = pagina->findChild<platform::ui::DataGrid*>();
+  ASSERT_NE(grade, nullptr);
+  clicaLinha(1);
+  ai.respostas = {true};
+  Botao(pagina, "Excluir")->click();
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  EXPECT_EQ(Valor("select list(COD_VEICULO, ',') from (select COD_VEICULO from CTE_VEICULOS where COD_CTE = 1 order by "
+                  "ORDEM)")
+                .AsString(),
+            "1,3");
 }
 
 // Two workstations on one server: a service added in the grid of a CT-e that
