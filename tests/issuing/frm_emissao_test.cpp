@@ -332,9 +332,10 @@ void QuandoAberto(std::function<void(QDialog&)> passo,
   });
 }
 
-// The window shown with every access granted, and active.
+// The window with every access granted, shown at a clerk's size, and active.
 void Mostra(app::TfrmEmissao& f) {
   f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.resize(1100, 700);
   f.show();
   f.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
@@ -347,7 +348,6 @@ void Mostra(app::TfrmEmissao& f) {
 TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   app::TfrmEmissao f(*dm, ai);
-  f.resize(1100, 700);
   Mostra(f);
   ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
@@ -551,7 +551,6 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   Exec("update CTE set CARGA_VALOR = 1234.5, DATA_PREVISTA_ENTREGA = '2026-12-18' where COD = 1");
   app::TfrmEmissao f(*dm, ai);
-  f.resize(1100, 700);
   Mostra(f);
   ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
@@ -611,7 +610,6 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
 TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   app::TfrmEmissao f(*dm, ai);
-  f.resize(1100, 700);
   Mostra(f);
   ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
@@ -647,7 +645,6 @@ TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
 TEST_F(EmissaoForm, EnviarIsAtHandAfterSalvarFromAnyTab) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   app::TfrmEmissao f(*dm, ai);
-  f.resize(1100, 700);
   Mostra(f);
   ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
@@ -688,7 +685,6 @@ TEST_F(EmissaoForm, DetailGridActsOnTheClickedRow) {
     Exec("insert into CTE_VEICULOS (COD_CTE, COD_EMP, ORDEM, COD_VEICULO) values (1, 1, " + std::to_string(v) + ", " +
          std::to_string(v) + ")");
   app::TfrmEmissao f(*dm, ai);
-  f.resize(1100, 700);
   AlteraCte1(f);
   ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
@@ -755,7 +751,6 @@ TEST(EmissaoDuasEstacoes, GradeDeUmCTeAutorizadoNaOutraNaoGrava) {
   app::ScriptedAskInform ai;
   {
     app::TfrmEmissao f(*banco.dm, ai);
-    f.resize(1100, 700);
     AlteraCte1(f);
     ASSERT_FALSE(HasFatalFailure());
     outra->TRPrinc().Run([&] {
