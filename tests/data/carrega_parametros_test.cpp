@@ -122,12 +122,7 @@ TEST_F(CarregaParametrosTest, LaysTheCompanysFolderTreeUnderItsBase) {
 // of an empty or relative base under its program folder, never under the
 // folder it was started from; an absolute base stays as typed.
 TEST_F(CarregaParametrosTest, EmptyAndRelativeBasesLieUnderTheProgramFolder) {
-  test_support::TempDir outra;
-  struct Volta {
-    fs::path antes = fs::current_path();
-    ~Volta() { fs::current_path(antes); }
-  } volta;
-  fs::current_path(outra.path);
+  test_support::CurrentTempDir outra;
   const std::string programa = fs::path(folder_).lexically_normal().string();
   const struct {
     std::string base, cte;

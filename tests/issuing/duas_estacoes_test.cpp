@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "banco_servidor.h"
+#include "cliques.h"
 #include "cte/support/writer_fixture.h"
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "registry/pessoas/frm_cad_cliente.h"
@@ -46,7 +47,7 @@ void Mostra(W& w) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
 }
 
-void Clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+using issuing_test::Clica;
 
 // Into the box at its middle, all of it chosen and typed over.
 void Digita(QWidget& janela, const char* caixa, const QString& texto) {

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include "cliques.h"
 #include "cteos_tela_fixture.h"
 #include "issuing/cteos/tela/frm_cteos.h"
 #include "platform/ui/data_grid.h"
@@ -246,12 +247,39 @@ TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
   q.Cancel();
 }
 
-void Clica(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+using issuing_test::Clica;
 
 }  // namespace
 
 // A stored CT-e OS changed as a clerk does: a click into the box, the value
 // typed over it, "Salvar" clicked (or F6) with the caret still there.
+// Delete on the route grid takes out the state the clerk clicked, not the
+// one the route stood on.
+TEST_F(CTeOSForm, DeleteOnTheRouteTakesOutTheClickedState) {
+  for (const char* linha : {"1, 'MG'", "2, 'PR'", "3, 'GO'"})
+    Exec(std::string("insert into CTE_OS_PERCURSO (COD_EMP, COD, ORDEM, UF) values (1, 1, ") + linha + ")");
+  app::TfrmCTeOS f(*dm, ai);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  auto& l = f.CTeOS();
+  ASSERT_TRUE(l.QCTEOS().Locate("COD", 1));
+  l.VisualizaConsultaDblClick();
+  f.Atualiza();
+  auto* paginas2 = f.Paginas2();
+  ASSERT_TRUE(paginas2->isTabVisible(2));
+  QTest::mouseClick(paginas2->tabBar(), Qt::LeftButton, {}, paginas2->tabBar()->tabRect(2).center());
+  ASSERT_EQ(paginas2->currentIndex(), 2);
+  auto* grade = f.findChild<platform::ui::DataGrid*>("gridPercurso");
+  ASSERT_NE(grade, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grade->isVisible() && grade->model()->rowCount() == 3; }, 60000));
+  ASSERT_TRUE(l.QPercurso().Locate("UF", "GO"));
+  QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(1, 0)).center());
+  QTest::keyClick(grade, Qt::Key_Delete);
+  EXPECT_EQ(Valor("select list(UF, ',') from (select UF from CTE_OS_PERCURSO where COD = 1 order by ORDEM)").AsString(),
+            "MG,GO")
+      << Ultima();
+}
+
 TEST_F(CTeOSForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
   app::TfrmCTeOS f(*dm, ai);
   Mostra(f);

@@ -20,6 +20,7 @@
 #include "banco_servidor.h"
 #include "cliques.h"
 #include "issuing_fixture.h"
+#include "platform/ui/data_grid.h"
 #include "platform/ui/numeros.h"
 #include "shell/dialogos/ask_inform.h"
 
@@ -37,6 +38,19 @@ protected:
     if (pasta.isEmpty()) return;
     QApplication::processEvents();
     w.grab().save(QString::fromUtf8(pasta) + "/cte_" + nome + ".png");
+  }
+  // After a save of the window `f`: the row stored and the window browsing,
+  // or, with `recusa`, that message told, the caret back in `caixa` to mend
+  // it, and the change cancelled.
+  void ConfereGravacao(app::TfrmEmissao& f, QWidget* caixa, const QString& recusa) {
+    auto& q = f.Emissao().QCTe();
+    if (recusa.isEmpty()) {
+      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+    } else {
+      EXPECT_EQ(QString::fromStdString(ai.registros.empty() ? std::string() : ai.registros.back().texto), recusa);
+      EXPECT_EQ(QApplication::focusWidget(), caixa);
+      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
+    }
   }
 };
 
@@ -318,9 +332,10 @@ void QuandoAberto(std::function<void(QDialog&)> passo,
   });
 }
 
-// The window shown with every access granted, and active.
+// The window with every access granted, shown at a clerk's size, and active.
 void Mostra(app::TfrmEmissao& f) {
   f.Emissao().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.resize(1100, 700);
   f.show();
   f.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
@@ -333,7 +348,6 @@ void Mostra(app::TfrmEmissao& f) {
 TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   app::TfrmEmissao f(*dm, ai);
-  f.resize(1100, 700);
   Mostra(f);
   ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
@@ -537,7 +551,6 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   Exec("update CTE set CARGA_VALOR = 1234.5, DATA_PREVISTA_ENTREGA = '2026-12-18' where COD = 1");
   app::TfrmEmissao f(*dm, ai);
-  f.resize(1100, 700);
   Mostra(f);
   ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
@@ -586,13 +599,7 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return q.State() == TDataSetState::dsBrowse || !ai.registros.empty(); }, 60000));
     }
     EXPECT_EQ(Texto(c.consulta), c.esperado);
-    if (c.recusa.isEmpty()) {
-      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
-    } else {
-      EXPECT_EQ(QString::fromStdString(ai.registros.empty() ? std::string() : ai.registros.back().texto), c.recusa);
-      EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
-      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
-    }
+    ConfereGravacao(f, e, c.recusa);
     ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
   }
 }
@@ -603,7 +610,6 @@ TEST_F(EmissaoForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
 TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   app::TfrmEmissao f(*dm, ai);
-  f.resize(1100, 700);
   Mostra(f);
   ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
@@ -627,14 +633,10 @@ TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
     ClicaAba(f.Paginas2(), "Expedidor/Recebedor/Tomador");
     EXPECT_EQ(Valor("select CAST(CHAVE_REF_DH AS VARCHAR(24)) from CTE where COD_EMP = 1 and COD = 91").AsString(),
               c.esperado);
-    if (c.recusa.isEmpty()) {
-      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
-    } else {
-      EXPECT_EQ(QString::fromStdString(ai.registros.empty() ? std::string() : ai.registros.back().texto), c.recusa);
+    if (!c.recusa.isEmpty()) {
       EXPECT_EQ(f.Paginas2()->currentIndex(), 0);  // back on its tab
-      EXPECT_EQ(QApplication::focusWidget(), e);
-      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
     }
+    ConfereGravacao(f, e, c.recusa);
   }
 }
 
@@ -643,7 +645,6 @@ TEST_F(EmissaoForm, TheTabChangeThatSavesReadsTheBoxFirst) {
 TEST_F(EmissaoForm, EnviarIsAtHandAfterSalvarFromAnyTab) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   app::TfrmEmissao f(*dm, ai);
-  f.resize(1100, 700);
   Mostra(f);
   ASSERT_FALSE(HasFatalFailure());
   auto& q = f.Emissao().QCTe();
@@ -673,6 +674,67 @@ TEST_F(EmissaoForm, EnviarIsAtHandAfterSalvarFromAnyTab) {
   }
 }
 
+// A detail grid's "Alterar" and "Excluir", and those of a grid filled by a
+// lookup (the road vehicles), act on the row the clerk clicked, not on the
+// one the list stood on.
+TEST_F(EmissaoForm, DetailGridActsOnTheClickedRow) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  Exec("insert into CTE_SERVICOS (COD_CTE, COD_EMP, ORDEM, DESCRICAO, VALOR) values (1, 1, 2, 'PEDAGIO', 20)");
+  Exec("insert into CTE_SERVICOS (COD_CTE, COD_EMP, ORDEM, DESCRICAO, VALOR) values (1, 1, 3, 'SEGURO', 5)");
+  for (int v = 1; v <= 3; ++v)
+    Exec("insert into CTE_VEICULOS (COD_CTE, COD_EMP, ORDEM, COD_VEICULO) values (1, 1, " + std::to_string(v) + ", " +
+         std::to_string(v) + ")");
+  app::TfrmEmissao f(*dm, ai);
+  AlteraCte1(f);
+  ASSERT_FALSE(HasFatalFailure());
+  auto& q = f.Emissao().QCTe();
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  ClicaAba(f.Paginas2(), "Serviços e Impostos");
+  QWidget* pagina = f.Paginas2()->widget(3);
+  auto* grade = pagina->findChild<platform::ui::DataGrid*>();
+  ASSERT_NE(grade, nullptr);
+  auto clicaLinha = [&](int linha) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grade->isVisible() && grade->model()->rowCount() > linha; }, 60000));
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(linha, 0)).center());
+  };
+  clicaLinha(1);
+  std::string aberto;
+  f.Dialogo = [&](const QString&, platform::db::TDataSet& r) {
+    aberto = r.FieldByName("DESCRICAO").AsString();
+    return false;
+  };
+  Botao(pagina, "Alterar")->click();
+  f.Dialogo = nullptr;
+  EXPECT_EQ(aberto, "PEDAGIO");
+  clicaLinha(2);
+  ai.respostas = {true};  // "Tem Certeza Que Deseja Excluir este Registro?"
+  Botao(pagina, "Excluir")->click();
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  EXPECT_EQ(Valor("select list(DESCRICAO, ',') from (select DESCRICAO from CTE_SERVICOS where COD_CTE = 1 order by ORDEM)")
+                .AsString(),
+            "FRETE PESO,PEDAGIO");
+
+  QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  ClicaAba(f.Paginas2(), "Rodoviário");
+  auto* rodo = f.findChild<QTabWidget*>("pagRodoviario");
+  ASSERT_NE(rodo, nullptr);
+  ClicaAba(rodo, "Veículos");
+  pagina = rodo->currentWidget();
+  grade = pagina->findChild<platform::ui::DataGrid*>();
+  ASSERT_NE(grade, nullptr);
+  clicaLinha(1);
+  ai.respostas = {true};
+  Botao(pagina, "Excluir")->click();
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  EXPECT_EQ(Valor("select list(COD_VEICULO, ',') from (select COD_VEICULO from CTE_VEICULOS where COD_CTE = 1 order by "
+                  "ORDEM)")
+                .AsString(),
+            "1,3");
+}
+
 // Two workstations on one server: a service added in the grid of a CT-e that
 // the other workstation had authorised since this window read it is refused
 // with the reason, and the authorised CT-e's services stay as sent.
@@ -689,7 +751,6 @@ TEST(EmissaoDuasEstacoes, GradeDeUmCTeAutorizadoNaOutraNaoGrava) {
   app::ScriptedAskInform ai;
   {
     app::TfrmEmissao f(*banco.dm, ai);
-    f.resize(1100, 700);
     AlteraCte1(f);
     ASSERT_FALSE(HasFatalFailure());
     outra->TRPrinc().Run([&] {

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "janela_ativa.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "registry_fixture.h"
 
@@ -62,11 +63,7 @@ protected:
 
 TEST_F(ServidorReiniciado, WhatWasTypedBeforeTheRestartIsSavedAfterIt) {
   auto janela = std::make_unique<TfrmCadCliente>(*dm_, ai_);
-  janela->setAttribute(Qt::WA_DeleteOnClose, false);
-  janela->resize(1100, 760);
-  janela->show();
-  janela->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get(), 60000));
+  ASSERT_TRUE(registry_test::Ativa(*janela));
   QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
   Digita(*janela, "edtRAZAO", "CLIENTE DEPOIS");
 
@@ -97,11 +94,7 @@ TEST_F(ServidorReiniciado, WhatWasTypedBeforeTheRestartIsSavedAfterIt) {
 // the row stays as typed; the server back, "Salvar" again saves it.
 TEST_F(ServidorReiniciado, ServerDownAtTheSaveKeepsWhatWasTypedForTheNextTry) {
   auto janela = std::make_unique<TfrmCadCliente>(*dm_, ai_);
-  janela->setAttribute(Qt::WA_DeleteOnClose, false);
-  janela->resize(1100, 760);
-  janela->show();
-  janela->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get(), 60000));
+  ASSERT_TRUE(registry_test::Ativa(*janela));
   auto* gravar = janela->findChild<QToolButton*>("gravar");
   QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
   Digita(*janela, "edtRAZAO", "CLIENTE SEM SERVIDOR");

@@ -21,6 +21,7 @@
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "no_modal.h"
 #include "registry_fixture.h"
+#include "support/teclado.h"
 
 namespace {
 
@@ -58,14 +59,30 @@ protected:
     EXPECT_NE(f, nullptr) << nome;
     return f;
   }
+  // A window shown and active, kept when it is closed.
+  void Mostra(QWidget& janela) {
+    janela.setAttribute(Qt::WA_DeleteOnClose, false);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+  }
+  // The user screen shown, its list holding the two users on file.
+  void MostraUsuarios(TfrmCadUsuario& janela) {
+    Mostra(janela);
+    EXPECT_TRUE(Linhas(Filho<QTableView>(janela, "VisualizaConsulta"), 2));
+  }
+  // A click into the box `caixa` at its middle, and `texto` typed.
+  QLineEdit* Digita(QWidget& janela, const char* caixa, const QString& texto) {
+    auto* e = Filho<QLineEdit>(janela, caixa);
+    QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+    QTest::keyClicks(e, texto);
+    return e;
+  }
 };
 
 TEST_F(Telas, CustomerListAndEditPages) {
   Clientes();
   TfrmCadCliente janela(*dm_, ai_);
-  janela.setAttribute(Qt::WA_DeleteOnClose, false);
-  janela.show();
-  QApplication::setActiveWindow(&janela);
+  Mostra(janela);
   auto* grade = Filho<QTableView>(janela, "VisualizaConsulta");
   EXPECT_TRUE(Linhas(grade, 3));
   EXPECT_EQ(grade->model()->headerData(1, Qt::Horizontal).toString(), " Nome");
@@ -110,9 +127,7 @@ TEST_F(Telas, F2OnTheEditPageCopiesTheRegistryAnswerWithoutSaving) {
     ~Solta() { TfrmCadCliente::BuscaReceita() = nullptr; }
   } solta;
   TfrmCadCliente janela(*dm_, ai_);
-  janela.setAttribute(Qt::WA_DeleteOnClose, false);
-  janela.show();
-  QApplication::setActiveWindow(&janela);
+  Mostra(janela);
   EXPECT_TRUE(Linhas(Filho<QTableView>(janela, "VisualizaConsulta"), 3));
   QTest::keyClick(&janela, Qt::Key_F2);  // on the list page F2 does nothing
   EXPECT_EQ(chamadas, 0);
@@ -132,9 +147,7 @@ TEST_F(Telas, RefusedInsertLeavesTheListAsItWas) {
   Clientes();
   Entra(2);
   TfrmCadCliente janela(*dm_, ai_);
-  janela.setAttribute(Qt::WA_DeleteOnClose, false);
-  janela.show();
-  QApplication::setActiveWindow(&janela);
+  Mostra(janela);
   QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
   EXPECT_EQ(Ultima(), "INFO|Murvalta - Permissões|Você não tem permissão para esta função");
   EXPECT_EQ(Filho<QTabWidget>(janela, "Paginas")->currentIndex(), 0);
@@ -174,10 +187,7 @@ TEST_F(Telas, CustomerLookupSearchesAndChooses) {
 TEST_F(Telas, UserScreenSavesAHashedPassword) {
   Exec("INSERT INTO EMPRESA_USUARIO (COD_USU, COD_EMP) VALUES (2, 1)");
   TfrmCadUsuario janela(*dm_, ai_);
-  janela.setAttribute(Qt::WA_DeleteOnClose, false);
-  janela.show();
-  QApplication::setActiveWindow(&janela);
-  EXPECT_TRUE(Linhas(Filho<QTableView>(janela, "VisualizaConsulta"), 2));
+  MostraUsuarios(janela);
   QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
   auto* nome = Filho<QLineEdit>(janela, "edtNOME_USU");
   nome->setFocus();
@@ -204,10 +214,7 @@ TEST_F(Telas, UserScreenSavesAHashedPassword) {
 // account's password box stays masked and empty, replaced only when typed.
 TEST_F(Telas, UserScreenPasswordsAndTheCompanyShownAtNovo) {
   TfrmCadUsuario janela(*dm_, ai_);
-  janela.setAttribute(Qt::WA_DeleteOnClose, false);
-  janela.show();
-  QApplication::setActiveWindow(&janela);
-  EXPECT_TRUE(Linhas(Filho<QTableView>(janela, "VisualizaConsulta"), 2));
+  MostraUsuarios(janela);
   QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
   EXPECT_EQ(Filho<QLineEdit>(janela, "edtEmpresa")->text(), "1");
   EXPECT_EQ(Filho<QLineEdit>(janela, "edtDescEmpresa")->text().isEmpty(), false);
@@ -267,10 +274,7 @@ TEST_F(Telas, NewUserStartsEmptyNeedsAGroupAndTakesTheOneMadeWithPlus) {
   const std::string admins = Valor("SELECT TRIM(NOME_GRUPO) FROM GRUPO_USUARIO WHERE COD_GRUPO = 1");
   ASSERT_FALSE(admins.empty());
   TfrmCadUsuario janela(*dm_, ai_);
-  janela.setAttribute(Qt::WA_DeleteOnClose, false);
-  janela.show();
-  QApplication::setActiveWindow(&janela);
-  EXPECT_TRUE(Linhas(Filho<QTableView>(janela, "VisualizaConsulta"), 2));
+  MostraUsuarios(janela);
   auto* links = Filho<QTableView>(janela, "gridEmpresas");
   auto mostra = [&](const std::string& texto) {
     for (QLabel* l : janela.findChildren<QLabel*>())
@@ -285,12 +289,8 @@ TEST_F(Telas, NewUserStartsEmptyNeedsAGroupAndTakesTheOneMadeWithPlus) {
   EXPECT_EQ(links->model()->rowCount(), 0);
   auto* grupo = Filho<QLineEdit>(janela, "edtGrupo");
   EXPECT_TRUE(grupo->text().isEmpty());
-  auto* nome = Filho<QLineEdit>(janela, "edtNOME_USU");
-  QTest::mouseClick(nome, Qt::LeftButton, {}, nome->rect().center());
-  QTest::keyClicks(nome, "BRUNO");
-  auto* senha = Filho<QLineEdit>(janela, "edtSenha");
-  QTest::mouseClick(senha, Qt::LeftButton, {}, senha->rect().center());
-  QTest::keyClicks(senha, "abc12345");
+  Digita(janela, "edtNOME_USU", "BRUNO");
+  Digita(janela, "edtSenha", "abc12345");
   QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
   EXPECT_EQ(Ultima(), "CAIXA|Murvalta|Informe o grupo do usuário: escolha um grupo cadastrado.");
   for (const auto& r : ai_.registros) EXPECT_NE(r.tipo, "ERRO") << r.texto << r.detalhes;
@@ -319,35 +319,17 @@ TEST_F(Telas, NewUserStartsEmptyNeedsAGroupAndTakesTheOneMadeWithPlus) {
 // defaults come only from their button, which Tab passes by.
 TEST_F(Telas, UserScreenMailPageKeepsWhatIsTypedAndAsksOnlyByItsButton) {
   TfrmCadUsuario janela(*dm_, ai_);
-  janela.setAttribute(Qt::WA_DeleteOnClose, false);
-  janela.show();
-  QApplication::setActiveWindow(&janela);
-  EXPECT_TRUE(Linhas(Filho<QTableView>(janela, "VisualizaConsulta"), 2));
+  MostraUsuarios(janela);
   QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
-  auto* nome = Filho<QLineEdit>(janela, "edtNOME_USU");
-  QTest::mouseClick(nome, Qt::LeftButton, {}, nome->rect().center());
-  QTest::keyClicks(nome, "BRUNO");
-  auto* senha = Filho<QLineEdit>(janela, "edtSenha");
-  QTest::mouseClick(senha, Qt::LeftButton, {}, senha->rect().center());
-  QTest::keyClicks(senha, "abc12345");
-  auto* grupo = Filho<QLineEdit>(janela, "edtGrupo");
-  QTest::mouseClick(grupo, Qt::LeftButton, {}, grupo->rect().center());
-  QTest::keyClicks(grupo, "2");
+  Digita(janela, "edtNOME_USU", "BRUNO");
+  Digita(janela, "edtSenha", "abc12345");
+  Digita(janela, "edtGrupo", "2");
   ai_.registros.clear();
-  auto* email = Filho<QLineEdit>(janela, "edtSMTP_EMAIL");
-  QTest::mouseClick(email, Qt::LeftButton, {}, email->rect().center());
-  QTest::keyClicks(email, "walkb@demo.local");
-  const std::pair<const char*, const char*> seguintes[] = {{"edtRemetente", "Clerk da Silva Transportes"},
-                                                           {"edtSMTP_HOST", "smtp.demo.local"},
-                                                           {"edtEmailRetorno", "retorno@demo.local"},
-                                                           {"edtSMTP_PORTA", "465"}};
-  for (const auto& [caixa, texto] : seguintes) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->objectName().toStdString(), caixa);
-    QTest::keyClicks(w, QString::fromUtf8(texto));
-  }
+  Digita(janela, "edtSMTP_EMAIL", "walkb@demo.local");
+  ASSERT_TRUE(test_support::TabEDigita({{"edtRemetente", "Clerk da Silva Transportes"},
+                                        {"edtSMTP_HOST", "smtp.demo.local"},
+                                        {"edtEmailRetorno", "retorno@demo.local"},
+                                        {"edtSMTP_PORTA", "465"}}));
   EXPECT_TRUE(ai_.registros.empty()) << Ultima();
   auto& u = janela.Usuario().QUsuario();
   QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
@@ -373,9 +355,7 @@ TEST_F(Telas, UserScreenMailPageKeepsWhatIsTypedAndAsksOnlyByItsButton) {
 
 TEST_F(Telas, VehicleOwnerPanelFollowsTheCheckBox) {
   TfrmCadVeiculos janela(*dm_, ai_);
-  janela.setAttribute(Qt::WA_DeleteOnClose, false);
-  janela.show();
-  QApplication::setActiveWindow(&janela);
+  Mostra(janela);
   QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
   auto* proprio = Filho<QCheckBox>(janela, "dbchkPROPRIEDADE_VEIC");
   auto* painel = Filho<QGroupBox>(janela, "pnlProp");

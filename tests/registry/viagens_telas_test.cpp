@@ -29,6 +29,7 @@
 #include "registry/viagens/frm_cad_centro_custo.h"
 #include "registry/viagens/frm_cad_viagem.h"
 #include "registry/viagens/frm_rel_viagem.h"
+#include "janela_ativa.h"
 #include "no_modal.h"
 #include "registry_fixture.h"
 #include "shell/controles.h"
@@ -72,11 +73,7 @@ protected:
     for (const auto& l : lancamentos)
       Exec("INSERT INTO ITENS_VIAGEM (COD_EMP, COD_VIAGEM, ORDEM, CONTA, DC, VALOR) VALUES (1, 1, " + l + ")");
     auto janela = std::make_unique<TfrmCadViagem>(*dm_, ai_);
-    janela->setAttribute(Qt::WA_DeleteOnClose, false);
-    janela->resize(1100, 760);
-    janela->show();
-    janela->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(janela.get(), 60000));
+    EXPECT_TRUE(registry_test::Ativa(*janela));
     return janela;
   }
   // As a clerk reaches a trip's entries: the "Manutenção" tab clicked (the
@@ -376,11 +373,7 @@ TEST_F(TelasViagem, EntryDebitOrCreditFollowsTheAccountAndTheClerksChoice) {
 TEST_F(TelasViagem, TripIsSavedOnlyWithWhatItsReportsNeed) {
   Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
   TfrmCadViagem janela(*dm_, ai_);
-  janela.setAttribute(Qt::WA_DeleteOnClose, false);
-  janela.resize(1100, 760);
-  janela.show();
-  janela.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
+  ASSERT_TRUE(registry_test::Ativa(janela));
   struct Caso {
     bool origem, destino, veiculo;
     const char* mensagem;  // empty: saved

@@ -24,6 +24,7 @@
 #include "services/servicos_teste.h"
 #include "shell/dialogos/ask_inform.h"
 #include "support/firebird/firebird_test.h"
+#include "support/teclado.h"
 
 using namespace services_test;
 
@@ -161,18 +162,11 @@ TEST_F(FormsDb, SettingsWindowBindsItsBoxesAndSaves) {
     QTest::mouseClick(email, Qt::LeftButton, {}, email->rect().center());
     QTest::keyClicks(email, "emissor@webmail.test");
     EXPECT_EQ(Filho<QLineEdit>(f, "edtSMTP_USUARIO")->text().toStdString(), "emissor@webmail.test");
-    const std::pair<const char*, const char*> seguintes[] = {{"edtSMTP_NOME", "Clerk da Silva Transportes"},
-                                                             {"edtSMTP_USUARIO", "emissor"},
-                                                             {"edtSMTP_SENHA", "segredo"},
-                                                             {"edtSMTP_ASSUNTO", "CT-e da empresa"},
-                                                             {"edtSMTP_MEN", "Segue o documento."}};
-    for (const auto& [caixa, texto] : seguintes) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QWidget* w = QApplication::focusWidget();
-      ASSERT_NE(w, nullptr);
-      ASSERT_EQ(w->objectName().toStdString(), caixa);
-      QTest::keyClicks(w, QString::fromUtf8(texto));
-    }
+    ASSERT_TRUE(test_support::TabEDigita({{"edtSMTP_NOME", "Clerk da Silva Transportes"},
+                                          {"edtSMTP_USUARIO", "emissor"},
+                                          {"edtSMTP_SENHA", "segredo"},
+                                          {"edtSMTP_ASSUNTO", "CT-e da empresa"},
+                                          {"edtSMTP_MEN", "Segue o documento."}}));
     EXPECT_TRUE(ui_.registros.empty()) << ui_.registros.back().texto;
     Foto(f, "frmConfigEmail");
     auto* salvar = Filho<QPushButton>(f, "cxButton3");

@@ -47,7 +47,37 @@ void Foto(QWidget& w, const char* nome) {
   w.grab().save(QString::fromUtf8(pasta) + "/" + nome + ".png");
 }
 
-class TelaBackup : public ProgramaTeste {};
+// The backup window over the program folder's embedded database.
+class TelaBackup : public ProgramaTeste {
+protected:
+  // The settings name the folder `backups_`, made; `extra` follows its line.
+  void PastaDeBackup(const char* extra = "") {
+    fs::create_directories(backups_);
+    std::ofstream(programa_ / "zerivuzozav.ini", std::ios::app)
+        << "[ConfiguracaoBackup]\r\nLOCAL_BACKUP=" << backups_.string() << "\r\n" << extra;
+  }
+  // A window shown and laid out, answered by `ai`.
+  std::unique_ptr<services::TfrmBackupBanco> Janela(app::IAskInform& ai) {
+    if (!banco_) banco_ = std::make_unique<app::BancoShell>(*db_);
+    auto w = std::make_unique<services::TfrmBackupBanco>(programa_, services::TConexaoBackup{db_.get(), {}}, ai, *banco_);
+    w->resize(640, 480);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get(), 60000));
+    return w;
+  }
+  void TearDown() override {
+    banco_.reset();
+    ProgramaTeste::TearDown();
+  }
+  std::unique_ptr<app::BancoShell> banco_;
+};
+
+// The backup packages in `pasta`.
+int Pacotes(const fs::path& pasta) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(pasta)) n += e.path().extension() == ".vorq";
+  return n;
+}
 
 // A double click on a node of the tree, through the window as the system
 // delivers it (press, release, press, release), once the node is laid out.
@@ -64,15 +94,10 @@ void DuploClique(QWidget& janela, QTreeWidget& arvore, QTreeWidgetItem* no) {
 
 TEST_F(TelaBackup, BackupButtonRunsOnceAndTheTreeListsPackages) {
   BancoEmbutido();
-  fs::create_directories(backups_);
-  std::ofstream(programa_ / "zerivuzozav.ini", std::ios::app)
-      << "[ConfiguracaoBackup]\r\nLOCAL_BACKUP=" << backups_.string() << "\r\nDIAS=N\r\n";
+  PastaDeBackup("DIAS=N\r\n");
   app::ScriptedAskInform ai;
-  app::BancoShell banco(*db_);
-  services::TfrmBackupBanco w(programa_, {db_.get(), {}}, ai, banco);
-  w.resize(640, 480);
-  w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
+  auto janela = Janela(ai);
+  services::TfrmBackupBanco& w = *janela;
   auto* local = w.findChild<QLineEdit*>("Local");
   ASSERT_TRUE(local);
   EXPECT_EQ(local->text().toStdString(), backups_.string());
@@ -106,11 +131,7 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   BancoEmbutido();
   fs::create_directories(backups_);
   app::ScriptedAskInform ai;
-  app::BancoShell banco(*db_);
-  auto w = std::make_unique<services::TfrmBackupBanco>(programa_, services::TConexaoBackup{db_.get(), {}}, ai, banco);
-  w->resize(640, 480);
-  w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), 60000));
+  auto w = Janela(ai);
   auto* paginas = w->findChild<QTabWidget*>("Paginas");
   auto* local = w->findChild<QLineEdit*>("Local");
   paginas->setCurrentIndex(1);
@@ -131,10 +152,7 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
   w.reset();
 
   // The next window starts at the folder typed before.
-  w = std::make_unique<services::TfrmBackupBanco>(programa_, services::TConexaoBackup{db_.get(), {}}, ai, banco);
-  w->resize(640, 480);
-  w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), 60000));
+  w = Janela(ai);
   EXPECT_EQ(w->findChild<QLineEdit*>("Local")->text().toStdString(), backups_.string());
   w->findChild<QTabWidget*>("Paginas")->setCurrentIndex(1);
   auto* arvore = w->findChild<QTreeWidget*>("Backups");
@@ -166,15 +184,10 @@ TEST_F(TelaBackup, TypedFolderListsAndADoubleClickRestoresOnce) {
 // fails, and the confirmation names the backup's moment.
 TEST_F(TelaBackup, RestoresOneAfterTheOtherInOneWindow) {
   BancoEmbutido();
-  fs::create_directories(backups_);
-  std::ofstream(programa_ / "zerivuzozav.ini", std::ios::app)
-      << "[ConfiguracaoBackup]\r\nLOCAL_BACKUP=" << backups_.string() << "\r\n";
+  PastaDeBackup();
   app::ScriptedAskInform ai;
-  app::BancoShell banco(*db_);
-  services::TfrmBackupBanco w(programa_, {db_.get(), {}}, ai, banco);
-  w.resize(640, 480);
-  w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
+  auto janela = Janela(ai);
+  services::TfrmBackupBanco& w = *janela;
   auto* fazer = w.findChild<QPushButton*>("sSpeedButton1");
   QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
   ASSERT_TRUE(w.TextoStatus().contains("--> FIM DO BACKUP")) << w.TextoStatus().toStdString();
@@ -208,9 +221,7 @@ TEST_F(TelaBackup, RestoresOneAfterTheOtherInOneWindow) {
 
 TEST_F(TelaBackup, UnattendedRunBacksUpByItselfAndEnds) {
   BancoEmbutido();
-  fs::create_directories(backups_);
-  std::ofstream(programa_ / "zerivuzozav.ini", std::ios::app)
-      << "[ConfiguracaoBackup]\r\nLOCAL_BACKUP=" << backups_.string() << "\r\n";
+  PastaDeBackup();
   app::ScriptedAskInform ai;
   app::BancoShell banco(*db_);
   services::TfrmBackupBanco w(programa_, {db_.get(), {}}, ai, banco, 1);
@@ -220,9 +231,7 @@ TEST_F(TelaBackup, UnattendedRunBacksUpByItselfAndEnds) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return terminou; }, 60000));
   EXPECT_EQ(ai.Textos(), (std::vector<std::string>{std::string(services::kBackupConcluido),
                                                    std::string(services::kBackupFinalizado)}));
-  int pacotes = 0;
-  for (const auto& e : fs::directory_iterator(backups_)) pacotes += e.path().extension() == ".vorq";
-  EXPECT_EQ(pacotes, 1);
+  EXPECT_EQ(Pacotes(backups_), 1);
   EXPECT_FALSE(w.isVisible());
 }
 
@@ -250,9 +259,7 @@ TEST_F(TelaBackup, UnattendedRunOffersTheDefaultFolderAndReportsOnlyWhatRan) {
     EXPECT_EQ(ai.Textos(), esperadas);
     EXPECT_EQ(fs::is_directory(padrao), cria);
   }
-  int pacotes = 0;
-  for (const auto& e : fs::directory_iterator(padrao)) pacotes += e.path().extension() == ".vorq";
-  EXPECT_EQ(pacotes, 1);
+  EXPECT_EQ(Pacotes(padrao), 1);
 }
 
 TEST(TelaBackupXML, GenerateButtonWritesTheChosenMonth) {
@@ -323,6 +330,14 @@ protected:
     menu_.reset();
     dm_.reset();
   }
+  // The tab of the main window that shows a `T`, or null.
+  template <class T>
+  T* Aba() const {
+    T* r = nullptr;
+    for (QMdiSubWindow* s : menu_->Area()->subWindowList())
+      if (auto* x = qobject_cast<T*>(s->widget())) r = x;
+    return r;
+  }
   // Runs `acao` and hands `ver` the modal window it opens, which is then closed.
   template <class F>
   bool Modal(F acao, const std::function<void(QWidget*)>& ver) {
@@ -372,9 +387,7 @@ TEST_F(MenuServicos, ConfigMenuOpensTheMailSettings) {
 
 TEST_F(MenuServicos, XmlArchiveMailGoesToTheSendingWindow) {
   menu_->Executa(app::EntradaMenu::BackupXML);
-  TfrmBackupXML* w = nullptr;
-  for (QMdiSubWindow* s : menu_->Area()->subWindowList())
-    if (auto* x = qobject_cast<TfrmBackupXML*>(s->widget())) w = x;
+  TfrmBackupXML* w = Aba<TfrmBackupXML>();
   ASSERT_NE(w, nullptr);
   auto* enviar = w->findChild<QPushButton*>("btnEnviar");
   ASSERT_TRUE(enviar->isVisible());
@@ -405,12 +418,7 @@ TEST_F(MenuServicos, XmlArchiveMailGoesToTheSendingWindow) {
 // their prints lie beside the program, where the parameter load put them, and
 // the end message says what each archive took and which kind found nothing.
 TEST_F(MenuServicos, XmlArchiveOfTheProgramFolderFromAnotherFolder) {
-  test_support::TempDir outra;
-  struct Volta {
-    fs::path antes = fs::current_path();
-    ~Volta() { fs::current_path(antes); }
-  } volta;
-  fs::current_path(outra.path);
+  test_support::CurrentTempDir outra;
   dm_->TRPrinc().Run([&] {
     platform::db::TQuery(dm_->TRPrinc(), "UPDATE PARAMETROS_CTE SET PASTA_BASE = NULL WHERE COD_EMP = 1").ExecSQL();
   });
@@ -429,9 +437,7 @@ TEST_F(MenuServicos, XmlArchiveOfTheProgramFolderFromAnotherFolder) {
   poe(cte / "PDFs" / pdf);
 
   menu_->Executa(app::EntradaMenu::BackupXML);
-  TfrmBackupXML* w = nullptr;
-  for (QMdiSubWindow* s : menu_->Area()->subWindowList())
-    if (auto* x = qobject_cast<TfrmBackupXML*>(s->widget())) w = x;
+  TfrmBackupXML* w = Aba<TfrmBackupXML>();
   ASSERT_NE(w, nullptr);
   TEscolhaXML e = w->Escolha();
   EXPECT_EQ(e.destino, (fs::path(pasta_) / "FISCAIS" / "XML").string() + "/");
@@ -493,16 +499,9 @@ TEST_F(MenuServicos, BackupNoticeLetsTheClerkGoBackToAnEditInAnotherTab) {
   QTest::keyClicks(razao, QStringLiteral("CLIENTE EM EDICAO"));
 
   menu_->Executa(app::EntradaMenu::BackupBanco);
-  TfrmBackupBanco* backup = nullptr;
-  for (QMdiSubWindow* s : menu_->Area()->subWindowList())
-    if (auto* b = qobject_cast<TfrmBackupBanco*>(s->widget())) backup = b;
+  TfrmBackupBanco* backup = Aba<TfrmBackupBanco>();
   ASSERT_NE(backup, nullptr);
   auto* fazer = backup->findChild<QPushButton*>("sSpeedButton1");
-  auto pacotes = [&] {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(backups)) n += e.path().extension() == ".vorq";
-    return n;
-  };
   auto perguntado = [&](std::string_view texto) {
     int n = 0;
     for (const auto& r : ai_.registros) n += r.texto == texto;
@@ -522,7 +521,7 @@ TEST_F(MenuServicos, BackupNoticeLetsTheClerkGoBackToAnEditInAnotherTab) {
   EXPECT_NE(std::string(kFechaJanelasBackup).find("desta estação"), std::string::npos);
   EXPECT_EQ(perguntado(emEdicao), 0) << testing::PrintToString(ai_.Textos());
   EXPECT_TRUE(abertaComOTexto());
-  EXPECT_EQ(pacotes(), 0);
+  EXPECT_EQ(Pacotes(backups), 0);
   ASSERT_TRUE(fazer->isEnabled());
 
   // "Sim", then "Não" to dropping the edit: the tab stays, nothing is backed up.
@@ -530,7 +529,7 @@ TEST_F(MenuServicos, BackupNoticeLetsTheClerkGoBackToAnEditInAnotherTab) {
   QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
   EXPECT_EQ(perguntado(emEdicao), 1) << testing::PrintToString(ai_.Textos());
   EXPECT_TRUE(abertaComOTexto());
-  EXPECT_EQ(pacotes(), 0);
+  EXPECT_EQ(Pacotes(backups), 0);
 
   // The clerk saves the customer, then backs up.
   menu_->Area()->Activate(cliente);
@@ -542,7 +541,7 @@ TEST_F(MenuServicos, BackupNoticeLetsTheClerkGoBackToAnEditInAnotherTab) {
   q.Close();
   ai_.respostas = {true};
   QTest::mouseClick(fazer, Qt::LeftButton, {}, fazer->rect().center());
-  EXPECT_EQ(pacotes(), 1) << testing::PrintToString(ai_.Textos());
+  EXPECT_EQ(Pacotes(backups), 1) << testing::PrintToString(ai_.Textos());
 
   // A restore asks in its own words, and "Não" leaves the tab open.
   auto* outro = new registry::TfrmCadCliente(*dm_, ai_);

@@ -32,4 +32,16 @@ struct TempDir {
   std::string path;
 };
 
+// A fresh folder that is the current one while the object lives, as when the
+// program is started from another folder than its own; the folder current
+// before comes back with the object.
+struct CurrentTempDir : TempDir {
+  CurrentTempDir() : before(std::filesystem::current_path()) { std::filesystem::current_path(path); }
+  ~CurrentTempDir() {
+    std::error_code ec;
+    std::filesystem::current_path(before, ec);
+  }
+  std::filesystem::path before;
+};
+
 }  // namespace test_support

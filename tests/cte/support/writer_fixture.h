@@ -1,6 +1,7 @@
 #pragma once
 // Small documents for the writer tests: one valid road CT-e of layout 4.00
 // and the changes that turn it into the other kinds.
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -195,6 +196,13 @@ inline std::string LerArquivo(const std::string& path) {
   std::ostringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+// The official schema file `nome` shipped in resources/SchemasCTe of the
+// source tree.
+inline std::string EsquemaCTe(const std::string& nome) {
+  const char* s = std::getenv("DUNEL_SOURCE_DIR");
+  return std::string(s ? s : ".") + "/resources/SchemasCTe/" + nome;
 }
 
 }  // namespace cte_test

@@ -18,11 +18,6 @@ using namespace cte_test;
 using dunel::test::RunCommand;
 using dunel::test::ShellQuote;
 
-std::string SourceDir() {
-  const char* s = std::getenv("DUNEL_SOURCE_DIR");
-  return s ? s : ".";
-}
-
 // The documentation of element `tag` inside element `grupo` of the complex
 // type `tipo` of the CT-e's basic types.
 std::string DocumentacaoNoEsquema(const std::string& tipo, const std::string& grupo, const std::string& tag) {
@@ -32,7 +27,7 @@ std::string DocumentacaoNoEsquema(const std::string& tipo, const std::string& gr
   RunCommand("xmllint --nonet --xpath " +
                  ShellQuote("normalize-space(" + caminho +
                             "/*[local-name()='annotation']/*[local-name()='documentation'])") +
-                 " " + ShellQuote(SourceDir() + "/resources/SchemasCTe/cteTiposBasico_v4.00.xsd"),
+                 " " + ShellQuote(EsquemaCTe("cteTiposBasico_v4.00.xsd")),
              &saida);
   while (!saida.empty() && (saida.back() == '\n' || saida.back() == '\r')) saida.pop_back();
   return saida;

@@ -18,11 +18,6 @@ using namespace cte_test;
 using dunel::test::RunCommand;
 using dunel::test::ShellQuote;
 
-std::string SourceDir() {
-  const char* s = std::getenv("DUNEL_SOURCE_DIR");
-  return s ? s : ".";
-}
-std::string Schema(const std::string& nome) { return SourceDir() + "/resources/SchemasCTe/" + nome; }
 
 // The offsets of São Paulo come from tzdata, never from the machine's zone.
 void FusoDoEstado() {
@@ -42,7 +37,7 @@ std::string Assinar(const std::string& xml, const std::string& raiz) {
 
 int Xmllint(const std::string& xml, const std::string& schema, const test_support::TempDir& dir, std::string* out) {
   const std::string arq = dir.Write("doc.xml", xml);
-  return RunCommand("xmllint --noout --nonet --schema " + ShellQuote(Schema(schema)) + " " + ShellQuote(arq), out);
+  return RunCommand("xmllint --noout --nonet --schema " + ShellQuote(EsquemaCTe(schema)) + " " + ShellQuote(arq), out);
 }
 
 // The modal element cut out of infModal, carrying the namespace of its own schema.

@@ -8,19 +8,36 @@
 
 using namespace platform::db;
 
-TEST(FirebirdServerTest, ConnectsCreatesBacksUpAndRefusesAWrongPassword) {
-  test_support::FirebirdProcess::Instance();
-  test_support::FirebirdServer server;
-  ASSERT_TRUE(server.Start()) << server.Why();
-  TConnectionParams p;
-  p.server = server.Host();
-  p.database = server.DataFolder() + "/remota.fdb";
-  p.user = "SYSDBA";
-  p.password = server.Password();
-  CreateDatabase(p);
-  {
+namespace {
+
+class FirebirdServerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test_support::FirebirdProcess::Instance();
+    ASSERT_TRUE(server.Start()) << server.Why();
+  }
+  // A new database `arquivo` in the server's folder, created through the
+  // server, whose table T holds one row, 7.
+  TConnectionParams NovoBanco(const std::string& arquivo) {
+    TConnectionParams p;
+    p.server = server.Host();
+    p.database = server.DataFolder() + "/" + arquivo;
+    p.user = "SYSDBA";
+    p.password = server.Password();
+    CreateDatabase(p);
     TDatabase db(p);
     db.DefaultTransaction().ExecuteScript("CREATE TABLE T (X INTEGER); INSERT INTO T VALUES (7);");
+    return p;
+  }
+  test_support::FirebirdServer server;
+};
+
+}  // namespace
+
+TEST_F(FirebirdServerTest, ConnectsCreatesBacksUpAndRefusesAWrongPassword) {
+  const TConnectionParams p = NovoBanco("remota.fdb");
+  {
+    TDatabase db(p);
     TQuery q(db.DefaultTransaction(), "SELECT X FROM T");
     q.Open();
     EXPECT_EQ(q.FieldByName("X").AsInteger(), 7);
@@ -47,18 +64,8 @@ TEST(FirebirdServerTest, ConnectsCreatesBacksUpAndRefusesAWrongPassword) {
 // again by itself; work begun in a transaction on the dead connection is
 // refused in Portuguese and the transaction starts afresh on a new one; a
 // server that is down is told in Portuguese as well.
-TEST(FirebirdServerTest, ARestartedServerIsToldInPortugueseAndConnectedAgain) {
-  test_support::FirebirdProcess::Instance();
-  test_support::FirebirdServer server;
-  ASSERT_TRUE(server.Start()) << server.Why();
-  TConnectionParams p;
-  p.server = server.Host();
-  p.database = server.DataFolder() + "/reinicio.fdb";
-  p.user = "SYSDBA";
-  p.password = server.Password();
-  CreateDatabase(p);
-  TDatabase db(p);
-  db.DefaultTransaction().ExecuteScript("CREATE TABLE T (X INTEGER); INSERT INTO T VALUES (7);");
+TEST_F(FirebirdServerTest, ARestartedServerIsToldInPortugueseAndConnectedAgain) {
+  TDatabase db(NovoBanco("reinicio.fdb"));
   auto conta = [&](TTransaction& tr) {
     TQuery q(tr, "SELECT COUNT(*) FROM T");
     q.Open();

@@ -1098,23 +1098,17 @@ QWidget* TfrmEmissao::PaginaGrade(TGradeCte& g, const QString& caption, std::vec
   auto botoes = [&g, novo, alterar, excluir] {
     for (auto* b : {novo, alterar, excluir}) b->setEnabled(g.BotoesLigados());
   };
-  auto sincroniza = [&g, grade] {
-    const int r = grade->CurrentRow();
-    if (r >= 0 && g.Q().Active() && g.Q().State() == TDataSetState::dsBrowse && r != g.Q().RecNo()) g.Q().MoveTo(r);
-  };
   connect(novo, &QPushButton::clicked, this, [this, &g, dialogo, botoes] {
     g.Novo(dialogo);
     botoes();
     Atualiza();
   });
-  connect(alterar, &QPushButton::clicked, this, [this, &g, dialogo, botoes, sincroniza] {
-    sincroniza();
+  connect(alterar, &QPushButton::clicked, this, [this, &g, dialogo, botoes] {
     g.Alterar(dialogo);
     botoes();
     Atualiza();
   });
-  connect(excluir, &QPushButton::clicked, this, [this, &g, botoes, sincroniza] {
-    sincroniza();
+  connect(excluir, &QPushButton::clicked, this, [this, &g, botoes] {
     g.Excluir();
     botoes();
     Atualiza();
@@ -1158,9 +1152,7 @@ QWidget* TfrmEmissao::PaginaConsulta(TGradeCte& g, std::vector<platform::db::TGr
   connect(f2, &QShortcut::activated, novo, [novo] {
     if (novo->isEnabled()) novo->click();
   });
-  connect(excluir, &QPushButton::clicked, this, [this, &g, grade, botoes] {
-    const int r = grade->CurrentRow();
-    if (r >= 0 && g.Q().Active() && r != g.Q().RecNo()) g.Q().MoveTo(r);
+  connect(excluir, &QPushButton::clicked, this, [this, &g, botoes] {
     g.Excluir();
     botoes();
     Atualiza();

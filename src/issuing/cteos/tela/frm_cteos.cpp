@@ -534,12 +534,7 @@ QWidget* TfrmCTeOS::PaginaPercurso() {
   });
   auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), grade);
   del->setContext(Qt::WidgetShortcut);
-  connect(del, &QShortcut::activated, this, [this, grade] {
-    auto& p = logica_->QPercurso();
-    const int r = grade->CurrentRow();
-    if (r >= 0 && p.Active() && r != p.RecNo()) p.MoveTo(r);
-    logica_->ExcluirEstado();
-  });
+  connect(del, &QShortcut::activated, this, [this] { logica_->ExcluirEstado(); });
   return w;
 }
 
