@@ -15,6 +15,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 
 #include "data/funcoes.h"
 #include "data/login_context.h"
@@ -126,6 +128,38 @@ TEST_F(MDFeForm, JanelaMostraStatusTravaEAbas) {
   ASSERT_FALSE(ai.registros.empty());
   EXPECT_EQ(ai.registros.back().texto, "Os Estados de Origem e Destino não podem conter no percurso!");
   q.Cancel();
+}
+
+// A manifest begun with the window's "Novo" is dated by the wall clock of the
+// company's state, São Paulo, as `date` gives it there, whatever the zone of
+// this process (the XML writes that time with the state's offset).
+TEST_F(MDFeForm, NovoDataPeloRelogioDoEstado) {
+  ASSERT_TRUE(dm->CarregaParametros(true));  // as the main window and every document action do
+  app::TfrmCadMDFe f(*dm, ai);
+  f.CadMDFe().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.resize(1200, 720);
+  f.show();
+  QApplication::processEvents();
+  auto* novo = f.findChild<QToolButton*>("novo");
+  auto* gravar = f.findChild<QToolButton*>("gravar");
+  ASSERT_TRUE(novo && gravar);
+  QTest::mouseClick(novo, Qt::LeftButton, {}, novo->rect().center());
+  auto& q = f.CadMDFe().QMDFe();
+  ASSERT_EQ(q.State(), TDataSetState::dsInsert);
+  q.SetField("UF_INI", "SP");
+  QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+  ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
+  const std::string guardada =
+      Valor("select substring(cast(DH_EMI as varchar(30)) from 1 for 19) from MDFE_NEW where CODIGO = "
+            "(select max(CODIGO) from MDFE_NEW)").AsString();
+  std::string saoPaulo;
+  dunel::test::RunCommand("TZ=America/Sao_Paulo date '+%Y-%m-%d %H:%M:%S'", &saoPaulo);
+  auto segundos = [](const std::string& texto) {
+    std::tm t{};
+    return strptime(texto.c_str(), "%Y-%m-%d %H:%M:%S", &t) ? static_cast<long>(timegm(&t)) : 0L;
+  };
+  ASSERT_GT(segundos(guardada), 0) << guardada;
+  EXPECT_LT(std::labs(segundos(guardada) - segundos(saoPaulo)), 10 * 60) << guardada << " / " << saoPaulo;
 }
 
 // A detail grid's "Excluir" deletes the row the clerk clicked, not the first.
