@@ -15,8 +15,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 
 #include "data/funcoes.h"
 #include "data/login_context.h"
@@ -152,14 +150,7 @@ TEST_F(MDFeForm, NovoDataPeloRelogioDoEstado) {
   const std::string guardada =
       Valor("select substring(cast(DH_EMI as varchar(30)) from 1 for 19) from MDFE_NEW where CODIGO = "
             "(select max(CODIGO) from MDFE_NEW)").AsString();
-  std::string saoPaulo;
-  dunel::test::RunCommand("TZ=America/Sao_Paulo date '+%Y-%m-%d %H:%M:%S'", &saoPaulo);
-  auto segundos = [](const std::string& texto) {
-    std::tm t{};
-    return strptime(texto.c_str(), "%Y-%m-%d %H:%M:%S", &t) ? static_cast<long>(timegm(&t)) : 0L;
-  };
-  ASSERT_GT(segundos(guardada), 0) << guardada;
-  EXPECT_LT(std::labs(segundos(guardada) - segundos(saoPaulo)), 10 * 60) << guardada << " / " << saoPaulo;
+  EXPECT_LT(issuing_test::DistanciaDoRelogioDeSaoPaulo(guardada), 10 * 60) << guardada;
 }
 
 // A detail grid's "Excluir" deletes the row the clerk clicked, not the first.
