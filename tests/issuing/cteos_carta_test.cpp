@@ -3,6 +3,8 @@
 // event (checked with xmllint and xmlsec1 on what the authority recorded),
 // the print of the registered event read back by pdftotext, and the XML
 // looked up in the component's folders.
+#include <algorithm>
+
 #include "acoes_fixture.h"
 #include "cte/support/writer_fixture.h"
 #include "issuing/cteos/carta/carta_cteos.h"
@@ -133,6 +135,12 @@ TEST_F(CartaCTeOS, TresTextosUmEventoComSequencia3) {
   for (int i = 1; i <= 3; ++i)
     valores += XPath(evento, "string((" + ns + "valorAlterado'])[" + std::to_string(i) + "])") + "|";
   EXPECT_EQ(valores, "PASSAGEIROS EMBARCAM NA RODOVIARIA|SAIDA AS 06:00|RETORNO NO DIA SEGUINTE|");
+  // The letters are listed at the moment their event carries, the state's wall clock.
+  std::string evento_dh = XPath(evento, "string(" + ns + "dhEvento'])").substr(0, 19);
+  std::replace(evento_dh.begin(), evento_dh.end(), 'T', ' ');
+  EXPECT_EQ(Valor("select substring(cast(DH_ENV as varchar(30)) from 1 for 19) from CTE_OS_CCE where COD = 5 and "
+                  "SEQ = 3").AsString(),
+            evento_dh);
 
   // Only the letter sent is marked; the list stands on it, frozen.
   EXPECT_EQ(Linhas(), "1:0,2:0,3:1");

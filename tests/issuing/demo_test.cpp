@@ -32,6 +32,7 @@
 #include "platform/util/ini.h"
 #include "platform/util/text.h"
 #include "shell/dialogos/ask_inform.h"
+#include "sped/efd/internal/validacao.h"
 #include "support/command.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/process.h"
@@ -209,8 +210,14 @@ TEST(Demo, PercorreTodoOCaminhoNestaMaquina) {
     // The demo's administrator is the one logged in: the letter and the MDF-e
     // actions check that user's real rights.
     data::iCodUsu = std::stoi(valor("select COD_USU from USUARIO where upper(NOME_USU) = 'DEMO'"));
-    // Dated as "Novo" dates a CT-e, so the list and the month's files show it.
-    EXPECT_FALSE(valor("select DH_EMI from CTE where COD_EMP = 1 and COD = 1").empty());
+    // Dated as "Novo" dates a CT-e, by the state's wall clock, so the list and
+    // the month's files show it as its document does.
+    const std::string data = valor("select substring(cast(DH_EMI as varchar(30)) from 1 for 19) from CTE where "
+                                   "COD_EMP = 1 and COD = 1");
+    EXPECT_LT(issuing_test::DistanciaDoRelogioDeSaoPaulo(data), 10 * 60) << data;
+    // A state registration the month's SPED file takes without a pending line.
+    const std::string ie = valor("select INSC_EMP from EMPRESA where COD_EMP = 1");
+    EXPECT_TRUE(sped::internal::IEValida(platform::util::OnlyNumber(ie), "SP")) << ie;
     EXPECT_EQ(valor("select SMTP_HOST || ':' || SMTP_PORTA from PARAMETROS where COD_EMP = 1"),
               "127.0.0.1:" + Ler(portaSmtp));
     // The program reads the tables beside itself; this test's program lies elsewhere.

@@ -424,6 +424,11 @@ TEST_F(JanelasComAutoridade, CartaEnviadaApareceEnviadaNaLista) {
   EXPECT_EQ(impressas, 1);
   EXPECT_EQ(Celula(grade, "SEQ", 1, "Status").data().toString(), "ENVIADO");
   EXPECT_FALSE(Celula(grade, "SEQ", 1, QString::fromUtf8("Emissão")).data().toString().isEmpty());
+  // Listed at the state's wall clock, as its event is written, whatever this process's zone.
+  const std::string enviada =
+      Valor("select substring(cast(DH_ENV as varchar(30)) from 1 for 19) from CTE_CCE where COD = 1 and SEQ = 1")
+          .AsString();
+  EXPECT_LT(DistanciaDoRelogioDeSaoPaulo(enviada), 10 * 60) << enviada;
   EXPECT_FALSE(enviar->isEnabled());
 
   escreve("IDE", "XMUNFIM", "RIO DE JANEIRO");

@@ -128,6 +128,31 @@ TEST_F(MDFeForm, JanelaMostraStatusTravaEAbas) {
   q.Cancel();
 }
 
+// A manifest begun with the window's "Novo" is dated by the wall clock of the
+// company's state, São Paulo, as `date` gives it there, whatever the zone of
+// this process (the XML writes that time with the state's offset).
+TEST_F(MDFeForm, NovoDataPeloRelogioDoEstado) {
+  ASSERT_TRUE(dm->CarregaParametros(true));  // as the main window and every document action do
+  app::TfrmCadMDFe f(*dm, ai);
+  f.CadMDFe().SetAcesso([](std::string_view, std::string_view) { return true; });
+  f.resize(1200, 720);
+  f.show();
+  QApplication::processEvents();
+  auto* novo = f.findChild<QToolButton*>("novo");
+  auto* gravar = f.findChild<QToolButton*>("gravar");
+  ASSERT_TRUE(novo && gravar);
+  QTest::mouseClick(novo, Qt::LeftButton, {}, novo->rect().center());
+  auto& q = f.CadMDFe().QMDFe();
+  ASSERT_EQ(q.State(), TDataSetState::dsInsert);
+  q.SetField("UF_INI", "SP");
+  QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+  ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
+  const std::string guardada =
+      Valor("select substring(cast(DH_EMI as varchar(30)) from 1 for 19) from MDFE_NEW where CODIGO = "
+            "(select max(CODIGO) from MDFE_NEW)").AsString();
+  EXPECT_LT(issuing_test::DistanciaDoRelogioDeSaoPaulo(guardada), 10 * 60) << guardada;
+}
+
 // A detail grid's "Excluir" deletes the row the clerk clicked, not the first.
 TEST_F(MDFeForm, ExcluirNaGradeApagaALinhaClicada) {
   Exec("insert into MDFE_NEW_PERCURSO (COD_MDFE, ORDEM, UF) values (1, 2, 'PR')");

@@ -223,7 +223,9 @@ void TCadMDFeLogic::btnFiltroClick(const std::string& filtro) {
 
 void TCadMDFeLogic::DepoisInserir() {
   auto& q = QMDFe();
-  q.SetField("DH_EMI", QDateTime::currentDateTime());
+  // Dated by the issuer state's wall clock, as the wizard's manifest: the XML
+  // writes it with that state's offset.
+  q.SetField("DH_EMI", platform::db::ToVariant(DM().MDFe().DataHoraEmitente()).toDateTime());
   q.SetField("TP_EMI", 0);
   q.SetField("MODULO", 1);
   q.SetField("MODELO", 58);

@@ -31,6 +31,7 @@
 #include "platform/certstore/certstore.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/util/datetime.h"
 #include "platform/util/files.h"
 
 namespace {
@@ -74,6 +75,12 @@ int main(int argc, char** argv) {
       data::TDM dm(pasta, ui);
       if (!dm.DataModuleCreate()) return 1;
       auto& tr = dm.TRPrinc();
+      // The prepared CT-e is dated as "Novo" dates one: by the wall clock of
+      // the company's state, São Paulo, whatever this machine's zone.
+      platform::util::TTimeZoneConf fuso;
+      fuso.SetModoDeteccao(platform::util::TTimeZoneModoDeteccao::tzPCN);
+      const std::string hoje =
+          platform::util::FormatDateTime("yyyy-mm-dd hh:nn:ss", platform::util::NowInUF(fuso, "SP"));
       auto exec = [&](const std::string& sql, const std::vector<std::pair<std::string, std::string>>& p = {}) {
         tr.Run([&] {
           platform::db::TQuery q(tr, sql);
@@ -86,7 +93,7 @@ int main(int argc, char** argv) {
       if (existe.Field(0).AsInteger() == 0) {
         // Named apart from the sample company, which the company selection
         // offers to complete in the wizard before anything else.
-        exec("update EMPRESA set CNPJ_EMP = '12345678000195', INSC_EMP = '111.111.111.111', TIPO_EMP = 1, "
+        exec("update EMPRESA set CNPJ_EMP = '12345678000195', INSC_EMP = '123.456.785.016', TIPO_EMP = 1, "
              "RAZAO_EMP = 'TRANSPORTES DEMONSTRACAO LTDA' where COD_EMP = 1");
         exec("update PARAMETROS_CTE set SERIE = 1, NUMERO_INICIAL = 1, AMBIENTE = 1, TIPO_EMISSAO = 0 "
              "where COD_EMP = 1");
@@ -102,10 +109,11 @@ int main(int argc, char** argv) {
         exec("insert into CTE (COD, COD_EMP, DH_EMI, CFOP, MODO, TIPO_SERVICO, INI_IBGE, FIM_IBGE, RETIRA, CST, "
              "P_ICMS, BC, V_ICMS, VALOR_PRESTACAO, VALOR_RECEBER, COD_REMETENTE, COD_DESTINATARIO, REMETENTE, "
              "COM_DESTINATARIO, COM_TOMADOR, MODELO, CARGA_VALOR, CARGA_PRODUTO_PRED, RNTRC, OBS) values (1, 1, "
-             "current_timestamp, 5353, 0, 0, 3550308, 3304557, 'N', '00', 12, 100, 12, 100, 100, (select "
+             "cast(:HOJE as timestamp), 5353, 0, 0, 3550308, 3304557, 'N', '00', 12, 100, 12, 100, 100, (select "
              "min(COD_CLI) from CLIENTE "
              "where NOME_CLI = 'REMETENTE DEMONSTRACAO SA'), (select min(COD_CLI) from CLIENTE where NOME_CLI = "
-             "'DESTINATARIO DEMONSTRACAO LTDA'), 0, 'S', 0, 0, 1000, 'DIVERSOS', 1234567, 'CT-E DE DEMONSTRACAO')");
+             "'DESTINATARIO DEMONSTRACAO LTDA'), 0, 'S', 0, 0, 1000, 'DIVERSOS', 1234567, 'CT-E DE DEMONSTRACAO')",
+             {{"HOJE", hoje}});
         exec("insert into CTE_SERVICOS (COD_CTE, COD_EMP, ORDEM, DESCRICAO, VALOR) values (1, 1, 1, 'FRETE PESO', "
              "100)");
         exec("insert into CTE_CARGA (COD_CTE, COD_EMP, ORDEM, UNIDADE, QUANTIDADE, DESCRICAO) values (1, 1, 1, 'KG', "
@@ -127,7 +135,8 @@ int main(int argc, char** argv) {
              "from FUNCIONARIO), 'MOTORISTA DEMONSTRACAO', '111.444.777-35')");
       }
       // A folder made before the CT-e was dated gets its date too.
-      exec("update CTE set DH_EMI = current_timestamp where COD_EMP = 1 and COD = 1 and DH_EMI is null");
+      exec("update CTE set DH_EMI = cast(:HOJE as timestamp) where COD_EMP = 1 and COD = 1 and DH_EMI is null",
+           {{"HOJE", hoje}});
       // A folder made when the MDF-e was seeded as if one had been issued, and
       // none has: its first MDF-e is number 1.
       exec("update PARAMETROS_CTE set MDFE_NUMERO = 0 where COD_EMP = 1 and MDFE_NUMERO = 1 and not exists "

@@ -348,11 +348,13 @@ void TCartaCorrecaoLogic::btnEnviarClick(bool perguntar) {
                      linhas.FieldByName("VALOR").AsString(), linhas.FieldByName("NUMERO").AsString()});
   linhas.Close();
   MontaEventoCarta(dm_.CTe(), cte.chave, seq, itens);
+  // The letter is listed at the moment its event carries: the state's wall clock.
+  const auto enviada = dm_.CTe().EventoCTe().Evento.Items(0).InfEvento.dhEvento;
 
   const std::string protocolo = EnviaEventoCarta(dm_.CTe(), funcoes_.Transmitir);
   Q.Edit();
   Q.SetField("STATUS", 1);
-  Q.SetField("DH_ENV", QDateTime::currentDateTime());
+  Q.SetField("DH_ENV", platform::db::ToVariant(enviada).toDateTime());
   Q.SetField("PROTOCOLO", protocolo);
   Q.SetField("CHAVE", cte.chave);
   Q.Post();

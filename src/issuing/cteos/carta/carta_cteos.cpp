@@ -174,11 +174,13 @@ void TCartaCorrecaoCTeOSLogic::btnEnviarClick() {
     itens.push_back({kGrupo, kCampo, linhas.FieldByName("VALOR").AsString(), linhas.FieldByName("NUMERO").AsString()});
   linhas.Close();
   MontaEventoCarta(dm_.CTe(), os.chave, seq, itens);
+  // The letter is listed at the moment its event carries: the state's wall clock.
+  const auto enviada = dm_.CTe().EventoCTe().Evento.Items(0).InfEvento.dhEvento;
   EnviaEventoCarta(dm_.CTe(), Transmitir);
 
   Q.Edit();
   Q.SetField("STATUS", 1);
-  Q.SetField("DH_ENV", QDateTime::currentDateTime());
+  Q.SetField("DH_ENV", platform::db::ToVariant(enviada).toDateTime());
   Q.Post();
   Abrir(seq);
   if (ImprimirEvento) ImprimirEvento();
