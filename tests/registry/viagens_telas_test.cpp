@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,8 +199,9 @@ TEST_F(TelasViagem, TripBoxesFollowTheTripAndNewShowsNothingOfTheLastOne) {
   (void)grade;
 }
 
-// The observation typed, then the clerk clicks into another tab of the work
-// area: the trip is not saved behind his back, it stays being changed. Back
+// The observation typed, then the clerk opens the menu and clicks into
+// another tab of the work area: the trip is not saved behind his back, it
+// stays being changed. Back
 // in the window, leaving the observation for another box saves it.
 TEST_F(TelasViagem, ObservationLeftForAnotherTabLeavesTheTripPending) {
   Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
@@ -223,6 +225,17 @@ TEST_F(TelasViagem, ObservationLeftForAnotherTabLeavesTheTripPending) {
   QTest::mouseClick(obs, Qt::LeftButton, {}, obs->rect().center());
   QTest::keyClicks(obs, "EM ANDAMENTO");
   ASSERT_TRUE(obs->hasFocus());
+
+  // The main window's menu opened over it and left, as to reach "Backup".
+  {
+    QMenu menu(&area);
+    menu.addAction("Backup/Restauração Banco");
+    menu.popup(area.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, 60000));
+    QTest::keyClick(&menu, Qt::Key_Escape);
+  }
+  EXPECT_EQ(Valor("SELECT COALESCE(OBS, '') FROM VIAGEM WHERE COD_VIAGEM = 1"), "") << Ultima();
+  EXPECT_EQ(janela->Viagem().QViagem().State(), TDataSetState::dsEdit);
 
   QTest::mouseClick(outra, Qt::LeftButton, {}, outra->rect().center());
   ASSERT_TRUE(outra->hasFocus());

@@ -174,10 +174,12 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
   auto* saida = new MotivoDaSaida(obs);
   obs->installEventFilter(saida);
   connect(obs, &QLineEdit::editingFinished, this, [this, saida] {
-    const bool tecla = saida->motivo == Qt::TabFocusReason || saida->motivo == Qt::BacktabFocusReason;
+    const Qt::FocusReason motivo = saida->motivo;
     saida->motivo = Qt::OtherFocusReason;
+    const bool tecla = motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason;
+    const bool foraDaJanela = motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason;
     QWidget* foco = QApplication::focusWidget();
-    if (!tecla && (!foco || !isAncestorOf(foco))) return;
+    if (!tecla && (foraDaJanela || !foco || !isAncestorOf(foco))) return;
     if (!logica_->Editando() || !Confere()) return;
     logica_->gravarClick();
     Atualiza();
