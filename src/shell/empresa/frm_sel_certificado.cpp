@@ -175,6 +175,7 @@ void InstalaSeletorCertificado(data::TAskInform& ai) {
       if (dfe::GetSerialNumber(pedido.Certificates[i]) == reaberto) return i;
     TfrmSelCertificado janela(pedido, cs::StorePath(cs::TStoreLocation::CurrentUser, "My"), ai,
                               QApplication::activeWindow());
+    if (!reaberto.empty()) janela.Seleciona(reaberto);
     if (janela.exec() != QDialog::Accepted) return std::nullopt;
     if (!janela.Importado().empty()) {
       g_reabrirCom = janela.Importado();
