@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "cte/support/writer_fixture.h"
@@ -347,6 +348,66 @@ TEST_F(CartaForm, TextoAlemDaColunaRecusadoComONomeDoCampo) {
     EXPECT_EQ(Valor("select char_length(" + coluna + ") from CTE_CCE where COD = 1").AsInteger(),
               c.cola ? 5 : c.limite)
         << (ai.registros.empty() ? "" : ai.registros.back().texto);
+  }
+}
+
+// The same refusal through the program's own message window, which takes the
+// focus from the box while it is read: the new letter is not saved behind
+// it, and "Salvar" then stores what the box kept.
+TEST_F(CartaForm, RecusaNaJanelaDeMensagemNaoGravaACarta) {
+  app::TdmFuncoesCte funcoesCarta(*dm);
+  struct Caso {
+    const char* nome;
+    bool cola;
+    int guardado;
+  } casos[] = {{"digitado", false, 200}, {"colado sobre o que ja havia", true, 2}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Exec("delete from CTE_CCE");
+    app::TfrmCartaCorrecao f(*dm, ai, funcoesCarta, [] { return 1; });
+    app::QtAskInform janelas(&f);
+    app::TLigaAvisos avisos(janelas);
+    ASSERT_NO_FATAL_FAILURE(Ativa(&f));
+    Clica(f.findChild<QPushButton*>("btnNovo"));
+    for (auto [nome, texto] : {std::pair{"edtGrupo", "compl"}, std::pair{"edtCampo", "xObs"}}) {
+      auto* e = f.findChild<QLineEdit*>(nome);
+      Clica(e);
+      QTest::keyClicks(e, texto);
+      QTest::keyClick(e, Qt::Key_Tab);
+    }
+    auto* valor = f.findChild<QLineEdit*>("edtValor");
+    Clica(valor);
+    // Each message is read and answered with its own button, as the clerk does.
+    int mensagens = 0, voltas = 0;
+    bool gravouAtras = false;
+    QTimer responde;
+    QObject::connect(&responde, &QTimer::timeout, [&] {
+      if (++voltas > 20000) responde.stop();
+      auto* d = qobject_cast<app::TfrmDialog*>(QApplication::activeModalWidget());
+      // Answered once it is the window in front, as a clerk reads it there.
+      if (!d || !d->isVisible() || QApplication::activeWindow() != d) return;
+      ++mensagens;
+      if (Valor("select count(*) from CTE_CCE").AsInteger() != 0) gravouAtras = true;
+      for (auto* b : d->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text().remove('&') == "OK") return Clica(b);
+      d->accept();
+    });
+    responde.start(5);
+    if (c.cola) {
+      QTest::keyClicks(valor, "AB");
+      QApplication::clipboard()->setText(QString(250, 'A'));
+      QTest::keyClick(valor, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      QTest::keyClicks(valor, QString(250, 'A'));
+    }
+    responde.stop();
+    EXPECT_GT(mensagens, 0);
+    EXPECT_FALSE(gravouAtras);
+    EXPECT_EQ(Valor("select count(*) from CTE_CCE").AsInteger(), 0);
+    EXPECT_EQ(f.Logic().QCarta().State(), TDataSetState::dsInsert);
+    EXPECT_EQ(valor->text().size(), c.guardado);
+    Clica(f.findChild<QPushButton*>("btnGravar"));
+    EXPECT_EQ(Valor("select char_length(VALOR) from CTE_CCE where COD = 1").AsInteger(), c.guardado);
   }
 }
 

@@ -9,6 +9,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -191,6 +194,67 @@ TEST_F(TelasViagem, TripBoxesFollowTheTripAndNewShowsNothingOfTheLastOne) {
   }
   EXPECT_EQ(linhas(), 0);
   (void)grade;
+}
+
+// The observation typed, then the clerk opens the menu and clicks into
+// another tab of the work area: the trip is not saved behind his back, it
+// stays being changed. Back
+// in the window, leaving the observation for another box saves it.
+TEST_F(TelasViagem, ObservationLeftForAnotherTabLeavesTheTripPending) {
+  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+  Exec("INSERT INTO VIAGEM (COD_EMP, COD_VIAGEM, COD_VEICULO, ORIGEM, DESTINO, DATA_SAIDA, DATA_RETORNO) "
+       "VALUES (1, 1, 1, 4106902, 4209102, '2026-01-01', '2026-01-02')");
+  QMdiArea area;
+  auto* janela = new TfrmCadViagem(*dm_, ai_);
+  QMdiSubWindow* sub = area.addSubWindow(janela);
+  auto* outra = new QLineEdit;
+  outra->setObjectName("outraAba");
+  area.addSubWindow(outra);
+  area.resize(1300, 900);
+  area.show();
+  area.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area, 60000));
+  area.setActiveSubWindow(sub);
+  sub->resize(1100, 760);
+  QTest::mouseClick(Filho<QToolButton>(*janela, "alterar"), Qt::LeftButton);
+  ASSERT_EQ(janela->Viagem().QViagem().State(), TDataSetState::dsEdit) << Ultima();
+  auto* obs = Filho<QLineEdit>(*janela, "edtOBS");
+  QTest::mouseClick(obs, Qt::LeftButton, {}, obs->rect().center());
+  QTest::keyClicks(obs, "EM ANDAMENTO");
+  ASSERT_TRUE(obs->hasFocus());
+
+  // The main window's menu opened over it and left, as to reach "Backup".
+  {
+    QMenu menu(&area);
+    menu.addAction("Backup/Restauração Banco");
+    menu.popup(area.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, 60000));
+    QTest::keyClick(&menu, Qt::Key_Escape);
+  }
+  EXPECT_EQ(Valor("SELECT COALESCE(OBS, '') FROM VIAGEM WHERE COD_VIAGEM = 1"), "") << Ultima();
+  EXPECT_EQ(janela->Viagem().QViagem().State(), TDataSetState::dsEdit);
+
+  QTest::mouseClick(outra, Qt::LeftButton, {}, outra->rect().center());
+  ASSERT_TRUE(outra->hasFocus());
+  EXPECT_EQ(Valor("SELECT COALESCE(OBS, '') FROM VIAGEM WHERE COD_VIAGEM = 1"), "") << Ultima();
+  EXPECT_EQ(janela->Viagem().QViagem().State(), TDataSetState::dsEdit);
+  EXPECT_EQ(obs->text(), "EM ANDAMENTO");
+
+  // Back in the trip, "Salvar" saves what was typed.
+  area.setActiveSubWindow(sub);
+  QTest::mouseClick(Filho<QToolButton>(*janela, "gravar"), Qt::LeftButton);
+  EXPECT_EQ(Valor("SELECT OBS FROM VIAGEM WHERE COD_VIAGEM = 1"), "EM ANDAMENTO") << Ultima();
+  EXPECT_EQ(janela->Viagem().QViagem().State(), TDataSetState::dsBrowse);
+
+  // Tab out of the observation saves, as it always did.
+  QTest::mouseClick(Filho<QToolButton>(*janela, "alterar"), Qt::LeftButton);
+  ASSERT_EQ(janela->Viagem().QViagem().State(), TDataSetState::dsEdit) << Ultima();
+  QTest::mouseClick(obs, Qt::LeftButton, {}, obs->rect().center());
+  QTest::keyClick(obs, Qt::Key_End);
+  QTest::keyClicks(obs, " E FIM");
+  QTest::keyClick(obs, Qt::Key_Tab);
+  EXPECT_EQ(Valor("SELECT OBS FROM VIAGEM WHERE COD_VIAGEM = 1"), "EM ANDAMENTO E FIM") << Ultima();
+  EXPECT_EQ(janela->Viagem().QViagem().State(), TDataSetState::dsBrowse);
 }
 
 // The cost-centre lookup leads with the account number that the trip's

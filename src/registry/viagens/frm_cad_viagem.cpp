@@ -1,7 +1,9 @@
 #include "registry/viagens/frm_cad_viagem.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +31,19 @@
 namespace registry {
 
 namespace {
+
+// How a box lost the focus last: a Tab out of it is the clerk leaving it,
+// wherever the focus lands.
+class MotivoDaSaida : public QObject {
+public:
+  using QObject::QObject;
+  Qt::FocusReason motivo = Qt::OtherFocusReason;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusOut) motivo = static_cast<QFocusEvent*>(e)->reason();
+    return false;
+  }
+};
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::vector<TOpcao> Municipios(data::TDM& dm) {
@@ -152,8 +167,19 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
   CampoNumero("KM_INICIAL", "KM Inicial", {0, 9, false, 0});
   CampoNumero("KM_FINAL", "KM Final", {0, 9, false, 0});
   auto* obs = CampoTexto("OBS", "Observação", 200);
-  // Leaving the observation saves the trip.
-  connect(obs, &QLineEdit::editingFinished, this, [this] {
+  // Leaving the observation for another box of this window saves the trip.
+  // The focus gone elsewhere (another tab of the work area, the menu, a
+  // message) leaves the edit pending, to be saved or dropped as the clerk
+  // decides there, or as closing the window asks.
+  auto* saida = new MotivoDaSaida(obs);
+  obs->installEventFilter(saida);
+  connect(obs, &QLineEdit::editingFinished, this, [this, saida] {
+    const Qt::FocusReason motivo = saida->motivo;
+    saida->motivo = Qt::OtherFocusReason;
+    const bool tecla = motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason;
+    const bool foraDaJanela = motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason;
+    QWidget* foco = QApplication::focusWidget();
+    if (!tecla && (foraDaJanela || !foco || !isAncestorOf(foco))) return;
     if (!logica_->Editando() || !Confere()) return;
     logica_->gravarClick();
     Atualiza();

@@ -1,5 +1,7 @@
 #include "shell/empresa/frm_sel_certificado.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QBrush>
 #include <QDateTime>
@@ -166,10 +168,14 @@ bool g_reabrir = false;
 
 void InstalaSeletorCertificado(data::TAskInform& ai) {
   cs::SetPicker([&ai](const cs::TPickerRequest& pedido) -> std::optional<size_t> {
+    // The list asked again after an import: the clerk already chose the
+    // imported certificate with "OK", so it is taken without asking twice.
+    const std::string reaberto = std::exchange(g_reabrirCom, {});
+    for (size_t i = 0; !reaberto.empty() && i < pedido.Certificates.size(); ++i)
+      if (dfe::GetSerialNumber(pedido.Certificates[i]) == reaberto) return i;
     TfrmSelCertificado janela(pedido, cs::StorePath(cs::TStoreLocation::CurrentUser, "My"), ai,
                               QApplication::activeWindow());
-    if (!g_reabrirCom.empty()) janela.Seleciona(g_reabrirCom);
-    g_reabrirCom.clear();
+    if (!reaberto.empty()) janela.Seleciona(reaberto);
     if (janela.exec() != QDialog::Accepted) return std::nullopt;
     if (!janela.Importado().empty()) {
       g_reabrirCom = janela.Importado();

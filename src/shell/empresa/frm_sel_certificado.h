@@ -65,7 +65,8 @@ private:
 
 // Installs the dialog as the stores' picker. A certificate imported and
 // chosen there cannot be returned to the facade's list: the caller asks the
-// facade again after PedeReabrirSeletor() and the new list shows it chosen.
+// facade again after PedeReabrirSeletor(), and the new list gives it back as
+// the choice without showing the dialog a second time.
 void InstalaSeletorCertificado(data::TAskInform& ai);
 bool PedeReabrirSeletor();
 

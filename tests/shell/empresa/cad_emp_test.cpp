@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "shell/banco_teste.h"
@@ -284,6 +285,39 @@ TEST_F(CadEmp, CertificateOfAnotherCompanyIsAskedAboutBeforeSaving) {
     ASSERT_EQ(janela.result(), QDialog::Accepted);
     EXPECT_EQ(Valor("SELECT CERTIFICADO_SERIE FROM PARAMETROS_CTE WHERE COD_EMP = 1"), serieEmpresa);
   }
+}
+
+// A certificate imported in the picker and chosen there with "OK" is the
+// wizard's certificate at once: the clerk is not shown the list a second time.
+TEST_F(CadEmp, CertificateImportedInThePickerIsChosenWithOneOk) {
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "CNPJ_EMP = '33000167000101' WHERE COD_EMP = 1");
+  Sql("UPDATE PARAMETROS_CTE SET RNTRC = '87654321', AMBIENTE = 0 WHERE COD_EMP = 1");
+  Certificados();
+  InstalaSeletorCertificado(ai_);
+  TfrmCadEmp janela(*dm_, ai_, 1, 1);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  ASSERT_EQ(Titulo(janela), "Passo 2/3 - Dados do Certificado");
+  int mostrados = 0, voltas = 0;
+  QTimer clerk;
+  QObject::connect(&clerk, &QTimer::timeout, [&] {
+    if (++voltas > 12000) clerk.stop();
+    auto* picker = qobject_cast<TfrmSelCertificado*>(QApplication::activeModalWidget());
+    if (!picker || !picker->isVisible() || picker->property("visto").toBool()) return;
+    picker->setProperty("visto", true);
+    if (++mostrados == 1) {
+      ai_.textos = {std::string(dunel::test::kPkiPassword)};
+      EXPECT_TRUE(picker->Importa(dunel::test::PkiFile("cpf.pfx")));
+    }
+    QTest::mouseClick(picker->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+  });
+  clerk.start(5);
+  QTest::mouseClick(Filho<QToolButton>(janela, "btnCertificado"), Qt::LeftButton);
+  clerk.stop();
+  EXPECT_EQ(mostrados, 1);
+  EXPECT_EQ(Filho<QLineEdit>(janela, "edtCertificado")->text().toStdString(), dunel::test::PkiText("cpf.serial"));
 }
 
 TEST_F(CadEmp, PickerListsTheStoreAndMarksTheExpired) {
