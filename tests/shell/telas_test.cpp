@@ -419,13 +419,23 @@ TEST_F(Menu, ReportsMenuAndUpdateProgram) {
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(bin) / "HalvorinAtualiza"));
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(bin) / "Dunel"));
 
-  // Present and executable: started, nothing said.
+  // Present and executable: the updater changes the database this program
+  // holds, so it asks; "Não" starts nothing and the program goes on.
   const std::filesystem::path programa = programa_ / "HalvorinAtualiza";
   std::ofstream(programa) << "#!/bin/sh\necho rodou > \"$(dirname \"$0\")/rodou.txt\"\n";
   std::filesystem::permissions(programa, std::filesystem::perms::owner_all);
-  const size_t antes = ai_.registros.size();
+  const std::string pergunta =
+      "Para atualizar, o sistema será fechado e o programa de atualização (HalvorinAtualiza) aberto.\rContinuar?";
+  menu_->show();
+  ai_.respostas = {false};
   verificar->trigger();
-  EXPECT_EQ(ai_.registros.size(), antes);
+  EXPECT_EQ(ai_.Textos().back(), pergunta);
+  EXPECT_TRUE(menu_->isVisible());
+  // "Sim": the program ends (its database let go) and the updater starts.
+  ai_.respostas = {true, false};  // the update, then no safety backup
+  verificar->trigger();
+  EXPECT_FALSE(menu_->isVisible());
+  EXPECT_EQ(desconexoes_, 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(programa_ / "rodou.txt"); }, 60000));
 }
 

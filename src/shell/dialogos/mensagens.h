@@ -32,6 +32,7 @@ enum class Mensagem {
   BackupSeguranca,
   AtualizadorNaoInstalado,  // %s the update program
   ErroAbrirAtualizador,
+  AtualizadorFechaSistema,  // %s the update program
   // Registrations and lookups.
   SemPermissao,
   ConfirmaExclusao,

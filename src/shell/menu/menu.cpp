@@ -45,6 +45,9 @@ void MenuLogic::VerificaAtualizacao(const std::function<bool(const std::filesyst
     Mostra(ai_, Mensagem::AtualizadorNaoInstalado, {std::string(kAtualizador)});
     return;
   }
+  // The updater changes the database this program holds open: the program
+  // ends first, letting the database go, and the updater starts after it.
+  if (!Mostra(ai_, Mensagem::AtualizadorFechaSistema, {std::string(kAtualizador)})) return;
   if (!inicia(p)) Mostra(ai_, Mensagem::ErroAbrirAtualizador);
 }
 
