@@ -7,6 +7,7 @@
 #include "data/senhas.h"
 #include "dfe/ssl/facade.h"
 #include "platform/certstore/certstore.h"
+#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
@@ -153,20 +154,16 @@ void TCadEmpresa::QEmpAfterInsert() {
   parametros_.basePath = BasePadrao();
 }
 
-void TCadEmpresa::BuscaParametrosCTE() {
-  parametros_ = TParametrosEmpresa{};
-  parametros_.basePath = BasePadrao();
-  TQuery q(dm_.TRAux(), "SELECT * FROM PARAMETROS_CTE WHERE COD_EMP = :COD_EMP");
-  q.ParamByName("COD_EMP") = codigoEmpresa_;
-  dm_.TRAux().Run([&] { q.Open(); });
-  if (q.Eof()) return;
+namespace {
+
+// The wizard's columns of a PARAMETROS_CTE row as stored, the certificate's
+// password as its stored (encrypted) text.
+TParametrosEmpresa ColunasGuardadas(TQuery& q) {
   auto s = [&](const char* c) { return q.FieldByName(c).AsString(); };
   auto n = [&](const char* c, int def) { return q.FieldByName(c).AsInteger(def); };
-  TParametrosEmpresa& p = parametros_;
+  TParametrosEmpresa p;
   p.certificado = s("CERTIFICADO_SERIE");
-  const std::optional<std::string> senha = AbreSegredo(dm_.ChaveInstalacao(), s("SENHA"));
-  if (!senha) ui_.Inform(TextoSegredoIlegivel("A senha do certificado"), kTituloCadEmp, TDialogKind::Info);
-  p.senha = senha.value_or("");
+  p.senha = s("SENHA");
   p.rntrc = s("RNTRC");
   p.ciot = s("CIOT");
   p.serieCTe = n("SERIE", 1);
@@ -183,6 +180,41 @@ void TCadEmpresa::BuscaParametrosCTE() {
   p.taf = s("CTEOS_TAF");
   p.obs = s("OBSERVACAO");
   p.utilizaSeguro = u::Trim(s("UTILIZA_SEGURO")) == "S";
+  return p;
+}
+
+}  // namespace
+
+void TCadEmpresa::BuscaParametrosCTE() {
+  parametros_ = TParametrosEmpresa{};
+  parametros_.basePath = BasePadrao();
+  guardados_.reset();
+  TQuery q(dm_.TRAux(), "SELECT * FROM PARAMETROS_CTE WHERE COD_EMP = :COD_EMP");
+  q.ParamByName("COD_EMP") = codigoEmpresa_;
+  dm_.TRAux().Run([&] { q.Open(); });
+  if (q.Eof()) return;
+  guardados_ = ColunasGuardadas(q);
+  parametros_ = *guardados_;
+  const std::optional<std::string> senha = AbreSegredo(dm_.ChaveInstalacao(), guardados_->senha);
+  if (!senha) ui_.Inform(TextoSegredoIlegivel("A senha do certificado"), kTituloCadEmp, TDialogKind::Info);
+  parametros_.senha = senha.value_or("");
+}
+
+// Another workstation's change to the parameters since the wizard read them
+// (a document sent there moves the numbers): nothing of this wizard may be
+// written over it. Read under the row's lock when `trava`, in `tr`.
+bool TCadEmpresa::ParametrosMudaram(platform::db::TTransaction& tr, bool trava) {
+  TQuery q(tr, std::string("SELECT * FROM PARAMETROS_CTE WHERE COD_EMP = :COD_EMP") +
+                   (trava ? " WITH LOCK" : ""));
+  q.ParamByName("COD_EMP") = codigoEmpresa_;
+  try {
+    q.Open();
+  } catch (const platform::db::EDatabaseError& e) {
+    if (e.IsUpdateConflict()) return true;
+    throw;
+  }
+  if (q.Eof()) return guardados_.has_value();
+  return !guardados_ || !(ColunasGuardadas(q) == *guardados_);
 }
 
 const std::vector<TMunicipioItem>& TCadEmpresa::Municipios() {
@@ -348,6 +380,7 @@ void TCadEmpresa::GravaParametrosCTe() {
     existe.ParamByName("COD_EMP") = codigoEmpresa_;
     existe.Open();
     const bool temLinha = existe.FieldByName("N").AsInteger(0) > 0;
+    if (ParametrosMudaram(tr, true)) throw platform::db::ERowChangedError(kParametrosMudaram);
     TQuery q(tr, temLinha ? std::string("UPDATE PARAMETROS_CTE SET ") + kColunasParametros +
                                 " WHERE COD_EMP = :COD_EMP"
                           : std::string(kInsereParametros));
@@ -378,7 +411,19 @@ void TCadEmpresa::GravaParametrosCTe() {
     q.ParamByName("OBSERVACAO") = p.obs;
     q.ParamByName("UTILIZA_SEGURO") = std::string(p.utilizaSeguro ? "S" : "N");
     q.ExecSQL();
+    // What the next "&Concluir" of this window compares with: the row as written now.
+    TQuery gravada(tr, "SELECT * FROM PARAMETROS_CTE WHERE COD_EMP = :COD_EMP");
+    gravada.ParamByName("COD_EMP") = codigoEmpresa_;
+    gravada.Open();
+    if (!gravada.Eof()) guardados_ = ColunasGuardadas(gravada);
   });
+}
+
+void TCadEmpresa::MostraParametrosAtuais() {
+  BuscaParametrosCTE();
+  parametrosIniciais_ = parametros_;
+  parametrosRelidos_ = true;
+  ui_.Inform(kParametrosMudaram, kTituloGravaEmp, TDialogKind::Erro);
 }
 
 void TCadEmpresa::GravaUsuarios() {
@@ -439,6 +484,13 @@ bool TCadEmpresa::Concluir() {
   if (!ConcluirHabilitado()) return false;
   if (!ConfereCertificado()) return false;
   if (!ConfereLocalBase()) return false;
+  parametrosRelidos_ = false;
+  bool mudaram = false;
+  if (guardados_) dm_.TRAux().Run([&] { mudaram = ParametrosMudaram(dm_.TRAux(), false); });
+  if (mudaram) {
+    MostraParametrosAtuais();
+    return false;
+  }
   struct Etapa {
     const char* texto;
     void (TCadEmpresa::*grava)();
@@ -452,6 +504,11 @@ bool TCadEmpresa::Concluir() {
   for (const Etapa& e : etapas) {
     try {
       (this->*e.grava)();
+    } catch (const platform::db::ERowChangedError&) {
+      if (e.grava != &TCadEmpresa::GravaParametrosCTe) throw;
+      MostraParametrosAtuais();
+      if (qemp_->State() == TDataSetState::dsBrowse) qemp_->Edit();
+      return false;
     } catch (const std::exception& ex) {
       ui_.Inform(e.texto, kTituloGravaEmp, TDialogKind::Erro, ex.what());
       // The window stays open: what the user changes next is saved by the next try.

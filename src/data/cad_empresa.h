@@ -5,6 +5,7 @@
 // four saving stages of "&Concluir" (EMPRESA, PARAMETROS, PARAMETROS_CTE and
 // the users' links).
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ inline constexpr const char* kLocalBaseDaEstacao =
     "A \"Local Base\" fica dentro da pasta do programa desta estação: as outras estações do servidor não "
     "encontrariam os XML e PDFs dos documentos para imprimir, enviar por e-mail, cancelar ou arquivar.\r"
     "Informe uma pasta compartilhada por todas as estações.\rGravar assim mesmo?";
+inline constexpr const char* kParametrosMudaram =
+    "Os dados do certificado, da numeração ou da gravação de arquivos desta empresa foram alterados em outra "
+    "estação depois de abertos aqui (um documento enviado lá avança a numeração): nada desta janela foi gravado e "
+    "eles são mostrados como estão agora.\rConfira e conclua de novo.";
 inline constexpr const char* kSairSemGravarEmpresa =
     "O que foi digitado no cadastro da empresa não foi gravado.\rDeseja sair sem gravar?";
 
@@ -118,6 +123,9 @@ public:
 
   // Loads steps 2 and 3 of an existing company (new-row defaults first).
   void BuscaParametrosCTE();
+  // Whether the last "&Concluir" was refused over another workstation's
+  // change to steps 2 and 3 and loaded them again, as they now are.
+  bool ParametrosRelidos() const { return parametrosRelidos_; }
 
 private:
   void QEmpAfterInsert();
@@ -125,6 +133,8 @@ private:
   void GravaParametros();
   void GravaParametrosCTe();
   void GravaUsuarios();
+  bool ParametrosMudaram(platform::db::TTransaction& tr, bool trava);
+  void MostraParametrosAtuais();
   // The wizard's own security object, set up as the CT-e component's.
   dfe::TDFeSSL& SSL();
 
@@ -141,6 +151,9 @@ private:
   // What the pages showed when opened.
   std::vector<std::string> camposIniciais_;
   TParametrosEmpresa parametrosIniciais_;
+  // Steps 2 and 3 as stored when read (the password as its stored text).
+  std::optional<TParametrosEmpresa> guardados_;
+  bool parametrosRelidos_ = false;
   std::vector<std::string> CamposPasso1() const;
 };
 

@@ -232,4 +232,67 @@ TEST_F(ArquivosEntreEstacoes, AssistenteVoltaALocalBaseEGuardaAPastaDigitada) {
   EXPECT_EQ(q.Field(0).AsString(), compartilhada);
 }
 
+// A workstation keeps the company wizard open while the other sends
+// documents or changes the company's folders: its "&Concluir" writes nothing
+// over that change (a number written back would be given twice), says so and
+// shows the parameters as they now are; the next "&Concluir" saves.
+TEST_F(ArquivosEntreEstacoes, AssistenteNaoDevolveONumeroQueAOutraEstacaoAvancou) {
+  const std::string compartilhada = raiz + "/rede/xml";
+  struct Caso {
+    const char* mudanca;  // the other workstation's committed change
+    const char* coluna;   // what it changed, read back after each "&Concluir"
+    const char* caixa;    // where the wizard shows it
+    std::string valor;
+  };
+  const std::vector<Caso> casos = {
+      {"update PARAMETROS_CTE set NUMERO_INICIAL = 8 where COD_EMP = 1", "NUMERO_INICIAL", "edtNumeroCte", "8"},
+      {"update PARAMETROS_CTE set MDFE_NUMERO = 5 where COD_EMP = 1", "MDFE_NUMERO", "edtNumeroMDFe", "5"},
+      {"update PARAMETROS_CTE set PASTA_BASE = '/mnt/outra' where COD_EMP = 1", "PASTA_BASE", "edtBasePath",
+       "/mnt/outra"},
+  };
+  auto coluna = [&](const std::string& c) {
+    platform::db::TQuery q(banco.dm->TRAux(), "select coalesce(" + c + ", '') from PARAMETROS_CTE where COD_EMP = 1");
+    std::string v;
+    banco.dm->TRAux().Run([&] {
+      q.Open();
+      v = q.Field(0).AsString();
+    });
+    return v;
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.coluna);
+    banco.Exec("update PARAMETROS_CTE set NUMERO_INICIAL = 2, MDFE_NUMERO = 1, RNTRC = '1234567', PASTA_BASE = '" +
+               compartilhada + "' where COD_EMP = 1");
+    a->ai.registros.clear();
+    app::TfrmCadEmp janela(*a->dm, a->ai, 1, 1);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    auto* concluir = janela.findChild<QPushButton*>("btnConcluir");
+    auto* rntrc = janela.findChild<QLineEdit*>("edtRNTRC");
+    ASSERT_TRUE(concluir && rntrc);
+    QTest::keyClick(&janela, Qt::Key_F6);
+    QTest::mouseClick(rntrc, Qt::LeftButton, {}, rntrc->rect().center());
+    QTest::keyClick(rntrc, Qt::Key_End);
+    QTest::keyClicks(rntrc, "8");
+    b->dm->TRPrinc().Run([&] { platform::db::TQuery(b->dm->TRPrinc(), c.mudanca).ExecSQL(); });
+    QTest::keyClick(&janela, Qt::Key_F6);
+    ASSERT_TRUE(concluir->isEnabled());
+    QTest::mouseClick(concluir, Qt::LeftButton, {}, concluir->rect().center());
+    ASSERT_EQ(a->ai.registros.size(), 1u) << a->Ultima();
+    EXPECT_EQ(a->ai.registros[0].texto, data::kParametrosMudaram);
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_EQ(coluna(c.coluna), c.valor);
+    EXPECT_EQ(coluna("RNTRC"), "1234567");
+    QWidget* caixa = janela.findChild<QWidget*>(c.caixa);
+    ASSERT_TRUE(caixa);
+    EXPECT_EQ((caixa->property("text").isValid() ? caixa->property("text") : caixa->property("value")).toString(),
+              QString::fromStdString(c.valor));
+    EXPECT_EQ(rntrc->text(), "1234567");
+    // Seen and concluded again: saved, the other workstation's change kept.
+    QTest::mouseClick(concluir, Qt::LeftButton, {}, concluir->rect().center());
+    EXPECT_EQ(janela.result(), QDialog::Accepted) << a->Ultima();
+    EXPECT_EQ(coluna(c.coluna), c.valor);
+  }
+}
+
 }  // namespace

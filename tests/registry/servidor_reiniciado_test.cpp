@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -14,6 +15,7 @@
 
 #include "janela_ativa.h"
 #include "registry/pessoas/frm_cad_cliente.h"
+#include "shell/dialogos/frm_dialog.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -116,6 +118,42 @@ TEST_F(ServidorReiniciado, ServerDownAtTheSaveKeepsWhatWasTypedForTheNextTry) {
   EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsBrowse)
       << (ai_.registros.empty() ? std::string() : ai_.registros.back().texto + " / " + ai_.registros.back().detalhes);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIENTE WHERE NOME_CLI = 'CLIENTE SEM SERVIDOR'"), "1");
+}
+
+// The server down when a window is opened, as the menu opens it from a
+// click: the notice is headed by what happened to the server (in Portuguese),
+// not by a bare "could not be done" that speaks of what was typed; the
+// program goes on, and the same click opens the window once the server is back.
+TEST_F(ServidorReiniciado, ServerDownWhenAWindowIsOpenedIsHeadedByTheServer) {
+  app::TLigaAvisos avisos(ai_);
+  std::unique_ptr<TfrmCadCliente> janela;
+  QPushButton menu("Clientes");
+  QObject::connect(&menu, &QPushButton::clicked, [&] {
+    auto nova = std::make_unique<TfrmCadCliente>(*dm_, ai_);
+    nova->setAttribute(Qt::WA_DeleteOnClose, false);
+    nova->show();
+    janela = std::move(nova);
+  });
+  menu.show();
+  server_.Halt();
+  ai_.registros.clear();
+  QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.rect().center());
+  ASSERT_FALSE(ai_.registros.empty());
+  const auto& r = ai_.registros.back();
+  EXPECT_EQ(r.tipo, "ERRO");
+  EXPECT_TRUE(r.texto.find(platform::db::kServidorInacessivel) != std::string::npos ||
+              r.texto.find(platform::db::kConexaoPerdida) != std::string::npos)
+      << r.texto << " / " << r.detalhes;
+  EXPECT_EQ(r.texto.find("digitado"), std::string::npos) << r.texto;
+
+  ASSERT_TRUE(server_.Resume()) << server_.Why();
+  ai_.registros.clear();
+  QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.rect().center());
+  ASSERT_NE(janela, nullptr) << (ai_.registros.empty() ? std::string() : ai_.registros.back().texto);
+  auto* grade = janela->findChild<QAbstractItemView*>("VisualizaConsulta");
+  ASSERT_NE(grade, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grade->model()->rowCount() == 1; }, 60000));
+  EXPECT_TRUE(ai_.registros.empty()) << ai_.registros.back().texto;
 }
 
 }  // namespace

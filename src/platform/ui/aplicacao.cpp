@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/db/db_error.h"
 #include "platform/ui/digitacao.h"
 #include "platform/ui/numeros.h"
 
@@ -30,15 +31,17 @@ TAvisos& AvisosGuardados() {
 void DefineAvisos(TAvisos avisos) { AvisosGuardados() = std::move(avisos); }
 const TAvisos& Avisos() { return AvisosGuardados(); }
 
-void AvisaErro(const std::string& erro) {
+namespace {
+
+void Avisa(const std::function<void(const std::string&)>& aviso, const std::string& erro) {
   // An error raised while the notice of another is on screen (a paint that
   // keeps failing behind the dialog) goes to the standard error only, or the
   // notices would pile up without end.
   static int mostrando = 0;
-  if (mostrando == 0 && Avisos().erro) {
+  if (mostrando == 0 && aviso) {
     ++mostrando;
     try {
-      Avisos().erro(erro);
+      aviso(erro);
     } catch (...) {
       std::fprintf(stderr, "%s\n", erro.c_str());
     }
@@ -48,6 +51,12 @@ void AvisaErro(const std::string& erro) {
   std::fprintf(stderr, "%s\n", erro.c_str());
 }
 
+}  // namespace
+
+void AvisaErro(const std::string& erro) { Avisa(Avisos().erro, erro); }
+
+void AvisaConexao(const std::string& erro) { Avisa(Avisos().conexao ? Avisos().conexao : Avisos().erro, erro); }
+
 TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TAplicacao::notify(QObject* receiver, QEvent* event) {
@@ -55,6 +64,8 @@ bool TAplicacao::notify(QObject* receiver, QEvent* event) {
   // the row being typed stay as they are, and the next event is taken.
   try {
     return QApplication::notify(receiver, event);
+  } catch (const platform::db::EConnectionError& e) {
+    AvisaConexao(e.what());
   } catch (const std::exception& e) {
     AvisaErro(e.what());
   } catch (...) {

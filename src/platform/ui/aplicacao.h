@@ -25,6 +25,9 @@ public:
 // the clerk: each program binds them to its ask/inform service.
 struct TAvisos {
   std::function<void(const std::string& erro)> erro;
+  // The database out of reach (the server down, the connection lost): its
+  // own text heads the notice.
+  std::function<void(const std::string& erro)> conexao;
   // A text that its box cannot hold; `campo` names the field ("Telefone").
   std::function<void(const std::string& campo, int maximo)> textoLongo;
 };
@@ -33,6 +36,7 @@ const TAvisos& Avisos();
 // Tells an exception caught at the top (to the standard error when no
 // program bound the notice); never throws.
 void AvisaErro(const std::string& erro);
+void AvisaConexao(const std::string& erro);
 
 // Loads qtbase_pt_BR from Qt's translations folder; false when it is not
 // installed (Qt's dialogs then stay in English).

@@ -420,27 +420,43 @@ bool TBackupBancoLogic::ConfereDireito() {
 std::vector<std::string> TBackupBancoLogic::OutrasEstacoes(const platform::db::TConnectionParams& servico) {
   // This workstation's own connection is closed by now: every attachment but
   // the one asking belongs to someone else (the engine's own are system ones).
+  // A workstation holds several connections (one per transaction of its data
+  // module): it is named once, by its program's process, with their count.
   std::vector<std::string> r;
+  std::vector<std::pair<std::string, int>> estacoes;  // key, connections
   platform::db::TDatabase db(servico);
   platform::db::TTransaction& tr = db.DefaultTransaction();
   TQuery q(tr,
-           "SELECT MON$USER, MON$REMOTE_HOST, MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS FROM MON$ATTACHMENTS "
-           "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0 "
+           "SELECT MON$USER, MON$REMOTE_HOST, MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS, MON$REMOTE_PID "
+           "FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0 "
            "ORDER BY MON$ATTACHMENT_ID");
   q.Open();
   for (; !q.Eof(); q.Next()) {
     const std::string usuario = platform::util::Trim(q.Field(0).AsString());
     const std::string maquina = platform::util::Trim(q.Field(1).AsString());
-    const std::string endereco = platform::util::Trim(q.Field(2).AsString());
+    std::string endereco = platform::util::Trim(q.Field(2).AsString());
     const std::string programa = platform::util::Trim(q.Field(3).AsString());
+    const std::string processo = platform::util::Trim(q.Field(4).AsString());
+    // "address/port": the port differs from one connection to the next.
+    const size_t porta = endereco.rfind('/');
+    if (porta != std::string::npos) endereco.erase(porta);
     std::string l = usuario.empty() ? std::string("(usuário desconhecido)") : usuario;
     l += " em " + (maquina.empty() ? std::string("máquina sem nome") : maquina);
     if (!endereco.empty()) l += " (" + endereco + ")";
     l += ", programa " + (programa.empty() ? std::string("desconhecido") : programa);
+    const std::string chave = l + "\n" + processo;
+    auto e = std::find_if(estacoes.begin(), estacoes.end(), [&](const auto& x) { return x.first == chave; });
+    if (e != estacoes.end()) {
+      ++e->second;
+      continue;
+    }
+    estacoes.emplace_back(chave, 1);
     r.push_back(l);
   }
   q.Close();
   db.Close();
+  for (size_t i = 0; i < r.size(); ++i)
+    if (estacoes[i].second > 1) r[i] += " (" + std::to_string(estacoes[i].second) + " conexões)";
   return r;
 }
 

@@ -156,6 +156,9 @@ constexpr std::array kCatalogo{
     Entrada{Mensagem::ErroInesperado,
             {"A operação não pôde ser concluída. A janela continua aberta com o que foi digitado.", kTituloErro,
              TipoMensagem::Erro}},
+    Entrada{Mensagem::BaseInacessivel,
+            {"%s\rO programa continua aberto: repita a operação quando a base de dados responder.", kTituloErro,
+             TipoMensagem::Erro}},
 };
 
 }  // namespace

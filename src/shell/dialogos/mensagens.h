@@ -101,6 +101,8 @@ enum class Mensagem {
   CTeMudouEmOutraEstacao,   // %s what happened to it ("autorizado", "transmitido", "numerado")
   // What a handler failed to do, caught at the application's top; details: the failure.
   ErroInesperado,
+  // The database out of reach at the top of a handler; %s what the connection said.
+  BaseInacessivel,
 };
 
 struct TextoMensagem {

@@ -315,6 +315,10 @@ void TfrmCadEmp::CarregaControles() {
   if (cidade_->currentIndex() < 0) cidade_->setEditText(QString());
   const int tipo = std::atoi(logic_.Campo("TIPO_EMP").c_str());
   if (tipos_.count(tipo)) tipos_[tipo]->setChecked(true);
+  CarregaParametros();
+}
+
+void TfrmCadEmp::CarregaParametros() {
   const data::TParametrosEmpresa& p = logic_.Parametros();
   edtCertificado_->setText(QString::fromStdString(p.certificado));
   edtSenha_->setText(QString::fromStdString(p.senha));
@@ -391,6 +395,11 @@ void TfrmCadEmp::actPriorExecute() {
 void TfrmCadEmp::actConcluirExecute() {
   GuardaParametros();
   if (logic_.Concluir()) return accept();
+  if (logic_.ParametrosRelidos()) {  // another workstation's change, shown as it now is
+    CarregaParametros();
+    AtualizaBotoes();
+    return;
+  }
   if (logic_.Pagina() == 1) {  // "Local Base" to be changed
     AtualizaBotoes();
     edtBasePath_->setFocus();

@@ -49,6 +49,7 @@ private:
   QWidget* PaginaParametros();
   QLineEdit* Texto(const char* coluna, int limite);
   void CarregaControles();
+  void CarregaParametros();
   void GuardaParametros();
   void AtualizaBotoes();
   void Foca(data::TCampoEmp campo);

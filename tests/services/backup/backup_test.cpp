@@ -323,8 +323,12 @@ TEST_F(RestauraNoServidor, AnotherWorkstationAttachedIsNamedAndNothingIsLeftBehi
   platform::db::TConnectionParams p;
   p.server = srv.Host();
   p.database = srv.DataFolder() + "/DUNEL.FDB";
-  auto outra = std::make_unique<platform::db::TDatabase>(p);
-  outra->Open();
+  // The other workstation's data module holds a connection per transaction.
+  std::vector<std::unique_ptr<platform::db::TDatabase>> outra;
+  for (int i = 0; i < 3; ++i) {
+    outra.push_back(std::make_unique<platform::db::TDatabase>(p));
+    outra.back()->Open();
+  }
   ai.registros.clear();
   ai.textos = {std::string("chefe")};
   ai.respostas = {true};
@@ -335,13 +339,17 @@ TEST_F(RestauraNoServidor, AnotherWorkstationAttachedIsNamedAndNothingIsLeftBehi
   EXPECT_EQ(r.texto.rfind(std::string(services::kOutrasEstacoes), 0), 0u) << r.texto;
   EXPECT_NE(r.texto.find("SYSDBA em "), std::string::npos) << r.texto;
   EXPECT_NE(r.texto.find("services_backup_tests"), std::string::npos) << r.texto;  // the other's program
+  // Named once, with its connections counted and without their ports.
+  EXPECT_EQ(r.texto.find("SYSDBA em "), r.texto.rfind("SYSDBA em ")) << r.texto;
+  EXPECT_NE(r.texto.find("(3 conexões)"), std::string::npos) << r.texto;
+  EXPECT_EQ(r.texto.find("127.0.0.1/"), std::string::npos) << r.texto;
   EXPECT_NE(r.texto.find(services::kOutrasEstacoesFaca), std::string::npos) << r.texto;
   EXPECT_EQ(r.texto.find("in use"), std::string::npos) << r.texto;
   EXPECT_FALSE(SobrouCopia(srv.DataFolder()));
   EXPECT_TRUE(db_->Connected());
   EXPECT_EQ(Valor("SELECT RAZAO_EMP FROM EMPRESA WHERE COD_EMP = 79"), "DEPOIS DO BACKUP");
 
-  outra.reset();
+  outra.clear();
   for (int vez = 1; vez <= 2; ++vez) {
     SCOPED_TRACE(vez);
     Sql("UPDATE OR INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP, CNPJ_EMP, TIPO_EMP) VALUES (79, 'DEPOIS DO BACKUP', "
