@@ -181,6 +181,37 @@ TEST_F(FormsDb, SettingsWindowBindsItsBoxesAndSaves) {
     EXPECT_EQ(c.usuario, "emissor");
     EXPECT_EQ(c.assunto, "CT-e da empresa");
   }
+  // Esc after typing asks: "Não" stays with what was typed, "Sim" drops it.
+  {
+    services::TfrmConfigEmail f(*dm_, ui_, cfg_, {});
+    f.show();
+    QApplication::setActiveWindow(&f);
+    auto* nome = Filho<QLineEdit>(f, "edtSMTP_NOME");
+    QTest::mouseClick(nome, Qt::LeftButton, {}, nome->rect().center());
+    QTest::keyClick(nome, Qt::Key_End);
+    QTest::keyClicks(nome, " Ltda");
+    ui_.registros.clear();
+    ui_.respostas = {false};
+    QTest::keyClick(nome, Qt::Key_Escape);
+    ASSERT_EQ(ui_.registros.size(), 1u);
+    EXPECT_EQ(ui_.registros[0].texto, services::kMsgSairSemGravar);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(nome->text().toStdString(), "Clerk da Silva Transportes Ltda");
+    ui_.respostas = {true};
+    QTest::keyClick(nome, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+  }
+  EXPECT_EQ(dm_->ConfigurarEmail().nomeRemetente, "Clerk da Silva Transportes");
+  // Opened and left untouched: Esc asks nothing.
+  {
+    services::TfrmConfigEmail f(*dm_, ui_, cfg_, {});
+    f.show();
+    ui_.registros.clear();
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(ui_.registros.empty());
+    EXPECT_FALSE(f.isVisible());
+  }
   // The button asks, and "Sim" loads the defaults over the typed port.
   {
     services::TfrmConfigEmail f(*dm_, ui_, cfg_, {});

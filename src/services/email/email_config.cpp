@@ -25,6 +25,12 @@ void TConfigEmailLogic::Fechar() {
   q.Close();
 }
 
+bool TConfigEmailLogic::PodeSair() {
+  auto& q = Q();
+  const bool pendente = (q.State() == TDataSetState::dsEdit || q.State() == TDataSetState::dsInsert) && q.Modified();
+  return !pendente || ui_.Ask(kMsgSairSemGravar, "Configuração de Email");
+}
+
 void TConfigEmailLogic::Edita() {
   auto& q = Q();
   if (q.State() == TDataSetState::dsEdit || q.State() == TDataSetState::dsInsert) return;

@@ -19,6 +19,8 @@ using TAbreDownload = std::function<void(const std::string& link, const std::str
 
 inline constexpr const char* kMsgBaixarEnvio = "Arquivo de envio de email não encontrado e sera baixado.";
 // No sender package address is set: nothing to download, the test goes by the mail component.
+inline constexpr const char* kMsgSairSemGravar =
+    "O que foi digitado na configuração de e-mail não foi gravado.\rDeseja sair sem gravar?";
 inline constexpr const char* kMsgSemEnvioExterno =
     "O programa externo de envio de email não está instalado. O teste será feito pelo componente de email.";
 
@@ -45,6 +47,9 @@ public:
   void CarregaConfiguracaoPadrao();
   // "Salvar Configurações": true when the window closes with OK.
   bool Salvar();
+  // Leaving without saving (Esc, the title bar): true when nothing was typed
+  // or the user agrees to drop it.
+  bool PodeSair();
   // "Testar Envio de Email"; false when the return address was refused (the form focuses it).
   bool Testar(const std::string& emailRetorno);
 

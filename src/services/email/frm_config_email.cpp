@@ -124,6 +124,10 @@ TfrmConfigEmail::TfrmConfigEmail(data::TDM& dm, app::IAskInform& ui, TConfigServ
 
 TfrmConfigEmail::~TfrmConfigEmail() { logic_.Fechar(); }
 
+void TfrmConfigEmail::reject() {
+  if (logic_.PodeSair()) QDialog::reject();
+}
+
 bool TfrmConfigEmail::eventFilter(QObject* o, QEvent* e) {
   // "Email de Retorno" is yellow while it has the focus.
   if (o == edtEmailRetorno && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))

@@ -22,6 +22,9 @@ public:
   static void ShowConfigEmail(data::TDM& dm, app::IAskInform& ui, QWidget* parent = nullptr);
   TConfigEmailLogic& Logic() { return logic_; }
 
+  // Esc and the title bar's close alike: what was typed is not dropped unasked.
+  void reject() override;
+
 protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 
