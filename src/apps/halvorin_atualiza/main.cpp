@@ -5,11 +5,11 @@
 #include "platform/ui/aplicacao.h"
 #include "platform/util/files.h"
 #include "updater/core/model/msg_manager.h"
-#include "updater/core/run/stop_signals.h"
+#include "platform/util/stop_signals.h"
 #include "updater/ui/status_atualizar_window.h"
 
 int main(int argc, char** argv) {
-  updater::BlockStopSignals();
+  platform::util::BlockStopSignals();
   // The step lines also go to standard output: a reader that went away must not end the run.
   std::signal(SIGPIPE, SIG_IGN);
   platform::ui::TAplicacao app(argc, argv);
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   // SIGTERM or SIGINT: no further statement runs, the window closes once the
   // run has ended, and the program exits as a signalled one would. Made after
   // the window, the watch is gone before it.
-  updater::TStopSignalWatch stop([&window](int sig) { window.PedirParada(sig); });
+  platform::util::TStopSignalWatch stop([&window](int sig) { window.PedirParada(sig); });
   window.show();
   const int rc = app.exec();
   return window.Sinal() ? 128 + window.Sinal() : rc;
