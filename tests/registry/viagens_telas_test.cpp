@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -385,6 +386,55 @@ TEST_F(TelasViagem, EntryGridActsOnTheClickedRowAndDeleteAsksTheRight) {
                   "(SELECT ORDEM, VALOR FROM ITENS_VIAGEM ORDER BY ORDEM)"),
             "1:6000.00,3:95.00")
       << Ultima();
+}
+
+// While browsing, the boxes under the entries grid show the row the clerk
+// marks (a click or the arrow keys), never the entry typed or edited last.
+TEST_F(TelasViagem, EntryBoxesShowTheRowMarkedInTheGrid) {
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, DEBCRED) VALUES (1, '302003', 'PEDAGIO', 0)");
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, DEBCRED) VALUES (2, '301003', 'LAVAGEM', 0)");
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO, DEBCRED) VALUES (3, '202002', 'TOTAL DA VIAGEM', 1)");
+  auto janela = JanelaDaViagem({"1, '202002', 'C', 6000", "2, '302003', 'D', 35"});
+  AbreLancamentos(*janela);
+  auto* grade = Filho<QTableView>(*janela, "gradeItens");
+  // The third entry typed and saved: the boxes held 80 and the washing last.
+  Lanca(*janela, "301003", "80");
+  ASSERT_FALSE(janela->Viagem().ItemEditando()) << Ultima();
+  ASSERT_EQ(Valor("SELECT COUNT(*) FROM ITENS_VIAGEM"), "3");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grade->model()->rowCount() == 3; }, 60000));
+  auto* conta = Filho<QLineEdit>(*janela, "edtConta");
+  auto* dc = Filho<QComboBox>(*janela, "rgDebCred");
+  auto* valor = Filho<QDoubleSpinBox>(*janela, "edtValor");
+  auto* desc = conta->parentWidget()->findChild<QLabel*>();
+  ASSERT_NE(desc, nullptr);
+  struct Passo {
+    const char* como;  // "clique" or a key
+    int linha;
+    const char *conta, *descricao, *dc;
+    double valor;
+  };
+  const Passo passos[] = {
+      {"clique", 1, "302003", "PEDAGIO", "DEBITO", 35},
+      {"clique", 0, "202002", "TOTAL DA VIAGEM", "CREDITO", 6000},
+      {"baixo", 1, "302003", "PEDAGIO", "DEBITO", 35},
+      {"baixo", 2, "301003", "LAVAGEM", "DEBITO", 80},
+      {"cima", 1, "302003", "PEDAGIO", "DEBITO", 35},
+  };
+  for (const Passo& p : passos) {
+    SCOPED_TRACE(std::string(p.como) + " " + std::to_string(p.linha));
+    if (std::string(p.como) == "clique") {
+      ClicaLinha(grade, p.linha);
+    } else {
+      grade->setFocus();
+      QTest::keyClick(grade, std::string(p.como) == "baixo" ? Qt::Key_Down : Qt::Key_Up);
+    }
+    ASSERT_EQ(grade->currentIndex().row(), p.linha);
+    EXPECT_FALSE(conta->isEnabled());
+    EXPECT_EQ(conta->text().remove('.').toStdString(), p.conta);
+    EXPECT_EQ(desc->text().toStdString(), p.descricao);
+    EXPECT_EQ(dc->currentText().toStdString(), p.dc);
+    EXPECT_DOUBLE_EQ(valor->value(), p.valor);
+  }
 }
 
 // An entry's "Debito/Credito" follows the account chosen (a revenue account

@@ -427,19 +427,26 @@ void TCadViagemLogic::btnIncluiItemClick() {
   Foco = "edtConta";
 }
 
+TCadViagemLogic::TItem TCadViagemLogic::ItemDaLinha() const {
+  TItem i;
+  const auto& it = *itens_;
+  if (!it.Active() || it.IsEmpty()) return i;
+  i.conta = Trim(it.FieldByName("CONTA").AsString());
+  i.descConta = it.FieldByName("DESC_CONTA").AsString();
+  i.produto = it.FieldByName("COD_PRO").IsNull() ? "" : it.FieldByName("COD_PRO").AsString();
+  i.nomeProduto = it.FieldByName("NOME_PRO").AsString();
+  i.dc = Trim(it.FieldByName("DC").AsString());
+  i.especie = Trim(it.FieldByName("ESPECIE").AsString());
+  if (!it.FieldByName("QUANTIDADE").IsNull()) i.quantidade = it.FieldByName("QUANTIDADE").AsFloat();
+  i.valor = it.FieldByName("VALOR").AsFloat();
+  i.ordem = it.FieldByName("ORDEM").AsInteger();
+  return i;
+}
+
 void TCadViagemLogic::AlteraItem() {
   auto& it = *itens_;
   if (ItemEditando() || !it.Active() || it.IsEmpty()) return;
-  Item = TItem{};
-  Item.conta = Trim(it.FieldByName("CONTA").AsString());
-  Item.descConta = it.FieldByName("DESC_CONTA").AsString();
-  Item.produto = it.FieldByName("COD_PRO").IsNull() ? "" : it.FieldByName("COD_PRO").AsString();
-  Item.nomeProduto = it.FieldByName("NOME_PRO").AsString();
-  Item.dc = Trim(it.FieldByName("DC").AsString());
-  Item.especie = Trim(it.FieldByName("ESPECIE").AsString());
-  if (!it.FieldByName("QUANTIDADE").IsNull()) Item.quantidade = it.FieldByName("QUANTIDADE").AsFloat();
-  Item.valor = it.FieldByName("VALOR").AsFloat();
-  Item.ordem = it.FieldByName("ORDEM").AsInteger();
+  Item = ItemDaLinha();
   itemCodigo_ = it.FieldByName("CODIGO").AsInteger();
   itemModo_ = 'A';
   Foco = "edtConta";

@@ -69,6 +69,8 @@ public:
   bool GradeItensHabilitada() const { return !ItemEditando(); }
 
   void btnIncluiItemClick();
+  // The entry of the grid's current row (an empty entry when there is none).
+  TItem ItemDaLinha() const;
   // Puts the current entry in editing.
   void AlteraItem();
   void edtContaExit(const std::string& texto);

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -333,6 +334,10 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
                                                              {"VALOR", "Valor"}},
                                                             gradeItens_));
   il->addWidget(gradeItens_);
+  // A row reached by a click or the keys (the grid has moved the entries to it first).
+  connect(gradeItens_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    if (!ligando_ && !logica_->ItemEditando()) ItemParaTela();
+  });
   Linha({}, itens);
 
   codigoItem(edtConta_, [this](const std::string& t) { logica_->edtContaExit(t); },
@@ -413,12 +418,13 @@ void TfrmCadViagem::Atualizado() {
 
 void TfrmCadViagem::ItemParaTela() {
   ligando_ = true;
-  const auto& i = logica_->Item;
   const bool ed = logica_->ItemEditando();
-  edtConta_->setText(ed ? Q(MascaraConta(i.conta)) : QString());
-  descConta_->setText(ed ? Q(i.descConta) : QString());
-  edtProduto_->setText(ed ? Q(i.produto) : QString());
-  nomeProduto_->setText(ed ? Q(i.nomeProduto) : QString());
+  // While browsing, the boxes show the entry of the row marked in the grid.
+  const auto i = ed ? logica_->Item : logica_->ItemDaLinha();
+  edtConta_->setText(Q(MascaraConta(i.conta)));
+  descConta_->setText(Q(i.descConta));
+  edtProduto_->setText(Q(i.produto));
+  nomeProduto_->setText(Q(i.nomeProduto));
   dc_->setCurrentIndex(i.dc == "C" ? 1 : 0);
   especie_->setCurrentText(Q(i.especie));
   quantidade_->setValue(i.quantidade.value_or(0));
