@@ -38,6 +38,18 @@ void Ativa(QWidget* w) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(w, 60000));
 }
 
+// The letter's group and field, each clicked at its middle, typed and left
+// by Tab, as a clerk fills them before the value.
+void GrupoECampo(QWidget& janela, const std::string& grupo, const std::string& campo) {
+  for (auto [nome, texto] : {std::pair{"edtGrupo", grupo}, std::pair{"edtCampo", campo}}) {
+    auto* e = janela.findChild<QLineEdit*>(nome);
+    ASSERT_NE(e, nullptr) << nome;
+    Clica(e);
+    QTest::keyClicks(e, QString::fromStdString(texto));
+    QTest::keyClick(e, Qt::Key_Tab);
+  }
+}
+
 // The letters' windows opened by a clerk whose group may change CT-es.
 class CartaForm : public issuing_test::Banco {
 protected:
@@ -237,12 +249,7 @@ TEST_F(CartaForm, NovoESalvarPedemODireitoDeAlterar) {
   ASSERT_NO_FATAL_FAILURE(Ativa(&f));
   Clica(f.findChild<QPushButton*>("btnNovo"));
   ASSERT_EQ(f.Logic().QCarta().State(), TDataSetState::dsInsert) << ultima();
-  for (auto [nome, texto] : {std::pair{"edtGrupo", "COMPL"}, std::pair{"edtCampo", "XOBS"}}) {
-    auto* e = f.findChild<QLineEdit*>(nome);
-    Clica(e);
-    QTest::keyClicks(e, texto);
-    QTest::keyClick(e, Qt::Key_Tab);
-  }
+  ASSERT_NO_FATAL_FAILURE(GrupoECampo(f, "COMPL", "XOBS"));
   auto* valor = f.findChild<QLineEdit*>("edtValor");
   Clica(valor);
   QTest::keyClicks(valor, "ENTREGA A TARDE");
@@ -369,12 +376,7 @@ TEST_F(CartaForm, RecusaNaJanelaDeMensagemNaoGravaACarta) {
     app::TLigaAvisos avisos(janelas);
     ASSERT_NO_FATAL_FAILURE(Ativa(&f));
     Clica(f.findChild<QPushButton*>("btnNovo"));
-    for (auto [nome, texto] : {std::pair{"edtGrupo", "compl"}, std::pair{"edtCampo", "xObs"}}) {
-      auto* e = f.findChild<QLineEdit*>(nome);
-      Clica(e);
-      QTest::keyClicks(e, texto);
-      QTest::keyClick(e, Qt::Key_Tab);
-    }
+    ASSERT_NO_FATAL_FAILURE(GrupoECampo(f, "compl", "xObs"));
     auto* valor = f.findChild<QLineEdit*>("edtValor");
     Clica(valor);
     // Each message is read and answered with its own button, as the clerk does.
@@ -462,12 +464,7 @@ TEST_F(JanelasComAutoridade, CartaEnviadaApareceEnviadaNaLista) {
   ASSERT_TRUE(grade && enviar);
   auto escreve = [&](const char* grupo, const char* campo, const char* valor) {
     Clica(f.findChild<QPushButton*>("btnNovo"));
-    for (auto [nome, texto] : {std::pair{"edtGrupo", grupo}, std::pair{"edtCampo", campo}}) {
-      auto* e = f.findChild<QLineEdit*>(nome);
-      Clica(e);
-      QTest::keyClicks(e, texto);
-      QTest::keyClick(e, Qt::Key_Tab);
-    }
+    ASSERT_NO_FATAL_FAILURE(GrupoECampo(f, grupo, campo));
     auto* v = f.findChild<QLineEdit*>("edtValor");
     Clica(v);
     QTest::keyClicks(v, valor);
