@@ -410,33 +410,44 @@ TEST_F(Menu, ReportsMenuAndUpdateProgram) {
   ASSERT_NE(config, nullptr);
   QAction* verificar = config->actions().last();
   EXPECT_EQ(verificar->text(), "Verificar se há atualização");
+  // Missing: nothing is said and the program goes on.
+  const size_t textos = ai_.Textos().size();
   verificar->trigger();
-  // Named as the build lays it beside the issuer.
-  EXPECT_EQ(ai_.Textos().back(),
-            "O programa de atualização (HalvorinAtualiza) não está instalado na pasta do sistema.");
+  EXPECT_EQ(ai_.Textos().size(), textos);
+  EXPECT_TRUE(menu_->isVisible());
+  EXPECT_EQ(desconexoes_, 0);
+  // The build lays the structure updater beside the issuer: the check does not run it.
   const char* bin = std::getenv("DUNEL_BIN_DIR");
   ASSERT_NE(bin, nullptr);
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(bin) / "HalvorinAtualiza"));
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(bin) / "Dunel"));
+  std::ofstream(programa_ / "HalvorinAtualiza") << "#!/bin/sh\ntouch \"$(dirname \"$0\")/estrutura.txt\"\n";
+  std::filesystem::permissions(programa_ / "HalvorinAtualiza", std::filesystem::perms::owner_all);
+  verificar->trigger();
+  EXPECT_EQ(ai_.Textos().size(), textos);
 
-  // Present and executable: the updater changes the database this program
-  // holds, so it asks; "Não" starts nothing and the program goes on.
-  const std::filesystem::path programa = programa_ / "HalvorinAtualiza";
-  std::ofstream(programa) << "#!/bin/sh\necho rodou > \"$(dirname \"$0\")/rodou.txt\"\n";
+  // Present: started with no arguments in the program folder (this process
+  // works elsewhere), while the issuer keeps its window and its database.
+  ASSERT_NE(std::filesystem::current_path(), programa_);
+  const std::filesystem::path registro = programa_ / "registro.txt";
+  const std::filesystem::path programa = programa_ / "Atualizador_Sistemas";
+  std::ofstream(programa) << "#!/bin/sh\n{ pwd; echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > registro.tmp\n"
+                             "mv registro.tmp registro.txt\n";
   std::filesystem::permissions(programa, std::filesystem::perms::owner_all);
-  const std::string pergunta =
-      "Para atualizar, o sistema será fechado e o programa de atualização (HalvorinAtualiza) aberto.\rContinuar?";
-  menu_->show();
-  ai_.respostas = {false};
   verificar->trigger();
-  EXPECT_EQ(ai_.Textos().back(), pergunta);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(registro); }, 60000));
+  std::ifstream r(registro);
+  std::string pasta, argumentos, resto;
+  std::getline(r, pasta);
+  std::getline(r, argumentos);
+  EXPECT_EQ(std::filesystem::canonical(pasta), std::filesystem::canonical(programa_));
+  EXPECT_EQ(argumentos, "0");
+  EXPECT_FALSE(std::getline(r, resto)) << resto;
+  EXPECT_EQ(ai_.Textos().size(), textos);
   EXPECT_TRUE(menu_->isVisible());
-  // "Sim": the program ends (its database let go) and the updater starts.
-  ai_.respostas = {true, false};  // the update, then no safety backup
-  verificar->trigger();
-  EXPECT_FALSE(menu_->isVisible());
-  EXPECT_EQ(desconexoes_, 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(programa_ / "rodou.txt"); }, 60000));
+  EXPECT_EQ(desconexoes_, 0);
+  EXPECT_EQ(backups_, 0);
+  EXPECT_FALSE(std::filesystem::exists(programa_ / "estrutura.txt"));
 }
 
 // The company's settings open only after the administrator password, as

@@ -29,6 +29,6 @@ int main(int argc, char** argv) {
   // the window, the watch is gone before it.
   platform::util::TStopSignalWatch stop([&window](int sig) { window.PedirParada(sig); });
   window.show();
-  const int rc = app.exec();
-  return window.Sinal() ? 128 + window.Sinal() : rc;
+  app.exec();
+  return window.CodigoSaida();
 }

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include "platform/db/dataset.h"
+#include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/util/text.h"
 
@@ -231,6 +232,12 @@ bool TDatabase::Connected() const {
 
 TTransaction& TDatabase::DefaultTransaction() { return Transaction("DEFAULT"); }
 
+std::vector<TTransaction*> TDatabase::Transactions() const {
+  std::vector<TTransaction*> r;
+  for (const auto& t : transactions_) r.push_back(t.get());
+  return r;
+}
+
 TTransaction& TDatabase::Transaction(std::string_view name) {
   std::string key = UpperTrim(name);
   for (auto& t : transactions_)
@@ -246,6 +253,7 @@ TTransaction::TTransaction(TDatabase& db, std::string name, std::string connecti
 
 TTransaction::~TTransaction() {
   for (TDataSet* ds : datasets_) ds->TransactionGone();
+  for (TQuery* q : std::vector<TQuery*>(queries_)) q->Close();
 }
 
 QSqlDatabase TTransaction::Connection() {
@@ -286,6 +294,7 @@ bool TTransaction::Connected() const {
 void TTransaction::Close() {
   if (!QSqlDatabase::contains(Q(connectionName_))) return;
   for (TDataSet* ds : std::vector<TDataSet*>(datasets_)) ds->Close();
+  for (TQuery* q : std::vector<TQuery*>(queries_)) q->Close();
   QSqlDatabase d = QSqlDatabase::database(Q(connectionName_), false);
   if (active_) {
     d.rollback();
@@ -419,5 +428,11 @@ void TTransaction::Attach(TDataSet* ds) {
 void TTransaction::Detach(TDataSet* ds) {
   datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), ds), datasets_.end());
 }
+
+void TTransaction::Attach(TQuery* q) {
+  if (std::find(queries_.begin(), queries_.end(), q) == queries_.end()) queries_.push_back(q);
+}
+
+void TTransaction::Detach(TQuery* q) { queries_.erase(std::remove(queries_.begin(), queries_.end(), q), queries_.end()); }
 
 }  // namespace platform::db

@@ -37,6 +37,7 @@ struct TConnectionParams {
 
 class TDatabase;
 class TDataSet;
+class TQuery;
 
 class TTransaction {
 public:
@@ -76,6 +77,11 @@ public:
   // this transaction ends, so a commit never cuts a grid short.
   void Attach(TDataSet* ds);
   void Detach(TDataSet* ds);
+  // Queries with an open cursor hold a read transaction of the driver's on
+  // this connection, which would keep the engine from letting it go: Close()
+  // closes them first.
+  void Attach(TQuery* q);
+  void Detach(TQuery* q);
 
 private:
   friend class TDatabase;
@@ -92,6 +98,7 @@ private:
   bool active_ = false;
   int losses_ = 0;  // the process's lost connections this one has been checked against
   std::vector<TDataSet*> datasets_;
+  std::vector<TQuery*> queries_;
 };
 
 class TDatabase {
@@ -113,6 +120,8 @@ public:
   TTransaction& DefaultTransaction();
   // The transaction of that name, made on first use.
   TTransaction& Transaction(std::string_view name);
+  // Every transaction made so far.
+  std::vector<TTransaction*> Transactions() const;
 
 private:
   friend class TTransaction;

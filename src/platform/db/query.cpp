@@ -195,6 +195,7 @@ void TQuery::Close() {
   if (impl_->q) {
     impl_->q->finish();
     impl_->q.reset();
+    tr_.Detach(this);
   }
   impl_->row.clear();
   impl_->record = QSqlRecord();
@@ -241,6 +242,7 @@ void TQuery::RunOnce(bool cursor, bool& committing) {
     // A select keeps its cursor; outside an explicit transaction the driver
     // gives it a read transaction of its own.
     prepareAndExec();
+    tr_.Attach(this);
     active_ = true;
     Next();
     return;
@@ -283,6 +285,7 @@ void TQuery::Next() {
   } else {
     impl_->q->finish();  // the last row was read: the driver's read transaction ends now
     impl_->q.reset();
+    tr_.Detach(this);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "data/senhas.h"
+#include "platform/db/attachments.h"
 #include "platform/db/local_config.h"
 #include "platform/db/query.h"
 #include "platform/db/services.h"
@@ -174,11 +175,11 @@ void TBackupBancoLogic::Estagio(const std::string& linhaServico) {
 bool TBackupBancoLogic::TomaConexao(bool restauracao) {
   if (conexao_.fechaOutrasJanelas && !conexao_.fechaOutrasJanelas(restauracao)) return false;
   if (platform::db::TDatabase* db = conexao_.banco) {
-    // What the screens left open is committed, not rolled back by the close.
-    for (const char* nome : {"TRAux", "TRPrinc", "TRPrinc2", "DEFAULT"}) {
-      platform::db::TTransaction& tr = db->Transaction(nome);
-      if (tr.InTransaction()) tr.Commit();
-    }
+    // What the screens left open is committed, not rolled back by the close;
+    // the close then lets go every connection of every data module, its
+    // open cursors included, so the engine holds none of this program's.
+    for (platform::db::TTransaction* tr : db->Transactions())
+      if (tr->InTransaction()) tr->Commit();
     db->Close();
   }
   return true;
@@ -417,49 +418,6 @@ bool TBackupBancoLogic::ConfereDireito() {
   }
 }
 
-std::vector<std::string> TBackupBancoLogic::OutrasEstacoes(const platform::db::TConnectionParams& servico) {
-  // This workstation's own connection is closed by now: every attachment but
-  // the one asking belongs to someone else (the engine's own are system ones).
-  // A workstation holds several connections (one per transaction of its data
-  // module): it is named once, by its program's process, with their count.
-  std::vector<std::string> r;
-  std::vector<std::pair<std::string, int>> estacoes;  // key, connections
-  platform::db::TDatabase db(servico);
-  platform::db::TTransaction& tr = db.DefaultTransaction();
-  TQuery q(tr,
-           "SELECT MON$USER, MON$REMOTE_HOST, MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS, MON$REMOTE_PID "
-           "FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0 "
-           "ORDER BY MON$ATTACHMENT_ID");
-  q.Open();
-  for (; !q.Eof(); q.Next()) {
-    const std::string usuario = platform::util::Trim(q.Field(0).AsString());
-    const std::string maquina = platform::util::Trim(q.Field(1).AsString());
-    std::string endereco = platform::util::Trim(q.Field(2).AsString());
-    const std::string programa = platform::util::Trim(q.Field(3).AsString());
-    const std::string processo = platform::util::Trim(q.Field(4).AsString());
-    // "address/port": the port differs from one connection to the next.
-    const size_t porta = endereco.rfind('/');
-    if (porta != std::string::npos) endereco.erase(porta);
-    std::string l = usuario.empty() ? std::string("(usuário desconhecido)") : usuario;
-    l += " em " + (maquina.empty() ? std::string("máquina sem nome") : maquina);
-    if (!endereco.empty()) l += " (" + endereco + ")";
-    l += ", programa " + (programa.empty() ? std::string("desconhecido") : programa);
-    const std::string chave = l + "\n" + processo;
-    auto e = std::find_if(estacoes.begin(), estacoes.end(), [&](const auto& x) { return x.first == chave; });
-    if (e != estacoes.end()) {
-      ++e->second;
-      continue;
-    }
-    estacoes.emplace_back(chave, 1);
-    r.push_back(l);
-  }
-  q.Close();
-  db.Close();
-  for (size_t i = 0; i < r.size(); ++i)
-    if (estacoes[i].second > 1) r[i] += " (" + std::to_string(estacoes[i].second) + " conexões)";
-  return r;
-}
-
 void TBackupBancoLogic::AvisaOutrasEstacoes(const std::vector<std::string>& estacoes) {
   std::string texto(kOutrasEstacoes);
   for (const std::string& e : estacoes) texto += "\r" + e;
@@ -538,7 +496,7 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
   std::vector<std::string> estacoes;
   std::error_code ec;
   try {
-    estacoes = OutrasEstacoes(servico);
+    estacoes = platform::db::OtherAttachments(servico);
   } catch (const std::exception&) {
     // Not told: the restore below says what stops it.
   }
@@ -616,7 +574,7 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
   if (!falha.empty()) {
     // Someone attached meanwhile: said as before it started.
     try {
-      estacoes = OutrasEstacoes(servico);
+      estacoes = platform::db::OtherAttachments(servico);
     } catch (const std::exception&) {
     }
   }

@@ -160,9 +160,6 @@ private:
   platform::db::TConnectionParams Servico() const;
   bool ConfereDireito();
   bool TomaConexao(bool restauracao);
-  // "user em host (address), programa …" of every other attachment to the
-  // database the services reach.
-  std::vector<std::string> OutrasEstacoes(const platform::db::TConnectionParams& servico);
   void AvisaOutrasEstacoes(const std::vector<std::string>& estacoes);
   void DevolveConexao();
   void Linha(const std::string& l);

@@ -30,9 +30,7 @@ enum class Mensagem {
   ModuloNaoHabilitado,      // %s the document whose next number enables it
   JanelasAbertasTroca,      // a window stayed open: the company did not change
   BackupSeguranca,
-  AtualizadorNaoInstalado,  // %s the update program
   ErroAbrirAtualizador,
-  AtualizadorFechaSistema,  // %s the update program
   // Registrations and lookups.
   SemPermissao,
   ConfirmaExclusao,

@@ -301,15 +301,10 @@ void TfrmMenu::Executa(EntradaMenu entrada) {
       Sair();
       return;
     case EntradaMenu::VerificarAtualizacao:
-      logic_.VerificaAtualizacao([this](const std::filesystem::path& p) {
-        // Ends as "Sair" does (the open windows, the safety backup, the
-        // database let go), then starts the updater.
-        Finaliza();
+      logic_.VerificaAtualizacao([](const std::filesystem::path& p) {
         return QProcess::startDetached(QString::fromStdString(p.string()), {},
                                        QString::fromStdString(p.parent_path().string()));
       });
-      // Once the database is let go the program ends, the updater started or not (said so).
-      if (saindo_) close();
       return;
     default:
       break;

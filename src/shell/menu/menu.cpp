@@ -1,7 +1,5 @@
 #include "shell/menu/menu.h"
 
-#include <unistd.h>
-
 #include <system_error>
 
 namespace app {
@@ -41,13 +39,7 @@ bool MenuLogic::TileLiberado(EntradaMenu tile, int codEmpresa) {
 void MenuLogic::VerificaAtualizacao(const std::function<bool(const std::filesystem::path&)>& inicia) {
   const std::filesystem::path p = pasta_ / kAtualizador;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(p, ec) || ::access(p.c_str(), X_OK) != 0) {
-    Mostra(ai_, Mensagem::AtualizadorNaoInstalado, {std::string(kAtualizador)});
-    return;
-  }
-  // The updater changes the database this program holds open: the program
-  // ends first, letting the database go, and the updater starts after it.
-  if (!Mostra(ai_, Mensagem::AtualizadorFechaSistema, {std::string(kAtualizador)})) return;
+  if (!std::filesystem::is_regular_file(p, ec)) return;
   if (!inicia(p)) Mostra(ai_, Mensagem::ErroAbrirAtualizador);
 }
 

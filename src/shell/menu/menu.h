@@ -26,12 +26,12 @@ inline constexpr std::string_view kCaptionMenu = "Menu Principal Emissor de CT-e
 inline constexpr std::string_view kCaptionAtalhos = "Atalhos";
 inline constexpr std::string_view kTituloAtalhos = "Halvorin - CTe/MDFe";
 inline constexpr std::string_view kAguardandoConexao = " Aguardando Conexão...";
-// The update program beside the issuer: the database updater the build lays
-// in the same folder.
+// The outside update program, when installed beside the issuer (it updates
+// the program's files; the database's structure is the installer's to update).
 #ifdef _WIN32
-inline constexpr std::string_view kAtualizador = "HalvorinAtualiza.exe";
+inline constexpr std::string_view kAtualizador = "Atualizador_Sistemas.exe";
 #else
-inline constexpr std::string_view kAtualizador = "HalvorinAtualiza";
+inline constexpr std::string_view kAtualizador = "Atualizador_Sistemas";
 #endif
 
 // The company's next numbers that enable the document entries.
@@ -73,8 +73,8 @@ public:
   bool TileLiberado(EntradaMenu tile, int codEmpresa);
 
   // "Verificar se há atualização": starts the outside update program through
-  // `inicia` when it is present and executable beside the program; otherwise
-  // tells the user it is not installed.
+  // `inicia` (false: it did not start) when it is present beside the
+  // program, which goes on running; a missing one is no error.
   void VerificaAtualizacao(const std::function<bool(const std::filesystem::path&)>& inicia);
 
   // The company's settings ("Configurações da empresa" and its tile) open

@@ -32,6 +32,9 @@ public:
   // the window closes once it has ended and the application quits.
   void PedirParada(int sinal);
   int Sinal() const { return sinal_; }
+  // What the program exits with: 128 + the signal that stopped it, else the
+  // run's own status.
+  int CodigoSaida() const { return sinal_ ? 128 + sinal_ : logic_->CodigoSaida(); }
 
 protected:
   void showEvent(QShowEvent* e) override;

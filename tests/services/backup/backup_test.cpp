@@ -323,33 +323,37 @@ TEST_F(RestauraNoServidor, AnotherWorkstationAttachedIsNamedAndNothingIsLeftBehi
   platform::db::TConnectionParams p;
   p.server = srv.Host();
   p.database = srv.DataFolder() + "/DUNEL.FDB";
-  // The other workstation's data module holds a connection per transaction.
-  std::vector<std::unique_ptr<platform::db::TDatabase>> outra;
-  for (int i = 0; i < 3; ++i) {
-    outra.push_back(std::make_unique<platform::db::TDatabase>(p));
-    outra.back()->Open();
+  // One other workstation is enough to refuse; one whose data module holds a
+  // connection per transaction is named once, its connections counted.
+  for (int conexoes : {1, 3}) {
+    SCOPED_TRACE(conexoes);
+    test_support::OtherWorkstation outra;
+    ASSERT_TRUE(outra.Start(p.Address(), srv.Password(), conexoes)) << outra.Why();
+    ai.registros.clear();
+    ai.textos = {std::string("chefe")};
+    ai.respostas = {true};
+    EXPECT_FALSE(l.Restaurar(no));
+    ASSERT_FALSE(ai.registros.empty());
+    const auto& r = ai.registros.back();
+    EXPECT_EQ(r.tipo, "ERRO");
+    EXPECT_EQ(r.texto.rfind(std::string(services::kOutrasEstacoes), 0), 0u) << r.texto;
+    EXPECT_NE(r.texto.find("SYSDBA em "), std::string::npos) << r.texto;
+    EXPECT_NE(r.texto.find(test_support::OtherWorkstation::Program()), std::string::npos) << r.texto;
+    // Named once, without its ports; this program's own connections are not named.
+    EXPECT_EQ(r.texto.find("SYSDBA em "), r.texto.rfind("SYSDBA em ")) << r.texto;
+    EXPECT_EQ(r.texto.find("services_backup_tests"), std::string::npos) << r.texto;
+    if (conexoes > 1) EXPECT_NE(r.texto.find("(3 conexões)"), std::string::npos) << r.texto;
+    else EXPECT_EQ(r.texto.find("conexões"), std::string::npos) << r.texto;
+    EXPECT_EQ(r.texto.find("127.0.0.1/"), std::string::npos) << r.texto;
+    EXPECT_NE(r.texto.find(services::kOutrasEstacoesFaca), std::string::npos) << r.texto;
+    EXPECT_EQ(r.texto.find("in use"), std::string::npos) << r.texto;
+    EXPECT_FALSE(SobrouCopia(srv.DataFolder()));
+    EXPECT_TRUE(db_->Connected());
+    // Nothing was restored: the row saved after the backup is there, as isql-fb reads it.
+    EXPECT_NE(Isql(endereco_, "SELECT RAZAO_EMP FROM EMPRESA WHERE COD_EMP = 79;\n", isc_).find("DEPOIS DO BACKUP"),
+              std::string::npos);
   }
-  ai.registros.clear();
-  ai.textos = {std::string("chefe")};
-  ai.respostas = {true};
-  EXPECT_FALSE(l.Restaurar(no));
-  ASSERT_FALSE(ai.registros.empty());
-  const auto& r = ai.registros.back();
-  EXPECT_EQ(r.tipo, "ERRO");
-  EXPECT_EQ(r.texto.rfind(std::string(services::kOutrasEstacoes), 0), 0u) << r.texto;
-  EXPECT_NE(r.texto.find("SYSDBA em "), std::string::npos) << r.texto;
-  EXPECT_NE(r.texto.find("services_backup_tests"), std::string::npos) << r.texto;  // the other's program
-  // Named once, with its connections counted and without their ports.
-  EXPECT_EQ(r.texto.find("SYSDBA em "), r.texto.rfind("SYSDBA em ")) << r.texto;
-  EXPECT_NE(r.texto.find("(3 conexões)"), std::string::npos) << r.texto;
-  EXPECT_EQ(r.texto.find("127.0.0.1/"), std::string::npos) << r.texto;
-  EXPECT_NE(r.texto.find(services::kOutrasEstacoesFaca), std::string::npos) << r.texto;
-  EXPECT_EQ(r.texto.find("in use"), std::string::npos) << r.texto;
-  EXPECT_FALSE(SobrouCopia(srv.DataFolder()));
-  EXPECT_TRUE(db_->Connected());
-  EXPECT_EQ(Valor("SELECT RAZAO_EMP FROM EMPRESA WHERE COD_EMP = 79"), "DEPOIS DO BACKUP");
 
-  outra.clear();
   for (int vez = 1; vez <= 2; ++vez) {
     SCOPED_TRACE(vez);
     Sql("UPDATE OR INSERT INTO EMPRESA (COD_EMP, RAZAO_EMP, CNPJ_EMP, TIPO_EMP) VALUES (79, 'DEPOIS DO BACKUP', "

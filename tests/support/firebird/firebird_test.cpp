@@ -195,4 +195,28 @@ void FirebirdServer::Stop() {
   }
 }
 
+bool OtherWorkstation::Start(const std::string& address, const std::string& password, int connections) {
+  Stop();
+  const std::string log = FirebirdProcess::Instance().NewFolder("estacao") + "/estacao.log";
+  pid_ = StartProgram({DUNEL_OUTRA_ESTACAO, address, std::to_string(connections)}, log,
+                      {"ISC_USER=SYSDBA", "ISC_PASSWORD=" + password});
+  for (int i = 0; i < 600; ++i) {
+    const std::string out = ReadFile(log);
+    if (out.find("conectado") != std::string::npos) return true;
+    if (out.find("erro") != std::string::npos) {
+      why_ = out;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (why_.empty()) why_ = "the other workstation did not attach: " + ReadFile(log);
+  Stop();
+  return false;
+}
+
+void OtherWorkstation::Stop() {
+  if (pid_ > 0) StopProgram(pid_);
+  pid_ = 0;
+}
+
 }  // namespace test_support

@@ -63,4 +63,26 @@ private:
   pid_t pid_ = 0;
 };
 
+// Another workstation attached to a database: the program `outra_estacao`
+// (so the engine names another process) holding `connections` connections
+// until Stop() or the end of the object.
+class OtherWorkstation {
+public:
+  OtherWorkstation() = default;
+  ~OtherWorkstation() { Stop(); }
+  OtherWorkstation(const OtherWorkstation&) = delete;
+  OtherWorkstation& operator=(const OtherWorkstation&) = delete;
+
+  // False (with Why()) when it could not attach within a minute.
+  bool Start(const std::string& address, const std::string& password, int connections = 1);
+  void Stop();
+  const std::string& Why() const { return why_; }
+  // The program's file name, as the engine reports its process.
+  static std::string Program() { return "outra_estacao"; }
+
+private:
+  pid_t pid_ = 0;
+  std::string why_;
+};
+
 }  // namespace test_support

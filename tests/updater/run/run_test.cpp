@@ -286,13 +286,6 @@ TEST(UpdaterRun, RepeatedDescriptionsAndVersionTexts) {
   SeparaDataHora("20201125143005XYZ", d, h);
   EXPECT_EQ(d, "");
   EXPECT_EQ(h, "202011251");
-  EXPECT_EQ(ScriptVersao("1", "3'1", "7", "25.11.2020", "14:30:05"),
-            (std::vector<std::string>{
-                "insert into versao (idversao, svn, num_versao, num_release, data_compilacao, hora_compilacao)",
-                "select (select coalesce(max(idversao), 0) + 1 from versao), '1','3''1','7','25.11.2020','14:30:05' "
-                "from rdb$database",
-                "where not exists (select 1 from versao where svn = '1' and num_versao = '3''1' and num_release = '7' "
-                "and data_compilacao = '25.11.2020' and hora_compilacao = '14:30:05')"}));
 }
 
 TEST(UpdaterWindow, ShowsTheRunAndSavesAScreenshot) {

@@ -14,6 +14,7 @@
 #include "platform/util/files.h"
 #include "platform/util/ini.h"
 #include "platform/util/text.h"
+#include "platform/db/attachments.h"
 #include "platform/db/local_config.h"
 #include "platform/db/services.h"
 #include "updater/core/run/local_settings.h"
@@ -30,6 +31,10 @@ const char* const kPasso2 = "2: Extraindo Bases";
 const char* const kPasso3 = "3: Comparando Bases";
 const char* const kPasso4 = "4: Atualizando base";
 const char* const kPasso5 = "5: Atualizando Versão";
+
+const char* const kOutrasEstacoes = "A atualização não foi feita: a base de dados está aberta em outras estações:";
+const char* const kOutrasEstacoesFaca =
+    "Feche o programa nessas estações (ou desligue as que não respondem) e atualize de novo.";
 
 // A backup smaller than this holds no database: the service said it finished
 // but wrote nothing worth keeping.
@@ -54,10 +59,14 @@ bool SaveAnsi(const std::string& file, const std::vector<std::string>& lines) {
   for (const auto& l : lines) text += platform::util::Utf8ToWin1252(l) + "\r\n";
   return platform::util::WriteFileAtomic(file, text);
 }
+
+bool LoginRecusado(const std::string& texto) {
+  return platform::util::ContainsText(texto, "user name and password are not defined");
+}
 }  // namespace
 
 std::string TextoErroBanco(const std::string& texto) {
-  if (!platform::util::ContainsText(texto, "user name and password are not defined")) return texto;
+  if (!LoginRecusado(texto)) return texto;
   return "Usuário e senha do servidor de banco de dados não aceitos: defina ISC_USER e ISC_PASSWORD no "
          "ambiente, ou SenhaBanco em " + std::string(platform::db::kLocalIniFile) + ".\n" + texto;
 }
@@ -108,19 +117,32 @@ void SeparaDataHora(const std::string& s, std::string& data, std::string& hora) 
   hora = Trim(s.substr(b, 9));
 }
 
-std::vector<std::string> ScriptVersao(const std::string& svn, const std::string& versao,
-                                      const std::string& release, const std::string& data,
-                                      const std::string& hora) {
-  const auto q = [](const std::string& v) { return QuoteLiteral(v, TDatabaseType::dbInterBase); };
-  // The key is the next one after the rows' own, so the row never depends on
-  // the sequence the trigger reads (the run may just have created it); a
-  // database that already holds the row of this version gets none.
-  return {"insert into versao (idversao, svn, num_versao, num_release, data_compilacao, hora_compilacao)",
-          "select (select coalesce(max(idversao), 0) + 1 from versao), " + q(svn) + "," + q(versao) + "," +
-              q(release) + "," + q(data) + "," + q(hora) + " from rdb$database",
-          "where not exists (select 1 from versao where svn = " + q(svn) + " and num_versao = " + q(versao) +
-              " and num_release = " + q(release) + " and data_compilacao = " + q(data) +
-              " and hora_compilacao = " + q(hora) + ")"};
+std::vector<std::string> ScriptVersao(const std::vector<TVersaoArquivo>& versoes) {
+  // Texts of their own length, so that no value is padded to another's.
+  const auto q = [](const std::string& v) {
+    return "cast(" + QuoteLiteral(v, TDatabaseType::dbInterBase) + " as varchar(" +
+           std::to_string(std::max<size_t>(v.size(), 1)) + "))";
+  };
+  // The keys follow the rows' own, so a row never depends on the sequence the
+  // trigger reads (the run may just have created it); a database that already
+  // holds the row of a version gets none. The numbering reads every row
+  // before the first is written.
+  std::vector<std::string> r{
+      "insert into versao (idversao, svn, num_versao, num_release, data_compilacao, hora_compilacao)",
+      "select b.m + row_number() over (order by v.n), v.svn, v.num_versao, v.num_release, v.data_compilacao, "
+      "v.hora_compilacao",
+      "from (select coalesce(max(idversao), 0) as m from versao) b cross join ("};
+  for (size_t i = 0; i < versoes.size(); ++i) {
+    const TVersaoArquivo& v = versoes[i];
+    r.push_back(std::string(i ? "union all " : "") + "select " + std::to_string(i + 1) + " as n, " + q(v.svn) +
+                " as svn, " + q(v.versao) + " as num_versao, " + q(v.release) + " as num_release, " + q(v.data) +
+                " as data_compilacao, " + q(v.hora) + " as hora_compilacao from rdb$database");
+  }
+  r.push_back(") v");
+  r.push_back("where not exists (select 1 from versao x where x.svn = v.svn and x.num_versao = v.num_versao and "
+              "x.num_release = v.num_release and x.data_compilacao = v.data_compilacao and "
+              "x.hora_compilacao = v.hora_compilacao)");
+  return r;
 }
 
 TStatusAtualizar::TStatusAtualizar(std::string programDir, std::vector<std::string> args)
@@ -163,6 +185,52 @@ void TStatusAtualizar::Interromper(int sinal) {
   interrompido_ = true;
   BaseVelha.Cancelar();
   BaseNova.Cancelar();
+}
+
+int TStatusAtualizar::CodigoSaida() const {
+  if (outrasEstacoes_) return 4;
+  if (loginRecusado_) return 3;
+  if (scriptFalhou_) return 2;
+  if (Erro) return 1;
+  return concluido_ ? 0 : 5;
+}
+
+platform::db::TConnectionParams TStatusAtualizar::BaseCliente() const {
+  platform::db::TConnectionParams p;
+  p.server = servidor_;
+  p.database = servidor_.empty() ? CustomerDatabaseAddress(programDir_, servidor_, caminho_) : caminho_;
+  p.password = password_;
+  return p;
+}
+
+std::string TStatusAtualizar::ErroBanco(const std::string& texto) {
+  if (LoginRecusado(texto)) loginRecusado_ = true;
+  return TextoErroBanco(texto);
+}
+
+bool TStatusAtualizar::SozinhoNaBase(const platform::db::TConnectionParams& params, const char* passo) {
+  std::vector<std::string> outras;
+  try {
+    outras = platform::db::OtherAttachments(params);
+  } catch (const std::exception& e) {
+    Erro = true;
+    InsereProgresso(passo, "Erro: " + HidePassword(ErroBanco(e.what()), password_));
+    return false;
+  }
+  if (outras.empty()) return true;
+  // Another workstation's work would meet a structure changing under it.
+  Erro = true;
+  outrasEstacoes_ = true;
+  std::string texto = kOutrasEstacoes;
+  for (const std::string& o : outras) texto += "\n" + o;
+  texto += "\n" + std::string(kOutrasEstacoesFaca);
+  InsereProgresso(passo, "Erro: " + texto);
+  OnMain([&] {
+    Aviso = texto;
+    BarraErro = true;
+    Changed();
+  });
+  return false;
 }
 
 void TStatusAtualizar::FormCreate() {
@@ -293,7 +361,7 @@ void TStatusAtualizar::IniciaBackup(TPelmoraTSP* task) {
   } catch (const std::exception& e) {
     if (!interrompido_) {
       Erro = true;
-      InsereProgresso(passo_, "Erro: " + HidePassword(TextoErroBanco(e.what()), password_));
+      InsereProgresso(passo_, "Erro: " + HidePassword(ErroBanco(e.what()), password_));
     }
   }
   if (interrompido_ && !concluido_) RegistraInterrupcao();
@@ -305,12 +373,13 @@ void TStatusAtualizar::IniciaBackup(TPelmoraTSP* task) {
 void TStatusAtualizar::Executa(TPelmoraTSP* task) {
   const std::string pasta = programDir_ + "BackupsAtualizacoes";
   platform::util::ForceDirectories(pasta);
+  // What a killed run was writing is no backup.
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(pasta, ec))
+    if (platform::util::EndsStr(".bck.parcial", e.path().filename().string())) std::filesystem::remove(e.path(), ec);
   InsereProgresso(kPasso1, Hora() + " -> Inicio...");
   LerConfiguracao();
-  platform::db::TConnectionParams params;
-  params.server = servidor_;
-  params.database = servidor_.empty() ? CustomerDatabaseAddress(programDir_, servidor_, caminho_) : caminho_;
-  params.password = password_;
+  const platform::db::TConnectionParams params = BaseCliente();
   const std::string arquivo = pasta + "/" + FormatDateTime("ddmmyyyyhhnnss", Now()) + ".bck";
   // Written under a name of its own until it is whole, so that a backup cut
   // short (the program killed) is never taken for a good one. A server on
@@ -328,6 +397,8 @@ void TStatusAtualizar::Executa(TPelmoraTSP* task) {
     erro = configError_;
   } else if (caminho_.empty()) {
     erro = "Banco de dados não configurado em " + std::string(platform::db::kLocalIniFile) + " (CaminhoBanco).";
+  } else if (!SozinhoNaBase(params, kPasso1)) {
+    return;
   } else {
     try {
       platform::db::BackupDatabase(
@@ -384,7 +455,7 @@ void TStatusAtualizar::Executa(TPelmoraTSP* task) {
     // Nothing changes the database without a backup to go back to.
     Erro = true;
     InsereProgresso(kPasso1, "Erro: " + (erro.empty() ? std::string("falha no backup")
-                                                       : HidePassword(TextoErroBanco(erro), password_)));
+                                                       : HidePassword(ErroBanco(erro), password_)));
     return;
   }
   InsereProgresso(kPasso1, Hora() + " -> Fim...");
@@ -406,7 +477,7 @@ bool TStatusAtualizar::ExtrairBases() {
   if (interrompido_) return false;
   if (!DBCVelha.Connected()) {
     Erro = true;
-    InsereProgresso(kPasso2, "Erro ao abrir Base Antiga:" + TextoErroBanco(lastConnectionError_));
+    InsereProgresso(kPasso2, "Erro ao abrir Base Antiga:" + ErroBanco(lastConnectionError_));
     return false;
   }
   lastConnectionError_.clear();
@@ -414,7 +485,7 @@ bool TStatusAtualizar::ExtrairBases() {
   if (interrompido_) return false;
   if (!DBCNova.Connected()) {
     Erro = true;
-    InsereProgresso(kPasso2, "Erro ao abrir Base Atual:" + TextoErroBanco(lastConnectionError_));
+    InsereProgresso(kPasso2, "Erro ao abrir Base Atual:" + ErroBanco(lastConnectionError_));
     return false;
   }
   try {
@@ -435,6 +506,8 @@ bool TStatusAtualizar::ExtrairBases() {
       Changed();
     });
     passo_ = kPasso4;
+    // Someone may have attached while the backup and the comparison ran.
+    if (!SozinhoNaBase(BaseCliente(), kPasso4)) return false;
     InsereProgresso(kPasso4, "Iniciando...");
     const bool ok = IBSQLExec1.ExecuteScript();
     if (interrompido_) return false;
@@ -503,21 +576,25 @@ void TStatusAtualizar::AtualizaVersao() {
     return;
   }
   try {
+    std::vector<TVersaoArquivo> versoes;
     for (const char* nome : {"versao.txt", "versaoCTE.txt"}) {
-      if (interrompido_) return;
       const std::string arq = platform::util::FindFileNoCase(programDir_, nome);
       if (arq.empty()) continue;
       platform::util::TMemIniFile ini(arq);
-      std::string data, hora;
-      SeparaDataHora(ini.ReadString("Controle", "Data_Compilacao"), data, hora);
-      IBSQLExecVersao.LoadScript(ScriptVersao(ini.ReadString("Controle", "SVN"), ini.ReadString("Controle", "versao"),
-                                              ini.ReadString("Controle", "Release"), data, hora));
+      TVersaoArquivo v{ini.ReadString("Controle", "SVN"), ini.ReadString("Controle", "versao"),
+                       ini.ReadString("Controle", "Release"), {}, {}};
+      SeparaDataHora(ini.ReadString("Controle", "Data_Compilacao"), v.data, v.hora);
+      versoes.push_back(std::move(v));
+    }
+    if (!versoes.empty()) {
+      if (interrompido_) return;
+      IBSQLExecVersao.LoadScript(ScriptVersao(versoes));
       lastVersionError_.clear();
       const bool ok = IBSQLExecVersao.ExecuteScript();
       if (interrompido_) return;
       if (!ok) {
         Erro = true;
-        InsereProgresso(kPasso5, "Erro: " + (lastVersionError_.empty() ? std::string(nome) : lastVersionError_));
+        InsereProgresso(kPasso5, "Erro: " + (lastVersionError_.empty() ? std::string("versão") : lastVersionError_));
         return;
       }
     }

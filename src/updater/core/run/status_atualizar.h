@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/connection.h"
 #include "updater/core/executor/connection.h"
 #include "updater/core/executor/internal/sql_connection.h"
 #include "updater/core/comparer/db_comparer.h"
@@ -33,6 +34,12 @@ public:
   virtual ~TStatusAtualizar();
   TStatusAtualizar(const TStatusAtualizar&) = delete;
   TStatusAtualizar& operator=(const TStatusAtualizar&) = delete;
+
+  // The program's exit status for the run: 0 for a clean run (also one with
+  // nothing to change); 1 a step failed, 2 the script ended with errors, 3 the
+  // server refused the login, 4 other workstations hold the database, 5 the
+  // window was closed before the run ended.
+  int CodigoSaida() const;
 
   void FormCreate();
   void FormShow();
@@ -83,6 +90,13 @@ protected:
 
 private:
   void LerConfiguracao();
+  // False, with the refusal shown, when other programs hold the customer's
+  // database (or it cannot be asked).
+  // The customer's database as the settings name it.
+  platform::db::TConnectionParams BaseCliente() const;
+  bool SozinhoNaBase(const platform::db::TConnectionParams& params, const char* passo);
+  // TextoErroBanco, noting a refused login.
+  std::string ErroBanco(const std::string& texto);
   void IniciaBackup(TPelmoraTSP* task);
   void Executa(TPelmoraTSP* task);
   bool ExtrairBases();
@@ -111,6 +125,8 @@ private:
   std::string lastConnectionError_;
   std::string lastVersionError_;
   bool scriptFalhou_ = false;
+  bool loginRecusado_ = false;
+  bool outrasEstacoes_ = false;
 };
 
 // An engine's error text as the installer reads it: the refused login says
@@ -124,9 +140,13 @@ std::string LinhaLeitura(const std::string& texto);
 std::string NomeArquivoAtu(const std::string& prefix);
 // Date and time of a Data_Compilacao value ("25/11/2020 14:30:05").
 void SeparaDataHora(const std::string& dataCompilacao, std::string& data, std::string& hora);
-// The insert of one version file's values: none when the row is there already.
-std::vector<std::string> ScriptVersao(const std::string& svn, const std::string& versao,
-                                      const std::string& release, const std::string& data,
-                                      const std::string& hora);
+// The values of one version file.
+struct TVersaoArquivo {
+  std::string svn, versao, release, data, hora;
+};
+// One insert of the rows of every version file, in their order, so that they
+// are written together or not at all; a version whose row is there already
+// gets none.
+std::vector<std::string> ScriptVersao(const std::vector<TVersaoArquivo>& versoes);
 
 }  // namespace updater
