@@ -167,6 +167,36 @@ inline const std::vector<DriftCase>& DriftCases() {
        "UPDATE D14 SET TEL = '(19) 99999-8888', TELRES = '(19) 3333-4444';\n"
        "SELECT 'D14=' || TEL || '/' || TRIM(TELRES) FROM D14;\n",
        "D14=(19) 99999-8888/(19) 3333-4444"},
+      // Only the computed column is made again: its own grant comes back with
+      // it, while a grant on a column of the same name of another table,
+      // which the reference lacks, is revoked.
+      {"grant on a computed column made again",
+       "CREATE TABLE D15 (ID INTEGER, PRECO NUMERIC(15,2), TOTAL COMPUTED BY (PRECO * 2));\n"
+       "CREATE TABLE D15B (ID INTEGER, TOTAL INTEGER);\nGRANT UPDATE (TOTAL) ON D15 TO PUBLIC;\n",
+       "CREATE TABLE D15 (ID INTEGER, PRECO NUMERIC(15,2), TOTAL COMPUTED BY (PRECO + PRECO));\n"
+       "CREATE TABLE D15B (ID INTEGER, TOTAL INTEGER);\nGRANT UPDATE (TOTAL) ON D15 TO PUBLIC;\n"
+       "GRANT UPDATE (TOTAL) ON D15B TO PUBLIC;\n",
+       "INSERT INTO D15 (ID, PRECO) VALUES (1, 3);\n",
+       "SELECT 'D15=' || (SELECT TOTAL FROM D15) || '/' || (SELECT COUNT(*) FROM RDB$USER_PRIVILEGES\n"
+       "  WHERE RDB$USER = 'PUBLIC' AND RDB$RELATION_NAME = 'D15' AND RDB$FIELD_NAME = 'TOTAL') || '/'\n"
+       "  || (SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'PUBLIC' AND RDB$RELATION_NAME = 'D15B')\n"
+       "  FROM RDB$DATABASE;\n",
+       "D15=6.00/1/0"},
+      // Computed columns that read each other, the reader placed first: each
+      // is made after the one it reads, new or made again.
+      {"computed columns reading computed columns",
+       "CREATE TABLE D16 (ID INTEGER, PRECO NUMERIC(15,2), QTD INTEGER);\n"
+       "ALTER TABLE D16 ADD BRUTO COMPUTED BY (PRECO * QTD);\nALTER TABLE D16 ADD LIQUIDO COMPUTED BY (BRUTO - 1);\n"
+       "ALTER TABLE D16 ALTER COLUMN LIQUIDO POSITION 2;\n"
+       "CREATE TABLE D16R (ID INTEGER, PRECO NUMERIC(15,2), QTD INTEGER);\n"
+       "ALTER TABLE D16R ADD BRUTO COMPUTED BY (PRECO * QTD);\nALTER TABLE D16R ADD LIQUIDO COMPUTED BY (BRUTO - 1);\n"
+       "ALTER TABLE D16R ALTER COLUMN LIQUIDO POSITION 2;\n",
+       "CREATE TABLE D16 (ID INTEGER, PRECO NUMERIC(15,2), QTD INTEGER);\n"
+       "CREATE TABLE D16R (ID INTEGER, PRECO NUMERIC(15,2), QTD INTEGER);\n"
+       "ALTER TABLE D16R ADD BRUTO COMPUTED BY (PRECO + QTD);\nALTER TABLE D16R ADD LIQUIDO COMPUTED BY (BRUTO - 2);\n",
+       "INSERT INTO D16 VALUES (1, 10, 2);\nINSERT INTO D16R VALUES (1, 10, 2);\n",
+       "SELECT 'D16=' || (SELECT LIQUIDO FROM D16) || '/' || (SELECT LIQUIDO FROM D16R) FROM RDB$DATABASE;\n",
+       "D16=19.00/19.00"},
   };
   return cases;
 }

@@ -106,6 +106,11 @@ TEST_P(UpdaterStop, EndsAtOnceWholeAndSaysWhere) {
   const std::string onde = platform::util::Utf8ToWin1252(std::string("pelo sinal ") + (c.sig == SIGTERM ? "SIGTERM" : "SIGINT") +
                                                          " no passo \"" + c.passo + "\"");
   EXPECT_NE(texto.find(onde), std::string::npos) << texto;
+  // Windows-1252, as iconv reads it.
+  const auto lido = test_support::RunShell("iconv -f WINDOWS-1252 -t UTF-8 '" + pf.dir.path + "/" + erros[0] + "'");
+  EXPECT_EQ(lido.status, 0);
+  EXPECT_NE(lido.output.find("Atualização interrompida pelo sinal"), std::string::npos) << lido.output;
+  EXPECT_NE(lido.output.find("a versão não foi registrada"), std::string::npos) << lido.output;
 
   size_t whole = 0;
   for (const auto& f : pf.Files("/BackupsAtualizacoes")) {

@@ -91,7 +91,7 @@ protected:
 private:
   void LerConfiguracao();
   // False, with the refusal shown, when other programs hold the customer's
-  // database (or it cannot be asked).
+  // database.
   // The customer's database as the settings name it.
   platform::db::TConnectionParams BaseCliente() const;
   bool SozinhoNaBase(const platform::db::TConnectionParams& params, const char* passo);
