@@ -593,7 +593,7 @@ void TStatusAtualizar::AtualizaVersao() {
       if (interrompido_) return;
       if (!ok) {
         Erro = true;
-        InsereProgresso(kPasso5, "Erro: " + (lastVersionError_.empty() ? std::string("versão") : lastVersionError_));
+        InsereProgresso(kPasso5, "Erro: " + (lastVersionError_.empty() ? std::string("falha ao gravar a versão") : lastVersionError_));
         return;
       }
     }

@@ -90,10 +90,10 @@ protected:
 
 private:
   void LerConfiguracao();
-  // False, with the refusal shown, when other programs hold the customer's
-  // database.
   // The customer's database as the settings name it.
   platform::db::TConnectionParams BaseCliente() const;
+  // False, with the refusal shown, when other programs hold the customer's
+  // database.
   bool SozinhoNaBase(const platform::db::TConnectionParams& params, const char* passo);
   // TextoErroBanco, noting a refused login.
   std::string ErroBanco(const std::string& texto);
