@@ -26,3 +26,32 @@ inline ::testing::AssertionResult TabEDigita(const std::vector<std::pair<const c
 }
 
 }  // namespace test_support
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace test_support {
+
+// How the clerk leaves a list box he typed into.
+enum class Saida { Tab, Enter, Salvar };
+
+// Clicks into the list box at its middle, types `texto` over all it shows and
+// leaves it by `saida`; for Salvar, `salvar` is clicked with the caret still
+// in the box.
+inline void DigitaNaLista(QComboBox* c, const QString& texto, Saida saida, QWidget* salvar) {
+  QTest::mouseClick(c->lineEdit(), Qt::LeftButton, {}, c->lineEdit()->rect().center());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  // Accented letters as a keyboard sends them: a key with its text.
+  for (const QChar ch : texto) {
+    if (ch.unicode() < 128) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    else QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  }
+  switch (saida) {
+    case Saida::Tab: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); break;
+    case Saida::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+    case Saida::Salvar: break;
+  }
+  if (salvar) QTest::mouseClick(salvar, Qt::LeftButton, {}, salvar->rect().center());
+}
+
+}  // namespace test_support
