@@ -69,6 +69,9 @@ public:
   // Takes the typed text: the entry it names is chosen (Escolhido), or the
   // box is marked in place. False when refused.
   bool Toma();
+  // Marks the box in place with `aviso` (a beep, a red frame, a tip); the
+  // mark goes when the clerk types again or an entry is chosen or shown.
+  void Marca(const QString& aviso);
   // The refusal the box is marked with; empty when none.
   const QString& Aviso() const { return aviso_; }
 
@@ -88,7 +91,6 @@ private:
   void Escolhe(int i);
   void Oferece(const QString& texto);
   void FechaOfertas();
-  void Marca(const QString& aviso);
   void Desmarca();
   QString Campo() const;
 
