@@ -332,6 +332,11 @@ QComboBox* TfrmCTeOS::ListaCodigo(const std::string& campo, const QString& capti
       enche();
       Atualiza();
     };
+  Ligacoes().Lista(c, CampoCodigo(campo));
+  return c;
+}
+
+platform::ui::TCampo TfrmCTeOS::CampoCodigo(const std::string& campo) {
   platform::ui::TCampo f;
   f.nome = campo;
   f.le = [this, campo] {
@@ -341,8 +346,7 @@ QComboBox* TfrmCTeOS::ListaCodigo(const std::string& campo, const QString& capti
   };
   f.grava = [this, campo](const QVariant& v) { logica_->CodigoEscolhido(campo, v.toInt()); };
   f.gravavel = [this] { return Editando(); };
-  Ligacoes().Lista(c, f);
-  return c;
+  return f;
 }
 
 QLineEdit* TfrmCTeOS::CampoNumero(const std::string& campo, const QString& caption) {
@@ -427,18 +431,11 @@ void TfrmCTeOS::Tomador() {
     enche();
     Atualiza();
   };
-  platform::ui::TCampo f;
-  f.nome = "TOMADOR";
-  f.le = [this] {
-    auto& q = logica_->QCTEOS();
-    const int v = q.Active() ? q.FieldByName("TOMADOR").AsInteger(0) : 0;
-    return v ? QVariant(v) : QVariant();
+  auto f = CampoCodigo("TOMADOR");
+  f.grava = [this, grava = f.grava](const QVariant& v) {
+    grava(v);
+    Atualiza();  // the code box beside it
   };
-  f.grava = [this](const QVariant& v) {
-    logica_->CodigoEscolhido("TOMADOR", v.toInt());
-    Atualiza();
-  };
-  f.gravavel = [this] { return Editando(); };
   // A taker no longer active is not offered, but is shown by its name.
   Ligacoes().Lista(nomes, f, [this] { return Q(logica_->NomeTomador()); });
   connect(b, &QPushButton::clicked, this, [this] { ConsultaTomador(); });

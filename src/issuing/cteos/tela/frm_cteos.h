@@ -47,6 +47,8 @@ private:
   using TNomes = std::vector<std::vector<std::string>>;
   QComboBox* ListaCodigo(const std::string& campo, const QString& caption, platform::db::TDataSet& lista,
                          const std::string& chave, const std::string& texto, const TNomes& nomes, bool releDescendo);
+  // A code column of the row, written through the logic's choice of a code.
+  platform::ui::TCampo CampoCodigo(const std::string& campo);
   QLineEdit* CampoNumero(const std::string& campo, const QString& caption);
   void Tomador();
   void ConsultaTomador();
