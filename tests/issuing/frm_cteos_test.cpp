@@ -41,6 +41,20 @@ protected:
     f.CTeOS().Acoes = l->Acoes;
     f.CTeOS().SetAcesso([this](std::string_view, std::string_view) { return permitido; });
   }
+  // After a save of the window `f`: the window browsing, or, with `recusa`,
+  // that message told, the caret back in `caixa` to mend it, and the change
+  // cancelled.
+  void ConfereGravacao(app::TfrmCTeOS& f, QWidget* caixa, const QString& recusa) {
+    auto& q = f.CTeOS().QCTEOS();
+    if (recusa.isEmpty()) {
+      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
+    } else {
+      EXPECT_EQ(QString::fromStdString(Ultima()), recusa);
+      EXPECT_EQ(QApplication::focusWidget(), caixa);
+      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
+    }
+    ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
+  }
   // Bound as above, shown at a clerk's size, and active.
   void Mostra(app::TfrmCTeOS& f) {
     Liga(f);
@@ -325,14 +339,7 @@ TEST_F(CTeOSForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
       QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
     }
     EXPECT_EQ(Os(c.campo, 1), c.esperado);
-    if (c.recusa.isEmpty()) {
-      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
-    } else {
-      EXPECT_EQ(QString::fromStdString(Ultima()), c.recusa);
-      EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
-      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
-    }
-    ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
+    ConfereGravacao(f, e, c.recusa);
   }
 }
 
@@ -413,15 +420,10 @@ TEST_F(CTeOSForm, AListBoxTakesWhatIsTypedWhole) {
     }
     QTest::mouseClick(gravar, Qt::LeftButton);
     EXPECT_EQ(Os(c.campo, 1), c.esperado);
-    if (c.recusa.isEmpty()) {
-      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
-    } else {
-      EXPECT_EQ(QString::fromStdString(Ultima()), c.recusa);
-      EXPECT_EQ(caixa->currentText(), c.texto);
-      EXPECT_EQ(QApplication::focusWidget(), caixa);  // back in the box to mend it
-      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
+    if (!c.recusa.isEmpty()) {
+      EXPECT_EQ(caixa->currentText(), c.texto);  // kept to be mended
     }
-    ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
+    ConfereGravacao(f, caixa, c.recusa);
   }
 }
 

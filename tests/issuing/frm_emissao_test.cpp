@@ -833,7 +833,9 @@ TEST_F(EmissaoForm, AListBoxTakesWhatIsTypedWhole) {
     }
     QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
     EXPECT_EQ(Texto(c.campo), c.esperado);
-    if (!c.recusa.isEmpty()) EXPECT_EQ(caixa->currentText(), c.texto);
+    if (!c.recusa.isEmpty()) {
+      EXPECT_EQ(caixa->currentText(), c.texto);  // kept to be mended
+    }
     ConfereGravacao(f, caixa, c.recusa);
     ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
   }
