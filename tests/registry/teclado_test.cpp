@@ -425,3 +425,18 @@ TEST_F(Teclado, AListBoxTakesWhatIsTypedWhole) {
     }
   }
 }
+
+// The trip's origin and destination, typed by name and state and by code.
+TEST_F(Teclado, TripOriginAndDestinationAreTypedWhole) {
+  using test_support::Saida;
+  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+  auto janela = Abre(Tela::Viagem);
+  QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+  test_support::DigitaNaLista(janela->findChild<platform::ui::TComboLista*>("cbOrigem"), "campinas sp", Saida::Tab,
+                              nullptr);
+  test_support::DigitaNaLista(janela->findChild<platform::ui::TComboLista*>("cbDestino"), "3548500", Saida::Enter,
+                              nullptr);
+  Digita(*janela, {"edtVeiculo", "1"});
+  QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  EXPECT_EQ(Valor("SELECT ORIGEM || '|' || DESTINO FROM VIAGEM"), "3509502|3548500") << Ultima();
+}
