@@ -25,6 +25,7 @@
 #include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/ligacoes.h"
+#include "platform/ui/lista.h"
 #include "platform/util/text.h"
 #include "shell/dialogos/ask_inform.h"
 
@@ -316,6 +317,16 @@ QComboBox* TfrmCadNovo::CampoLista(const std::string& campo, const QString& capt
     const int i = c->findData((v.isNull() ? QString() : v.toString()).trimmed());
     if (c->currentIndex() != i) c->setCurrentIndex(i);
   });
+  return c;
+}
+
+platform::ui::TComboLista* TfrmCadNovo::CampoBusca(const std::string& campo, const QString& caption,
+                                                   const std::vector<platform::ui::TItemLista>& itens) {
+  auto* c = new platform::ui::TComboLista(edicao_);
+  c->setObjectName(Q("cb" + campo));
+  c->Enche(itens, true);
+  Linha(caption, c);
+  ligacoes_->Lista(c, CampoDe(campo));
   return c;
 }
 

@@ -23,8 +23,10 @@ class QButtonGroup;
 
 namespace platform::ui {
 class DataGrid;
+class TComboLista;
 class TLigacoes;
 struct TCampo;
+struct TItemLista;
 struct TFormatoNumero;
 }
 namespace platform::db {
@@ -57,6 +59,11 @@ protected:
   // A date typed with or without the slashes.
   QLineEdit* CampoData(const std::string& campo, const QString& caption);
   QComboBox* CampoLista(const std::string& campo, const QString& caption, const std::vector<TOpcao>& opcoes);
+  // A list of many entries (municipalities, countries) the clerk types into:
+  // an entry typed whole is the choice, a text that names none is refused
+  // (platform/ui/lista.h). An empty entry leaves the column empty.
+  platform::ui::TComboLista* CampoBusca(const std::string& campo, const QString& caption,
+                                        const std::vector<platform::ui::TItemLista>& itens);
   QGroupBox* CampoRadio(const std::string& campo, const QString& caption, const std::vector<TOpcao>& opcoes);
   QCheckBox* CampoCheck(const std::string& campo, const QString& caption, const std::string& marcado,
                         const std::string& desmarcado);

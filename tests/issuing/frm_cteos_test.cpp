@@ -1,9 +1,11 @@
 // The CT-e OS window's binding: toolbar, document buttons, the status cell,
 // the taker box, the pages and the busy send, with pictures of the list and
 // of each page for people to look at.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,7 +20,9 @@
 #include "cteos_tela_fixture.h"
 #include "issuing/cteos/tela/frm_cteos.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
+#include "support/teclado.h"
 
 namespace {
 
@@ -36,6 +40,20 @@ protected:
     auto l = Tela();  // only for its recording table
     f.CTeOS().Acoes = l->Acoes;
     f.CTeOS().SetAcesso([this](std::string_view, std::string_view) { return permitido; });
+  }
+  // After a save of the window `f`: the window browsing, or, with `recusa`,
+  // that message told, the caret back in `caixa` to mend it, and the change
+  // cancelled.
+  void ConfereGravacao(app::TfrmCTeOS& f, QWidget* caixa, const QString& recusa) {
+    auto& q = f.CTeOS().QCTEOS();
+    if (recusa.isEmpty()) {
+      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
+    } else {
+      EXPECT_EQ(QString::fromStdString(Ultima()), recusa);
+      EXPECT_EQ(QApplication::focusWidget(), caixa);
+      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
+    }
+    ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
   }
   // Bound as above, shown at a clerk's size, and active.
   void Mostra(app::TfrmCTeOS& f) {
@@ -321,14 +339,7 @@ TEST_F(CTeOSForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
       QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
     }
     EXPECT_EQ(Os(c.campo, 1), c.esperado);
-    if (c.recusa.isEmpty()) {
-      EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
-    } else {
-      EXPECT_EQ(QString::fromStdString(Ultima()), c.recusa);
-      EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
-      QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
-    }
-    ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
+    ConfereGravacao(f, e, c.recusa);
   }
 }
 
@@ -357,4 +368,88 @@ TEST_F(CTeOSForm, ANameTypedWholeIntoAListIsTheChoiceAtTheSave) {
   QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
   EXPECT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
   EXPECT_EQ(Os("MUN_FIM", 1), c->itemData(escolha).toString().toStdString());
+}
+
+// The list boxes take what is typed whole: a municipality by its name in any
+// case and with or without accents, with its state, or by its IBGE code, a
+// CFOP by its code; left by Tab, Enter, or "Salvar" at once. A name that
+// names none, or several, is kept in its box, marked there, and refused by
+// the save with the field's name: the row keeps what it held.
+TEST_F(CTeOSForm, AListBoxTakesWhatIsTypedWhole) {
+  using test_support::Saida;
+  app::TfrmCTeOS f(*dm, ai);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  auto& q = f.CTeOS().QCTEOS();
+  struct Caso {
+    const char* caixa;
+    QString texto;
+    Saida saida;
+    const char* campo;
+    const char* esperado;
+    QString recusa;  // empty when it is saved
+  } casos[] = {
+      {"cbMUN_FIM", "Campinas", Saida::Tab, "MUN_FIM", "3509502", {}},
+      {"cbMUN_FIM", "Campinas / SP", Saida::Enter, "MUN_FIM", "3509502", {}},
+      {"cbMUN_FIM", "3550308", Saida::Enter, "MUN_FIM", "3550308", {}},
+      {"cbMUN_FIM", "são paulo", Saida::Salvar, "MUN_FIM", "3550308", {}},
+      {"cbMUN_INI", "campinas sp", Saida::Salvar, "MUN_INI", "3509502", {}},
+      {"cbCFOP", "5353", Saida::Tab, "CFOP", "5353", {}},
+      {"cbMUN_FIM", "Campinaz", Saida::Tab, "MUN_FIM", "3304557",
+       platform::ui::MsgListaSemItem("Município Fim", "Campinaz")},
+      {"cbMUN_FIM", "Bom Jesus", Saida::Salvar, "MUN_FIM", "3304557",
+       platform::ui::MsgListaAmbigua("Município Fim", "Bom Jesus")},
+  };
+  auto* gravar = f.findChild<QToolButton*>("gravar");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    ai.registros.clear();
+    Exec("update CTE_OS set MUN_INI = 3550308, MUN_FIM = 3304557, CFOP = null where COD = 1");
+    QTest::mouseClick(f.findChild<QToolButton*>("Atualizar"), Qt::LeftButton);
+    ASSERT_TRUE(q.Locate("COD", 1));
+    QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+    ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+    auto* caixa = f.findChild<platform::ui::TComboLista*>(c.caixa);
+    ASSERT_NE(caixa, nullptr);
+    test_support::DigitaNaLista(caixa, c.texto, c.saida, nullptr);
+    if (!c.recusa.isEmpty() && c.saida != Saida::Salvar) {
+      // Refused where it stands: no dialog, the text kept and the box marked.
+      EXPECT_TRUE(ai.registros.empty()) << Ultima();
+      EXPECT_EQ(caixa->currentText(), c.texto);
+      EXPECT_EQ(caixa->Aviso(), c.recusa);
+    }
+    QTest::mouseClick(gravar, Qt::LeftButton);
+    EXPECT_EQ(Os(c.campo, 1), c.esperado);
+    if (!c.recusa.isEmpty()) {
+      EXPECT_EQ(caixa->currentText(), c.texto);  // kept to be mended
+    }
+    ConfereGravacao(f, caixa, c.recusa);
+  }
+}
+
+// While the CFOP's offers are open below it, the clerk clicks into
+// "Quantidade" and "Valor" and types there: the offers close as the caret
+// leaves (an open list would take the keys the keyboard sends), each box
+// shows what was typed into it, and the CFOP box keeps its own text.
+TEST_F(CTeOSForm, BoxesShowWhatIsTypedWhileAListsOffersAreOpen) {
+  app::TfrmCTeOS f(*dm, ai);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(f.CTeOS().QCTEOS().Locate("COD", 1));
+  QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+  auto* cfop = f.findChild<QComboBox*>("cbCFOP");
+  Clica(cfop->lineEdit());
+  QTest::keyClicks(QApplication::focusWidget(), "535");
+  ASSERT_TRUE(cfop->completer()->popup()->isVisible());
+  for (auto [nome, texto] : {std::pair{"edtQUANT_CARGA", "4.242"}, std::pair{"edtVALOR_PREST", "2.350,50"}}) {
+    auto* e = f.findChild<QLineEdit*>(nome);
+    Clica(e);
+    EXPECT_FALSE(cfop->completer()->popup()->isVisible()) << nome;
+    ASSERT_EQ(QApplication::focusWidget(), e);
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e, texto);
+    EXPECT_EQ(e->displayText(), texto) << nome;
+  }
+  EXPECT_EQ(cfop->currentText(), "535");
+  QTest::mouseClick(f.findChild<QToolButton*>("cancelar"), Qt::LeftButton);
 }

@@ -21,8 +21,11 @@
 #include "cliques.h"
 #include "issuing_fixture.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/ligacoes.h"
+#include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
 #include "shell/dialogos/ask_inform.h"
+#include "support/teclado.h"
 
 namespace {
 
@@ -782,4 +785,58 @@ TEST(EmissaoDuasEstacoes, GradeDeUmCTeAutorizadoNaOutraNaoGrava) {
   }
   outra.reset();
   data::LimpaContextoLogin();
+}
+
+// The list boxes take what is typed whole: a municipality by its name in any
+// case and with or without accents, with its state, or by its IBGE code, a
+// CFOP by its code; left by Tab, Enter, or "Salvar" at once. A name that
+// names none, or several, is kept in its box, marked there, and refused by
+// the save with the field's name: the row keeps what it held.
+TEST_F(EmissaoForm, AListBoxTakesWhatIsTypedWhole) {
+  using test_support::Saida;
+  app::TfrmEmissao f(*dm, ai);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  auto& q = f.Emissao().QCTe();
+  const QString fim = "Local de Término do Transporte";
+  struct Caso {
+    const char* caixa;
+    QString texto;
+    Saida saida;
+    const char* campo;
+    const char* esperado;  // the row's value after the save, or after its refusal
+    QString recusa;
+  } casos[] = {
+      {"cbFIM_IBGE", "Campinas", Saida::Tab, "FIM_IBGE", "3509502", {}},
+      {"cbFIM_IBGE", "santos sp", Saida::Enter, "FIM_IBGE", "3548500", {}},
+      {"cbINI_IBGE", "3509502", Saida::Enter, "INI_IBGE", "3509502", {}},
+      {"cbFIM_IBGE", "São Paulo", Saida::Salvar, "FIM_IBGE", "3550308", {}},
+      {"cbCFOP", "5353", Saida::Tab, "CFOP", "5353", {}},
+      {"cbFIM_IBGE", "Campinaz", Saida::Tab, "FIM_IBGE", "3550308", platform::ui::MsgListaSemItem(fim, "Campinaz")},
+      {"cbFIM_IBGE", "Bom Jesus", Saida::Salvar, "FIM_IBGE", "3550308", platform::ui::MsgListaAmbigua(fim, "Bom Jesus")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    ai.registros.clear();
+    ASSERT_TRUE(q.Locate("COD", 1));
+    QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+    ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+    auto* caixa = f.findChild<platform::ui::TComboLista*>(c.caixa);
+    ASSERT_NE(caixa, nullptr);
+    platform::ui::MostraCaixa(caixa);
+    test_support::DigitaNaLista(caixa, c.texto, c.saida, nullptr);
+    if (!c.recusa.isEmpty() && c.saida != Saida::Salvar) {
+      // Refused where it stands: no dialog, the text kept and the box marked.
+      EXPECT_TRUE(ai.registros.empty());
+      EXPECT_EQ(caixa->currentText(), c.texto);
+      EXPECT_EQ(caixa->Aviso(), c.recusa);
+    }
+    QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+    EXPECT_EQ(Texto(c.campo), c.esperado);
+    if (!c.recusa.isEmpty()) {
+      EXPECT_EQ(caixa->currentText(), c.texto);  // kept to be mended
+    }
+    ConfereGravacao(f, caixa, c.recusa);
+    ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
+  }
 }

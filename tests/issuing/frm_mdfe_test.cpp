@@ -20,6 +20,7 @@
 #include "data/login_context.h"
 
 #include "platform/ui/data_grid.h"
+#include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
 #include <QLineEdit>
 
@@ -28,6 +29,7 @@
 #include "mdfe_fixture.h"
 #include "shell/dialogos/ask_inform.h"
 #include "shell/dialogos/frm_dialog.h"
+#include "support/teclado.h"
 
 namespace {
 
@@ -672,6 +674,54 @@ TEST_F(MDFeTela, AssistenteMostraOTotalETrazAQuantidadeDosCTe) {
                      c.guardada);
     EXPECT_EQ(MDFe("CARGA_UNID", enviados[0]), std::to_string(c.unid));
     delete a;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Closing by typed data: the municipality typed whole (its name in any case
+// and without accents, with its state, or its IBGE code) is the one handed
+// over, left by Tab or Enter or with "Confirmar" clicked at once; a name that
+// names none, or nothing chosen, keeps the dialog open on the box, marked.
+TEST_F(MDFeForm, EncerrarPorEdicaoTomaOMunicipioDigitado) {
+  using test_support::Saida;
+  struct Caso {
+    QString texto;
+    Saida saida;
+    int municipio;  // 0: refused, the dialog stays
+    const char* uf;
+  } casos[] = {
+      {"Campinas", Saida::Tab, 3509502, "SP"},
+      {"santos / sp", Saida::Enter, 3548500, "SP"},
+      {"3304557", Saida::Salvar, 3304557, "RJ"},
+      {"Campinaz", Saida::Tab, 0, ""},
+      {"", Saida::Salvar, 0, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    app::TfrmEncerrarPorEdicao d(*dm);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d, 60000));
+    QTest::keyClicks(d.findChild<QLineEdit*>("edtChave"), QString(44, '3'));
+    auto* municipio = d.findChild<platform::ui::TComboLista*>("cbMunicipio");
+    ASSERT_NE(municipio, nullptr);
+    test_support::DigitaNaLista(municipio, c.texto, c.saida, nullptr);
+    auto* confirmar = d.findChild<QPushButton*>("btnConfirmar");
+    QTest::mouseClick(confirmar, Qt::LeftButton, {}, confirmar->rect().center());
+    if (c.municipio) {
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+      EXPECT_EQ(d.Dados().Municipio, c.municipio);
+      EXPECT_EQ(d.Dados().UF, c.uf);
+    } else {
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_NE(d.result(), QDialog::Accepted);
+      EXPECT_FALSE(municipio->Aviso().isEmpty());
+      EXPECT_EQ(municipio->currentText(), c.texto);
+      EXPECT_EQ(QApplication::focusWidget(), municipio);
+    }
   }
 }
 

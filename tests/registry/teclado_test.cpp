@@ -17,12 +17,14 @@
 #include <memory>
 
 #include "platform/ui/data_grid.h"
+#include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
 #include "registry/frota/frm_cad_veiculos.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "registry/pessoas/frm_cad_funcionario.h"
 #include "registry/viagens/frm_cad_viagem.h"
 #include "registry_fixture.h"
+#include "support/teclado.h"
 
 namespace {
 
@@ -372,3 +374,69 @@ TEST_F(Teclado, BuscaFinaMovesToTheFirstMatchAsLettersAreTyped) {
 }
 
 }  // namespace
+
+// The customer's city and country are list boxes: an entry typed whole (the
+// name in any case, without accents, with the state, the code) is the choice
+// on Tab, Enter or "Salvar" clicked at once; a name that names none is kept,
+// marked in its box, and refused by the save with the field's name, nothing
+// saved, neither empty nor the earlier city.
+TEST_F(Teclado, AListBoxTakesWhatIsTypedWhole) {
+  using test_support::Saida;
+  struct Linha {
+    const char* nome;
+    const char* caixa;
+    QString texto;
+    Saida saida;
+    const char* esperado;  // the saved customer's column, "" when none is saved
+    QString recusa = {};
+  };
+  const Linha linhas[] = {
+      {"A", "edtIBGE", "Campinas", Saida::Tab, "3509502"},
+      {"B", "edtIBGE", "Campinas / SP", Saida::Enter, "3509502"},
+      {"C", "edtIBGE", "3550308", Saida::Enter, "3550308"},
+      {"D", "edtIBGE", "sao paulo", Saida::Salvar, "3550308"},
+      {"E", "cbPais", "brasil", Saida::Tab, "1058"},
+      {"F", "edtIBGE", "Campinaz", Saida::Tab, "", platform::ui::MsgListaSemItem("Cidade", "Campinaz")},
+      {"G", "edtIBGE", "Bom Jesus", Saida::Salvar, "", platform::ui::MsgListaAmbigua("Cidade", "Bom Jesus")},
+  };
+  for (const auto& l : linhas) {
+    SCOPED_TRACE(l.texto.toStdString());
+    ai_.registros.clear();
+    auto janela = Abre(Tela::Cliente);
+    QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+    const QString razao = QString("CLIENTE LISTA ") + l.nome;
+    Digita(*janela, {"edtRAZAO", razao});
+    auto* caixa = janela->findChild<platform::ui::TComboLista*>(l.caixa);
+    ASSERT_NE(caixa, nullptr);
+    test_support::DigitaNaLista(caixa, l.texto, l.saida, nullptr);
+    if (!l.recusa.isEmpty() && l.saida != Saida::Salvar) {
+      EXPECT_TRUE(ai_.registros.empty()) << Ultima();  // no dialog while typing
+      EXPECT_EQ(caixa->Aviso(), l.recusa);
+    }
+    QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+    const std::string coluna = QString(l.caixa) == "cbPais" ? "COD_PAIS" : "CODIGO_IBGE";
+    EXPECT_EQ(Valor("SELECT " + coluna + " FROM CLIENTE WHERE NOME_CLI = '" + razao.toStdString() + "'"), l.esperado)
+        << Ultima();
+    EXPECT_EQ(caixa->currentText(), l.recusa.isEmpty() ? caixa->itemText(caixa->currentIndex()) : l.texto);
+    if (!l.recusa.isEmpty()) {
+      EXPECT_EQ(Ultima(), "INFO|Murvalta|" + l.recusa.toStdString());
+      EXPECT_EQ(QApplication::focusWidget(), caixa);
+      janela->Logic().cancelarClick();
+    }
+  }
+}
+
+// The trip's origin and destination, typed by name and state and by code.
+TEST_F(Teclado, TripOriginAndDestinationAreTypedWhole) {
+  using test_support::Saida;
+  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+  auto janela = Abre(Tela::Viagem);
+  QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+  test_support::DigitaNaLista(janela->findChild<platform::ui::TComboLista*>("cbOrigem"), "campinas sp", Saida::Tab,
+                              nullptr);
+  test_support::DigitaNaLista(janela->findChild<platform::ui::TComboLista*>("cbDestino"), "3548500", Saida::Enter,
+                              nullptr);
+  Digita(*janela, {"edtVeiculo", "1"});
+  QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  EXPECT_EQ(Valor("SELECT ORIGEM || '|' || DESTINO FROM VIAGEM"), "3509502|3548500") << Ultima();
+}

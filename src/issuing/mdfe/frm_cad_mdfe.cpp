@@ -20,6 +20,7 @@
 #include "platform/db/grid_model.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/lista.h"
 
 namespace app {
 
@@ -103,25 +104,38 @@ TfrmEncerrarPorEdicao::TfrmEncerrarPorEdicao(data::TDM& dm, QWidget* parent) : Q
   protocolo_ = new QLineEdit(this);
   protocolo_->setObjectName("edtProtocolo");
   protocolo_->setMaxLength(44);
-  municipio_ = new QComboBox(this);
+  municipio_ = new platform::ui::TComboLista(this);
   municipio_->setObjectName("cbMunicipio");
-  municipio_->setEditable(true);
-  municipio_->setInsertPolicy(QComboBox::NoInsert);
+  std::vector<platform::ui::TItemLista> municipios;
   auto& tr = dm.TRAux();
   tr.Run([&] {
     platform::db::TQuery q(tr, "select CODIGO_MUNICIPIO, DESCRICAO, UF from MUNICIPIOS order by DESCRICAO");
     q.Open();
-    for (; !q.Eof(); q.Next())
-      municipio_->addItem(Q(q.Field(1).AsString() + " / " + q.Field(2).AsString() + " - " + q.Field(0).AsString()),
-                          QStringList{Q(q.Field(0).AsString()), Q(q.Field(2).AsString())});
+    for (; !q.Eof(); q.Next()) {
+      const QString codigo = Q(q.Field(0).AsString()), nome = Q(q.Field(1).AsString()), uf = Q(q.Field(2).AsString());
+      municipios.push_back(
+          {nome + " / " + uf + " - " + codigo, QStringList{codigo, uf}, {nome, nome + " " + uf, codigo}});
+    }
   });
+  // No municipality until the clerk chooses one.
+  municipio_->Enche(municipios, false);
+  municipio_->Mostra(QVariant());
   form->addRow("Chave", chave_);
   form->addRow("Protocolo", protocolo_);
   form->addRow("Município", municipio_);
   auto* confirmar = new QPushButton("Confirmar", this);
   confirmar->setObjectName("btnConfirmar");
+  confirmar->setAutoDefault(false);
   form->addRow(confirmar);
-  connect(confirmar, &QPushButton::clicked, this, &QDialog::accept);
+  connect(confirmar, &QPushButton::clicked, this, [this] {
+    if (municipio_->Toma() && municipio_->Chave().isNull())
+      municipio_->Marca(platform::ui::MsgListaVazia("Município"));
+    if (!municipio_->Aviso().isEmpty()) {
+      municipio_->setFocus();
+      return;
+    }
+    accept();
+  });
 }
 
 void TfrmEncerrarPorEdicao::showEvent(QShowEvent* e) {
@@ -135,7 +149,7 @@ TDadosEncerramento TfrmEncerrarPorEdicao::Dados() const {
   TDadosEncerramento d;
   d.Chave = chave_->text().toStdString();
   d.Protocolo = protocolo_->text().toStdString();
-  const QStringList v = municipio_->currentData().toStringList();
+  const QStringList v = municipio_->Chave().toStringList();
   if (v.size() == 2) {
     d.Municipio = v[0].toInt();
     d.UF = v[1].toStdString();
@@ -290,15 +304,19 @@ TfrmCadMDFe::TfrmCadMDFe(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   auto* docs = new QTabWidget(this);
   docs->setObjectName("PageControl3");
   detalhes_->addTab(docs, "Documentos");
-  auto* chaveCTe = new QComboBox(this);
+  auto* chaveCTe = new platform::ui::TComboLista(this);
   chaveCTe->setObjectName("cbChaveCTe");
+  chaveCTe->setProperty("dunel.campo", "Chave");
   chaveCTe->setMinimumContentsLength(44);
-  chaveCTe->setEditable(true);
   // QTodosCTes: opened with the window.
-  for (const auto& k : l.TodosCTes()) chaveCTe->addItem(Q(k));
+  std::vector<platform::ui::TItemLista> chaves;
+  for (const auto& k : l.TodosCTes()) chaves.push_back({Q(k), Q(k), {}});
+  chaveCTe->Enche(chaves, false);
+  chaveCTe->Mostra(QVariant());
   PaginaGrade(docs, "CTE-s", l.CTes, {{"ORDEM", "Ordem"}, {"CHAVE", "Chave"}}, chaveCTe, [this, chaveCTe] {
-    if (!chaveCTe->currentText().isEmpty())
-      logica_->CTes.Adiciona({{"CHAVE", chaveCTe->currentText().toUpper()}});
+    // Only a key of the list: one typed that is not there stays marked in its box.
+    if (chaveCTe->Toma() && !chaveCTe->Chave().isNull())
+      logica_->CTes.Adiciona({{"CHAVE", chaveCTe->Chave().toString().toUpper()}});
   });
   auto* manual = new QWidget(this);
   auto* ml = new QHBoxLayout(manual);

@@ -45,7 +45,7 @@ protected:
 
 private:
   QLineEdit *chave_, *protocolo_;
-  QComboBox* municipio_;
+  platform::ui::TComboLista* municipio_;
 };
 
 // The 27 states, and "EX" when asked.

@@ -55,6 +55,9 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
   connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
     if (i.isValid()) Q_EMIT RowChosen(i.row());
   });
+  // A click on the row already marked still chooses it: the dataset may
+  // have been moved by code meanwhile.
+  connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex& i) { ClerkRow(i, -1); });
   setItemDelegate(new BrazilianDelegate(this));
 }
 
@@ -68,11 +71,8 @@ void DataGrid::setModel(QAbstractItemModel* m) {
   dataModel_ = dynamic_cast<platform::db::TDataSetGridModel*>(m);
   if (dataModel_) {
     dataModel_->CurrentMoved = [this] { ShowDataSetRow(); };
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::ClerkRow,
-            Qt::UniqueConnection);
-    // A click on the row already marked still chooses it: the dataset may
-    // have been left elsewhere while a pending row refused the move.
-    connect(this, &QAbstractItemView::pressed, this, &DataGrid::ClerkRow, Qt::UniqueConnection);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i, const QModelIndex& antes) { ClerkRow(i, antes.row()); });
     ShowDataSetRow();
   }
   if (!m) return;
@@ -158,12 +158,22 @@ void DataGrid::ApplyColumns() {
   }
 }
 
-void DataGrid::ClerkRow(const QModelIndex& index) {
+void DataGrid::ClerkRow(const QModelIndex& index, int before) {
   if (!dataModel_ || following_ || !index.isValid() || dataModel_->Changing()) return;
   platform::db::TDataSet& ds = dataModel_->DataSet();
   const auto state = ds.State();
-  if (!ds.Active() || state == platform::db::TDataSetState::dsInsert || state == platform::db::TDataSetState::dsEdit)
+  if (!ds.Active()) return;
+  if (state == platform::db::TDataSetState::dsInsert || state == platform::db::TDataSetState::dsEdit) {
+    // A pending row is never posted by a click: the move is refused and the
+    // row being edited stays marked, once the view is done with the click.
+    if (before >= 0 && before != index.row())
+      QTimer::singleShot(0, this, [this, before] {
+        following_ = true;
+        ShowRow(before);
+        following_ = false;
+      });
     return;
+  }
   if (index.row() == ds.RecNo()) return;
   {
     struct Following {

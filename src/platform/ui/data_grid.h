@@ -39,7 +39,7 @@ public:
   // Over a dataset's grid model the grid and the dataset keep one current
   // row: the row the clerk clicks or reaches with the keys becomes the
   // dataset's (while it is browsed: a pending row is never posted by a
-  // click), and a move of the dataset is shown. Whatever acts on the
+  // click, and stays the row marked), and a move of the dataset is shown. Whatever acts on the
   // dataset's current row thus acts on the row the clerk sees chosen.
   void setModel(QAbstractItemModel* model) override;
 
@@ -51,7 +51,8 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  void ClerkRow(const QModelIndex& index);
+  // The clerk marked `index` (`before`: the row marked until then, -1 when unknown).
+  void ClerkRow(const QModelIndex& index, int before);
   void ShowDataSetRow();
   void ApplyColumns();
   void FitColumns();

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "platform/ui/campos.h"
+#include "platform/ui/lista.h"
 
 namespace platform::ui {
 
@@ -191,6 +192,20 @@ void TLigacoes::Data(TEditData* e, TCampo c) {
       });
 }
 
+void TLigacoes::Lista(TComboLista* c, TCampo campo, std::function<QString()> semItem) {
+  connect(c, &TComboLista::Escolhido, this, [this, c, campo](const QVariant& chave) {
+    if (campo.gravavel && !campo.gravavel()) return;
+    Grava(c, [&] { campo.grava(chave); });
+  });
+  TLigacao l;
+  l.w = c;
+  l.campo = campo.nome;
+  l.mostra = [c, campo, semItem] { c->Mostra(campo.le(), semItem ? semItem() : QString()); };
+  l.recusa = [c] { return c->Recusa(); };
+  l.grava = [c] { c->Toma(); };
+  ligacoes_.push_back(std::move(l));
+}
+
 void TLigacoes::Controle(QWidget* w, std::string campo, std::function<void()> mostra,
                          std::function<std::optional<QString>()> confere) {
   TLigacao l;
@@ -223,6 +238,8 @@ void TLigacoes::Atualiza(const std::string& campo) {
     if (l.recusa && l.recusa()) continue;
     // A code box checked on leaving it keeps what was typed until then.
     if (auto* e = qobject_cast<QLineEdit*>(l.w); e && l.confere && e->isModified()) continue;
+    // So does a list box typed into and not yet left.
+    if (auto* c = qobject_cast<TComboLista*>(l.w); c && c->Digitado()) continue;
     Mostra(l);
   }
 }

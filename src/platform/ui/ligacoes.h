@@ -21,6 +21,7 @@ class QWidget;
 
 namespace platform::ui {
 
+class TComboLista;
 class TEditData;
 class TEditNumero;
 
@@ -54,6 +55,11 @@ public:
   void Numero(TEditNumero* e, TCampo c);
   // A date, or a date and time (a QDateTime field).
   void Data(TEditData* e, TCampo c);
+  // A list box: the entry the clerk chooses writes its key (a null QVariant
+  // for the empty entry); a text typed that names no entry is kept in the
+  // box and refused at the save. `semItem`, when given, is shown for a key
+  // that is not in the list.
+  void Lista(TComboLista* c, TCampo campo, std::function<QString()> semItem = {});
   // Any other control. `mostra` shows its field; `confere`, before a save,
   // writes what the control still holds and says why it cannot (nullopt:
   // written or nothing to write; an empty text: refused, the control has said

@@ -1,6 +1,5 @@
 #include "registry/pessoas/frm_cad_cliente.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +9,7 @@
 #include <QPushButton>
 
 #include "data/dm.h"
+#include "platform/ui/lista.h"
 #include "registry/fiscal/cad_cfop.h"
 
 namespace registry {
@@ -17,13 +17,6 @@ namespace registry {
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::vector<TOpcao> Lista(platform::db::TDataSet& ds, const char* codigo, const char* descricao) {
-  std::vector<TOpcao> r;
-  ds.FetchAll();
-  const int c = ds.FieldIndex(codigo), d = ds.FieldIndex(descricao);
-  for (int i = 0; i < ds.RecordCount(); ++i) r.push_back({ds.ValueAt(i, d).AsString(), ds.ValueAt(i, c).AsString()});
-  return r;
-}
 }  // namespace
 
 std::function<TDadosReceita(QWidget*)>& TfrmCadCliente::BuscaReceita() {
@@ -65,8 +58,9 @@ TfrmCadCliente::TfrmCadCliente(std::unique_ptr<TCadClienteLogic> logic, QWidget*
   CampoTexto("ENDRES_CLI", "Endereço", 50)->setObjectName("edtEND");
   CampoTexto("NUMRES_CLI", "Número", 10)->setObjectName("edtNUM");
   CampoTexto("BAIRES_CLI", "Bairro", 30)->setObjectName("edtBAIRRO");
-  auto* cidade = CampoLista("CODIGO_IBGE", "Cidade",
-                            Lista(logica_->Views().QMunicipios(), "CODIGO_MUNICIPIO", "DESC_MOST"));
+  auto* cidade = CampoBusca("CODIGO_IBGE", "Cidade",
+                            platform::ui::ItensDe(logica_->Views().QMunicipios(), "DESC_MOST", "CODIGO_MUNICIPIO",
+                                                  {{"DESCRICAO"}, {"DESCRICAO", "UF"}, {"CODIGO_MUNICIPIO"}}));
   cidade->setObjectName("edtIBGE");
   auto* btnMun = new QPushButton("...", PaginaEdicao());
   btnMun->setObjectName("sSpeedButton8");
@@ -74,7 +68,8 @@ TfrmCadCliente::TfrmCadCliente(std::unique_ptr<TCadClienteLogic> logic, QWidget*
   connect(btnMun, &QPushButton::clicked, this, &TfrmCadCliente::ConsultaMunicipio);
   Linha({}, btnMun);
   CampoTexto("CEPRES_CLI", "CEP", 9, "00000\\-000")->setObjectName("edtCEP");
-  auto* pais = CampoLista("COD_PAIS", "Pais", Lista(logica_->Views().QPaises(), "COD", "DESCRICAO"));
+  auto* pais =
+      CampoBusca("COD_PAIS", "Pais", platform::ui::ItensDe(logica_->Views().QPaises(), "DESCRICAO", "COD", {{"COD"}}));
   pais->setObjectName("cbPais");
   auto* btnPais = new QPushButton("...", PaginaEdicao());
   btnPais->setObjectName("sSpeedButton1");

@@ -23,6 +23,7 @@
 #include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/ligacoes.h"
+#include "platform/ui/lista.h"
 #include "registry/frm_consulta.h"
 #include "registry/frota/cad_veiculos.h"
 #include "registry/pessoas/cad_funcionario.h"
@@ -47,14 +48,16 @@ public:
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::vector<TOpcao> Municipios(data::TDM& dm) {
-  std::vector<TOpcao> r;
+// Named by the name, the name and state, or the IBGE code.
+std::vector<platform::ui::TItemLista> Municipios(data::TDM& dm) {
+  std::vector<platform::ui::TItemLista> r;
   platform::db::TQuery q(dm.TRAux(), "SELECT CODIGO_MUNICIPIO, DESCRICAO, UF FROM MUNICIPIOS ORDER BY DESCRICAO");
   dm.TRAux().Run([&] {
     q.Open();
-    for (; !q.Eof(); q.Next())
-      r.push_back({q.Field(1).AsString() + " / " + q.Field(2).AsString() + " - " + q.Field(0).AsString(),
-                   q.Field(0).AsString()});
+    for (; !q.Eof(); q.Next()) {
+      const QString codigo = Q(q.Field(0).AsString()), nome = Q(q.Field(1).AsString()), uf = Q(q.Field(2).AsString());
+      r.push_back({nome + " / " + uf + " - " + codigo, codigo, {nome, nome + " " + uf, codigo}});
+    }
   });
   return r;
 }
@@ -91,9 +94,9 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
   Grupo("Viagem");
   CampoTexto("COD_VIAGEM", "Código")->setReadOnly(true);
   const auto municipios = Municipios(dm);
-  auto* origem = CampoLista("ORIGEM", "Origem", municipios);
+  auto* origem = CampoBusca("ORIGEM", "Origem", municipios);
   origem->setObjectName("cbOrigem");
-  auto* destino = CampoLista("DESTINO", "Destino", municipios);
+  auto* destino = CampoBusca("DESTINO", "Destino", municipios);
   destino->setObjectName("cbDestino");
   CampoTexto("DATA_SAIDA", "Data Saída")->setObjectName("edtDataSaida");
   CampoTexto("DATA_RETORNO", "Data Retorno");

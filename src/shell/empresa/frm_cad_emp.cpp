@@ -4,7 +4,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCompleter>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "data/dm.h"
+#include "platform/ui/lista.h"
 #include "shell/empresa/frm_sel_certificado.h"
 
 namespace app {
@@ -137,12 +137,8 @@ QWidget* TfrmCadEmp::PaginaEmpresa() {
   linha("Fantasia", Texto("FANTASIA_EMP", 50));
   linha("Endereço", Texto("END_EMP", 50), "Número", Texto("NUMERO_EMP", 10));
   linha("Bairro", Texto("BAI_EMP", 30));
-  cidade_ = new QComboBox(p);
+  cidade_ = new platform::ui::TComboLista(p);
   cidade_->setObjectName(QStringLiteral("edtCODIGO_MUNICIPIO"));
-  cidade_->setEditable(true);
-  cidade_->setInsertPolicy(QComboBox::NoInsert);
-  cidade_->completer()->setFilterMode(Qt::MatchContains);
-  cidade_->completer()->setCompletionMode(QCompleter::PopupCompletion);
   cidade_->installEventFilter(this);
   linha("Cidade", cidade_);
   QLineEdit* cep = Texto("CEP_EMP", 0);
@@ -166,9 +162,8 @@ QWidget* TfrmCadEmp::PaginaEmpresa() {
   linha("Código Rec. Sped :", Texto("SPED_COD_RECEITAS", 50));
   v->addLayout(g);
   v->addStretch(1);
-  connect(cidade_, &QComboBox::activated, this, [this](int i) {
-    if (i >= 0) logic_.SetCampo("CODIGO_MUNICIPIO", cidade_->itemData(i).toString().toStdString());
-  });
+  connect(cidade_, &platform::ui::TComboLista::Escolhido, this,
+          [this](const QVariant& codigo) { logic_.SetCampo("CODIGO_MUNICIPIO", codigo.toString().toStdString()); });
   return p;
 }
 
@@ -290,9 +285,15 @@ void TfrmCadEmp::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (mostrado_) return;
   mostrado_ = true;
-  cidade_->clear();
-  for (const data::TMunicipioItem& m : logic_.Municipios())
-    cidade_->addItem(QString::fromStdString(m.texto), QString::fromStdString(m.codigo));
+  // Named also by the name, the name and state ("name / state - code"), the code.
+  std::vector<platform::ui::TItemLista> cidades;
+  for (const data::TMunicipioItem& m : logic_.Municipios()) {
+    const QString texto = QString::fromStdString(m.texto), codigo = QString::fromStdString(m.codigo);
+    const QString nome = texto.section(QStringLiteral(" / "), 0, 0);
+    const QString uf = texto.section(QStringLiteral(" / "), 1).section(QStringLiteral(" - "), 0, 0);
+    cidades.push_back({texto, codigo, {nome, nome + ' ' + uf, codigo}});
+  }
+  cidade_->Enche(cidades, false);
   logic_.FormShow();
   CarregaControles();
   // What the boxes show as loaded is the starting point, not a change.
@@ -311,8 +312,7 @@ void TfrmCadEmp::reject() {
 
 void TfrmCadEmp::CarregaControles() {
   for (auto& [coluna, e] : campos_) e->setText(QString::fromStdString(logic_.Campo(coluna)));
-  cidade_->setCurrentIndex(cidade_->findData(QString::fromStdString(logic_.Campo("CODIGO_MUNICIPIO"))));
-  if (cidade_->currentIndex() < 0) cidade_->setEditText(QString());
+  cidade_->Mostra(QString::fromStdString(logic_.Campo("CODIGO_MUNICIPIO")));
   const int tipo = std::atoi(logic_.Campo("TIPO_EMP").c_str());
   if (tipos_.count(tipo)) tipos_[tipo]->setChecked(true);
   CarregaParametros();
@@ -375,6 +375,11 @@ void TfrmCadEmp::Foca(data::TCampoEmp campo) {
 }
 
 void TfrmCadEmp::actNextExecute() {
+  // A city typed and not yet left (F6) is taken first, or stays marked in its box.
+  if (!cidade_->Toma()) {
+    cidade_->setFocus();
+    return;
+  }
   GuardaParametros();
   const data::TCampoEmp falta = logic_.Avancar();
   AtualizaBotoes();
@@ -432,13 +437,8 @@ bool TfrmCadEmp::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-      if (o == cidade_) {
-        const int i = cidade_->findText(cidade_->currentText());
-        if (i >= 0) {
-          cidade_->setCurrentIndex(i);
-          logic_.SetCampo("CODIGO_MUNICIPIO", cidade_->itemData(i).toString().toStdString());
-        }
-      }
+      // The city is taken as the caret leaves it, or refused in place.
+      if (o == cidade_ && !cidade_->Toma()) return true;
       focusNextChild();
       return true;
     }

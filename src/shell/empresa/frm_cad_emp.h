@@ -18,6 +18,10 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 
+namespace platform::ui {
+class TComboLista;
+}
+
 namespace app {
 
 class TfrmCadEmp : public QDialog {
@@ -59,7 +63,7 @@ private:
   QStackedWidget* paginas_;
   QPushButton *btnVoltar_, *btnAvancar_, *btnConcluir_;
   std::map<std::string, QLineEdit*> campos_;  // step 1 boxes by column
-  QComboBox* cidade_;
+  platform::ui::TComboLista* cidade_;
   std::map<int, QAbstractButton*> tipos_;
   QLineEdit *edtCertificado_, *edtSenha_, *edtRNTRC_, *edtCIOT_, *edtBasePath_, *edtREG_EST_, *edtTAF_;
   QSpinBox *edtSerieCTe_, *edtNumeroCte_, *edtSerieMDFe_, *edtNumeroMDFe_, *edtSerieCTeOS_, *edtNumeroCTeOS_;

@@ -27,10 +27,12 @@
 #include "dfe/ssl/facade.h"
 #include "platform/certstore/certstore.h"
 #include "platform/db/secrets.h"
+#include "platform/ui/lista.h"
 #include "shell/dialogos/ask_inform.h"
 #include "shell/empresa/frm_cad_emp.h"
 #include "shell/empresa/frm_sel_certificado.h"
 #include "support/pki/pki.h"
+#include "support/teclado.h"
 
 namespace {
 
@@ -687,3 +689,41 @@ TEST_F(CadEmp, StoredCertificatePasswordInEachForm) {
 }
 
 }  // namespace
+
+// The city is typed whole: its name in any case and with or without accents,
+// with its state, or its IBGE code, left by Enter, Tab or F6 ("Avançar") at
+// once; a name that names none is kept, marked in its box, and the page
+// stays there with nothing stored.
+TEST_F(CadEmp, TheCityIsTakenAsTyped) {
+  using test_support::Saida;
+  struct Caso {
+    QString texto;
+    Saida saida;  // Salvar: F6 with the caret still in the box
+    const char* codigo;
+  } casos[] = {
+      {"rio de janeiro", Saida::Enter, "3304557"},
+      {"São Paulo SP", Saida::Tab, "3550308"},
+      {"3304557", Saida::Salvar, "3304557"},
+      {"Campinaz", Saida::Tab, ""},
+      {"Campinaz", Saida::Salvar, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    TfrmCadEmp janela(*dm_, ai_, 0, 2);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    auto* cidade = Filho<platform::ui::TComboLista>(janela, "edtCODIGO_MUNICIPIO");
+    ASSERT_NE(cidade, nullptr);
+    test_support::DigitaNaLista(cidade, c.texto, c.saida, nullptr);
+    if (c.saida == Saida::Salvar) QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(janela.Logic().Campo("CODIGO_MUNICIPIO"), c.codigo);
+    if (!*c.codigo) {
+      EXPECT_EQ(cidade->currentText(), c.texto);
+      EXPECT_EQ(cidade->Aviso(), platform::ui::MsgListaSemItem("Cidade", c.texto));
+      EXPECT_EQ(Titulo(janela), "Passo 1/3 - Dados Da Empresa");
+      if (c.saida == Saida::Salvar) {
+        EXPECT_EQ(QApplication::focusWidget(), cidade);
+      }
+    }
+  }
+}

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QCompleter>
 #include <QAbstractItemView>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -32,6 +31,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/digitacao.h"
 #include "platform/ui/ligacoes.h"
+#include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
 #include "registry/fiscal/cad_cfop.h"
 #include "registry/frm_consulta.h"
@@ -267,17 +267,6 @@ public:
   }
 };
 
-// A combo whose list is read again each time it drops down.
-class TComboLista : public QComboBox {
-public:
-  using QComboBox::QComboBox;
-  std::function<void()> AntesDeDescer;
-  void showPopup() override {
-    if (AntesDeDescer) AntesDeDescer();
-    QComboBox::showPopup();
-  }
-};
-
 // "Doc. Anteriores": the rows of one page plus an empty one at the end where
 // the next document is typed.
 class TModeloAnteriores : public platform::db::TDataSetGridModel {
@@ -442,7 +431,7 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
   grupo(dadosCte, "Dados CT-e");
   CampoTexto("COD", "Código")->setReadOnly(true);
   CampoLista("FORMA_PAG", "Forma Pagamento", {{"0 - Pago", "0"}, {"1 - A Pagar", "1"}, {"2 - Outros", "2"}});
-  ListaCodigo("CFOP", "CFOP", l.QCFOP(), "COD_CFO", true, [this] { ConsultaCFOP(); });
+  ListaCodigo("CFOP", "CFOP", l.QCFOP(), "COD_CFO", {{"COD_CFO"}, {"NOME_CFO"}}, true, [this] { ConsultaCFOP(); });
   CampoTexto("SERIE", "Série")->setReadOnly(true);
   CampoTexto("NUMERO", "Número")->setReadOnly(true);
   CampoTexto("DH_EMI", "Data Emissão")->setReadOnly(true);
@@ -453,8 +442,9 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
               {"3 - Redespacho Intermediário", "3"}, {"4 - Serviço Vinculado a Multimodal", "4"}});
   auto* modelo = CampoLista("MODELO", "Modelo", {{"Rodoviário", "0"}, {"Aquaviário", "1"}});
   connect(modelo, &QComboBox::activated, this, [this](int) { Atualiza(); });
-  ListaCodigo("INI_IBGE", "Local de Início do Transporte", l.QMunicipios(), "CODIGO_MUNICIPIO", false, {});
-  ListaCodigo("FIM_IBGE", "Local de Término do Transporte", l.QMunicipios(), "CODIGO_MUNICIPIO", false, {});
+  const TNomes municipio{{"DESCRICAO"}, {"DESCRICAO", "UF"}, {"CODIGO_MUNICIPIO"}};
+  ListaCodigo("INI_IBGE", "Local de Início do Transporte", l.QMunicipios(), "CODIGO_MUNICIPIO", municipio, false, {});
+  ListaCodigo("FIM_IBGE", "Local de Término do Transporte", l.QMunicipios(), "CODIGO_MUNICIPIO", municipio, false, {});
   CampoTexto("CHAVE_REF", "CT-e Referênciado", 44, {}, true);
   CampoData("CHAVE_REF_DH", "Data Emissão CTE Referênciado");
   CampoTexto("NFE_ANULACAO", "Chave da NFe de anulação", 44, {}, true);
@@ -914,73 +904,41 @@ void TfrmEmissao::ComportamentoNota(QDialog& d) {
 }
 
 QComboBox* TfrmEmissao::ListaCodigo(const std::string& campo, const QString& caption, TDataSet& lista,
-                                    const std::string& chave, bool releDescendo, std::function<void()> f2) {
-  auto* c = new TComboLista(this);
+                                    const std::string& chave, const TNomes& nomes, bool releDescendo,
+                                    std::function<void()> f2) {
+  auto* c = new platform::ui::TComboLista(this);
   c->setObjectName(Q("cb" + campo));
-  c->setEditable(true);
-  c->setInsertPolicy(QComboBox::NoInsert);
   c->setMaxVisibleItems(20);
   // Long names must not widen the page: the list shows them whole.
   c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   c->setMinimumContentsLength(40);
   c->view()->setMinimumWidth(500);
-  // Typed text finds any part of the shown text: a name or a code.
-  c->completer()->setFilterMode(Qt::MatchContains);
-  c->completer()->setCompletionMode(QCompleter::PopupCompletion);
   Linha(caption, c);
-  auto carregando = std::make_shared<bool>(false);
-  auto enche = [c, &lista, chave, carregando] {
-    *carregando = true;
-    const QVariant atual = c->currentData();
-    c->clear();
-    c->addItem(QString(), QVariant());
-    if (lista.Active())
-      for (int i = 0; i < lista.RecordCount(); ++i)
-        c->addItem(Q(lista.ValueAt(i, lista.FieldIndex("DESC_MOST")).AsString()),
-                   lista.ValueAt(i, lista.FieldIndex(chave)).AsInteger());
-    c->setCurrentIndex(std::max(0, c->findData(atual)));
-    *carregando = false;
-  };
+  auto enche = [c, &lista, chave, nomes] { c->Enche(platform::ui::ItensDe(lista, "DESC_MOST", chave, nomes), true); };
   enche();
   if (releDescendo)
-    c->AntesDeDescer = [this, &lista, enche] {
+    c->AntesDeDescer = [&lista, enche] {
       lista.Close();
       lista.Open();
       lista.FetchAll();
       enche();
     };
-  connect(c, &QComboBox::currentIndexChanged, this, [this, c, campo, carregando](int i) {
-    if (*carregando || !Editando() || i < 0) return;
-    logica_->CodigoEscolhido(campo, c->itemData(i).toInt());
-  });
-  // Text that names no entry goes back to the row's own value.
-  connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, c, carregando] {
-    if (*carregando) return;
-    const int i = c->findText(c->currentText(), Qt::MatchFixedString);
-    if (i >= 0 && i != c->currentIndex()) c->setCurrentIndex(i);
-    else if (i < 0) Atualiza();
-  });
   if (f2) {
     c->setToolTip("F2: consulta");
     auto* atalho = new QShortcut(QKeySequence(Qt::Key_F2), c);
     atalho->setContext(Qt::WidgetWithChildrenShortcut);
     connect(atalho, &QShortcut::activated, this, f2);
   }
-  Ligacoes().Controle(
-      c, campo,
-      [this, c, campo, carregando] {
-        *carregando = true;
-        auto& q = logica_->QCTe();
-        const auto v = q.Active() ? q.FieldByName(campo) : platform::db::TValue();
-        c->setCurrentIndex(v.IsNull() ? 0 : std::max(0, c->findData(v.AsInteger())));
-        *carregando = false;
-      },
-      // A name typed whole but not yet left is the choice.
-      [this, c]() -> std::optional<QString> {
-        const int i = c->findText(c->currentText(), Qt::MatchFixedString);
-        if (Editando() && i >= 0 && i != c->currentIndex()) c->setCurrentIndex(i);
-        return std::nullopt;
-      });
+  platform::ui::TCampo f;
+  f.nome = campo;
+  f.le = [this, campo] {
+    auto& q = logica_->QCTe();
+    const auto v = q.Active() ? q.FieldByName(campo) : platform::db::TValue();
+    return v.IsNull() ? QVariant() : QVariant(v.AsInteger());
+  };
+  f.grava = [this, campo](const QVariant& v) { logica_->CodigoEscolhido(campo, v.toInt()); };
+  f.gravavel = [this] { return Editando(); };
+  Ligacoes().Lista(c, f);
   return c;
 }
 

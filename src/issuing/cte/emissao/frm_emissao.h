@@ -68,8 +68,10 @@ private:
   void ConsultaRota();
   void ConsultaVeiculo();
   void ConsultaMotorista();
+  // The columns that name an entry besides its shown text (see platform::ui::ItensDe).
+  using TNomes = std::vector<std::vector<std::string>>;
   QComboBox* ListaCodigo(const std::string& campo, const QString& caption, platform::db::TDataSet& lista,
-                         const std::string& chave, bool releDescendo, std::function<void()> f2);
+                         const std::string& chave, const TNomes& nomes, bool releDescendo, std::function<void()> f2);
   QLineEdit* CampoNumero(const std::string& campo, const QString& caption, bool somenteLeitura = false);
   void LigaNumero(platform::ui::TEditNumero* e, const std::string& campo, bool somenteLeitura);
   static platform::ui::TFormatoNumero FormatoValor(const std::string& campo);

@@ -6,7 +6,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -27,6 +26,7 @@
 #include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/ligacoes.h"
+#include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
 #include "platform/util/text.h"
 #include "registry/frm_consulta.h"
@@ -61,17 +61,6 @@ protected:
 
 private:
   const TfrmCTeOS& f_;
-};
-
-// A combo whose list is read again each time it drops down.
-class TComboLista : public QComboBox {
-public:
-  using QComboBox::QComboBox;
-  std::function<void()> AntesDeDescer;
-  void showPopup() override {
-    if (AntesDeDescer) AntesDeDescer();
-    QComboBox::showPopup();
-  }
 };
 
 }  // namespace
@@ -200,13 +189,14 @@ TfrmCTeOS::TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
 
   grupo(dados, "Prestação");
   auto& listas = l.Listas();
-  ListaCodigo("MUN_INI", "Município Início", listas.QMunicipios(), "CODIGO_MUNICIPIO", "DESC_MOST", false);
-  ListaCodigo("MUN_FIM", "Município Fim", listas.QMunicipios(), "CODIGO_MUNICIPIO", "DESC_MOST", false);
-  ListaCodigo("VEICULO", "Veículo", listas.QVeiculos(), "COD", "PLACA", true);
+  const TNomes municipio{{"DESCRICAO"}, {"DESCRICAO", "UF"}, {"CODIGO_MUNICIPIO"}};
+  ListaCodigo("MUN_INI", "Município Início", listas.QMunicipios(), "CODIGO_MUNICIPIO", "DESC_MOST", municipio, false);
+  ListaCodigo("MUN_FIM", "Município Fim", listas.QMunicipios(), "CODIGO_MUNICIPIO", "DESC_MOST", municipio, false);
+  ListaCodigo("VEICULO", "Veículo", listas.QVeiculos(), "COD", "PLACA", {}, true);
   Tomador();
   CampoNumero("QUANT_CARGA", "Quantidade");
   CampoNumero("VALOR_PREST", "Valor");
-  ListaCodigo("CFOP", "CFOP", listas.QCFOP(), "COD_CFO", "DESC_MOST", false);
+  ListaCodigo("CFOP", "CFOP", listas.QCFOP(), "COD_CFO", "DESC_MOST", {{"COD_CFO"}, {"NOME_CFO"}}, false);
   CampoTexto("RODOOS_TAF", "TAF", 100);
   CampoTexto("RODOOS_REG", "Registro", 100);
   descricao_ = new QComboBox(this);
@@ -327,30 +317,14 @@ TfrmCTeOS::TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
 TfrmCTeOS::~TfrmCTeOS() { logica_->FocoValor = nullptr; }
 
 QComboBox* TfrmCTeOS::ListaCodigo(const std::string& campo, const QString& caption, TDataSet& lista,
-                                  const std::string& chave, const std::string& texto, bool releDescendo) {
-  auto* c = new TComboLista(this);
+                                  const std::string& chave, const std::string& texto, const TNomes& nomes,
+                                  bool releDescendo) {
+  auto* c = new platform::ui::TComboLista(this);
   c->setObjectName(Q("cb" + campo));
-  c->setEditable(true);
-  c->setInsertPolicy(QComboBox::NoInsert);
   c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   c->setMinimumContentsLength(40);
-  // Typed text finds any part of the shown text: a name, a plate or a code.
-  c->completer()->setFilterMode(Qt::MatchContains);
-  c->completer()->setCompletionMode(QCompleter::PopupCompletion);
   Linha(caption, c);
-  auto carregando = std::make_shared<bool>(false);
-  auto enche = [c, &lista, chave, texto, carregando] {
-    *carregando = true;
-    c->clear();
-    c->addItem(QString(), 0);
-    if (lista.Active()) {
-      lista.FetchAll();
-      const int ic = lista.FieldIndex(chave), it = lista.FieldIndex(texto);
-      for (int i = 0; i < lista.RecordCount(); ++i)
-        c->addItem(Q(lista.ValueAt(i, it).AsString()), lista.ValueAt(i, ic).AsInteger());
-    }
-    *carregando = false;
-  };
+  auto enche = [c, &lista, chave, texto, nomes] { c->Enche(platform::ui::ItensDe(lista, texto, chave, nomes), true); };
   enche();
   if (releDescendo)
     c->AntesDeDescer = [this, &lista, enche] {
@@ -358,34 +332,21 @@ QComboBox* TfrmCTeOS::ListaCodigo(const std::string& campo, const QString& capti
       enche();
       Atualiza();
     };
-  connect(c, &QComboBox::activated, this, [this, c, campo, carregando](int i) {
-    if (*carregando || !Editando() || i < 0) return;
-    logica_->CodigoEscolhido(campo, c->itemData(i).toInt());
-  });
-  // Text that names no entry goes back to the row's own value.
-  connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, c, campo, carregando] {
-    if (*carregando || !Editando()) return;
-    const int i = c->findText(c->currentText(), Qt::MatchFixedString);
-    if (i >= 0) logica_->CodigoEscolhido(campo, c->itemData(i).toInt());
-    Atualiza();
-  });
-  Ligacoes().Controle(
-      c, campo,
-      [this, c, campo, carregando] {
-        auto& q = logica_->QCTEOS();
-        const int v = q.Active() ? q.FieldByName(campo).AsInteger(0) : 0;
-        *carregando = true;
-        c->setCurrentIndex(std::max(0, c->findData(v)));
-        *carregando = false;
-      },
-      // A name typed whole but not yet left is the choice.
-      [this, c, campo]() -> std::optional<QString> {
-        const int i = c->findText(c->currentText(), Qt::MatchFixedString);
-        if (Editando() && i >= 0 && c->itemData(i).toInt() != logica_->QCTEOS().FieldByName(campo).AsInteger(0))
-          logica_->CodigoEscolhido(campo, c->itemData(i).toInt());
-        return std::nullopt;
-      });
+  Ligacoes().Lista(c, CampoCodigo(campo));
   return c;
+}
+
+platform::ui::TCampo TfrmCTeOS::CampoCodigo(const std::string& campo) {
+  platform::ui::TCampo f;
+  f.nome = campo;
+  f.le = [this, campo] {
+    auto& q = logica_->QCTEOS();
+    const int v = q.Active() ? q.FieldByName(campo).AsInteger(0) : 0;
+    return v ? QVariant(v) : QVariant();
+  };
+  f.grava = [this, campo](const QVariant& v) { logica_->CodigoEscolhido(campo, v.toInt()); };
+  f.gravavel = [this] { return Editando(); };
+  return f;
 }
 
 QLineEdit* TfrmCTeOS::CampoNumero(const std::string& campo, const QString& caption) {
@@ -445,30 +406,24 @@ void TfrmCTeOS::Tomador() {
   h->addWidget(b);
   // The taker by name, from the customers read again as the list drops down.
   auto& clientes = logica_->Listas().QClientes();
-  auto* nomes = new TComboLista(w);
+  auto* nomes = new platform::ui::TComboLista(w);
   nomes->setObjectName("cbTOMADOR");
-  nomes->setEditable(true);
-  nomes->setInsertPolicy(QComboBox::NoInsert);
+  nomes->setProperty("dunel.campo", "Tomador");
   nomes->setMinimumContentsLength(30);
   nomes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  nomes->completer()->setFilterMode(Qt::MatchContains);
-  nomes->completer()->setCompletionMode(QCompleter::PopupCompletion);
   h->addWidget(nomes, 1);
   Linha("Tomador", w);
-  auto carregando = std::make_shared<bool>(false);
-  auto enche = [nomes, &clientes, carregando] {
-    *carregando = true;
-    nomes->clear();
-    nomes->addItem(QString(), 0);
+  auto enche = [nomes, &clientes] {
+    std::vector<platform::ui::TItemLista> ativos;
     if (clientes.Active()) {
       clientes.FetchAll();
       const int ic = clientes.FieldIndex("COD_CLI"), in = clientes.FieldIndex("NOME_CLI"),
                 ia = clientes.FieldIndex("ATIVO_CLI");
       for (int i = 0; i < clientes.RecordCount(); ++i)
         if (platform::util::Trim(clientes.ValueAt(i, ia).AsString()) == "S")
-          nomes->addItem(Q(clientes.ValueAt(i, in).AsString()), clientes.ValueAt(i, ic).AsInteger());
+          ativos.push_back({Q(clientes.ValueAt(i, in).AsString()), clientes.ValueAt(i, ic).AsInteger(), {}});
     }
-    *carregando = false;
+    nomes->Enche(ativos, true);
   };
   enche();
   nomes->AntesDeDescer = [this, &clientes, enche] {
@@ -476,21 +431,18 @@ void TfrmCTeOS::Tomador() {
     enche();
     Atualiza();
   };
-  connect(nomes, &QComboBox::activated, this, [this, nomes, carregando](int i) {
-    if (*carregando || !Editando() || i < 0) return;
-    logica_->CodigoEscolhido("TOMADOR", nomes->itemData(i).toInt());
-    Atualiza();
-  });
+  auto f = CampoCodigo("TOMADOR");
+  f.grava = [this, grava = f.grava](const QVariant& v) {
+    grava(v);
+    Atualiza();  // the code box beside it
+  };
+  // A taker no longer active is not offered, but is shown by its name.
+  Ligacoes().Lista(nomes, f, [this] { return Q(logica_->NomeTomador()); });
   connect(b, &QPushButton::clicked, this, [this] { ConsultaTomador(); });
-  carrega_.push_back([this, e, b, nomes, carregando] {
+  carrega_.push_back([this, e, b, nomes] {
     auto& q = logica_->QCTEOS();
     const auto v = q.Active() ? q.FieldByName("TOMADOR") : platform::db::TValue();
     if (!e->hasFocus() || !Editando()) e->setText(v.IsNull() ? QString() : Q(v.AsString()));
-    *carregando = true;
-    const int i = nomes->findData(v.IsNull() ? 0 : v.AsInteger());
-    if (i >= 0) nomes->setCurrentIndex(i);
-    else nomes->setEditText(Q(logica_->NomeTomador()));
-    *carregando = false;
     e->setEnabled(Editando());
     nomes->setEnabled(Editando());
     b->setEnabled(q.Active() && !q.IsEmpty());

@@ -43,8 +43,12 @@ protected:
   void showEvent(QShowEvent* e) override;
 
 private:
+  // The columns that name an entry besides its shown text (see platform::ui::ItensDe).
+  using TNomes = std::vector<std::vector<std::string>>;
   QComboBox* ListaCodigo(const std::string& campo, const QString& caption, platform::db::TDataSet& lista,
-                         const std::string& chave, const std::string& texto, bool releDescendo);
+                         const std::string& chave, const std::string& texto, const TNomes& nomes, bool releDescendo);
+  // A code column of the row, written through the logic's choice of a code.
+  platform::ui::TCampo CampoCodigo(const std::string& campo);
   QLineEdit* CampoNumero(const std::string& campo, const QString& caption);
   void Tomador();
   void ConsultaTomador();
