@@ -19,6 +19,7 @@
 #include "issuing/cteos/tela/frm_cteos.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/numeros.h"
+#include "platform/ui/recusa.h"
 
 namespace {
 
@@ -198,8 +199,8 @@ TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
 }
 
 // The value boxes typed as a clerk types them: Brazilian numbers reach the
-// row; letters or more digits than the document takes are refused with a
-// message naming the box, and nothing of them reaches the row.
+// row; letters or more digits than the document takes are refused in the
+// box, marked with why, the focus going on; nothing of them reaches the row.
 TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
   app::TfrmCTeOS f(*dm, ai);
   Mostra(f);
@@ -240,8 +241,9 @@ TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
       EXPECT_TRUE(ai.registros.empty()) << Ultima();
     } else {
       EXPECT_EQ(e->text(), c.texto);  // kept in its box, never written as empty
-      EXPECT_EQ(QString::fromStdString(Ultima()), platform::ui::MsgNumeroInvalido(c.recusa, c.texto));
-      EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
+      EXPECT_TRUE(ai.registros.empty()) << Ultima();
+      EXPECT_EQ(platform::ui::MotivoRecusa(e), platform::ui::MsgNumeroInvalido(c.recusa, c.texto));
+      EXPECT_NE(QApplication::focusWidget(), e);  // where Tab put it
     }
   }
   q.Cancel();
@@ -330,6 +332,53 @@ TEST_F(CTeOSForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
     }
     ASSERT_EQ(q.State(), TDataSetState::dsBrowse);
   }
+}
+
+// "Valor" left by a click with what is no number: nothing opens, the box
+// keeps its text and is marked, and the date and observation typed next go
+// into their own boxes. "Salvar" then refuses naming "Valor" and puts the
+// caret there; mended, all three are stored.
+TEST_F(CTeOSForm, AValueLeftUnreadableIsMarkedAndTheNextBoxesKeepTheirText) {
+  app::TfrmCTeOS f(*dm, ai);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  auto& q = f.CTeOS().QCTEOS();
+  ASSERT_TRUE(q.Locate("COD", 1));
+  QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+  auto* valor = f.findChild<QLineEdit*>("edtVALOR_PREST");
+  auto* data = f.findChild<QLineEdit*>("edtFRETAMENTO_DH");
+  auto* obs = f.findChild<QPlainTextEdit*>("edtOBS");
+  ASSERT_TRUE(valor && data && obs);
+  ASSERT_TRUE(valor->isVisible() && data->isVisible() && obs->isVisible());
+  ai.registros.clear();
+  Clica(valor);
+  QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(valor, "12abc");
+  Clica(data);
+  QTest::keyClicks(data, "01/04/2026 08:30");
+  QTest::mouseClick(obs->viewport(), Qt::LeftButton, {}, obs->viewport()->rect().center());
+  QTest::keyClick(obs, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(obs, " CARGA FRAGIL");
+  EXPECT_TRUE(ai.registros.empty()) << Ultima();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(valor->text(), "12abc");
+  EXPECT_EQ(platform::ui::MotivoRecusa(valor), platform::ui::MsgNumeroInvalido("Valor", "12abc"));
+  EXPECT_EQ(data->text(), "01/04/2026 08:30");
+  EXPECT_TRUE(obs->toPlainText().endsWith(" CARGA FRAGIL")) << obs->toPlainText().toStdString();
+  EXPECT_EQ(QApplication::focusWidget(), obs);
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  EXPECT_EQ(QString::fromStdString(Ultima()), platform::ui::MsgNumeroInvalido("Valor", "12abc"));
+  EXPECT_EQ(QApplication::focusWidget(), valor);
+  EXPECT_EQ(q.State(), TDataSetState::dsEdit);
+  QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(valor, "2.500,75");
+  EXPECT_EQ(platform::ui::MotivoRecusa(valor), "");
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_EQ(Os("CAST(CAST(VALOR_PREST AS NUMERIC(15, 2)) AS VARCHAR(20)) || '|' || CAST(FRETAMENTO_DH AS VARCHAR(24))", 1),
+            "2500.75|2026-04-01 08:30:00.0000");
+  EXPECT_TRUE(QString::fromStdString(Os("OBS", 1)).endsWith(" CARGA FRAGIL")) << Os("OBS", 1);
 }
 
 // A municipality's name typed whole into its list and "Salvar" clicked at

@@ -22,6 +22,7 @@
 #include "issuing_fixture.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/numeros.h"
+#include "platform/ui/recusa.h"
 #include "shell/dialogos/ask_inform.h"
 
 namespace {
@@ -344,7 +345,8 @@ void Mostra(app::TfrmEmissao& f) {
 }  // namespace
 
 // The value boxes typed as a clerk types them: "8.500" is eight thousand
-// five hundred; letters are refused with a message naming the box.
+// five hundred; letters are refused in the box, marked with why, and Tab
+// goes on to the next box.
 TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   app::TfrmEmissao f(*dm, ai);
@@ -379,9 +381,9 @@ TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
     } else {
       // Kept in its box, never written as empty, and no save while it is there.
       EXPECT_EQ(carga->text(), c.texto);
-      ASSERT_FALSE(ai.registros.empty());
-      EXPECT_EQ(QString::fromStdString(ai.registros.back().texto),
-                platform::ui::MsgNumeroInvalido("Valor da Carga", "8500abc"));
+      EXPECT_TRUE(ai.registros.empty()) << ai.registros.back().texto;
+      EXPECT_EQ(platform::ui::MotivoRecusa(carga), platform::ui::MsgNumeroInvalido("Valor da Carga", "8500abc"));
+      EXPECT_NE(QApplication::focusWidget(), carga);
     }
   }
   q.Cancel();

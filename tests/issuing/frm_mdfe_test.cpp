@@ -21,6 +21,7 @@
 
 #include "platform/ui/data_grid.h"
 #include "platform/ui/numeros.h"
+#include "platform/ui/recusa.h"
 #include <QLineEdit>
 
 #include "issuing/mdfe/frm_cad_mdfe.h"
@@ -265,8 +266,8 @@ TEST_F(MDFeForm, AssistenteLeQuantidadeEValorDigitados) {
 
 // The load's CEPs clicked into at their right and middle, typed, and the
 // manifest saved by a click on "Concluir": what was typed is stored; a CEP
-// typed with its hyphen does not fit its eight places and is refused with
-// the field's name, not cut.
+// typed with its hyphen does not fit its eight places and is refused in the
+// box with the field's name, not cut, and nothing opens.
 TEST_F(MDFeForm, AssistenteCepsClicadosEDigitados) {
   app::TLigaAvisos avisos(ai);
   app::TfrmNovoMDFe f(*dm);
@@ -276,8 +277,9 @@ TEST_F(MDFeForm, AssistenteCepsClicadosEDigitados) {
   auto* descarga = f.findChild<QLineEdit*>("edtCepDescarga");
   QTest::mouseClick(carga, Qt::LeftButton, {}, QPoint(carga->width() - 4, carga->height() / 2));
   QTest::keyClicks(carga, "13010-000");
-  ASSERT_FALSE(ai.registros.empty());
-  EXPECT_EQ(ai.registros.back().texto, "O campo Cep Carga aceita no máximo 8 caracteres.");
+  EXPECT_TRUE(ai.registros.empty()) << ai.registros.back().texto;
+  EXPECT_EQ(platform::ui::MotivoRecusa(carga), "O campo Cep Carga aceita no máximo 8 caracteres.");
+  EXPECT_EQ(carga->text(), "13010-00");
   QTest::keyClick(carga, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(carga, "13010000");
   QTest::mouseClick(descarga, Qt::LeftButton, {}, descarga->rect().center());

@@ -12,11 +12,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "platform/ui/aplicacao.h"
+#include "platform/ui/recusa.h"
 
 namespace platform::ui {
 
@@ -100,10 +100,12 @@ bool NaoCabe(const QLineEdit* e, const QString& entra) {
   return fica + entra.size() > e->maxLength();
 }
 
-void Recusa(const QLineEdit* e) {
+// Refused in place: a message box here would take the clerk's next keys.
+void Recusa(QLineEdit* e) {
   const QString campo = NomeDoCampo(e);
-  if (Avisos().textoLongo) Avisos().textoLongo(campo.toStdString(), e->maxLength());
-  else std::fprintf(stderr, "%s: no máximo %d caracteres\n", qPrintable(campo), e->maxLength());
+  RecusaNaCaixa(e, Avisos().textoLongo
+                       ? QString::fromStdString(Avisos().textoLongo(campo.toStdString(), e->maxLength()))
+                       : QStringLiteral("%1: no máximo %2 caracteres").arg(campo).arg(e->maxLength()));
 }
 
 void ColaConferindo(QLineEdit* e, QClipboard::Mode modo) {

@@ -8,7 +8,8 @@
 // - a box holding a remembered or default value (ValorPadrao) is chosen whole
 //   when entered, so typing replaces the value instead of adding to it;
 // - a box with a length never cuts what is typed or pasted into it: a text
-//   that does not fit is refused with the field's name (Avisos().textoLongo).
+//   that does not fit is refused in place (recusa.h) with the field's name
+//   (Avisos().textoLongo).
 class QApplication;
 class QLineEdit;
 class QString;

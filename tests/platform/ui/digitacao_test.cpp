@@ -22,6 +22,7 @@
 
 #include "platform/ui/aplicacao.h"
 #include "platform/ui/digitacao.h"
+#include "platform/ui/recusa.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ protected:
     a.erro = [this](const std::string& e) { erros.push_back(e); };
     a.textoLongo = [this](const std::string& campo, int maximo) {
       longos.push_back(campo + "|" + std::to_string(maximo));
+      return campo + " aceita " + std::to_string(maximo);
     };
     platform::ui::DefineAvisos(std::move(a));
   }
@@ -166,12 +168,20 @@ TEST_F(Avisos, ATextLongerThanItsBoxIsRefusedWithTheFieldsNameNeverCut) {
   EXPECT_EQ(j.caixa->text(), "(19) 99999-8888");
   ASSERT_EQ(longos.size(), 1u);
   EXPECT_EQ(longos[0], "Telefone|15");
+  // Refused in place: the box is marked with why, nothing opens, the caret stays.
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "Telefone aceita 15");
+  EXPECT_EQ(j.caixa->toolTip(), "Telefone aceita 15");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(j.caixa->hasFocus());
   // A paste that does not fit is refused whole; one that fits is taken.
   j.caixa->clear();
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "");  // a change of its text takes the mark off
+  EXPECT_EQ(j.caixa->toolTip(), "");
   QGuiApplication::clipboard()->setText("(19) 3333-4444 ramal 12");
   QTest::keyClick(j.caixa, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(j.caixa->text(), "");
   ASSERT_EQ(longos.size(), 2u);
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "Telefone aceita 15");
   QGuiApplication::clipboard()->setText("(19) 3333-4444");
   QTest::keyClick(j.caixa, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(j.caixa->text(), "(19) 3333-4444");
