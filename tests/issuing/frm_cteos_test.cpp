@@ -20,6 +20,8 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/numeros.h"
 #include "platform/ui/recusa.h"
+#include "registry/busca_colada.h"
+#include "shell/dialogos/frm_dialog.h"
 
 namespace {
 
@@ -379,6 +381,20 @@ TEST_F(CTeOSForm, AValueLeftUnreadableIsMarkedAndTheNextBoxesKeepTheirText) {
   EXPECT_EQ(Os("CAST(CAST(VALOR_PREST AS NUMERIC(15, 2)) AS VARCHAR(20)) || '|' || CAST(FRETAMENTO_DH AS VARCHAR(24))", 1),
             "2500.75|2026-04-01 08:30:00.0000");
   EXPECT_TRUE(QString::fromStdString(Os("OBS", 1)).endsWith(" CARGA FRAGIL")) << Os("OBS", 1);
+}
+
+// A page pasted into the CT-e OS list's filter and search, on the code
+// first shown, the taker's name and the plate: refused in each box, and the
+// list and its toolbar stay as they were, with no database error.
+TEST_F(CTeOSForm, APagePastedIntoTheListsFilterAndSearchLeavesItUsable) {
+  app::TLigaAvisos avisos(ai);
+  for (auto [coluna, limite] : {std::pair{-1, 20}, std::pair{5, 60}, std::pair{8, 7}}) {
+    SCOPED_TRACE(coluna);
+    app::TfrmCTeOS f(*dm, ai);
+    Mostra(f);
+    ASSERT_FALSE(HasFatalFailure());
+    registry_test::ColaPaginaNaBusca(f, coluna, limite, ai);
+  }
 }
 
 // A municipality's name typed whole into its list and "Salvar" clicked at

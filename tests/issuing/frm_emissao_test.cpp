@@ -23,6 +23,8 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/numeros.h"
 #include "platform/ui/recusa.h"
+#include "registry/busca_colada.h"
+#include "shell/dialogos/frm_dialog.h"
 #include "shell/dialogos/ask_inform.h"
 
 namespace {
@@ -387,6 +389,20 @@ TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
     }
   }
   q.Cancel();
+}
+
+// A page pasted into the CT-e list's filter and search, on the status
+// column first shown, the code and the taker's name: refused in each box,
+// and the list and its toolbar stay as they were, with no database error.
+TEST_F(EmissaoForm, APagePastedIntoTheListsFilterAndSearchLeavesItUsable) {
+  app::TLigaAvisos avisos(ai);
+  for (auto [coluna, limite] : {std::pair{-1, 8189}, std::pair{1, 20}, std::pair{7, 60}}) {
+    SCOPED_TRACE(coluna);
+    app::TfrmEmissao f(*dm, ai);
+    Mostra(f);
+    ASSERT_FALSE(HasFatalFailure());
+    registry_test::ColaPaginaNaBusca(f, coluna, limite, ai);
+  }
 }
 
 // After "Salvar" the list shows the row as stored, its parties' names and

@@ -22,6 +22,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/numeros.h"
 #include "platform/ui/recusa.h"
+#include "registry/busca_colada.h"
 #include <QLineEdit>
 
 #include "issuing/mdfe/frm_cad_mdfe.h"
@@ -262,6 +263,23 @@ TEST_F(MDFeForm, AssistenteLeQuantidadeEValorDigitados) {
   ASSERT_EQ(f.Logica().Pagina(), 2);
   EXPECT_DOUBLE_EQ(f.Logica().Entrada().CARGA_QUANT, 1500.5);
   EXPECT_DOUBLE_EQ(f.Logica().Entrada().CARGA_VALOR, 8500.0);
+}
+
+// A page pasted into the MDF-e list's filter and search, on the code first
+// shown, the plate and the driver's name: refused in each box, and the list
+// and its toolbar stay as they were, with no database error.
+TEST_F(MDFeForm, APagePastedIntoTheListsFilterAndSearchLeavesItUsable) {
+  app::TLigaAvisos avisos(ai);
+  for (auto [coluna, limite] : {std::pair{-1, 20}, std::pair{7, 7}, std::pair{8, 60}}) {
+    SCOPED_TRACE(coluna);
+    app::TfrmCadMDFe f(*dm, ai);
+    f.CadMDFe().SetAcesso([](std::string_view, std::string_view) { return true; });
+    f.resize(1200, 720);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+    registry_test::ColaPaginaNaBusca(f, coluna, limite, ai);
+  }
 }
 
 // The load's CEPs clicked into at their right and middle, typed, and the

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "registry/pessoas/frm_cad_funcionario.h"
 #include "registry/viagens/frm_cad_viagem.h"
+#include "busca_colada.h"
 #include "registry_fixture.h"
 #include "shell/dialogos/frm_dialog.h"
 
@@ -247,45 +247,19 @@ TEST_F(Teclado, APagePastedIntoTheFilterAndTheSearchLeavesTheListUsable) {
   Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) VALUES (1, 'J', 'CLIENTE FILTRADO')");
   Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
   Exec("INSERT INTO FUNCIONARIO (COD_FUN, NOME_FUN, DATA_ADM_FUN) VALUES (1, 'MOTORISTA UM', '2020-01-02')");
-  const QString pagina(9000, QLatin1Char('A'));
   struct Linha {
     Tela tela;
     int coluna;  // the title clicked first; -1 none
-    const char* limite;
+    int limite;
   };
   const Linha linhas[] = {
-      {Tela::Cliente, -1, "20"}, {Tela::Cliente, 1, "60"}, {Tela::Veiculo, 2, "7"}, {Tela::Funcionario, 1, "60"},
+      {Tela::Cliente, -1, 20}, {Tela::Cliente, 1, 60}, {Tela::Veiculo, 2, 7}, {Tela::Funcionario, 1, 60},
   };
   for (const auto& l : linhas) {
     SCOPED_TRACE(std::to_string(static_cast<int>(l.tela)) + " column " + std::to_string(l.coluna));
     ai_.registros.clear();
     auto janela = Abre(l.tela);
-    auto* grade = janela->findChild<platform::ui::DataGrid*>("VisualizaConsulta");
-    ASSERT_NE(grade, nullptr);
-    if (l.coluna >= 0) {
-      QHeaderView* titulos = grade->horizontalHeader();
-      QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
-                        QPoint(titulos->sectionViewportPosition(l.coluna) + 4, titulos->height() / 2));
-    }
-    const int linhasAntes = grade->model()->rowCount();
-    ASSERT_GT(linhasAntes, 0);
-    for (const char* nome : {"edtFiltro", "Localizar"}) {
-      SCOPED_TRACE(nome);
-      auto* caixa = janela->findChild<QLineEdit*>(nome);
-      ASSERT_NE(caixa, nullptr);
-      QGuiApplication::clipboard()->setText(pagina);
-      QTest::mouseClick(caixa, Qt::LeftButton, {}, caixa->rect().center());
-      QTest::keyClick(caixa, Qt::Key_V, Qt::ControlModifier);
-      EXPECT_EQ(caixa->text(), "");
-      EXPECT_TRUE(platform::ui::MotivoRecusa(caixa).contains(QString(" aceita no máximo ") + l.limite + " caracteres."))
-          << platform::ui::MotivoRecusa(caixa).toStdString();
-      if (std::string_view(nome) == "edtFiltro")
-        QTest::mouseClick(janela->findChild<QPushButton*>("btnFiltro"), Qt::LeftButton);
-      EXPECT_TRUE(ai_.registros.empty()) << Ultima();
-      EXPECT_EQ(grade->model()->rowCount(), linhasAntes);
-      EXPECT_TRUE(janela->findChild<QToolButton*>("novo")->isEnabled());
-      EXPECT_TRUE(janela->findChild<QToolButton*>("alterar")->isEnabled());
-    }
+    registry_test::ColaPaginaNaBusca(*janela, l.coluna, l.limite, ai_);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 
 #include "shell/banco_teste.h"
+#include "platform/ui/recusa.h"
 #include "platform/ui/tile_panel.h"
 #include "platform/util/ini.h"
 #include "shell/banco_shell.h"
@@ -190,6 +192,35 @@ TEST_F(Telas, CompanySelectionSearchesAndEnters) {
   EXPECT_EQ(janela.Escolhida()->codigo, 3);
   EXPECT_EQ(platform::util::TMemIniFile((programa_ / kArquivoUpdate).string()).ReadString("Update", "CNPJEmp"),
             "33000167000101");
+}
+
+// A page pasted into the search: refused in the box, which takes what a
+// company's name holds, and the list stays whole and usable.
+TEST_F(Telas, CompanySelectionSearchTakesAPastedPageInPlace) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181");
+  Empresa(2, "BETA LOGÍSTICA", "45997418000153");
+  for (int e : {1, 2}) Vincula(2, e);
+  TLigaAvisos avisos(ai_);
+  SelecaoEmpresaLogic logic(*banco_, ai_, programa_, 0, 2, nullptr);
+  TFrmSelEmp janela(logic);
+  janela.show();
+  janela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
+  auto* grade = janela.findChild<QTableView*>("cxEmpresas");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grade->model()->rowCount() == 2; }, 60000));
+  auto* busca = janela.findChild<QLineEdit*>("cxLocaliza");
+  QApplication::clipboard()->setText(QString(9000, QLatin1Char('A')));
+  QTest::mouseClick(busca, Qt::LeftButton, {}, busca->rect().center());
+  QTest::keyClick(busca, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(busca->text(), "");
+  EXPECT_EQ(platform::ui::MotivoRecusa(busca), "O campo Localizar aceita no máximo 50 caracteres.");
+  EXPECT_TRUE(ai_.registros.empty()) << ai_.registros.back().texto;
+  EXPECT_EQ(grade->model()->rowCount(), 2);
+  QTest::keyClicks(busca, "beta");
+  ASSERT_EQ(grade->model()->rowCount(), 1);
+  QTest::mouseClick(janela.findChild<QPushButton*>("btnEntrar"), Qt::LeftButton);
+  ASSERT_TRUE(janela.Escolhida());
+  EXPECT_EQ(janela.Escolhida()->codigo, 2);
 }
 
 TEST_F(Telas, CompanySelectionWithoutCompaniesOnlyLeaves) {
