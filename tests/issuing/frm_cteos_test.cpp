@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
-#include <QToolTip>
 
 #include "cliques.h"
 #include "cteos_tela_fixture.h"
@@ -51,6 +50,7 @@ protected:
 };
 
 TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
+  app::TLigaAvisos avisos(ai);
   app::TfrmCTeOS f(*dm, ai);
   Liga(f);
   f.resize(1280, 760);
@@ -139,14 +139,14 @@ TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
   ASSERT_NE(obs, nullptr);
   obs->setFocus();
   QTest::keyClicks(obs, "IDA E VOLTA ");
-  QToolTip::hideText();
   // The company's own observation goes after it at the first save.
   const int daEmpresa = QString::fromStdString(
       Valor("select coalesce(OBSERVACAO, '') from PARAMETROS_CTE where COD_EMP = 1").AsString()).size();
   QApplication::clipboard()->setText(QString(2400, 'X'));
   QTest::keyClick(obs, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(obs->toPlainText().size(), 2000 - daEmpresa);
-  EXPECT_EQ(QToolTip::text(), QString("Limite de %1 caracteres").arg(2000 - daEmpresa));
+  EXPECT_EQ(platform::ui::MotivoRecusa(obs),
+            QString("O campo Observação aceita no máximo %1 caracteres.").arg(2000 - daEmpresa));
   QTest::keyClick(obs, Qt::Key_Y);
   EXPECT_EQ(obs->toPlainText().size(), 2000 - daEmpresa);
   f.findChild<QToolButton*>("gravar")->click();

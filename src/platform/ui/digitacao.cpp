@@ -93,20 +93,12 @@ QString RotuloNoLayout(QLayout* lay, QWidget* w) {
 // What the box would hold with `entra` typed or pasted over its selection.
 bool NaoCabe(const QLineEdit* e, const QString& entra) {
   if (entra.isEmpty() || e->isReadOnly() || !e->inputMask().isEmpty() || e->maxLength() >= kSemLimite) return false;
-  // A box that tells its own limit ("dunel.limiteProprio") is left to it.
-  if (e->property("dunel.limiteProprio").toBool()) return false;
   // A date box typed over ("dunel.digitaPorCima") drops all it held.
   const int fica = e->property("dunel.digitaPorCima").toBool() ? 0 : e->text().size() - e->selectedText().size();
   return fica + entra.size() > e->maxLength();
 }
 
-// Refused in place: a message box here would take the clerk's next keys.
-void Recusa(QLineEdit* e) {
-  const QString campo = NomeDoCampo(e);
-  RecusaNaCaixa(e, Avisos().textoLongo
-                       ? QString::fromStdString(Avisos().textoLongo(campo.toStdString(), e->maxLength()))
-                       : QStringLiteral("%1: no máximo %2 caracteres").arg(campo).arg(e->maxLength()));
-}
+void Recusa(QLineEdit* e) { RecusaTextoLongo(e, e->maxLength()); }
 
 void ColaConferindo(QLineEdit* e, QClipboard::Mode modo) {
   if (NaoCabe(e, QGuiApplication::clipboard()->text(modo))) Recusa(e);
@@ -205,7 +197,7 @@ private:
 
   static bool Menu(QLineEdit* e, QContextMenuEvent* c) {
     if (e->contextMenuPolicy() != Qt::DefaultContextMenu || e->isReadOnly() || !e->inputMask().isEmpty() ||
-        e->maxLength() >= kSemLimite || e->property("dunel.limiteProprio").toBool())
+        e->maxLength() >= kSemLimite)
       return false;
     // The box's own menu, with its "Colar" checked like the keys' paste.
     std::unique_ptr<QMenu> menu(e->createStandardContextMenu());
@@ -231,6 +223,14 @@ void InstalaDigitacao(QApplication& app) {
 void ValorPadrao(QLineEdit* caixa, const QString& texto) {
   caixa->setText(texto);
   caixa->setProperty(kPadrao, texto);
+}
+
+void RecusaTextoLongo(QWidget* caixa, int maximo) {
+  // In place: a message box here would take the clerk's next keys.
+  const QString campo = NomeDoCampo(caixa);
+  RecusaNaCaixa(caixa, Avisos().textoLongo
+                           ? QString::fromStdString(Avisos().textoLongo(campo.toStdString(), maximo))
+                           : QStringLiteral("%1: no máximo %2 caracteres").arg(campo).arg(maximo));
 }
 
 QString NomeDoCampo(const QWidget* caixa) {

@@ -23,6 +23,10 @@ void InstalaDigitacao(QApplication& app);
 // entering the box chooses it whole.
 void ValorPadrao(QLineEdit* caixa, const QString& texto);
 
+// Refuses in place (recusa.h) a text longer than `maximo`, naming the box's
+// field (Avisos().textoLongo): for a box that keeps its length itself.
+void RecusaTextoLongo(QWidget* caixa, int maximo);
+
 // The caption of the label that names a box ("Telefone"): the box's
 // "dunel.campo" property, its accessible name, the label whose buddy it is,
 // or the label beside it in its layout; empty when none is found.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QString>
 
@@ -35,10 +36,15 @@ void Desmarca(QWidget* caixa) {
   if (QStatusBar* b = BarraDe(caixa); b && b->currentMessage() == motivo) b->clearMessage();
 }
 
-QLineEdit* TextoDe(QWidget* caixa) {
-  if (auto* e = qobject_cast<QLineEdit*>(caixa)) return e;
-  if (auto* s = qobject_cast<QAbstractSpinBox*>(caixa)) return s->findChild<QLineEdit*>();
-  return nullptr;
+// The box's next change of text takes the mark off.
+void DesmarcaAoMudar(QWidget* caixa) {
+  if (caixa->property("dunel.desmarcaLigado").toBool()) return;
+  caixa->setProperty("dunel.desmarcaLigado", true);
+  auto desmarca = [caixa] { Desmarca(caixa); };
+  if (auto* m = qobject_cast<QPlainTextEdit*>(caixa)) QObject::connect(m, &QPlainTextEdit::textChanged, caixa, desmarca);
+  else if (auto* s = qobject_cast<QAbstractSpinBox*>(caixa); s && s->findChild<QLineEdit*>())
+    QObject::connect(s->findChild<QLineEdit*>(), &QLineEdit::textChanged, caixa, desmarca);
+  else if (auto* e = qobject_cast<QLineEdit*>(caixa)) QObject::connect(e, &QLineEdit::textChanged, caixa, desmarca);
 }
 
 }  // namespace
@@ -52,10 +58,7 @@ void RecusaNaCaixa(QWidget* caixa, const QString& motivo) {
     caixa->setProperty(kMotivo, motivo);
     caixa->setProperty(kMarcada, true);
     caixa->setStyleSheet(caixa->styleSheet() + kMarca);
-    if (QLineEdit* e = TextoDe(caixa); e && !caixa->property("dunel.desmarcaLigado").toBool()) {
-      caixa->setProperty("dunel.desmarcaLigado", true);
-      QObject::connect(e, &QLineEdit::textChanged, caixa, [caixa] { Desmarca(caixa); });
-    }
+    DesmarcaAoMudar(caixa);
   } else {
     caixa->setProperty(kMotivo, motivo);
   }
