@@ -24,6 +24,7 @@
 #include "platform/db/grid_model.h"
 #include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/digitacao.h"
 #include "platform/ui/ligacoes.h"
 #include "platform/ui/recusa.h"
 #include "platform/util/text.h"
@@ -194,11 +195,9 @@ void TfrmCadNovo::showEvent(QShowEvent* e) {
 }
 
 void TfrmCadNovo::LimitaBusca() {
-  // What the search column holds, so that the box refuses the rest in place;
-  // a text typed for another column stays whole, never cut.
+  // What the search column holds, so that the box refuses the rest in place.
   const int l = logic_.LarguraBusca();
-  for (QLineEdit* e : {filtro_, localizar_})
-    e->setMaxLength(l > 0 ? std::max<int>(l, static_cast<int>(e->text().size())) : 32767);
+  for (QLineEdit* e : {filtro_, localizar_}) platform::ui::LimitaCaixa(e, l);
 }
 
 void TfrmCadNovo::Fecha() {

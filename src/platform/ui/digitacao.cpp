@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -223,6 +224,10 @@ void InstalaDigitacao(QApplication& app) {
 void ValorPadrao(QLineEdit* caixa, const QString& texto) {
   caixa->setText(texto);
   caixa->setProperty(kPadrao, texto);
+}
+
+void LimitaCaixa(QLineEdit* caixa, int maximo) {
+  caixa->setMaxLength(maximo > 0 ? std::max(maximo, static_cast<int>(caixa->text().size())) : kSemLimite);
 }
 
 void RecusaTextoLongo(QWidget* caixa, int maximo) {

@@ -23,6 +23,10 @@ void InstalaDigitacao(QApplication& app);
 // entering the box chooses it whole.
 void ValorPadrao(QLineEdit* caixa, const QString& texto);
 
+// The most a box takes from now on (0: no limit); a longer text it already
+// holds (typed for another column of a filter) stays whole, never cut.
+void LimitaCaixa(QLineEdit* caixa, int maximo);
+
 // Refuses in place (recusa.h) a text longer than `maximo`, naming the box's
 // field (Avisos().textoLongo): for a box that keeps its length itself.
 void RecusaTextoLongo(QWidget* caixa, int maximo);

@@ -46,12 +46,8 @@ TfrmConsRota::TfrmConsRota(TConsRotaLogic& l, data::TDM& dm, QWidget* parent) : 
     filtro_->setText(Q(l_.edtFiltro));
     Lista();
   });
-  // The box takes what the search column holds; a text typed for another
-  // column stays whole.
-  auto limita = [this] {
-    const int l = l_.LarguraFiltro();
-    filtro_->setMaxLength(l > 0 ? std::max(l, static_cast<int>(filtro_->text().size())) : 32767);
-  };
+  // The box takes what the search column holds.
+  auto limita = [this] { platform::ui::LimitaCaixa(filtro_, l_.LarguraFiltro()); };
   connect(grade_->header(), &QHeaderView::sectionClicked, this, [this, limita](int c) {
     l_.VisualizaConsultaTitleClick(c);
     limita();
