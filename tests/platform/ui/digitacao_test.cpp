@@ -170,12 +170,17 @@ TEST_F(Avisos, ATextLongerThanItsBoxIsRefusedWithTheFieldsNameNeverCut) {
   EXPECT_EQ(longos[0], "Telefone|15");
   // Refused in place: the box is marked with why, nothing opens, the caret stays.
   EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "Telefone aceita 15");
+  // Its frame, painted in the mark's red.
+  const QColor moldura = j.caixa->grab().toImage().pixelColor(1, j.caixa->height() / 2);
+  EXPECT_GT(moldura.red(), 150) << moldura.name().toStdString();
+  EXPECT_LT(moldura.green(), 100) << moldura.name().toStdString();
   EXPECT_EQ(j.caixa->toolTip(), "Telefone aceita 15");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(j.caixa->hasFocus());
   // A paste that does not fit is refused whole; one that fits is taken.
   j.caixa->clear();
   EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "");  // a change of its text takes the mark off
+  EXPECT_NE(j.caixa->grab().toImage().pixelColor(1, j.caixa->height() / 2), moldura);
   EXPECT_EQ(j.caixa->toolTip(), "");
   QGuiApplication::clipboard()->setText("(19) 3333-4444 ramal 12");
   QTest::keyClick(j.caixa, Qt::Key_V, Qt::ControlModifier);
