@@ -404,6 +404,7 @@ TEST_F(CartaForm, TextoAlemDoValorSemJanelaEOCliqueSeguinteNoSeuLugar) {
     EXPECT_EQ(valor->text().size(), c.guardado);
     EXPECT_FALSE(platform::ui::MotivoRecusa(valor).isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), valor);
+    EXPECT_EQ(Valor("select count(*) from CTE_CCE").AsInteger(), 0);  // still being typed
     Clica(f.findChild<QPushButton*>("btnGravar"));
     vigia.stop();
     EXPECT_EQ(janelasAbertas, 0);

@@ -184,13 +184,13 @@ TEST_F(Teclado, PastTheEndThenAClickIntoTheNextBoxAndItsText) {
     Tela tela;
     const char* caixa;
     QString texto;
-    const char* marca;  // what the box says of it
+    QString marca;  // what the box says of it
     const char* proxima;
     QString textoProxima;
     const char* mostrado;  // what the next box then shows
     const char* consulta;
     const char* esperado;
-    QString recusa = {};  // the refusal of "Salvar"
+    bool recusada = false;  // "Salvar" refuses with the same words
   };
   const Linha linhas[] = {
       {"customer: Razão Social, then the CPF", Tela::Cliente, "edtRAZAO", "CLIENTE VELOZ " + QString(56, 'X'),
@@ -203,9 +203,9 @@ TEST_F(Teclado, PastTheEndThenAClickIntoTheNextBoxAndItsText) {
       {"vehicle: the plate, then the tare", Tela::Veiculo, "edtPLACA", "ABC1D2345", "O campo Placa aceita no máximo 7 caracteres.",
        "edtTARA_KG", "8.500", "8.500", "SELECT PLACA || '|' || CAST(TARA_KG AS NUMERIC(15, 2)) FROM VEICULOS",
        "ABC1D23|8500.00"},
-      {"vehicle: letters in the tare, then the capacity", Tela::Veiculo, "edtTARA_KG", "8500abc", nullptr,
-       "edtCAPACIDADE_KG", "25.000", "25.000", "SELECT COUNT(*) FROM VEICULOS", "0",
-       platform::ui::MsgNumeroInvalido("Tara em KG", "8500abc")},
+      {"vehicle: letters in the tare, then the capacity", Tela::Veiculo, "edtTARA_KG", "8500abc",
+       platform::ui::MsgNumeroInvalido("Tara em KG", "8500abc"), "edtCAPACIDADE_KG", "25.000", "25.000",
+       "SELECT COUNT(*) FROM VEICULOS", "0", true},
   };
   for (const auto& l : linhas) {
     SCOPED_TRACE(l.nome);
@@ -224,14 +224,13 @@ TEST_F(Teclado, PastTheEndThenAClickIntoTheNextBoxAndItsText) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), proxima);
     EXPECT_EQ(proxima->text(), l.mostrado);
-    EXPECT_EQ(platform::ui::MotivoRecusa(e),
-              l.marca ? QString::fromUtf8(l.marca) : platform::ui::MsgNumeroInvalido("Tara em KG", l.texto));
+    EXPECT_EQ(platform::ui::MotivoRecusa(e), l.marca);
     QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
     EXPECT_EQ(Valor(l.consulta), l.esperado) << Ultima();
-    if (l.recusa.isEmpty()) {
+    if (!l.recusada) {
       EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsBrowse) << Ultima();
     } else {
-      EXPECT_EQ(Ultima(), "INFO|Murvalta|" + l.recusa.toStdString());
+      EXPECT_EQ(Ultima(), "INFO|Murvalta|" + l.marca.toStdString());
       EXPECT_EQ(QApplication::focusWidget(), e);
       janela->Logic().cancelarClick();
     }
