@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFormLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -343,6 +345,37 @@ TEST_F(Menu, SecondClickBringsTheOpenScreenForward) {
   // A tile reaches the same one.
   QTest::mouseClick(menu_->Atalhos()->Tiles()->Tile("dxTileControl1Item1"), Qt::LeftButton);
   EXPECT_EQ(Abertas(), 2);
+}
+
+// A box of a screen in the main window, typed past its end: the refusal is
+// in the box and on the window's status line, no window opens, and the
+// status panels come back once the box is mended.
+TEST_F(Menu, ARefusedKeyIsToldOnTheStatusLine) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 1, 1);
+  Monta(1);
+  TLigaAvisos avisos(ai_);
+  QTest::mouseClick(menu_->Botao(EntradaMenu::Clientes), Qt::LeftButton);
+  QWidget* tela = menu_->Area()->activeSubWindow()->widget();
+  auto* f = new QFormLayout(tela);
+  auto* razao = new QLineEdit(tela);
+  razao->setMaxLength(10);
+  auto* fantasia = new QLineEdit(tela);
+  f->addRow("Razão Social", razao);
+  f->addRow("Fantasia", fantasia);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get(), 60000));
+  QTest::mouseClick(razao, Qt::LeftButton, {}, razao->rect().center());
+  QTest::keyClicks(razao, "TRANSPORTES ALFA");
+  QTest::mouseClick(fantasia, Qt::LeftButton, {}, fantasia->rect().center());
+  QTest::keyClicks(fantasia, "ALFA");
+  const QString dito = "O campo Razão Social aceita no máximo 10 caracteres.";
+  EXPECT_EQ(menu_->statusBar()->currentMessage(), dito);
+  EXPECT_EQ(platform::ui::MotivoRecusa(razao), dito);
+  EXPECT_TRUE(ai_.registros.empty()) << ai_.registros.back().texto;
+  EXPECT_EQ(razao->text(), "TRANSPORTE");
+  EXPECT_EQ(fantasia->text(), "ALFA");
+  QTest::mouseClick(razao, Qt::LeftButton, {}, razao->rect().center());
+  QTest::keyClick(razao, Qt::Key_Backspace);
+  EXPECT_EQ(menu_->statusBar()->currentMessage(), "");
 }
 
 TEST_F(Menu, ChangeOfCompany) {

@@ -166,6 +166,13 @@ TEST(Campos, DateBoxTakesEightDigits) {
   outro->setFocus();
   EXPECT_EQ(d->text(), "19/12/2026");
   EXPECT_EQ(d->Valor(), QDate(2026, 12, 19));
+  // No such day: kept and marked in place, the focus where the clerk put it.
+  d->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(d, "31022026");
+  outro->setFocus();
+  EXPECT_EQ(d->text(), "31022026");
+  EXPECT_EQ(MotivoRecusa(d), MsgDataInvalida("Data Retorno", "31022026"));
+  EXPECT_TRUE(outro->hasFocus());
 }
 
 // A date box takes the whole date typed over it: after Tab, after a click
