@@ -9,7 +9,9 @@
 //   when entered, so typing replaces the value instead of adding to it;
 // - a box with a length never cuts what is typed or pasted into it: a text
 //   that does not fit is refused in place (recusa.h) with the field's name
-//   (Avisos().textoLongo).
+//   (Avisos().textoLongo);
+// - a key or paste a box's validator does not take (a letter in a box of
+//   digits) is refused in place, naming the field.
 class QApplication;
 class QLineEdit;
 class QString;

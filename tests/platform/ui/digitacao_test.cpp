@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -213,6 +214,31 @@ TEST_F(Avisos, ATextLongerThanItsBoxIsRefusedWithTheFieldsNameNeverCut) {
   QTest::keyClicks(j.caixa, "1");
   EXPECT_EQ(j.caixa->text(), "1");
   EXPECT_EQ(longos.size(), 3u);
+}
+
+// A box of digits: a letter typed or a text pasted that its rule does not
+// take is refused in place, naming the field; the digits around it go on.
+TEST_F(Avisos, AKeyItsValidatorRefusesIsRefusedInPlace) {
+  Janela j("Código");
+  j.caixa->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), j.caixa));
+  QTest::mouseClick(j.caixa, Qt::LeftButton, {}, j.caixa->rect().center());
+  QTest::keyClicks(j.caixa, "12a3");
+  EXPECT_EQ(j.caixa->text(), "123");
+  // Marked at the letter; the digit after it changed the text, so the mark went.
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "");
+  QTest::keyClicks(j.caixa, "x");
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "O campo Código não aceita \"x\".");
+  QGuiApplication::clipboard()->setText("45b");
+  QTest::keyClick(j.caixa, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(j.caixa->text(), "123");
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "O campo Código não aceita o texto colado.");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(j.caixa->hasFocus());
+  QGuiApplication::clipboard()->setText("45");
+  QTest::keyClick(j.caixa, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(j.caixa->text(), "12345");
+  EXPECT_TRUE(erros.empty());
+  EXPECT_TRUE(longos.empty());
 }
 
 TEST_F(Avisos, WhatAHandlerThrowsIsToldAndTheWindowGoesOn) {
