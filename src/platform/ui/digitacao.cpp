@@ -130,9 +130,9 @@ bool Recusou(QLineEdit* e, const QString& entra) {
     return true;
   }
   if (!NaoAceita(e, entra)) return false;
-  const QString campo = NomeDoCampo(e);
-  RecusaNaCaixa(e, entra.size() == 1 ? QStringLiteral("O campo %1 não aceita \"%2\".").arg(campo, entra)
-                                     : QStringLiteral("O campo %1 não aceita o texto colado.").arg(campo));
+  const QString campo = NomeDoCampo(e), quem = campo.isEmpty() ? "O campo" : "O campo " + campo;
+  RecusaNaCaixa(e, entra.size() == 1 ? QStringLiteral("%1 não aceita \"%2\".").arg(quem, entra)
+                                     : QStringLiteral("%1 não aceita o texto colado.").arg(quem));
   return true;
 }
 
