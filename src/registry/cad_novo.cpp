@@ -60,16 +60,19 @@ void TCadNovoLogic::Mudou() {
   for (auto& f : aoMudar_) f();
 }
 
-TInfoCampo TCadNovoLogic::InfoCampo(const std::string& campo) {
-  if (!infoLida_ && !ds_.UpdateTable().empty()) {
-    infoLida_ = true;
+TInfoCampo TCadNovoLogic::InfoCampo(const std::string& tabela, const std::string& campo) {
+  if (tabela.empty()) return {};
+  auto lida = std::find_if(infoCampos_.begin(), infoCampos_.end(),
+                           [&](const auto& t) { return platform::util::SameText(t.first, tabela); });
+  if (lida == infoCampos_.end()) {
+    lida = infoCampos_.insert(infoCampos_.end(), {tabela, {}});
     try {
       platform::db::TQuery q(
           ds_.Transaction(),
           "SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME, F.RDB$FIELD_TYPE AS TIPO, F.RDB$CHARACTER_LENGTH AS TAMANHO, "
           "F.RDB$FIELD_SCALE AS ESCALA FROM RDB$RELATION_FIELDS RF "
           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = :TABELA");
-      q.ParamByName("TABELA") = platform::util::UpperCase(ds_.UpdateTable());
+      q.ParamByName("TABELA") = platform::util::UpperCase(tabela);
       q.Open();
       for (; !q.Eof(); q.Next()) {
         TInfoCampo i;
@@ -89,15 +92,33 @@ TInfoCampo TCadNovoLogic::InfoCampo(const std::string& campo) {
           case 35: i.tipo = TTipoCampo::DataHora; break;
           default: break;
         }
-        infoCampos_.emplace_back(q.FieldByName("NOME").AsString(), i);
+        lida->second.emplace_back(q.FieldByName("NOME").AsString(), i);
       }
     } catch (const std::exception&) {
       // Without the declaration the boxes keep the limits the screen gives.
     }
   }
-  for (const auto& [nome, i] : infoCampos_)
+  for (const auto& [nome, i] : lida->second)
     if (platform::util::SameText(nome, campo)) return i;
   return {};
+}
+
+int TCadNovoLogic::LarguraBusca() {
+  if (Busca_campo.empty()) return 0;
+  const TOrigem o = OrigemColuna(Busca_campo);
+  const TInfoCampo i = InfoCampo(o.tabela, o.coluna);
+  switch (i.tipo) {
+    case TTipoCampo::Texto: if (i.tamanho > 0) return i.tamanho; break;
+    case TTipoCampo::Inteiro: return 20;          // a BIGINT with its sign
+    case TTipoCampo::Decimal: return 24;          // a double's digits, point and exponent
+    case TTipoCampo::Data: return 10;             // 2026-12-18
+    case TTipoCampo::Hora: return 13;             // 07:33:04.0000
+    case TTipoCampo::DataHora: return 24;         // both, a blank between
+    case TTipoCampo::Outro: break;
+  }
+  // Not declared where it is looked for: the most the database takes as a
+  // text parameter, with the pattern's two "%".
+  return 8189;
 }
 
 void TCadNovoLogic::MostraPagina(int p) {
@@ -314,6 +335,13 @@ std::string TCadNovoLogic::StringSearch(const std::string& filtro) {
   return filtro.empty() ? std::string("%") : "%" + filtro + "%";
 }
 
+std::string TCadNovoLogic::FiltroLongo(const std::string& filtro) {
+  const int largura = LarguraBusca();
+  if (largura <= 0 || QString::fromStdString(filtro).size() <= largura) return {};
+  return app::Formata(app::Catalogo(Mensagem::TextoLongo).texto,
+                      {"O filtro de " + platform::util::Trim(Descricao_campo_Busca), std::to_string(largura)});
+}
+
 void TCadNovoLogic::btnFiltroClick(const std::string& filtro) {
   // Only a column of the list's own may be named; the text is a parameter.
   bool conhecida = false;
@@ -322,9 +350,8 @@ void TCadNovoLogic::btnFiltroClick(const std::string& filtro) {
   try {
     // A text longer than its column can match nothing: said plainly instead
     // of the database's truncation error.
-    const int largura = ds_.TextLength(Busca_campo);
-    if (largura > 0 && QString::fromStdString(filtro).size() > largura) {
-      app::Mostra(ai_, Mensagem::TextoLongo, {"O filtro de " + platform::util::Trim(Descricao_campo_Busca), std::to_string(largura)});
+    if (const std::string m = FiltroLongo(filtro); !m.empty()) {
+      ai_.Inform(m, std::string(app::Catalogo(Mensagem::TextoLongo).titulo), data::TDialogKind::Info);
       return;
     }
     const std::string padrao = StringSearch(filtro);

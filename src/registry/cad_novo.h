@@ -104,7 +104,12 @@ public:
   bool Permite(std::string_view tipo);
 
   // The column as the database declares it in the screen's table (read once).
-  TInfoCampo InfoCampo(const std::string& campo);
+  TInfoCampo InfoCampo(const std::string& campo) { return InfoCampo(ds_.UpdateTable(), campo); }
+  // The most the filter and the search of the search column can hold: what
+  // the column holds as text (its characters, a number's or a date's digits).
+  int LarguraBusca();
+  // Why a filter is longer than the search column holds; empty when it fits.
+  std::string FiltroLongo(const std::string& filtro);
 
   // The form follows these (several listeners each). A change of one column
   // of the row being edited goes to AoMudarCampo when anyone listens there,
@@ -132,6 +137,12 @@ protected:
   virtual void RegistroMudou(const std::exception& e) { Falha(e); }
   // The expression a list column is filtered by (a column of a joined table).
   virtual std::string ExpressaoFiltro(const std::string& campo) const { return campo; }
+  // The table and column a list column is read from, for its width.
+  struct TOrigem {
+    std::string tabela, coluna;
+  };
+  virtual TOrigem OrigemColuna(const std::string& campo) const { return {ds_.UpdateTable(), campo}; }
+  TInfoCampo InfoCampo(const std::string& tabela, const std::string& campo);
   // Reads the next code; a failed read shows its own error and gives 0.
   int ProximoCodigo(const std::string& tabela, const std::string& campo, const std::string& filtro = {},
                     const std::string& valor = {}, const std::string& detalhes = {});
@@ -158,8 +169,8 @@ private:
   std::vector<std::function<void()>> aoMudar_;
   std::vector<std::function<void(int)>> aoPagina_;
   std::vector<std::function<void(const std::string&)>> aoCampo_;
-  std::vector<std::pair<std::string, TInfoCampo>> infoCampos_;
-  bool infoLida_ = false;
+  // Per table read: its columns as declared.
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, TInfoCampo>>>> infoCampos_;
 };
 
 }  // namespace registry

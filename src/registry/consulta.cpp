@@ -25,18 +25,6 @@ void Encerra(platform::db::TTransaction& tr) {
   if (tr.InTransaction()) tr.Commit();
 }
 
-// The width in characters of a text column; 0 when it is none or unknown.
-int LarguraColuna(platform::db::TTransaction& tr, const std::string& tabela, const std::string& campo) {
-  if (tabela.empty() || campo.empty()) return 0;
-  try {
-    TDataSet meta(tr);
-    meta.SetUpdateTable(tabela, {});
-    return meta.TextLength(campo);
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
 // The longest text Firebird takes as a UTF8 parameter.
 constexpr int kMaiorTexto = 8191;
 
@@ -62,6 +50,17 @@ void Informa(data::TDM& dm, app::Mensagem m, const std::vector<std::string>& arg
   dm.UI().Inform(app::Formata(t.texto, args), std::string(t.titulo), tipo, detalhes);
 }
 }  // namespace
+
+int LarguraColuna(platform::db::TTransaction& tr, const std::string& tabela, const std::string& campo) {
+  if (tabela.empty() || campo.empty()) return 0;
+  try {
+    TDataSet meta(tr);
+    meta.SetUpdateTable(tabela, {});
+    return meta.TextLength(campo);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
 
 int LeModo(data::TDM& dm, const std::string& nomeJanela, int modos) {
   if (nomeJanela.empty()) return 0;

@@ -19,6 +19,9 @@ class TDM;
 
 namespace registry {
 
+// The width in characters of a text column; 0 when it is none or unknown.
+int LarguraColuna(platform::db::TTransaction& tr, const std::string& tabela, const std::string& campo);
+
 // A small lookup: every row on show, those whose filter column contains the
 // typed text on Enter.
 struct TConfigConsNovos {

@@ -24,8 +24,10 @@
 #include "platform/db/grid_model.h"
 #include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/digitacao.h"
 #include "platform/ui/ligacoes.h"
 #include "platform/ui/lista.h"
+#include "platform/ui/recusa.h"
 #include "platform/util/text.h"
 #include "shell/dialogos/ask_inform.h"
 
@@ -119,6 +121,7 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
   linha->addWidget(new QLabel("Busca Fina ( Clique no Titulo )  :", consulta));
   localizar_ = new QLineEdit(consulta);
   localizar_->setObjectName("Localizar");
+  localizar_->setProperty("dunel.campo", QStringLiteral("Busca Fina"));
   localizar_->setValidator(new Maiusculas(localizar_));
   linha->addWidget(localizar_, 1);
   cl->addLayout(linha);
@@ -140,7 +143,16 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
   paginas_->addTab(rolagem, "Manutenção");
   raiz->addWidget(paginas_, 1);
 
-  auto filtra = [this] { logic_.btnFiltroClick(filtro_->text().toStdString()); };
+  auto filtra = [this] {
+    // Typed for another column, longer than this one holds: marked in the
+    // box, as a key refused there, and nothing is looked up.
+    const std::string texto = filtro_->text().toStdString();
+    if (const std::string m = logic_.FiltroLongo(texto); !m.empty()) {
+      platform::ui::RecusaNaCaixa(filtro_, Q(m));
+      return;
+    }
+    logic_.btnFiltroClick(texto);
+  };
   connect(btnFiltro, &QPushButton::clicked, this, filtra);
   connect(filtro_, &QLineEdit::returnPressed, this, filtra);
   connect(localizar_, &QLineEdit::textChanged, this,
@@ -148,6 +160,7 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
   connect(grade_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
     if (!logic_.VisualizaConsultaTitleClick(c)) return;
     localizar_->setPlaceholderText(Q(logic_.Descricao_campo_Busca).trimmed());
+    LimitaBusca();
   });
   connect(grade_, &platform::ui::DataGrid::RowChosen, this, [this](int) { logic_.VisualizaConsultaDblClick(); });
   logic_.AoMudar([this] { Recarrega(); });
@@ -177,8 +190,15 @@ void TfrmCadNovo::showEvent(QShowEvent* e) {
   mostrado_ = true;
   logic_.FormShow();
   localizar_->setPlaceholderText(Q(logic_.Descricao_campo_Busca).trimmed());
+  LimitaBusca();
   filtro_->setFocus();
   Recarrega();
+}
+
+void TfrmCadNovo::LimitaBusca() {
+  // What the search column holds, so that the box refuses the rest in place.
+  const int l = logic_.LarguraBusca();
+  for (QLineEdit* e : {filtro_, localizar_}) platform::ui::LimitaCaixa(e, l);
 }
 
 void TfrmCadNovo::Fecha() {

@@ -98,6 +98,8 @@ private:
   void Carrega(const std::string& campo);
   // The row changed: every control shows it.
   void Recarrega();
+  // The filter and search boxes take what the search column holds.
+  void LimitaBusca();
   void Fecha();
 
   TCadNovoLogic& logic_;

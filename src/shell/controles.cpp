@@ -10,25 +10,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTextEdit>
-#include <QToolTip>
+
+#include "platform/ui/digitacao.h"
 
 namespace app {
-
-QString TextoLimite(int maximo) { return QStringLiteral("Limite de %1 caracteres").arg(maximo); }
-
-namespace {
-void MostraLimite(QWidget* w, int maximo) {
-  QToolTip::showText(w->mapToGlobal(QPoint(0, w->height())), TextoLimite(maximo), w);
-}
-}  // namespace
-
-void AvisaLimite(QLineEdit* edit) {
-  // Its word is this tip: the application's refusal of a long text leaves it be.
-  edit->setProperty("dunel.limiteProprio", true);
-  QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
-    if (edit->text().size() >= edit->maxLength()) MostraLimite(edit, edit->maxLength());
-  });
-}
 
 void LimitaTexto(QPlainTextEdit* memo, int maximo) {
   LimitaTexto(memo, [maximo] { return maximo; });
@@ -49,7 +34,7 @@ void LimitaTexto(QPlainTextEdit* memo, std::function<int()> limite) {
       c.removeSelectedText();
       memo->setTextCursor(c);
     }
-    MostraLimite(memo, maximo);
+    platform::ui::RecusaTextoLongo(memo, maximo);
   });
 }
 

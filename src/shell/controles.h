@@ -41,15 +41,12 @@ private:
   bool obrigatorio_ = false;
 };
 
-// A text box refuses what passes its length with a word at the box
-// ("Limite de N caracteres"), never cutting the text silently: an edit keeps
-// its maximum length; a memo keeps its text as it was before the keystroke
-// or paste that went past `maximo`.
-void AvisaLimite(QLineEdit* edit);
+// A memo keeps `maximo` characters: what passes them of a keystroke or
+// paste is refused in place with the field's name (as every edit's length,
+// platform/ui/digitacao.h), never cut without a word.
 void LimitaTexto(QPlainTextEdit* memo, int maximo);
 // The same with a limit read at each change (one that follows the row's state).
 void LimitaTexto(QPlainTextEdit* memo, std::function<int()> maximo);
-QString TextoLimite(int maximo);
 
 // Empties every input of the form: edits and memos emptied, editable combo
 // boxes emptied and the others without selection, check boxes unchecked,

@@ -22,6 +22,7 @@
 #include "issuing_fixture.h"
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/recusa.h"
 #include "shell/dialogos/ask_inform.h"
 #include "shell/dialogos/frm_dialog.h"
 
@@ -286,9 +287,10 @@ TEST_F(CartaForm, NovoESalvarPedemODireitoDeAlterar) {
   EXPECT_EQ(Valor("select count(*) from CTE_CCE").AsInteger(), 1);
 }
 
-// A text longer than its column is refused as it is typed or pasted, with
-// the field's name, on both screens: the box keeps what fits and that is
-// what is stored, never a longer text cut without a word.
+// A text longer than its column is refused in its box as it is typed or
+// pasted, with the field's name, on both screens: nothing opens, the box
+// keeps what fits and that is what is stored, never a longer text cut
+// without a word.
 TEST_F(CartaForm, TextoAlemDaColunaRecusadoComONomeDoCampo) {
   app::TLigaAvisos avisos(ai);
   app::TdmFuncoesCte funcoesCarta(*dm);
@@ -344,8 +346,9 @@ TEST_F(CartaForm, TextoAlemDaColunaRecusadoComONomeDoCampo) {
     } else {
       QTest::keyClicks(e, longo);
     }
-    ASSERT_FALSE(ai.registros.empty());
-    EXPECT_EQ(ai.registros.front().texto, c.mensagem);
+    EXPECT_TRUE(ai.registros.empty()) << ai.registros.front().texto;
+    EXPECT_EQ(platform::ui::MotivoRecusa(e).toStdString(), c.mensagem);
+    EXPECT_EQ(QApplication::focusWidget(), e);
     // Typed: what fits stays; pasted: the paste is refused whole.
     EXPECT_EQ(e->text().size(), c.cola ? 0 : c.limite);
     if (c.cola) QTest::keyClicks(e, "compl");
@@ -358,10 +361,11 @@ TEST_F(CartaForm, TextoAlemDaColunaRecusadoComONomeDoCampo) {
   }
 }
 
-// The same refusal through the program's own message window, which takes the
-// focus from the box while it is read: the new letter is not saved behind
-// it, and "Salvar" then stores what the box kept.
-TEST_F(CartaForm, RecusaNaJanelaDeMensagemNaoGravaACarta) {
+// The same refusal with the program's own message windows bound, as the
+// clerk works: "Valor" typed past its end at full speed, then his click on
+// "Salvar". No window opens while he types, the click lands on "Salvar",
+// and the letter is stored with what the box kept.
+TEST_F(CartaForm, TextoAlemDoValorSemJanelaEOCliqueSeguinteNoSeuLugar) {
   app::TdmFuncoesCte funcoesCarta(*dm);
   struct Caso {
     const char* nome;
@@ -379,22 +383,17 @@ TEST_F(CartaForm, RecusaNaJanelaDeMensagemNaoGravaACarta) {
     ASSERT_NO_FATAL_FAILURE(GrupoECampo(f, "compl", "xObs"));
     auto* valor = f.findChild<QLineEdit*>("edtValor");
     Clica(valor);
-    // Each message is read and answered with its own button, as the clerk does.
-    int mensagens = 0, voltas = 0;
-    bool gravouAtras = false;
-    QTimer responde;
-    QObject::connect(&responde, &QTimer::timeout, [&] {
-      if (++voltas > 20000) responde.stop();
-      auto* d = qobject_cast<app::TfrmDialog*>(QApplication::activeModalWidget());
-      // Answered once it is the window in front, as a clerk reads it there.
-      if (!d || !d->isVisible() || QApplication::activeWindow() != d) return;
-      ++mensagens;
-      if (Valor("select count(*) from CTE_CCE").AsInteger() != 0) gravouAtras = true;
-      for (auto* b : d->findChildren<QPushButton*>())
-        if (b->isVisible() && b->text().remove('&') == "OK") return Clica(b);
-      d->accept();
+    // Any window that opens is counted and closed, so the test goes on.
+    int janelasAbertas = 0, voltas = 0;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      if (++voltas > 20000) vigia.stop();
+      if (QWidget* m = QApplication::activeModalWidget(); m && m != &f && m->isVisible()) {
+        ++janelasAbertas;
+        m->close();
+      }
     });
-    responde.start(5);
+    vigia.start(5);
     if (c.cola) {
       QTest::keyClicks(valor, "AB");
       QApplication::clipboard()->setText(QString(250, 'A'));
@@ -402,14 +401,16 @@ TEST_F(CartaForm, RecusaNaJanelaDeMensagemNaoGravaACarta) {
     } else {
       QTest::keyClicks(valor, QString(250, 'A'));
     }
-    responde.stop();
-    EXPECT_GT(mensagens, 0);
-    EXPECT_FALSE(gravouAtras);
-    EXPECT_EQ(Valor("select count(*) from CTE_CCE").AsInteger(), 0);
-    EXPECT_EQ(f.Logic().QCarta().State(), TDataSetState::dsInsert);
     EXPECT_EQ(valor->text().size(), c.guardado);
+    EXPECT_FALSE(platform::ui::MotivoRecusa(valor).isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), valor);
+    EXPECT_EQ(Valor("select count(*) from CTE_CCE").AsInteger(), 0);  // still being typed
     Clica(f.findChild<QPushButton*>("btnGravar"));
-    EXPECT_EQ(Valor("select char_length(VALOR) from CTE_CCE where COD = 1").AsInteger(), c.guardado);
+    vigia.stop();
+    EXPECT_EQ(janelasAbertas, 0);
+    EXPECT_EQ(f.Logic().QCarta().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Valor("select char_length(VALOR) || '|' || CAMPO from CTE_CCE where COD = 1").AsString(),
+              std::to_string(c.guardado) + "|xObs");
   }
 }
 

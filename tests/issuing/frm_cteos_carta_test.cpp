@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -15,7 +14,9 @@
 #include "issuing/cteos/carta/frm_carta_cteos.h"
 #include "issuing_fixture.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/recusa.h"
 #include "shell/dialogos/ask_inform.h"
+#include "shell/dialogos/frm_dialog.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ protected:
 };
 
 TEST_F(CartaCTeOSForm, BotoesTeclasEEnvioEmSegundoPlano) {
+  app::TLigaAvisos avisos(ai);
   app::TfrmCartaCorrecaoCTEOS f(*dm, ai, [] { return 5; });
   f.show();
   f.activateWindow();
@@ -91,12 +93,11 @@ TEST_F(CartaCTeOSForm, BotoesTeclasEEnvioEmSegundoPlano) {
   EXPECT_EQ(grade->model()->index(0, 1).data().toString().toStdString(), "NAO ENVIADO");
   EXPECT_FALSE(valor->isReadOnly());
 
-  // Past the column's 200 characters the box refuses with a word.
-  QToolTip::hideText();
+  // Past the column's 200 characters the box refuses in place, naming the field.
   valor->setFocus();
   QTest::keyClicks(valor, QString(250 - valor->text().size(), 'B'));
   EXPECT_EQ(valor->text().size(), 200);
-  EXPECT_EQ(QToolTip::text(), "Limite de 200 caracteres");
+  EXPECT_EQ(platform::ui::MotivoRecusa(valor), "O campo Valor aceita no máximo 200 caracteres.");
   QTest::keyClick(valor, Qt::Key_Escape);
   EXPECT_EQ(valor->text().toStdString(), "EMBARQUE NO TERMINAL");
 

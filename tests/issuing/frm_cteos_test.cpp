@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
-#include <QToolTip>
 
 #include "cliques.h"
 #include "cteos_tela_fixture.h"
@@ -23,6 +22,9 @@
 #include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
 #include "support/teclado.h"
+#include "platform/ui/recusa.h"
+#include "registry/busca_colada.h"
+#include "shell/dialogos/frm_dialog.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ protected:
 };
 
 TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
+  app::TLigaAvisos avisos(ai);
   app::TfrmCTeOS f(*dm, ai);
   Liga(f);
   f.resize(1280, 760);
@@ -154,14 +157,14 @@ TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
   ASSERT_NE(obs, nullptr);
   obs->setFocus();
   QTest::keyClicks(obs, "IDA E VOLTA ");
-  QToolTip::hideText();
   // The company's own observation goes after it at the first save.
   const int daEmpresa = QString::fromStdString(
       Valor("select coalesce(OBSERVACAO, '') from PARAMETROS_CTE where COD_EMP = 1").AsString()).size();
   QApplication::clipboard()->setText(QString(2400, 'X'));
   QTest::keyClick(obs, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(obs->toPlainText().size(), 2000 - daEmpresa);
-  EXPECT_EQ(QToolTip::text(), QString("Limite de %1 caracteres").arg(2000 - daEmpresa));
+  EXPECT_EQ(platform::ui::MotivoRecusa(obs),
+            QString("O campo Observação aceita no máximo %1 caracteres.").arg(2000 - daEmpresa));
   QTest::keyClick(obs, Qt::Key_Y);
   EXPECT_EQ(obs->toPlainText().size(), 2000 - daEmpresa);
   f.findChild<QToolButton*>("gravar")->click();
@@ -216,8 +219,8 @@ TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
 }
 
 // The value boxes typed as a clerk types them: Brazilian numbers reach the
-// row; letters or more digits than the document takes are refused with a
-// message naming the box, and nothing of them reaches the row.
+// row; letters or more digits than the document takes are refused in the
+// box, marked with why, the focus going on; nothing of them reaches the row.
 TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
   app::TfrmCTeOS f(*dm, ai);
   Mostra(f);
@@ -258,8 +261,9 @@ TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
       EXPECT_TRUE(ai.registros.empty()) << Ultima();
     } else {
       EXPECT_EQ(e->text(), c.texto);  // kept in its box, never written as empty
-      EXPECT_EQ(QString::fromStdString(Ultima()), platform::ui::MsgNumeroInvalido(c.recusa, c.texto));
-      EXPECT_EQ(QApplication::focusWidget(), e);  // back in the box to mend it
+      EXPECT_TRUE(ai.registros.empty()) << Ultima();
+      EXPECT_EQ(platform::ui::MotivoRecusa(e), platform::ui::MsgNumeroInvalido(c.recusa, c.texto));
+      EXPECT_NE(QApplication::focusWidget(), e);  // where Tab put it
     }
   }
   q.Cancel();
@@ -340,6 +344,67 @@ TEST_F(CTeOSForm, SalvarRightAfterTypingStoresTheValueOrRefusesIt) {
     }
     EXPECT_EQ(Os(c.campo, 1), c.esperado);
     ConfereGravacao(f, e, c.recusa);
+  }
+}
+
+// "Valor" left by a click with what is no number: nothing opens, the box
+// keeps its text and is marked, and the date and observation typed next go
+// into their own boxes. "Salvar" then refuses naming "Valor" and puts the
+// caret there; mended, all three are stored.
+TEST_F(CTeOSForm, AValueLeftUnreadableIsMarkedAndTheNextBoxesKeepTheirText) {
+  app::TfrmCTeOS f(*dm, ai);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  auto& q = f.CTeOS().QCTEOS();
+  ASSERT_TRUE(q.Locate("COD", 1));
+  QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+  auto* valor = f.findChild<QLineEdit*>("edtVALOR_PREST");
+  auto* data = f.findChild<QLineEdit*>("edtFRETAMENTO_DH");
+  auto* obs = f.findChild<QPlainTextEdit*>("edtOBS");
+  ASSERT_TRUE(valor && data && obs);
+  ASSERT_TRUE(valor->isVisible() && data->isVisible() && obs->isVisible());
+  ai.registros.clear();
+  Clica(valor);
+  QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(valor, "12abc");
+  Clica(data);
+  QTest::keyClicks(data, "01/04/2026 08:30");
+  QTest::mouseClick(obs->viewport(), Qt::LeftButton, {}, obs->viewport()->rect().center());
+  QTest::keyClick(obs, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(obs, " CARGA FRAGIL");
+  EXPECT_TRUE(ai.registros.empty()) << Ultima();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(valor->text(), "12abc");
+  EXPECT_EQ(platform::ui::MotivoRecusa(valor), platform::ui::MsgNumeroInvalido("Valor", "12abc"));
+  EXPECT_EQ(data->text(), "01/04/2026 08:30");
+  EXPECT_TRUE(obs->toPlainText().endsWith(" CARGA FRAGIL")) << obs->toPlainText().toStdString();
+  EXPECT_EQ(QApplication::focusWidget(), obs);
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  EXPECT_EQ(QString::fromStdString(Ultima()), platform::ui::MsgNumeroInvalido("Valor", "12abc"));
+  EXPECT_EQ(QApplication::focusWidget(), valor);
+  EXPECT_EQ(q.State(), TDataSetState::dsEdit);
+  QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(valor, "2.500,75");
+  EXPECT_EQ(platform::ui::MotivoRecusa(valor), "");
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsBrowse) << Ultima();
+  EXPECT_EQ(Os("CAST(CAST(VALOR_PREST AS NUMERIC(15, 2)) AS VARCHAR(20)) || '|' || CAST(FRETAMENTO_DH AS VARCHAR(24))", 1),
+            "2500.75|2026-04-01 08:30:00.0000");
+  EXPECT_TRUE(QString::fromStdString(Os("OBS", 1)).endsWith(" CARGA FRAGIL")) << Os("OBS", 1);
+}
+
+// A page pasted into the CT-e OS list's filter and search, on the code
+// first shown, the taker's name and the plate: refused in each box, and the
+// list and its toolbar stay as they were, with no database error.
+TEST_F(CTeOSForm, APagePastedIntoTheListsFilterAndSearchLeavesItUsable) {
+  app::TLigaAvisos avisos(ai);
+  for (auto [coluna, limite] : {std::pair{-1, 20}, std::pair{5, 60}, std::pair{8, 7}}) {
+    SCOPED_TRACE(coluna);
+    app::TfrmCTeOS f(*dm, ai);
+    Mostra(f);
+    ASSERT_FALSE(HasFatalFailure());
+    registry_test::ColaPaginaNaBusca(f, coluna, limite, ai);
   }
 }
 

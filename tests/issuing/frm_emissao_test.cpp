@@ -24,6 +24,9 @@
 #include "platform/ui/ligacoes.h"
 #include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
+#include "platform/ui/recusa.h"
+#include "registry/busca_colada.h"
+#include "shell/dialogos/frm_dialog.h"
 #include "shell/dialogos/ask_inform.h"
 #include "support/teclado.h"
 
@@ -347,7 +350,8 @@ void Mostra(app::TfrmEmissao& f) {
 }  // namespace
 
 // The value boxes typed as a clerk types them: "8.500" is eight thousand
-// five hundred; letters are refused with a message naming the box.
+// five hundred; letters are refused in the box, marked with why, and Tab
+// goes on to the next box.
 TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
   Exec("update CLIENTE set ATIVO_CLI = 'S'");
   app::TfrmEmissao f(*dm, ai);
@@ -382,12 +386,26 @@ TEST_F(EmissaoForm, ValueBoxesReadBrazilianNumbers) {
     } else {
       // Kept in its box, never written as empty, and no save while it is there.
       EXPECT_EQ(carga->text(), c.texto);
-      ASSERT_FALSE(ai.registros.empty());
-      EXPECT_EQ(QString::fromStdString(ai.registros.back().texto),
-                platform::ui::MsgNumeroInvalido("Valor da Carga", "8500abc"));
+      EXPECT_TRUE(ai.registros.empty()) << ai.registros.back().texto;
+      EXPECT_EQ(platform::ui::MotivoRecusa(carga), platform::ui::MsgNumeroInvalido("Valor da Carga", "8500abc"));
+      EXPECT_NE(QApplication::focusWidget(), carga);
     }
   }
   q.Cancel();
+}
+
+// A page pasted into the CT-e list's filter and search, on the status
+// column first shown, the code and the taker's name: refused in each box,
+// and the list and its toolbar stay as they were, with no database error.
+TEST_F(EmissaoForm, APagePastedIntoTheListsFilterAndSearchLeavesItUsable) {
+  app::TLigaAvisos avisos(ai);
+  for (auto [coluna, limite] : {std::pair{-1, 8189}, std::pair{1, 20}, std::pair{7, 60}}) {
+    SCOPED_TRACE(coluna);
+    app::TfrmEmissao f(*dm, ai);
+    Mostra(f);
+    ASSERT_FALSE(HasFatalFailure());
+    registry_test::ColaPaginaNaBusca(f, coluna, limite, ai);
+  }
 }
 
 // After "Salvar" the list shows the row as stored, its parties' names and

@@ -22,6 +22,8 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
+#include "platform/ui/recusa.h"
+#include "registry/busca_colada.h"
 #include <QLineEdit>
 
 #include "issuing/mdfe/frm_cad_mdfe.h"
@@ -265,10 +267,27 @@ TEST_F(MDFeForm, AssistenteLeQuantidadeEValorDigitados) {
   EXPECT_DOUBLE_EQ(f.Logica().Entrada().CARGA_VALOR, 8500.0);
 }
 
+// A page pasted into the MDF-e list's filter and search, on the code first
+// shown, the plate and the driver's name: refused in each box, and the list
+// and its toolbar stay as they were, with no database error.
+TEST_F(MDFeForm, APagePastedIntoTheListsFilterAndSearchLeavesItUsable) {
+  app::TLigaAvisos avisos(ai);
+  for (auto [coluna, limite] : {std::pair{-1, 20}, std::pair{7, 7}, std::pair{8, 60}}) {
+    SCOPED_TRACE(coluna);
+    app::TfrmCadMDFe f(*dm, ai);
+    f.CadMDFe().SetAcesso([](std::string_view, std::string_view) { return true; });
+    f.resize(1200, 720);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+    registry_test::ColaPaginaNaBusca(f, coluna, limite, ai);
+  }
+}
+
 // The load's CEPs clicked into at their right and middle, typed, and the
 // manifest saved by a click on "Concluir": what was typed is stored; a CEP
-// typed with its hyphen does not fit its eight places and is refused with
-// the field's name, not cut.
+// typed with its hyphen does not fit its eight places and is refused in the
+// box with the field's name, not cut, and nothing opens.
 TEST_F(MDFeForm, AssistenteCepsClicadosEDigitados) {
   app::TLigaAvisos avisos(ai);
   app::TfrmNovoMDFe f(*dm);
@@ -278,8 +297,9 @@ TEST_F(MDFeForm, AssistenteCepsClicadosEDigitados) {
   auto* descarga = f.findChild<QLineEdit*>("edtCepDescarga");
   QTest::mouseClick(carga, Qt::LeftButton, {}, QPoint(carga->width() - 4, carga->height() / 2));
   QTest::keyClicks(carga, "13010-000");
-  ASSERT_FALSE(ai.registros.empty());
-  EXPECT_EQ(ai.registros.back().texto, "O campo Cep Carga aceita no máximo 8 caracteres.");
+  EXPECT_TRUE(ai.registros.empty()) << ai.registros.back().texto;
+  EXPECT_EQ(platform::ui::MotivoRecusa(carga), "O campo Cep Carga aceita no máximo 8 caracteres.");
+  EXPECT_EQ(carga->text(), "13010-00");
   QTest::keyClick(carga, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(carga, "13010000");
   QTest::mouseClick(descarga, Qt::LeftButton, {}, descarga->rect().center());

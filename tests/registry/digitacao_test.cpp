@@ -17,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/ui/recusa.h"
 #include "registry/fiscal/cad_cfop.h"
 #include "registry/frm_consulta.h"
 #include "registry/frota/frm_cad_veiculos.h"
@@ -141,13 +142,15 @@ TEST_F(Digitacao, AClickIntoAnEmptyMaskedBoxThenSalvarStoresWhatWasTyped) {
   }
 }
 
-TEST_F(Digitacao, APlateLongerThanItsBoxIsRefusedWithTheFieldsName) {
+TEST_F(Digitacao, APlateLongerThanItsBoxIsRefusedInPlaceWithTheFieldsName) {
   auto janela = Abre(Tela::Veiculo);
   Clica(*janela, "novo");
   Digita(*janela, {"edtPLACA", "ABC-1234", Onde::Direita});
-  EXPECT_EQ(Ultima(), "INFO|Emissor de CT-e Halvorin Informática|O campo Placa aceita no máximo 7 caracteres.");
-  // What the box took is all the clerk sees and all that is saved.
+  // Said in the box itself: nothing opens while the clerk types.
   auto* placa = janela->findChild<QLineEdit*>("edtPLACA");
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  EXPECT_EQ(platform::ui::MotivoRecusa(placa), "O campo Placa aceita no máximo 7 caracteres.");
+  // What the box took is all the clerk sees and all that is saved.
   QTest::keyClick(placa, Qt::Key_Backspace);
   QTest::keyClicks(placa, "4");
   Clica(*janela, "gravar");
@@ -162,8 +165,7 @@ TEST_F(Digitacao, LongTextsInTheLookupsGiveAMessageAndTheWindowStays) {
   Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI, ATIVO_CLI) VALUES (2, 'J', 'OUTRO CLIENTE', 'S')");
   Exec("INSERT INTO FUNCIONARIO (COD_FUN, NOME_FUN, DATA_ADM_FUN) VALUES (1, 'MOTORISTA UM', '2020-01-02')");
   const QString pagina(8200, QLatin1Char('A'));
-  const std::string longoNome =
-      "INFO|Emissor de CT-e Halvorin Informática|O campo Nome aceita no máximo 60 caracteres.";
+  const QString longoNome = "O campo Nome aceita no máximo 60 caracteres.";
 
   // The customer lookup by name: 59 characters are looked up, a 61st and a pasted page refused.
   {
@@ -191,12 +193,13 @@ TEST_F(Digitacao, LongTextsInTheLookupsGiveAMessageAndTheWindowStays) {
     QTest::keyClick(texto, Qt::Key_End);
     QTest::keyClicks(texto, "12");
     EXPECT_EQ(texto->text(), QString::fromStdString(nome60.substr(0, 59) + "1"));
-    EXPECT_EQ(Ultima(), longoNome);
+    EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+    EXPECT_EQ(platform::ui::MotivoRecusa(texto), longoNome);
     texto->clear();
-    ai_.registros.clear();
     Cola(texto, pagina);
     EXPECT_EQ(texto->text(), "");
-    EXPECT_EQ(Ultima(), longoNome);
+    EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+    EXPECT_EQ(platform::ui::MotivoRecusa(texto), longoNome);
     Clica(janela, "BtnOK");
     EXPECT_TRUE(janela.isVisible());
     EXPECT_EQ(logica.Dados().RecordCount(), 2) << Ultima();
@@ -222,7 +225,8 @@ TEST_F(Digitacao, LongTextsInTheLookupsGiveAMessageAndTheWindowStays) {
     auto* filtro = janela.findChild<QLineEdit*>("edtFiltro");
     Cola(filtro, pagina);
     EXPECT_EQ(filtro->text(), "");
-    EXPECT_EQ(Ultima(), "INFO|Emissor de CT-e Halvorin Informática|O campo Filtrar aceita no máximo 60 caracteres.");
+    EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+    EXPECT_EQ(platform::ui::MotivoRecusa(filtro), "O campo Filtrar aceita no máximo 60 caracteres.");
     QTest::keyClicks(filtro, "MOTORISTA");
     QTest::keyClick(filtro, Qt::Key_Return);
     EXPECT_TRUE(janela.isVisible());
@@ -239,8 +243,8 @@ TEST_F(Digitacao, LongTextsInTheLookupsGiveAMessageAndTheWindowStays) {
     auto* texto = janela.findChild<QLineEdit*>("EdtCons");
     Cola(texto, pagina);
     EXPECT_EQ(texto->text(), "");
-    ASSERT_FALSE(ai_.registros.empty());
-    EXPECT_EQ(ai_.registros.back().tipo, "INFO");
+    EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+    EXPECT_FALSE(platform::ui::MotivoRecusa(texto).isEmpty());
     QTest::keyClicks(texto, "TRANSPORTE");
     QTest::keyClick(texto, Qt::Key_Return);
     EXPECT_TRUE(janela.isVisible());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -20,11 +21,13 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/ui/recusa.h"
 #include "registry/frota/frm_cad_siglas.h"
 #include "platform/maps/map_view.h"
 #include "registry/frota/frm_cria_rota.h"
 #include "no_modal.h"
 #include "registry_fixture.h"
+#include "shell/dialogos/frm_dialog.h"
 #include "support/loopback_mapas.h"
 
 namespace {
@@ -181,6 +184,7 @@ TEST_F(TelasRota, TheWindowAnswersWhileTheRouteIsFetchedAndOffersTheAlternatives
 }
 
 TEST_F(TelasRota, TheRouteLookupLeavesTheChosenRouteForTheWindowToLoad) {
+  app::TLigaAvisos avisos(ai_);
   Exec("INSERT INTO CTE_ROTAS (COD, COD_EMP, SIGLA_ORIGEM, SIGLA_DESTINO, DISTANCIA_TOTAL) VALUES (1, 1, 'CPS', 'SAO', 108)");
   Exec("INSERT INTO CTE_ROTAS (COD, COD_EMP, SIGLA_ORIGEM, SIGLA_DESTINO, DISTANCIA_TOTAL) VALUES (2, 1, 'ITU', 'SOR', 54)");
   Exec("INSERT INTO CTE_ROTAS_PARADAS (COD_ROTA, COD_EMP, ORDEM, ENDERECO, TITULO, PARADA, SIGLA) "
@@ -205,6 +209,12 @@ TEST_F(TelasRota, TheRouteLookupLeavesTheChosenRouteForTheWindowToLoad) {
     QTest::mouseClick(grade->header()->viewport(), Qt::LeftButton, {},
                       QPoint(grade->header()->sectionViewportPosition(2) + 5, 5));
     auto* filtro = Filho<QLineEdit>(m, "edtFiltro");
+    // A page pasted there is refused in the box: the address holds 1024.
+    QGuiApplication::clipboard()->setText(QString(9000, QLatin1Char('A')));
+    QTest::keyClick(filtro, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(filtro->text(), "");
+    EXPECT_EQ(platform::ui::MotivoRecusa(filtro), "O campo Filtrar aceita no máximo 1024 caracteres.");
+    EXPECT_TRUE(ai_.registros.empty()) << Ultima();
     QTest::keyClicks(filtro, "Itu%");
     QTest::keyClick(filtro, Qt::Key_Return);
     ASSERT_EQ(grade->topLevelItemCount(), 1);

@@ -19,12 +19,15 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
+#include "platform/ui/recusa.h"
 #include "registry/frota/frm_cad_veiculos.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "registry/pessoas/frm_cad_funcionario.h"
 #include "registry/viagens/frm_cad_viagem.h"
+#include "busca_colada.h"
 #include "registry_fixture.h"
 #include "support/teclado.h"
+#include "shell/dialogos/frm_dialog.h"
 
 namespace {
 
@@ -169,6 +172,96 @@ TEST_F(Teclado, TextsLongerThanTheirColumnAreRefusedAtTyping) {
   obs->setFocus();
   QTest::keyClicks(obs, QString(120, 'A'));
   EXPECT_EQ(obs->text(), QString(100, 'A'));  // the column holds 100
+}
+
+// At full speed, as a clerk who does not look at the screen: a text past
+// its box's end (or what is no number), then a click into the next box at
+// its middle and its text. Nothing opens while he types, the next box holds
+// what he typed there, and "Salvar" stores both, or, for a number that
+// cannot be read, refuses naming it and puts the caret there.
+TEST_F(Teclado, PastTheEndThenAClickIntoTheNextBoxAndItsText) {
+  app::TLigaAvisos avisos(ai_);
+  struct Linha {
+    const char* nome;
+    Tela tela;
+    const char* caixa;
+    QString texto;
+    QString marca;  // what the box says of it
+    const char* proxima;
+    QString textoProxima;
+    const char* mostrado;  // what the next box then shows
+    const char* consulta;
+    const char* esperado;
+    bool recusada = false;  // "Salvar" refuses with the same words
+  };
+  const Linha linhas[] = {
+      {"customer: Razão Social, then the CPF", Tela::Cliente, "edtRAZAO", "CLIENTE VELOZ " + QString(56, 'X'),
+       "O campo Razão Social aceita no máximo 60 caracteres.", "edtCPF", "529.982.247-25", "529.982.247-25",
+       "SELECT CHAR_LENGTH(NOME_CLI) || '|' || CNPJ_CLI FROM CLIENTE WHERE NOME_CLI STARTING WITH 'CLIENTE VELOZ'",
+       "60|529.982.247-25"},
+      {"employee: the name, then the CPF", Tela::Funcionario, "edtNOME_FUN", "MOTORISTA VELOZ " + QString(50, 'Y'),
+       "O campo Nome do Funcionário aceita no máximo 60 caracteres.", "edtCPF_FUN", "52998224725", "529.982.247-25",
+       "SELECT CHAR_LENGTH(NOME_FUN) || '|' || CPF_FUN FROM FUNCIONARIO", "60|529.982.247-25"},
+      {"vehicle: the plate, then the tare", Tela::Veiculo, "edtPLACA", "ABC1D2345", "O campo Placa aceita no máximo 7 caracteres.",
+       "edtTARA_KG", "8.500", "8.500", "SELECT PLACA || '|' || CAST(TARA_KG AS NUMERIC(15, 2)) FROM VEICULOS",
+       "ABC1D23|8500.00"},
+      {"vehicle: letters in the tare, then the capacity", Tela::Veiculo, "edtTARA_KG", "8500abc",
+       platform::ui::MsgNumeroInvalido("Tara em KG", "8500abc"), "edtCAPACIDADE_KG", "25.000", "25.000",
+       "SELECT COUNT(*) FROM VEICULOS", "0", true},
+  };
+  for (const auto& l : linhas) {
+    SCOPED_TRACE(l.nome);
+    Exec("DELETE FROM VEICULOS");
+    ai_.registros.clear();
+    auto janela = Abre(l.tela);
+    QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+    auto* e = janela->findChild<QLineEdit*>(l.caixa);
+    auto* proxima = janela->findChild<QLineEdit*>(l.proxima);
+    ASSERT_TRUE(e && proxima);
+    QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+    QTest::keyClicks(e, l.texto);
+    QTest::mouseClick(proxima, Qt::LeftButton, {}, proxima->rect().center());
+    QTest::keyClicks(proxima, l.textoProxima);
+    EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), proxima);
+    EXPECT_EQ(proxima->text(), l.mostrado);
+    EXPECT_EQ(platform::ui::MotivoRecusa(e), l.marca);
+    QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+    EXPECT_EQ(Valor(l.consulta), l.esperado) << Ultima();
+    if (!l.recusada) {
+      EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsBrowse) << Ultima();
+    } else {
+      EXPECT_EQ(Ultima(), "INFO|Murvalta|" + l.marca.toStdString());
+      EXPECT_EQ(QApplication::focusWidget(), e);
+      janela->Logic().cancelarClick();
+    }
+  }
+}
+
+// A page pasted into the list's filter and into its search, on the column
+// first shown and on one clicked: each box refuses it in place, "Filtrar"
+// and the search then work on what the boxes hold, and the list and its
+// toolbar stay as they were, with no error of the database.
+TEST_F(Teclado, APagePastedIntoTheFilterAndTheSearchLeavesTheListUsable) {
+  app::TLigaAvisos avisos(ai_);
+  Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) VALUES (1, 'J', 'CLIENTE FILTRADO')");
+  Exec("INSERT INTO VEICULOS (COD, COD_EMP, PLACA) VALUES (1, 1, 'ABC1234')");
+  Exec("INSERT INTO FUNCIONARIO (COD_FUN, NOME_FUN, DATA_ADM_FUN) VALUES (1, 'MOTORISTA UM', '2020-01-02')");
+  struct Linha {
+    Tela tela;
+    int coluna;  // the title clicked first; -1 none
+    int limite;
+  };
+  const Linha linhas[] = {
+      {Tela::Cliente, -1, 20}, {Tela::Cliente, 1, 60}, {Tela::Veiculo, 2, 7}, {Tela::Funcionario, 1, 60},
+  };
+  for (const auto& l : linhas) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(l.tela)) + " column " + std::to_string(l.coluna));
+    ai_.registros.clear();
+    auto janela = Abre(l.tela);
+    registry_test::ColaPaginaNaBusca(*janela, l.coluna, l.limite, ai_);
+  }
 }
 
 // The trip and its entry, on a machine whose own locale is C (as this one is).

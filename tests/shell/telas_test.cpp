@@ -4,19 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFormLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include "shell/banco_teste.h"
+#include "platform/ui/recusa.h"
 #include "platform/ui/tile_panel.h"
 #include "platform/util/ini.h"
 #include "shell/banco_shell.h"
@@ -192,6 +196,35 @@ TEST_F(Telas, CompanySelectionSearchesAndEnters) {
             "33000167000101");
 }
 
+// A page pasted into the search: refused in the box, which takes what a
+// company's name holds, and the list stays whole and usable.
+TEST_F(Telas, CompanySelectionSearchTakesAPastedPageInPlace) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181");
+  Empresa(2, "BETA LOGÍSTICA", "45997418000153");
+  for (int e : {1, 2}) Vincula(2, e);
+  TLigaAvisos avisos(ai_);
+  SelecaoEmpresaLogic logic(*banco_, ai_, programa_, 0, 2, nullptr);
+  TFrmSelEmp janela(logic);
+  janela.show();
+  janela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
+  auto* grade = janela.findChild<QTableView*>("cxEmpresas");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grade->model()->rowCount() == 2; }, 60000));
+  auto* busca = janela.findChild<QLineEdit*>("cxLocaliza");
+  QApplication::clipboard()->setText(QString(9000, QLatin1Char('A')));
+  QTest::mouseClick(busca, Qt::LeftButton, {}, busca->rect().center());
+  QTest::keyClick(busca, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(busca->text(), "");
+  EXPECT_EQ(platform::ui::MotivoRecusa(busca), "O campo Localizar aceita no máximo 50 caracteres.");
+  EXPECT_TRUE(ai_.registros.empty()) << ai_.registros.back().texto;
+  EXPECT_EQ(grade->model()->rowCount(), 2);
+  QTest::keyClicks(busca, "beta");
+  ASSERT_EQ(grade->model()->rowCount(), 1);
+  QTest::mouseClick(janela.findChild<QPushButton*>("btnEntrar"), Qt::LeftButton);
+  ASSERT_TRUE(janela.Escolhida());
+  EXPECT_EQ(janela.Escolhida()->codigo, 2);
+}
+
 TEST_F(Telas, CompanySelectionWithoutCompaniesOnlyLeaves) {
   SelecaoEmpresaLogic logic(*banco_, ai_, programa_, 0, 2, nullptr);
   TFrmSelEmp janela(logic);
@@ -312,6 +345,37 @@ TEST_F(Menu, SecondClickBringsTheOpenScreenForward) {
   // A tile reaches the same one.
   QTest::mouseClick(menu_->Atalhos()->Tiles()->Tile("dxTileControl1Item1"), Qt::LeftButton);
   EXPECT_EQ(Abertas(), 2);
+}
+
+// A box of a screen in the main window, typed past its end: the refusal is
+// in the box and on the window's status line, no window opens, and the
+// status panels come back once the box is mended.
+TEST_F(Menu, ARefusedKeyIsToldOnTheStatusLine) {
+  Empresa(1, "TRANSPORTES ALFA", "11222333000181", 1, 1);
+  Monta(1);
+  TLigaAvisos avisos(ai_);
+  QTest::mouseClick(menu_->Botao(EntradaMenu::Clientes), Qt::LeftButton);
+  QWidget* tela = menu_->Area()->activeSubWindow()->widget();
+  auto* f = new QFormLayout(tela);
+  auto* razao = new QLineEdit(tela);
+  razao->setMaxLength(10);
+  auto* fantasia = new QLineEdit(tela);
+  f->addRow("Razão Social", razao);
+  f->addRow("Fantasia", fantasia);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get(), 60000));
+  QTest::mouseClick(razao, Qt::LeftButton, {}, razao->rect().center());
+  QTest::keyClicks(razao, "TRANSPORTES ALFA");
+  QTest::mouseClick(fantasia, Qt::LeftButton, {}, fantasia->rect().center());
+  QTest::keyClicks(fantasia, "ALFA");
+  const QString dito = "O campo Razão Social aceita no máximo 10 caracteres.";
+  EXPECT_EQ(menu_->statusBar()->currentMessage(), dito);
+  EXPECT_EQ(platform::ui::MotivoRecusa(razao), dito);
+  EXPECT_TRUE(ai_.registros.empty()) << ai_.registros.back().texto;
+  EXPECT_EQ(razao->text(), "TRANSPORTE");
+  EXPECT_EQ(fantasia->text(), "ALFA");
+  QTest::mouseClick(razao, Qt::LeftButton, {}, razao->rect().center());
+  QTest::keyClick(razao, Qt::Key_Backspace);
+  EXPECT_EQ(menu_->statusBar()->currentMessage(), "");
 }
 
 TEST_F(Menu, ChangeOfCompany) {

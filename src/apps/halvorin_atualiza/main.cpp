@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   platform::ui::TAvisos avisos;
   avisos.erro = [](const std::string& erro) { updater::DoShowMessage("Ocorreu um erro inesperado:\n" + erro); };
   avisos.textoLongo = [](const std::string& campo, int maximo) {
-    updater::DoShowMessage((campo.empty() ? std::string("O campo") : "O campo " + campo) + " aceita no máximo " +
-                           std::to_string(maximo) + " caracteres.");
+    return (campo.empty() ? std::string("O campo") : "O campo " + campo) + " aceita no máximo " +
+           std::to_string(maximo) + " caracteres.";
   };
   platform::ui::DefineAvisos(std::move(avisos));
   std::vector<std::string> args(argv + 1, argv + argc);

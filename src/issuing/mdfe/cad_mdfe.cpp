@@ -205,6 +205,12 @@ std::string TCadMDFeLogic::ExpressaoFiltro(const std::string& campo) const {
   return "M." + campo;
 }
 
+registry::TCadNovoLogic::TOrigem TCadMDFeLogic::OrigemColuna(const std::string& campo) const {
+  if (campo.rfind("VEI_", 0) == 0) return {"VEICULOS", campo.substr(4)};
+  if (campo.rfind("FUNC_", 0) == 0) return {"FUNCIONARIO", campo.substr(5)};
+  return TCadNovoLogic::OrigemColuna(campo);
+}
+
 void TCadMDFeLogic::btnFiltroClick(const std::string& filtro) {
   bool conhecida = false;
   for (const auto& c : Colunas()) conhecida = conhecida || c.field == Busca_campo;

@@ -105,6 +105,7 @@ protected:
   void DepoisInserir() override;
   void DepoisRolar() override;
   std::string ExpressaoFiltro(const std::string& campo) const override;
+  TOrigem OrigemColuna(const std::string& campo) const override;
 
 private:
   void Trava();

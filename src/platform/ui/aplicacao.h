@@ -28,8 +28,9 @@ struct TAvisos {
   // The database out of reach (the server down, the connection lost): its
   // own text heads the notice.
   std::function<void(const std::string& erro)> conexao;
-  // A text that its box cannot hold; `campo` names the field ("Telefone").
-  std::function<void(const std::string& campo, int maximo)> textoLongo;
+  // What a box says, in place, of a text it cannot hold; `campo` names the
+  // field ("Telefone").
+  std::function<std::string(const std::string& campo, int maximo)> textoLongo;
 };
 void DefineAvisos(TAvisos avisos);
 const TAvisos& Avisos();

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "platform/ui/recusa.h"
+
 namespace platform::ui {
 
 TEditNumero::TEditNumero(const QString& campo, TFormatoNumero formato, QWidget* parent)
@@ -28,10 +30,8 @@ void TEditNumero::focusOutEvent(QFocusEvent* e) {
       setText(s);
       Q_EMIT textEdited(s);
     }
-  } else if (text() != recusado_) {
-    // Once per text, as Qt's editingFinished: leaving it again lets the clerk go.
-    recusado_ = text();
-    Q_EMIT Recusado(Mensagem());
+  } else {
+    RecusaNaCaixa(this, Mensagem());
   }
 }
 
@@ -105,11 +105,7 @@ void TEditData::focusOutEvent(QFocusEvent* e) {
   if (Vazio(text())) return;
   const QString s = Mostra();
   if (s.isEmpty()) {
-    // Once per text, as Qt's editingFinished: leaving it again lets the clerk go.
-    if (text() != recusado_) {
-      recusado_ = text();
-      Q_EMIT Recusado(Mensagem());
-    }
+    RecusaNaCaixa(this, Mensagem());
     return;
   }
   if (comHora_) hora_ = ValorHora()->time();
@@ -169,10 +165,7 @@ void TSpinNumero::focusOutEvent(QFocusEvent* e) {
     // would put back its last value, or its limit, without a word) and says so.
     lineEdit()->event(e);
     QWidget::focusOutEvent(e);
-    if (text() != recusado_) {
-      recusado_ = text();
-      Q_EMIT Recusado(Mensagem());
-    }
+    RecusaNaCaixa(this, Mensagem());
     return;
   }
   QDoubleSpinBox::focusOutEvent(e);
@@ -181,7 +174,7 @@ void TSpinNumero::focusOutEvent(QFocusEvent* e) {
 void TSpinNumero::keyPressEvent(QKeyEvent* e) {
   const QString t = e->text();
   if (!t.isEmpty() && t[0].isLetter() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-    Q_EMIT Recusado(MsgNumeroInvalido(campo_, text() + t));
+    RecusaNaCaixa(this, MsgNumeroInvalido(campo_, text() + t));
     e->accept();
     return;
   }

@@ -1,8 +1,8 @@
 #pragma once
 // The boxes of number and date fields, reading and showing through the
 // helper of numeros.h. A text they cannot read is never turned into 0: the
-// box keeps it, says so through Recusado when the clerk leaves it, and the
-// screen refuses to save until it is mended.
+// box keeps it, is marked in place (recusa.h) when the clerk leaves it, and
+// the screen refuses to save until it is mended.
 #include <optional>
 
 #include <QDoubleSpinBox>
@@ -26,17 +26,12 @@ public:
   QString Mensagem() const { return MsgNumeroInvalido(campo_, text()); }
   void SetValor(std::optional<double> v);
 
-Q_SIGNALS:
-  // Left with a text that is not a number; the message names the field.
-  void Recusado(const QString& mensagem);
-
 protected:
   void focusOutEvent(QFocusEvent* e) override;
 
 private:
   QString campo_;
   TFormatoNumero formato_;
-  QString recusado_;  // the text last refused on leaving
 };
 
 // A date field: "19/12/2026", typed with or without the slashes; with
@@ -59,9 +54,6 @@ public:
   void SetValor(const QDate& d);
   void SetValorHora(const QDateTime& d);
 
-Q_SIGNALS:
-  void Recusado(const QString& mensagem);
-
 protected:
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
@@ -76,11 +68,10 @@ private:
   bool comHora_, segundos_;
   QTime hora_;         // the time kept when only a date is typed
   bool novo_ = false;  // the next character typed starts the date afresh
-  QString recusado_;   // the text last refused on leaving
 };
 
 // A number spin box that reads and shows the Brazilian way on any machine;
-// a letter typed into it is refused (Recusado) and never reaches the box.
+// a letter typed into it is refused in place and never reaches the box.
 class TSpinNumero : public QDoubleSpinBox {
   Q_OBJECT
 public:
@@ -97,9 +88,6 @@ public:
   QString textFromValue(double v) const override;
   void fixup(QString& texto) const override;
 
-Q_SIGNALS:
-  void Recusado(const QString& mensagem);
-
 protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
@@ -107,7 +95,6 @@ protected:
 private:
   TFormatoNumero Formato() const;
   QString campo_;
-  QString recusado_;
 };
 
 }  // namespace platform::ui

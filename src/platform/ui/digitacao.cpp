@@ -1,7 +1,9 @@
 #include "platform/ui/digitacao.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -12,11 +14,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <cstdio>
+#include <QValidator>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "platform/ui/aplicacao.h"
+#include "platform/ui/recusa.h"
 
 namespace platform::ui {
 
@@ -93,22 +97,48 @@ QString RotuloNoLayout(QLayout* lay, QWidget* w) {
 // What the box would hold with `entra` typed or pasted over its selection.
 bool NaoCabe(const QLineEdit* e, const QString& entra) {
   if (entra.isEmpty() || e->isReadOnly() || !e->inputMask().isEmpty() || e->maxLength() >= kSemLimite) return false;
-  // A box that tells its own limit ("dunel.limiteProprio") is left to it.
-  if (e->property("dunel.limiteProprio").toBool()) return false;
   // A date box typed over ("dunel.digitaPorCima") drops all it held.
   const int fica = e->property("dunel.digitaPorCima").toBool() ? 0 : e->text().size() - e->selectedText().size();
   return fica + entra.size() > e->maxLength();
 }
 
-void Recusa(const QLineEdit* e) {
-  const QString campo = NomeDoCampo(e);
-  if (Avisos().textoLongo) Avisos().textoLongo(campo.toStdString(), e->maxLength());
-  else std::fprintf(stderr, "%s: no máximo %d caracteres\n", qPrintable(campo), e->maxLength());
+// A box whose validator is its own rule of what it takes (digits only, a
+// code's characters); those of spin and combo boxes belong to them.
+const QValidator* Validador(const QLineEdit* e) {
+  if (!e->validator() || e->isReadOnly() || !e->inputMask().isEmpty()) return nullptr;
+  if (qobject_cast<QAbstractSpinBox*>(e->parentWidget()) || qobject_cast<QComboBox*>(e->parentWidget())) return nullptr;
+  return e->validator();
+}
+
+// What the box would hold with `entra` typed or pasted over its selection is
+// no text of its validator.
+bool NaoAceita(const QLineEdit* e, const QString& entra) {
+  const QValidator* v = Validador(e);
+  if (!v || entra.isEmpty()) return false;
+  const int inicio = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+  QString t = e->text();
+  t.replace(inicio, static_cast<int>(e->selectedText().size()), entra);
+  int pos = inicio + static_cast<int>(entra.size());
+  return v->validate(t, pos) == QValidator::Invalid;
+}
+
+// Refuses in place, and says true, what the box cannot take: too long, or
+// refused by its validator. A message box here would take the clerk's next keys.
+bool Recusou(QLineEdit* e, const QString& entra) {
+  if (NaoCabe(e, entra)) {
+    RecusaTextoLongo(e, e->maxLength());
+    return true;
+  }
+  if (!NaoAceita(e, entra)) return false;
+  const QString campo = NomeDoCampo(e), quem = campo.isEmpty() ? "O campo" : "O campo " + campo;
+  RecusaNaCaixa(e, entra.size() == 1 ? QStringLiteral("%1 não aceita \"%2\".").arg(quem, entra)
+                                     : QStringLiteral("%1 não aceita o texto colado.").arg(quem));
+  return true;
 }
 
 void ColaConferindo(QLineEdit* e, QClipboard::Mode modo) {
-  if (NaoCabe(e, QGuiApplication::clipboard()->text(modo))) Recusa(e);
-  else if (modo == QClipboard::Clipboard) e->paste();
+  if (Recusou(e, QGuiApplication::clipboard()->text(modo))) return;
+  if (modo == QClipboard::Clipboard) e->paste();
   else e->insert(QGuiApplication::clipboard()->text(modo));
 }
 
@@ -142,11 +172,7 @@ public:
       case QEvent::MouseButtonRelease: return Soltou(e, static_cast<QMouseEvent*>(ev));
       case QEvent::KeyPress: return Tecla(e, static_cast<QKeyEvent*>(ev));
       case QEvent::ContextMenu: return Menu(e, static_cast<QContextMenuEvent*>(ev));
-      case QEvent::InputMethod: {
-        if (!NaoCabe(e, static_cast<QInputMethodEvent*>(ev)->commitString())) return false;
-        Recusa(e);
-        return true;
-      }
+      case QEvent::InputMethod: return Recusou(e, static_cast<QInputMethodEvent*>(ev)->commitString());
       default: return false;
     }
   }
@@ -170,9 +196,7 @@ private:
   static bool Soltou(QLineEdit* e, QMouseEvent* m) {
     if (m->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !e->isReadOnly()) {
       // The X selection pasted by the middle button, checked like any paste.
-      if (!NaoCabe(e, QGuiApplication::clipboard()->text(QClipboard::Selection))) return false;
-      Recusa(e);
-      return true;
+      return Recusou(e, QGuiApplication::clipboard()->text(QClipboard::Selection));
     }
     if (m->button() != Qt::LeftButton) return false;
     const bool porClique = e->property(kPorClique).toBool();
@@ -196,14 +220,12 @@ private:
       entra = k->text();
       if (entra.isEmpty() || !entra.at(0).isPrint()) return false;
     }
-    if (!NaoCabe(e, entra)) return false;
-    Recusa(e);
-    return true;
+    return Recusou(e, entra);
   }
 
   static bool Menu(QLineEdit* e, QContextMenuEvent* c) {
     if (e->contextMenuPolicy() != Qt::DefaultContextMenu || e->isReadOnly() || !e->inputMask().isEmpty() ||
-        e->maxLength() >= kSemLimite || e->property("dunel.limiteProprio").toBool())
+        (e->maxLength() >= kSemLimite && !Validador(e)))
       return false;
     // The box's own menu, with its "Colar" checked like the keys' paste.
     std::unique_ptr<QMenu> menu(e->createStandardContextMenu());
@@ -229,6 +251,18 @@ void InstalaDigitacao(QApplication& app) {
 void ValorPadrao(QLineEdit* caixa, const QString& texto) {
   caixa->setText(texto);
   caixa->setProperty(kPadrao, texto);
+}
+
+void LimitaCaixa(QLineEdit* caixa, int maximo) {
+  caixa->setMaxLength(maximo > 0 ? std::max(maximo, static_cast<int>(caixa->text().size())) : kSemLimite);
+}
+
+void RecusaTextoLongo(QWidget* caixa, int maximo) {
+  // In place: a message box here would take the clerk's next keys.
+  const QString campo = NomeDoCampo(caixa);
+  RecusaNaCaixa(caixa, Avisos().textoLongo
+                           ? QString::fromStdString(Avisos().textoLongo(campo.toStdString(), maximo))
+                           : QStringLiteral("%1: no máximo %2 caracteres").arg(campo).arg(maximo));
 }
 
 QString NomeDoCampo(const QWidget* caixa) {

@@ -8,7 +8,10 @@
 // - a box holding a remembered or default value (ValorPadrao) is chosen whole
 //   when entered, so typing replaces the value instead of adding to it;
 // - a box with a length never cuts what is typed or pasted into it: a text
-//   that does not fit is refused with the field's name (Avisos().textoLongo).
+//   that does not fit is refused in place (recusa.h) with the field's name
+//   (Avisos().textoLongo);
+// - a key or paste a box's validator does not take (a letter in a box of
+//   digits) is refused in place, naming the field.
 class QApplication;
 class QLineEdit;
 class QString;
@@ -21,6 +24,14 @@ void InstalaDigitacao(QApplication& app);
 // Puts a remembered or default value into a box; until the clerk changes it,
 // entering the box chooses it whole.
 void ValorPadrao(QLineEdit* caixa, const QString& texto);
+
+// The most a box takes from now on (0: no limit); a longer text it already
+// holds (typed for another column of a filter) stays whole, never cut.
+void LimitaCaixa(QLineEdit* caixa, int maximo);
+
+// Refuses in place (recusa.h) a text longer than `maximo`, naming the box's
+// field (Avisos().textoLongo): for a box that keeps its length itself.
+void RecusaTextoLongo(QWidget* caixa, int maximo);
 
 // The caption of the label that names a box ("Telefone"): the box's
 // "dunel.campo" property, its accessible name, the label whose buddy it is,

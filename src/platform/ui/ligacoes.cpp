@@ -130,9 +130,6 @@ void TLigacoes::LigaLida(Caixa* e, TCampo c, std::function<std::optional<QVarian
     if (c.gravavel && !c.gravavel()) return;
     if (const auto v = valor()) Grava(e, [&] { c.grava(*v); });
   });
-  connect(e, &Caixa::Recusado, this, [this, e, c](const QString& m) {
-    if ((!c.gravavel || c.gravavel()) && Recusa) Recusa(m, e);
-  });
   TLigacao l;
   l.w = e;
   l.campo = c.nome;

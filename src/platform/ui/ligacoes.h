@@ -6,7 +6,9 @@
 // again from the fields when the row changes. Before any save, Confere reads
 // every bound box of the window: a value still in its box is written, and a
 // text that cannot be (no number, no date, a mask half filled) refuses the
-// save with a message naming the field, and that box takes the focus.
+// save with a message naming the field, and that box takes the focus: the
+// one refusal that opens a message. While the clerk types, a box refuses in
+// place (recusa.h).
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,8 +47,8 @@ class TLigacoes : public QObject {
 public:
   explicit TLigacoes(QObject* pai = nullptr);
 
-  // Tells the clerk why a box's text was refused (through the screen's
-  // ask/inform service) and gives the box the focus.
+  // Tells the clerk why a box's text was refused at a save (through the
+  // screen's ask/inform service) and gives the box the focus.
   std::function<void(const QString& mensagem, QWidget* caixa)> Recusa;
 
   // A text box, masked or not: blank, or a mask with nothing typed, is empty.

@@ -6,10 +6,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
-#include <QToolTip>
 
 #include "platform/db/dataset.h"
 #include "platform/ui/digitacao.h"
+#include "platform/ui/recusa.h"
 #include "platform/util/text.h"
 
 namespace platform::ui {
@@ -174,7 +174,7 @@ std::optional<QString> TComboLista::Recusa() const {
 bool TComboLista::Toma() {
   if (!digitado_) return true;
   if (const auto m = Recusa()) {
-    if (*m != aviso_) Marca(*m);
+    if (*m != Aviso()) Marca(*m);
     return false;
   }
   Escolhe(Nomeia(currentText()));
@@ -242,18 +242,10 @@ void TComboLista::keyPressEvent(QKeyEvent* e) {
 
 QString TComboLista::Campo() const { return NomeDoCampo(this); }
 
-void TComboLista::Marca(const QString& aviso) {
-  aviso_ = aviso;
-  QApplication::beep();
-  setStyleSheet(QStringLiteral("QComboBox { border: 2px solid rgb(200, 0, 0); }"));
-  if (isVisible()) QToolTip::showText(mapToGlobal(QPoint(0, height())), aviso, this);
-}
+void TComboLista::Marca(const QString& aviso) { RecusaNaCaixa(this, aviso); }
 
-void TComboLista::Desmarca() {
-  if (aviso_.isEmpty()) return;
-  aviso_.clear();
-  setStyleSheet(QString());
-  QToolTip::hideText();
-}
+void TComboLista::Desmarca() { DesmarcaCaixa(this); }
+
+QString TComboLista::Aviso() const { return MotivoRecusa(this); }
 
 }  // namespace platform::ui

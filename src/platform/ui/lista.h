@@ -73,7 +73,7 @@ public:
   // mark goes when the clerk types again or an entry is chosen or shown.
   void Marca(const QString& aviso);
   // The refusal the box is marked with; empty when none.
-  const QString& Aviso() const { return aviso_; }
+  QString Aviso() const;
 
   void showPopup() override;
 
@@ -98,7 +98,6 @@ private:
   QStandardItemModel* modeloOfertas_;
   bool digitado_ = false;
   bool carregando_ = false;
-  QString aviso_;
 };
 
 }  // namespace platform::ui

@@ -2,6 +2,7 @@
 
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "registry/consulta.h"
 
 namespace registry {
 
@@ -24,6 +25,14 @@ void TConsRotaLogic::FormShow() {
 
 void TConsRotaLogic::VisualizaConsultaTitleClick(int coluna) {
   if (coluna >= 0 && coluna < static_cast<int>(Colunas().size())) Busca_campo = Colunas()[coluna].field;
+}
+
+int TConsRotaLogic::LarguraFiltro() {
+  if (Busca_campo == "COD") return 20;
+  if (Busca_campo == "DISTANCIA_TOTAL") return 30;
+  auto& tr = dm_.QRotas().Transaction();
+  if (Busca_campo == "ORIGEM" || Busca_campo == "DESTINO") return LarguraColuna(tr, "CTE_SIGLAS", "ENDERECO");
+  return LarguraColuna(tr, "CTE_ROTAS", Busca_campo);
 }
 
 void TConsRotaLogic::Filtra(const std::string& texto) {

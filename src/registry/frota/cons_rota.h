@@ -24,6 +24,8 @@ public:
   // Enter in the filter: an empty box is first set to "%".
   void Filtra(const std::string& texto);
   void VisualizaConsultaTitleClick(int coluna);
+  // What the search column holds as text: the most the filter takes.
+  int LarguraFiltro();
   // "Localizar" on row `linha` of QRotas: false when there is none.
   bool Localizar(int linha);
   // Closing without a choice closes TDM.QRotas.

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/dm.h"
+#include "platform/ui/digitacao.h"
 
 namespace registry {
 namespace {
@@ -38,11 +39,19 @@ TfrmConsRota::TfrmConsRota(TConsRotaLogic& l, data::TDM& dm, QWidget* parent) : 
   v->addWidget(loc);
   // Enter in the filter searches; it must not press "Localizar".
   connect(filtro_, &QLineEdit::returnPressed, this, [this] {
+    // Typed for another column, longer than this one holds: said in the box.
+    if (const int l = l_.LarguraFiltro(); l > 0 && filtro_->text().size() > l)
+      return platform::ui::RecusaTextoLongo(filtro_, l);
     l_.Filtra(filtro_->text().toStdString());
     filtro_->setText(Q(l_.edtFiltro));
     Lista();
   });
-  connect(grade_->header(), &QHeaderView::sectionClicked, this, [this](int c) { l_.VisualizaConsultaTitleClick(c); });
+  // The box takes what the search column holds.
+  auto limita = [this] { platform::ui::LimitaCaixa(filtro_, l_.LarguraFiltro()); };
+  connect(grade_->header(), &QHeaderView::sectionClicked, this, [this, limita](int c) {
+    l_.VisualizaConsultaTitleClick(c);
+    limita();
+  });
   connect(loc, &QPushButton::clicked, this, [this] { Escolhe(); });
   // A double click or Enter on a row.
   connect(grade_, &QTreeWidget::itemActivated, this, [this] { Escolhe(); });
@@ -50,6 +59,7 @@ TfrmConsRota::TfrmConsRota(TConsRotaLogic& l, data::TDM& dm, QWidget* parent) : 
   setTabOrder(grade_, loc);
   resize(800, 400);
   l_.FormShow();
+  limita();
   Lista();
 }
 

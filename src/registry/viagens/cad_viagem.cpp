@@ -121,6 +121,12 @@ std::string TCadViagemLogic::ExpressaoFiltro(const std::string& campo) const {
   return "V." + campo;
 }
 
+TCadNovoLogic::TOrigem TCadViagemLogic::OrigemColuna(const std::string& campo) const {
+  if (campo == "VEICULO") return {"VEICULOS", "PLACA"};
+  if (campo == "NOME_ORIGEM" || campo == "NOME_DESTINO") return {"MUNICIPIOS", "DESCRICAO"};
+  return TCadNovoLogic::OrigemColuna(campo);
+}
+
 void TCadViagemLogic::novoClick() {
   TCadNovoLogic::novoClick();
   auto& q = QViagem();

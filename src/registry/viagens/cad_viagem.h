@@ -90,6 +90,7 @@ protected:
   void DepoisInserir() override;
   void DepoisRolar() override;
   std::string ExpressaoFiltro(const std::string& campo) const override;
+  TOrigem OrigemColuna(const std::string& campo) const override;
 
 private:
   void LeItens();

@@ -273,9 +273,6 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
   valor_->setObjectName("edtValor");
   valor_->setRange(0, 1e12);
   f->addRow("Valor", valor_);
-  for (auto* n : {quantidade, valor})
-    connect(n, &platform::ui::TSpinNumero::Recusado, this,
-            [this](const QString& m) { ai_.Inform(m.toStdString(), "Murvalta", data::TDialogKind::Info); });
   // The entry's boxes, read and checked before the entry is saved: what was
   // typed is stored as typed or refused with a word, never cut or replaced.
   itens_ = new platform::ui::TLigacoes(this);

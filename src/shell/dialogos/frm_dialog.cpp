@@ -91,9 +91,9 @@ TLigaAvisos::TLigaAvisos(IAskInform& ai) {
   platform::ui::TAvisos a;
   a.erro = [&ai](const std::string& erro) { Mostra(ai, Mensagem::ErroInesperado, {}, erro); };
   a.conexao = [&ai](const std::string& erro) { Mostra(ai, Mensagem::BaseInacessivel, {erro}); };
-  a.textoLongo = [&ai](const std::string& campo, int maximo) {
-    Mostra(ai, Mensagem::TextoLongo, {campo.empty() ? std::string("O campo") : "O campo " + campo,
-                                      std::to_string(maximo)});
+  a.textoLongo = [](const std::string& campo, int maximo) {
+    return Formata(Catalogo(Mensagem::TextoLongo).texto,
+                   {campo.empty() ? std::string("O campo") : "O campo " + campo, std::to_string(maximo)});
   };
   platform::ui::DefineAvisos(std::move(a));
 }

@@ -64,8 +64,8 @@ private:
   QObject contexto_;
 };
 
-// Binds the application's top and its boxes' refusals (platform::ui::Avisos)
-// to `ai` while the returned guard lives.
+// Binds the application's top (platform::ui::Avisos) to `ai`, and gives the
+// boxes' refusals in place the catalogue's text, while the guard lives.
 class TLigaAvisos {
 public:
   explicit TLigaAvisos(IAskInform& ai);

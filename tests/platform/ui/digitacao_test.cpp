@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +23,7 @@
 
 #include "platform/ui/aplicacao.h"
 #include "platform/ui/digitacao.h"
+#include "platform/ui/recusa.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ protected:
     a.erro = [this](const std::string& e) { erros.push_back(e); };
     a.textoLongo = [this](const std::string& campo, int maximo) {
       longos.push_back(campo + "|" + std::to_string(maximo));
+      return campo + " aceita " + std::to_string(maximo);
     };
     platform::ui::DefineAvisos(std::move(a));
   }
@@ -166,12 +169,25 @@ TEST_F(Avisos, ATextLongerThanItsBoxIsRefusedWithTheFieldsNameNeverCut) {
   EXPECT_EQ(j.caixa->text(), "(19) 99999-8888");
   ASSERT_EQ(longos.size(), 1u);
   EXPECT_EQ(longos[0], "Telefone|15");
+  // Refused in place: the box is marked with why, nothing opens, the caret stays.
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "Telefone aceita 15");
+  // Its frame, painted in the mark's red.
+  const QColor moldura = j.caixa->grab().toImage().pixelColor(1, j.caixa->height() / 2);
+  EXPECT_GT(moldura.red(), 150) << moldura.name().toStdString();
+  EXPECT_LT(moldura.green(), 100) << moldura.name().toStdString();
+  EXPECT_EQ(j.caixa->toolTip(), "Telefone aceita 15");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(j.caixa->hasFocus());
   // A paste that does not fit is refused whole; one that fits is taken.
   j.caixa->clear();
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "");  // a change of its text takes the mark off
+  EXPECT_NE(j.caixa->grab().toImage().pixelColor(1, j.caixa->height() / 2), moldura);
+  EXPECT_EQ(j.caixa->toolTip(), "");
   QGuiApplication::clipboard()->setText("(19) 3333-4444 ramal 12");
   QTest::keyClick(j.caixa, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(j.caixa->text(), "");
   ASSERT_EQ(longos.size(), 2u);
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "Telefone aceita 15");
   QGuiApplication::clipboard()->setText("(19) 3333-4444");
   QTest::keyClick(j.caixa, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(j.caixa->text(), "(19) 3333-4444");
@@ -198,6 +214,31 @@ TEST_F(Avisos, ATextLongerThanItsBoxIsRefusedWithTheFieldsNameNeverCut) {
   QTest::keyClicks(j.caixa, "1");
   EXPECT_EQ(j.caixa->text(), "1");
   EXPECT_EQ(longos.size(), 3u);
+}
+
+// A box of digits: a letter typed or a text pasted that its rule does not
+// take is refused in place, naming the field; the digits around it go on.
+TEST_F(Avisos, AKeyItsValidatorRefusesIsRefusedInPlace) {
+  Janela j("Código");
+  j.caixa->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), j.caixa));
+  QTest::mouseClick(j.caixa, Qt::LeftButton, {}, j.caixa->rect().center());
+  QTest::keyClicks(j.caixa, "12a3");
+  EXPECT_EQ(j.caixa->text(), "123");
+  // Marked at the letter; the digit after it changed the text, so the mark went.
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "");
+  QTest::keyClicks(j.caixa, "x");
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "O campo Código não aceita \"x\".");
+  QGuiApplication::clipboard()->setText("45b");
+  QTest::keyClick(j.caixa, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(j.caixa->text(), "123");
+  EXPECT_EQ(platform::ui::MotivoRecusa(j.caixa), "O campo Código não aceita o texto colado.");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(j.caixa->hasFocus());
+  QGuiApplication::clipboard()->setText("45");
+  QTest::keyClick(j.caixa, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(j.caixa->text(), "12345");
+  EXPECT_TRUE(erros.empty());
+  EXPECT_TRUE(longos.empty());
 }
 
 TEST_F(Avisos, WhatAHandlerThrowsIsToldAndTheWindowGoesOn) {

@@ -12,6 +12,7 @@
 #include "platform/ui/campos.h"
 #include "platform/ui/ligacoes.h"
 #include "platform/ui/numeros.h"
+#include "platform/ui/recusa.h"
 
 namespace {
 
@@ -129,20 +130,27 @@ TEST(Campos, NumberBoxFormatsOnLeavingAndRefusesLetters) {
   janela.show();
   janela.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
-  QSignalSpy recusas(n, &TEditNumero::Recusado);
   n->setFocus();
   QTest::keyClicks(n, "8500,5");
   outro->setFocus();
   EXPECT_EQ(n->text(), "8.500,50");
-  EXPECT_EQ(recusas.count(), 0);
+  EXPECT_EQ(MotivoRecusa(n), "");
   n->setFocus();
   n->clear();
   QTest::keyClicks(n, "8500abc");
   outro->setFocus();
   EXPECT_EQ(n->text(), "8500abc");  // kept, never turned into a number
-  ASSERT_EQ(recusas.count(), 1);
-  EXPECT_EQ(recusas[0][0].toString(), MsgNumeroInvalido("Capacidade em M3", "8500abc"));
+  // Marked in place, and the focus went where the clerk put it.
+  EXPECT_EQ(MotivoRecusa(n), MsgNumeroInvalido("Capacidade em M3", "8500abc"));
+  EXPECT_EQ(n->toolTip(), MotivoRecusa(n));
+  EXPECT_TRUE(outro->hasFocus());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(n->Valido());
+  // Mended, the mark goes.
+  n->setFocus();
+  QTest::keyClick(n, Qt::Key_Backspace);
+  EXPECT_EQ(MotivoRecusa(n), "");
+  EXPECT_EQ(n->toolTip(), "");
 }
 
 TEST(Campos, DateBoxTakesEightDigits) {
@@ -158,6 +166,13 @@ TEST(Campos, DateBoxTakesEightDigits) {
   outro->setFocus();
   EXPECT_EQ(d->text(), "19/12/2026");
   EXPECT_EQ(d->Valor(), QDate(2026, 12, 19));
+  // No such day: kept and marked in place, the focus where the clerk put it.
+  d->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(d, "31022026");
+  outro->setFocus();
+  EXPECT_EQ(d->text(), "31022026");
+  EXPECT_EQ(MotivoRecusa(d), MsgDataInvalida("Data Retorno", "31022026"));
+  EXPECT_TRUE(outro->hasFocus());
 }
 
 // A date box takes the whole date typed over it: after Tab, after a click
@@ -260,9 +275,9 @@ TEST(Campos, SpinBoxIgnoresTheMachineLocale) {
   s.interpretText();
   EXPECT_DOUBLE_EQ(s.value(), 2103.0);
   EXPECT_EQ(s.text(), "2.103,00");
-  QSignalSpy recusas(&s, &TSpinNumero::Recusado);
   QTest::keyClicks(&s, "x");
-  EXPECT_EQ(recusas.count(), 1);
+  EXPECT_EQ(MotivoRecusa(&s), MsgNumeroInvalido("Valor", "2.103,00x"));
+  EXPECT_EQ(s.text(), "2.103,00");
   EXPECT_DOUBLE_EQ(s.value(), 2103.0);
 }
 

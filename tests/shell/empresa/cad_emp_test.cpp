@@ -28,7 +28,9 @@
 #include "platform/certstore/certstore.h"
 #include "platform/db/secrets.h"
 #include "platform/ui/lista.h"
+#include "platform/ui/recusa.h"
 #include "shell/dialogos/ask_inform.h"
+#include "shell/dialogos/frm_dialog.h"
 #include "shell/empresa/frm_cad_emp.h"
 #include "shell/empresa/frm_sel_certificado.h"
 #include "support/pki/pki.h"
@@ -398,6 +400,40 @@ TEST_F(CadEmp, ObservationStopsAtItsColumnWhileTyping) {
 }  // namespace
 
 namespace {
+
+// "Razão" typed past its end at full speed, then a click into "Endereço"
+// and its text: nothing opens while the clerk types, "Razão" is marked with
+// why, the address is in its own box, and "Concluir" stores both.
+TEST_F(CadEmp, RazaoPastItsEndThenAClickIntoTheAddress) {
+  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+      "CNPJ_EMP = '33000167000101' WHERE COD_EMP = 1");
+  Sql("UPDATE PARAMETROS_CTE SET RNTRC = '87654321', AMBIENTE = 0 WHERE COD_EMP = 1");
+  app::TLigaAvisos avisos(ai_);
+  TfrmCadEmp janela(*dm_, ai_, 1, 1);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
+  auto* razao = Filho<QLineEdit>(janela, "edtRAZAO_EMP");
+  auto* endereco = Filho<QLineEdit>(janela, "edtEND_EMP");
+  QTest::mouseClick(razao, Qt::LeftButton, {}, razao->rect().center());
+  QTest::keyClick(razao, Qt::Key_A, Qt::ControlModifier);
+  const QString nome = "TRANSPORTES VELOZES DO INTERIOR PAULISTA E MINEIRO LTDA";
+  QTest::keyClicks(razao, nome);
+  QTest::mouseClick(endereco, Qt::LeftButton, {}, endereco->rect().center());
+  QTest::keyClick(endereco, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(endereco, "RUA DAS FLORES");
+  EXPECT_TRUE(ai_.registros.empty()) << ai_.registros.back().texto;
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(platform::ui::MotivoRecusa(razao), "O campo Razão aceita no máximo 50 caracteres.");
+  EXPECT_EQ(razao->text(), nome.left(50));
+  EXPECT_EQ(endereco->text(), "RUA DAS FLORES");
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+  ASSERT_EQ(janela.result(), QDialog::Accepted) << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
+  EXPECT_EQ(Valor("SELECT RAZAO_EMP || '|' || END_EMP FROM EMPRESA WHERE COD_EMP = 1"),
+            nome.left(50).toStdString() + "|RUA DAS FLORES");
+}
 
 // The masked CNPJ and CEP emptied, then clicked into at their right or
 // middle and typed, the phone with a nine-digit mobile: "Concluir" clicked

@@ -225,8 +225,7 @@ TfrmCartaCorrecao::TfrmCartaCorrecao(data::TDM& dm, IAskInform& ai, TdmFuncoesCt
     foca();
   });
   // Leaving the value box of a new row saves it. A message that took the
-  // focus away (a refused key or paste) is no leaving: the clerk is still
-  // typing the value and decides after reading it.
+  // focus away is no leaving: the clerk is still typing the value.
   connect(edtValor_, &QLineEdit::editingFinished, this, [faz, foca, escreveValor, this] {
     if (carregando_ || logic_->QCarta().State() != platform::db::TDataSetState::dsInsert) return;
     if (QWidget* m = QApplication::activeModalWidget(); m && m != window()) return;

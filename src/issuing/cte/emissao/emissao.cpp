@@ -552,6 +552,12 @@ void TEmissaoLogic::btnFiltroClick(const std::string& filtro) {
   }
 }
 
+registry::TCadNovoLogic::TOrigem TEmissaoLogic::OrigemColuna(const std::string& campo) const {
+  // The names of the document's people are the customers'.
+  if (campo.rfind("NOME_", 0) == 0) return {"CLIENTE", "NOME_CLI"};
+  return TCadNovoLogic::OrigemColuna(campo);
+}
+
 bool TEmissaoLogic::EnviaLigado() const { return dono_->State() == TDataSetState::dsBrowse; }
 
 bool TEmissaoLogic::ParteDigitada(registry::TTagConsulta tag, const std::string& texto) {

@@ -208,6 +208,7 @@ protected:
   bool AntesGravar() override;
   void DepoisRolar() override;
   void RegistroMudou(const std::exception& e) override;
+  TOrigem OrigemColuna(const std::string& campo) const override;
 
 private:
   std::string MontaSql(const std::string& condicao) const;

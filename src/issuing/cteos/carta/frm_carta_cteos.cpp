@@ -14,7 +14,6 @@
 #include "registry/frm_cad_novo.h"
 #include "services/rede/frm_espera_rede.h"
 #include "shell/dialogos/ask_inform.h"
-#include "shell/controles.h"
 
 namespace app {
 
@@ -58,8 +57,7 @@ TfrmCartaCorrecaoCTEOS::TfrmCartaCorrecaoCTEOS(data::TDM& dm, IAskInform& ai, st
   auto* form = new QFormLayout;
   edtValor_ = new QLineEdit(this);
   edtValor_->setObjectName("edtValor");
-  edtValor_->setMaxLength(200);
-  AvisaLimite(edtValor_);  // the column holds 200: a longer text is refused with a word
+  edtValor_->setMaxLength(200);  // the column's: a longer text is refused in the box, with the field's name
   form->addRow("Valor", edtValor_);
   raiz->addLayout(form);
 

@@ -133,6 +133,14 @@ std::string TCTeOSLogic::ExpressaoFiltro(const std::string& campo) const {
   return nome == campo ? "CT." + campo : nome;
 }
 
+registry::TCadNovoLogic::TOrigem TCTeOSLogic::OrigemColuna(const std::string& campo) const {
+  static const std::pair<const char*, const char*> tabelas[] = {
+      {"VEIC_", "VEICULOS"}, {"CLI_", "CLIENTE"}, {"MUNINI_", "MUNICIPIOS"}, {"MUNFIM_", "MUNICIPIOS"}};
+  for (const auto& [prefixo, tabela] : tabelas)
+    if (campo.rfind(prefixo, 0) == 0) return {tabela, campo.substr(std::string_view(prefixo).size())};
+  return TCadNovoLogic::OrigemColuna(campo);
+}
+
 void TCTeOSLogic::btnFiltroClick(const std::string& filtro) {
   filtro_ = filtro;
   AbrirCTeOS();

@@ -121,6 +121,7 @@ protected:
   void DepoisInserir() override;
   bool AntesGravar() override;
   std::string ExpressaoFiltro(const std::string& campo) const override;
+  TOrigem OrigemColuna(const std::string& campo) const override;
 
 private:
   std::optional<int> limiteInsercao_;  // LimiteObs while a row is inserted
