@@ -334,14 +334,15 @@ std::string TCadEmpresa::FalhaDaChave(const std::string& serie, const std::strin
   try {
     const cs::TStore store = cs::TStore::Open(PastaStore());
     const std::optional<cs::TCertificate> c = store.FindBySerial(u::UpperCase(u::Trim(serie)));
-    if (!c) {
-      motivo = "O certificado não está no repositório de certificados desta estação.";
-    } else {
-      cs::TPrivateKey chave = store.AcquirePrivateKey(*c, senha);
-      const uint32_t pin = chave.SetPin(senha);
-      if (pin == cs::err::kPinLocked) motivo = "O número máximo de tentativas de entrada de PIN foi atingido.";
-      else if (pin != 0) motivo = "O PIN do certificado não confere.";
-    }
+    // A certificate this workstation's store does not hold is left to the signing.
+    if (!c) return {};
+    cs::TPrivateKey chave = store.AcquirePrivateKey(*c, senha);
+    const uint32_t pin = chave.SetPin(senha);
+    if (pin == cs::err::kPinLocked) motivo = "O número máximo de tentativas de entrada de PIN foi atingido.";
+    else if (pin != 0) motivo = "O PIN do certificado não confere.";
+  } catch (const cs::ECertStoreError& e) {
+    if (e.Code() == cs::err::kStoreOpen) return {};
+    motivo = e.what();
   } catch (const std::exception& e) {
     motivo = e.what();
   }

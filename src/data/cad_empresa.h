@@ -153,8 +153,9 @@ private:
   std::string PastaStore();
   // Whether the certificate box holds the stored certificate.
   bool CertificadoGuardado() const;
-  // Empty when the key of the certificate `serie` opens with `senha`; else
-  // the certificate named and why it does not.
+  // Empty when the key of the certificate `serie` opens with `senha` (or
+  // this workstation's store does not hold it); else the certificate named
+  // and why it does not.
   std::string FalhaDaChave(const std::string& serie, const std::string& senha);
 
   TDM& dm_;

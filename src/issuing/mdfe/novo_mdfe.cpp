@@ -34,11 +34,11 @@ constexpr const char* kSqlCTes =
     "(C.ENVIO_STATUS_CANCELADO is null or C.ENVIO_STATUS_CANCELADO <> 'S') and "
     "C.PROTOCOLO is not null and C.PROTOCOLO <> '' order by C.SERIE desc, C.NUMERO desc";
 
+constexpr const char* kUnidades[] = {"M3", "KG", "TON", "UNIDADE", "LITROS", "MMBTU"};
+
 // The layout's unit (0 m³ … 5 MMBTU) of a CT-e cargo row, as the CT-e
 // itself declared it: its unit from the list, a unit outside it counting as
 // units, then the measure's name where it names one.
-constexpr const char* kUnidades[] = {"M3", "KG", "TON", "UNIDADE", "LITROS", "MMBTU"};
-
 int UnidadeCarga(const std::string& unidade, const std::string& descricao) {
   const std::string u = pu::UpperCase(pu::Trim(unidade)), d = pu::UpperCase(pu::Trim(descricao));
   int r = 3;
@@ -92,8 +92,10 @@ bool TNovoMDFe::AdicionaCTes(const std::vector<int>& Selecionados) {
   // Summed in currency precision, as the record keeps it.
   pu::Currency soma;
   std::vector<std::string> chaves;
+  std::vector<const TCTe*> escolhidos;
   for (int i : Selecionados) {
     if (i < 0 || i >= static_cast<int>(ctes_.size())) continue;
+    escolhidos.push_back(&ctes_[i]);
     lista_.emplace_back(ctes_[i].Chave, ctes_[i].Cod);
     chaves.push_back(ctes_[i].Chave);
     soma += pu::Currency::FromDouble(ctes_[i].CargaValor);
@@ -114,16 +116,16 @@ bool TNovoMDFe::AdicionaCTes(const std::vector<int>& Selecionados) {
     bool bruto;  // named "PESO BRUTO"
     double quantidade;
   };
-  std::vector<std::vector<TMedida>> medidas(lista_.size());
+  std::vector<std::vector<TMedida>> medidas(escolhidos.size());
   std::array<bool, 6> temUnidade{};
   auto& tr = DM_.TRAux();
   if (tr.InTransaction()) tr.Commit();
   tr.Run([&] {
-    for (size_t k = 0; k < lista_.size(); ++k) {
+    for (size_t k = 0; k < escolhidos.size(); ++k) {
       TQuery q(tr, "select UNIDADE, DESCRICAO, QUANTIDADE from CTE_CARGA where COD_EMP = :COD_EMP and COD_CTE = :COD "
                    "order by ORDEM");
       q.ParamByName("COD_EMP") = data::iEmp;
-      q.ParamByName("COD") = lista_[k].second;
+      q.ParamByName("COD") = escolhidos[k]->Cod;
       q.Open();
       for (; !q.Eof(); q.Next()) {
         const std::string descricao = q.FieldByName("DESCRICAO").AsString();
@@ -151,7 +153,7 @@ bool TNovoMDFe::AdicionaCTes(const std::vector<int>& Selecionados) {
   const bool peso = unidade == 1 || unidade == 2;
   pu::Currency quantidade;
   std::string fora;
-  for (size_t k = 0; k < lista_.size(); ++k) {
+  for (size_t k = 0; k < escolhidos.size(); ++k) {
     std::vector<double> naUnidade, brutos;
     for (const auto& m : medidas[k]) {
       if (m.unidade != unidade) continue;
@@ -163,11 +165,9 @@ bool TNovoMDFe::AdicionaCTes(const std::vector<int>& Selecionados) {
       quantidade += pu::Currency::FromDouble(unica[0]);
       continue;
     }
-    const TCTe* c = nullptr;
-    for (const auto& o : ctes_)
-      if (o.Cod == lista_[k].second) c = &o;
-    fora += (fora.empty() ? "" : "\r") + std::string("CTe ") +
-            (c ? std::to_string(c->Serie) + "/" + std::to_string(c->Numero) + " (" + c->Chave + ")" : lista_[k].first);
+    const TCTe& c = *escolhidos[k];
+    fora += (fora.empty() ? "" : "\r") + std::string("CTe ") + std::to_string(c.Serie) + "/" +
+            std::to_string(c.Numero) + " (" + c.Chave + ")";
   }
   entrada_.CARGA_QUANT = quantidade.ToDouble();
   if (!fora.empty())

@@ -160,7 +160,8 @@ std::vector<fs::path> TBackupXMLLogic::ArquivosPDF(const TEscolhaXML& e, const T
     });
   };
   if (e.cte || e.cteos)
-    busca(empresa / data::kPastaCTe / data::kPastaPDFs, [&](const fs::path& a) { return modelo(a) == "67" ? e.cteos : e.cte; });
+    busca(empresa / data::kPastaCTe / data::kPastaPDFs,
+          [&](const fs::path& a) { return modelo(a) == "67" ? e.cteos : e.cte; });
   if (e.mdfe) busca(empresa / data::kPastaMDFe / data::kPastaPDFs, [](const fs::path&) { return true; });
   return r;
 }

@@ -455,7 +455,8 @@ TEST_F(Backup, RestoreLeavesAnotherEnvironmentsDocumentsOutOfTheListAndTheCount)
       "MDFE_HAMBIENTE = 0, PASTA_BASE = NULL WHERE COD_EMP = 1");
   {
     auto l = Nova();
-    ASSERT_TRUE(l->logic.FazerBackup(QDateTime::currentDateTime().addSecs(-120))) << testing::PrintToString(l->ai.Textos());
+    ASSERT_TRUE(l->logic.FazerBackup(QDateTime::currentDateTime().addSecs(-120)))
+        << testing::PrintToString(l->ai.Textos());
   }
   const fs::path empresa = programa_ / cnpj;
   const fs::path ctes = empresa / "CTe" / "Transmitidas" / "CTe" / "202403" / "CTe";
