@@ -110,6 +110,24 @@ protected:
     return chave;
   }
 
+  // The company's document folders, as "Backup XML" is given them.
+  services::TOrigensXML Origens() {
+    services::TOrigensXML o;
+    o.base = folder + "/base";
+    o.cnpj = "12345678000195";
+    o.pathCTe = dm->CTe().Configuracoes().Arquivos().PathCTe;
+    o.pathMDFe = dm->MDFe().Configuracoes().Arquivos().PathMDFe;
+    return o;
+  }
+  // "Backup XML" of the month of the key `key` into folder/fiscais.
+  services::TEscolhaXML MesDaChave(const std::string& key) {
+    services::TEscolhaXML e;
+    e.ano = 2000 + std::stoi(key.substr(2, 2));
+    e.mes = std::stoi(key.substr(4, 2));
+    e.destino = folder + "/fiscais";
+    return e;
+  }
+
   std::unique_ptr<test_support::TFakeAuthority> fake;
   pid_t smtp_ = -1;
 };
@@ -160,15 +178,8 @@ TEST_F(EnvioCompleto, ParametrosDoBancoAutorizamGravamEEnviamOEmailPeloSmtp) {
   {
     app::ScriptedAskInform ai;
     services::TBackupXMLLogic arquivos(ai);
-    services::TOrigensXML o;
-    o.base = folder + "/base";
-    o.cnpj = "12345678000195";
-    o.pathCTe = dm->CTe().Configuracoes().Arquivos().PathCTe;
-    o.pathMDFe = dm->MDFe().Configuracoes().Arquivos().PathMDFe;
-    services::TEscolhaXML e;
-    e.ano = 2000 + std::stoi(key.substr(2, 2));
-    e.mes = std::stoi(key.substr(4, 2));
-    e.destino = folder + "/fiscais";
+    const services::TOrigensXML o = Origens();
+    services::TEscolhaXML e = MesDaChave(key);
     ASSERT_TRUE(arquivos.GerarBackup(e, o));
     const std::string mes = std::to_string(e.ano) + key.substr(4, 2);
     auto entradas = [&](const std::string& zip) {
@@ -228,16 +239,9 @@ TEST_F(EnvioCompleto, RecusadoPeloSchemaFicaForaDoArquivoEDaNumeracao) {
 
   app::ScriptedAskInform ai;
   services::TBackupXMLLogic arquivos(ai);
-  services::TOrigensXML o;
-  o.base = folder + "/base";
-  o.cnpj = "12345678000195";
-  o.pathCTe = dm->CTe().Configuracoes().Arquivos().PathCTe;
-  services::TEscolhaXML e;
-  e.ano = 2000 + std::stoi(key.substr(2, 2));
-  e.mes = std::stoi(key.substr(4, 2));
-  e.destino = folder + "/fiscais";
+  services::TEscolhaXML e = MesDaChave(key);
   e.pdf = false;
-  ASSERT_TRUE(arquivos.GerarBackup(e, o));
+  ASSERT_TRUE(arquivos.GerarBackup(e, Origens()));
   EXPECT_EQ(Saida("unzip -l " + dunel::test::ShellQuote(e.destino + "/" + services::AnoMes(e) + "_XML.zip") +
                   " | grep -o '[0-9]*-cte.xml'"),
             key + "-cte.xml\n");

@@ -74,6 +74,20 @@ protected:
     return l;
   }
 
+  // Restores the one package of the history as an administrator who
+  // confirms; the confirmation's text and the last message.
+  void RestauraOUnico(std::string& pergunta, std::string& fim) {
+    auto l = Nova();
+    auto h = l->logic.Historico();
+    ASSERT_TRUE(h && h->size() == 1);
+    l->ai.textos = {std::string("chefe")};
+    l->ai.respostas = {true};
+    ASSERT_TRUE(l->logic.Restaurar((*h)[0].pacotes[0].texto)) << testing::PrintToString(l->ai.Textos());
+    for (const auto& r : l->ai.registros)
+      if (r.titulo == services::kTituloAtencao) pergunta = r.texto;
+    fim = l->ai.Textos().back();
+  }
+
   // Backs up, spoils the data, restores the package and compares the rows.
   void IdaEVolta(const std::string& senha) {
     fs::create_directories(backups_);
@@ -414,15 +428,8 @@ TEST_F(Backup, RestoreOverDocumentsSentAfterTheBackupNamesThemAndKeepsTheNumberi
   Documento(empresa / "MDFe" / "Transmitidas" / "202403", cnpj, "58", 3, true);
   Sql("UPDATE PARAMETROS_CTE SET NUMERO_INICIAL = 10, CTEOS_NUMERO = 3, MDFE_NUMERO = 3 WHERE COD_EMP = 1");
 
-  auto l = Nova();
-  auto h = l->logic.Historico();
-  ASSERT_TRUE(h && h->size() == 1);
-  l->ai.textos = {std::string("chefe")};
-  l->ai.respostas = {true};
-  ASSERT_TRUE(l->logic.Restaurar((*h)[0].pacotes[0].texto)) << testing::PrintToString(l->ai.Textos());
-  std::string pergunta;
-  for (const auto& r : l->ai.registros)
-    if (r.titulo == services::kTituloAtencao) pergunta = r.texto;
+  std::string pergunta, fim;
+  ASSERT_NO_FATAL_FAILURE(RestauraOUnico(pergunta, fim));
   const std::string momento = "Backup de " + quando.toString("dd/MM/yyyy").toStdString() + " às " +
                               quando.toString("HH:mm").toStdString() + ": tudo o que foi gravado";
   EXPECT_NE(pergunta.find(momento), std::string::npos) << pergunta;
@@ -430,7 +437,7 @@ TEST_F(Backup, RestoreOverDocumentsSentAfterTheBackupNamesThemAndKeepsTheNumberi
   for (const char* doc : {"CT-e série 1 nº 7 ", "CT-e série 1 nº 8 ", "CT-e OS série 1 nº 2 ", "MDF-e série 1 nº 3 "})
     EXPECT_NE(pergunta.find(doc), std::string::npos) << doc << "\n" << pergunta;
   for (const char* doc : {"nº 6 ", "nº 9 ", "nº 50 "}) EXPECT_EQ(pergunta.find(doc), std::string::npos) << doc;
-  EXPECT_NE(l->ai.Textos().back().find(services::kNumeracaoAjustada), std::string::npos) << l->ai.Textos().back();
+  EXPECT_NE(fim.find(services::kNumeracaoAjustada), std::string::npos) << fim;
 
   db_->Close();
   std::string numeros = Isql(endereco_,
@@ -464,15 +471,8 @@ TEST_F(Backup, RestoreLeavesAnotherEnvironmentsDocumentsOutOfTheListAndTheCount)
   Documento(ctes, cnpj, "57", 500, true, 2);
   Documento(empresa / "MDFe" / "Transmitidas" / "202403", cnpj, "58", 40, true, 2);
 
-  auto l = Nova();
-  auto h = l->logic.Historico();
-  ASSERT_TRUE(h && h->size() == 1);
-  l->ai.textos = {std::string("chefe")};
-  l->ai.respostas = {true};
-  ASSERT_TRUE(l->logic.Restaurar((*h)[0].pacotes[0].texto)) << testing::PrintToString(l->ai.Textos());
-  std::string pergunta;
-  for (const auto& r : l->ai.registros)
-    if (r.titulo == services::kTituloAtencao) pergunta = r.texto;
+  std::string pergunta, fim;
+  ASSERT_NO_FATAL_FAILURE(RestauraOUnico(pergunta, fim));
   const size_t lista = pergunta.find(services::kRestauracaoLevaDocumentos);
   const size_t apart = pergunta.find(services::kRestauracaoOutroAmbiente);
   ASSERT_NE(lista, std::string::npos) << pergunta;

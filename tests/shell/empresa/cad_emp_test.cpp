@@ -89,6 +89,24 @@ protected:
     return r;
   }
 
+  // Company 1 (CNPJ 12.345.678/0001-95, São Paulo) logged in, issuing with
+  // the certificate `serie` and the stored password `senha`.
+  void EmiteCom(const std::string& serie, const std::string& senha) {
+    Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+        "EST_EMP = 'SP', CNPJ_EMP = '12345678000195' WHERE COD_EMP = 1");
+    platform::db::TQuery q(db_->DefaultTransaction(),
+                           "UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = :S, SENHA = :P, TIPO_EMISSAO = 0, "
+                           "AMBIENTE = 1, MDFE_HAMBIENTE = 1, IMPRESSAO = 'R', MDFE_IMP = 'R', PASTA_BASE = :B "
+                           "WHERE COD_EMP = 1");
+    q.ParamByName("S") = serie;
+    q.ParamByName("P") = data::GuardaSegredo(dm_->ChaveInstalacao(), senha);
+    q.ParamByName("B") = pasta_ + "/xml";
+    q.ExecSQL();
+    data::iEmp = 1;
+    data::sCNPJEmpresa = "12345678000195";
+    data::UsuarioStr = "ANA";
+  }
+
   ScriptedAskInform ai_;
   std::unique_ptr<data::TDM> dm_;
 };
@@ -478,18 +496,7 @@ TEST_F(CadEmp, ACertificateChosenButNotSavedSignsNothing) {
   cs::TStore::Open(cs::StorePath(cs::TStoreLocation::CurrentUser, "My"))
       .ImportPFX(dunel::test::PkiRead("outra_empresa.pfx"), dunel::test::kPkiPassword);
   const std::string serieOutra = dunel::test::PkiText("outra_empresa.serial");
-  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
-      "EST_EMP = 'SP', CNPJ_EMP = '12345678000195' WHERE COD_EMP = 1");
-  platform::db::TQuery q(db_->DefaultTransaction(),
-                         "UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = :S, SENHA = :P, TIPO_EMISSAO = 0, AMBIENTE = 1, "
-                         "MDFE_HAMBIENTE = 1, IMPRESSAO = 'R', MDFE_IMP = 'R', PASTA_BASE = :B WHERE COD_EMP = 1");
-  q.ParamByName("S") = serieEmpresa;
-  q.ParamByName("P") = data::GuardaSegredo(dm_->ChaveInstalacao(), dunel::test::kPkiPassword);
-  q.ParamByName("B") = pasta_ + "/xml";
-  q.ExecSQL();
-  data::iEmp = 1;
-  data::sCNPJEmpresa = "12345678000195";
-  data::UsuarioStr = "ANA";
+  EmiteCom(serieEmpresa, dunel::test::kPkiPassword);
   ASSERT_TRUE(dm_->CarregaParametros(false)) << (ai_.registros.empty() ? "" : ai_.registros.back().detalhes);
   ASSERT_TRUE(AssinadoPor(AssinaEvento(*dm_), dunel::test::PkiFile("empresa.pem")));
 
@@ -530,16 +537,7 @@ TEST_F(CadEmp, ACertificateChosenButNotSavedSignsNothing) {
 // it tried (serial and holder) and why.
 TEST_F(CadEmp, AFailedSignatureNamesTheCertificate) {
   const auto [serieEmpresa, serieVencido] = Certificados();
-  Sql("UPDATE EMPRESA SET EST_EMP = 'SP', CNPJ_EMP = '12345678000195' WHERE COD_EMP = 1");
-  platform::db::TQuery q(db_->DefaultTransaction(),
-                         "UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = :S, SENHA = :P, TIPO_EMISSAO = 0, AMBIENTE = 1, "
-                         "MDFE_HAMBIENTE = 1, IMPRESSAO = 'R', MDFE_IMP = 'R', PASTA_BASE = :B WHERE COD_EMP = 1");
-  q.ParamByName("S") = serieEmpresa;
-  q.ParamByName("P") = data::GuardaSegredo(dm_->ChaveInstalacao(), "errada");
-  q.ParamByName("B") = pasta_ + "/xml";
-  q.ExecSQL();
-  data::iEmp = 1;
-  data::sCNPJEmpresa = "12345678000195";
+  EmiteCom(serieEmpresa, "errada");
   ASSERT_TRUE(dm_->CarregaParametros(false));
   std::string msg;
   try {
@@ -569,18 +567,7 @@ TEST_F(CadEmp, ACertificateChosenOpensItsKeyBeforeItIsSaved) {
                                     " -passout " + dunel::test::ShellQuote("pass:" + senhaNova) + " -out " +
                                     dunel::test::ShellQuote(nova)),
             0);
-  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
-      "EST_EMP = 'SP', CNPJ_EMP = '12345678000195' WHERE COD_EMP = 1");
-  platform::db::TQuery q(db_->DefaultTransaction(),
-                         "UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = :S, SENHA = :P, TIPO_EMISSAO = 0, AMBIENTE = 1, "
-                         "MDFE_HAMBIENTE = 1, IMPRESSAO = 'R', MDFE_IMP = 'R', PASTA_BASE = :B WHERE COD_EMP = 1");
-  q.ParamByName("S") = serieEmpresa;
-  q.ParamByName("P") = data::GuardaSegredo(dm_->ChaveInstalacao(), dunel::test::kPkiPassword);
-  q.ParamByName("B") = pasta_ + "/xml";
-  q.ExecSQL();
-  data::iEmp = 1;
-  data::sCNPJEmpresa = "12345678000195";
-  data::UsuarioStr = "ANA";
+  EmiteCom(serieEmpresa, dunel::test::kPkiPassword);
   InstalaSeletorCertificado(ai_);
 
   TfrmCadEmp janela(*dm_, ai_, 1, 2);
