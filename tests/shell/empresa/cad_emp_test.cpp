@@ -107,6 +107,26 @@ protected:
     data::UsuarioStr = "ANA";
   }
 
+  // "Certificado" clicked: in the picker the clerk imports the PFX file
+  // `pfx` the first time it opens (its password the next scripted text) and
+  // presses "OK" each time. How many times it opened.
+  int EscolheImportando(QWidget& janela, const std::string& pfx) {
+    int mostrados = 0, voltas = 0;
+    QTimer clerk;
+    QObject::connect(&clerk, &QTimer::timeout, [&] {
+      if (++voltas > 12000) clerk.stop();
+      auto* picker = qobject_cast<TfrmSelCertificado*>(QApplication::activeModalWidget());
+      if (!picker || !picker->isVisible() || picker->property("visto").toBool()) return;
+      picker->setProperty("visto", true);
+      if (++mostrados == 1) EXPECT_TRUE(picker->Importa(pfx));
+      QTest::mouseClick(picker->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    clerk.start(5);
+    QTest::mouseClick(janela.findChild<QToolButton*>("btnCertificado"), Qt::LeftButton);
+    clerk.stop();
+    return mostrados;
+  }
+
   ScriptedAskInform ai_;
   std::unique_ptr<data::TDM> dm_;
 };
@@ -319,23 +339,8 @@ TEST_F(CadEmp, CertificateImportedInThePickerIsChosenWithOneOk) {
   QApplication::setActiveWindow(&janela);
   QTest::keyClick(&janela, Qt::Key_F6);
   ASSERT_EQ(Titulo(janela), "Passo 2/3 - Dados do Certificado");
-  int mostrados = 0, voltas = 0;
-  QTimer clerk;
-  QObject::connect(&clerk, &QTimer::timeout, [&] {
-    if (++voltas > 12000) clerk.stop();
-    auto* picker = qobject_cast<TfrmSelCertificado*>(QApplication::activeModalWidget());
-    if (!picker || !picker->isVisible() || picker->property("visto").toBool()) return;
-    picker->setProperty("visto", true);
-    if (++mostrados == 1) {
-      ai_.textos = {std::string(dunel::test::kPkiPassword)};
-      EXPECT_TRUE(picker->Importa(dunel::test::PkiFile("cpf.pfx")));
-    }
-    QTest::mouseClick(picker->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-  });
-  clerk.start(5);
-  QTest::mouseClick(Filho<QToolButton>(janela, "btnCertificado"), Qt::LeftButton);
-  clerk.stop();
-  EXPECT_EQ(mostrados, 1);
+  ai_.textos = {std::string(dunel::test::kPkiPassword)};
+  EXPECT_EQ(EscolheImportando(janela, dunel::test::PkiFile("cpf.pfx")), 1);
   EXPECT_EQ(Filho<QLineEdit>(janela, "edtCertificado")->text().toStdString(), dunel::test::PkiText("cpf.serial"));
 }
 
@@ -578,20 +583,8 @@ TEST_F(CadEmp, ACertificateChosenOpensItsKeyBeforeItIsSaved) {
   // In the picker the file's own password; then, asked by the wizard, the
   // stored certificate's password, which does not open it, and "Cancelar".
   ai_.textos = {senhaNova, std::string(dunel::test::kPkiPassword), std::nullopt};
-  int voltas = 0;
-  QTimer clerk;
-  QObject::connect(&clerk, &QTimer::timeout, [&] {
-    if (++voltas > 12000) clerk.stop();
-    auto* picker = qobject_cast<TfrmSelCertificado*>(QApplication::activeModalWidget());
-    if (!picker || !picker->isVisible() || picker->property("visto").toBool()) return;
-    picker->setProperty("visto", true);
-    EXPECT_TRUE(picker->Importa(nova));
-    QTest::mouseClick(picker->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-  });
-  clerk.start(5);
   ai_.registros.clear();
-  QTest::mouseClick(Filho<QToolButton>(janela, "btnCertificado"), Qt::LeftButton);
-  clerk.stop();
+  EscolheImportando(janela, nova);
   ASSERT_EQ(Filho<QLineEdit>(janela, "edtCertificado")->text().toStdString(), serieNova);
   const std::string pedido = "Senha do certificado série " + serieNova + ":";
   const std::string naoAbre = "O certificado série " + serieNova + " (";
