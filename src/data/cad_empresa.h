@@ -150,6 +150,7 @@ private:
   void MostraParametrosAtuais();
   // The wizard's own security object, set up as the CT-e component's.
   dfe::TDFeSSL& SSL();
+  // The certificate store the picker lists and imports into.
   std::string PastaStore();
   // Whether the certificate box holds the stored certificate.
   bool CertificadoGuardado() const;
