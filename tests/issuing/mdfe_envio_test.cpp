@@ -297,8 +297,8 @@ TEST_F(MDFeBanco, ValidacaoRecusadaAbreOVisualizadorSemGuardarAChave) {
   EXPECT_EQ(MDFe("coalesce(RET_CHAVE, '-')"), "-");
   EXPECT_EQ(Pedidos("MDFeRecepcaoSinc"), 0u);
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder + "/mdfe", ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(folder + "/mdfe", ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     EXPECT_FALSE(pu::EndsStr("-mdfe.xml", it->path().filename().string())) << it->path();
 }
 
