@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/dm.h"
+#include "data/pastas_documentos.h"
 #include "data/senhas.h"
 #include "dfe/ssl/facade.h"
 #include "platform/certstore/certstore.h"
@@ -314,18 +315,76 @@ dfe::TDFeSSL& TCadEmpresa::SSL() {
   return *ssl_;
 }
 
-void TCadEmpresa::SelecionarCertificado() {
+std::string TCadEmpresa::PastaStore() {
+  const dfe::TDFeSSL& ssl = SSL();
+  const auto loc = ssl.StoreLocation == dfe::TSSLStoreLocation::slLocalMachine
+                       ? platform::certstore::TStoreLocation::LocalMachine
+                       : platform::certstore::TStoreLocation::CurrentUser;
+  return platform::certstore::StorePath(loc, ssl.StoreName);
+}
+
+bool TCadEmpresa::CertificadoGuardado() const {
+  const std::string guardado = guardados_ ? guardados_->certificado : std::string();
+  return u::UpperCase(u::Trim(parametros_.certificado)) == u::UpperCase(u::Trim(guardado));
+}
+
+std::string TCadEmpresa::FalhaDaChave(const std::string& serie, const std::string& senha) {
+  namespace cs = platform::certstore;
+  std::string motivo;
+  try {
+    const cs::TStore store = cs::TStore::Open(PastaStore());
+    const std::optional<cs::TCertificate> c = store.FindBySerial(u::UpperCase(u::Trim(serie)));
+    // A certificate this workstation's store does not hold is left to the signing.
+    if (!c) return {};
+    cs::TPrivateKey chave = store.AcquirePrivateKey(*c, senha);
+    const uint32_t pin = chave.SetPin(senha);
+    if (pin == cs::err::kPinLocked) motivo = "O número máximo de tentativas de entrada de PIN foi atingido.";
+    else if (pin != 0) motivo = "O PIN do certificado não confere.";
+  } catch (const cs::ECertStoreError& e) {
+    if (e.Code() == cs::err::kStoreOpen) return {};
+    motivo = e.what();
+  } catch (const std::exception& e) {
+    motivo = e.what();
+  }
+  if (motivo.empty()) return {};
+  std::string titular;
   try {
     dfe::TDFeSSL& ssl = SSL();
+    ssl.LerCertificadosStore();
+    auto& lista = ssl.ListaCertificados();
+    for (int i = 0; i < lista.Count(); ++i)
+      if (u::UpperCase(u::Trim(lista.Items(i).NumeroSerie)) == u::UpperCase(u::Trim(serie)))
+        titular = lista.Items(i).RazaoSocial;
+  } catch (const std::exception&) {
+  }
+  return "O certificado série " + u::Trim(serie) + (titular.empty() ? "" : " (" + titular + ")") +
+         " não abre: " + motivo;
+}
+
+void TCadEmpresa::SelecionarCertificado() {
+  try {
     // The picker also imports into the store: it must exist first.
-    const auto loc = ssl.StoreLocation == dfe::TSSLStoreLocation::slLocalMachine
-                         ? platform::certstore::TStoreLocation::LocalMachine
-                         : platform::certstore::TStoreLocation::CurrentUser;
-    platform::certstore::TStore::OpenOrCreate(platform::certstore::StorePath(loc, ssl.StoreName));
-    const std::string serie = ssl.SelecionarCertificado();
-    if (!serie.empty()) parametros_.certificado = serie;
+    platform::certstore::TStore::OpenOrCreate(PastaStore());
+    const std::string serie = SSL().SelecionarCertificado();
+    if (serie.empty()) return;
+    parametros_.certificado = serie;
   } catch (const std::exception& e) {
     ui_.Inform("Erro ao selecionar o certificado", kTituloGravaEmp, TDialogKind::Erro, e.what());
+    return;
+  }
+  // Another certificate than the stored one has a password of its own: it
+  // is asked for and tried here, not found wrong by the next send.
+  if (CertificadoGuardado()) return;
+  for (;;) {
+    const std::optional<std::string> senha =
+        ui_.AskText("Senha do certificado série " + parametros_.certificado + ":", kTituloGravaEmp, true);
+    if (!senha) return;
+    const std::string falha = FalhaDaChave(parametros_.certificado, *senha);
+    if (falha.empty()) {
+      parametros_.senha = *senha;
+      return;
+    }
+    ui_.Inform(falha, kTituloGravaEmp, TDialogKind::Info);
   }
 }
 
@@ -373,6 +432,9 @@ void TCadEmpresa::GravaParametrosCTe() {
     raiz = dm_.ProgramFolder();
     while (raiz.size() > 1 && raiz.back() == '/') raiz.pop_back();
   }
+  // Folder columns no reader uses, kept below the base itself (not the
+  // company's folder) as they always were.
+  const std::string cte = raiz + "/" + kPastaCTe + "/";
   const std::string senha = GuardaSegredo(dm_.ChaveInstalacao(), p.senha);
   auto& tr = dm_.TRAux();
   tr.Run([&] {
@@ -389,19 +451,19 @@ void TCadEmpresa::GravaParametrosCTe() {
     q.ParamByName("NUMERO_INICIAL") = p.numeroCTe;
     q.ParamByName("AMBIENTE") = p.ambiente;
     q.ParamByName("ARQUIVO_FAT") = dm_.ProgramFolder() + "Report/DACTE.fr3";
-    q.ParamByName("PASTA_PDF") = raiz + "/CTe/PDFs";
-    q.ParamByName("PASTA_CANCELAMENTOS") = raiz + "/CTe/Canceladas";
-    q.ParamByName("PASTA_CTE") = raiz + "/CTe/Transmitidas";
-    q.ParamByName("PASTA_EVENTOS") = raiz + "/CTe/Eventos";
-    q.ParamByName("PASTA_INUTILIZADAS") = raiz + "/CTe/Inutilizadas";
-    q.ParamByName("PASTA_LOGS") = raiz + "/CTe/Logs";
+    q.ParamByName("PASTA_PDF") = cte + kPastaPDFs;
+    q.ParamByName("PASTA_CANCELAMENTOS") = cte + "Canceladas";
+    q.ParamByName("PASTA_CTE") = cte + kPastaTransmitidas;
+    q.ParamByName("PASTA_EVENTOS") = cte + kPastaEventos;
+    q.ParamByName("PASTA_INUTILIZADAS") = cte + "Inutilizadas";
+    q.ParamByName("PASTA_LOGS") = cte + kPastaLogs;
     q.ParamByName("CERTIFICADO_SERIE") = p.certificado;
     q.ParamByName("SENHA") = senha;
     q.ParamByName("RNTRC") = p.rntrc;
     q.ParamByName("CIOT") = p.ciot;
     q.ParamByName("MDFE_SERIE") = p.serieMDFe;
     q.ParamByName("MDFE_NUMERO") = p.numeroMDFe;
-    q.ParamByName("MDFE_PASTA") = raiz + "/MDFe";
+    q.ParamByName("MDFE_PASTA") = raiz + "/" + kPastaMDFe;
     q.ParamByName("MDFE_HAMBIENTE") = p.ambiente;
     q.ParamByName("PASTA_BASE") = b;
     q.ParamByName("CTEOS_NUMERO") = p.numeroCTeOS;
@@ -480,8 +542,20 @@ bool TCadEmpresa::ConfereLocalBase() {
   return false;
 }
 
+bool TCadEmpresa::ConfereChave() {
+  chaveRecusada_ = false;
+  if (u::Trim(parametros_.certificado).empty() || CertificadoGuardado()) return true;
+  const std::string falha = FalhaDaChave(parametros_.certificado, parametros_.senha);
+  if (falha.empty()) return true;
+  chaveRecusada_ = true;
+  ui_.Inform(falha + "\r" + kCertificadoNaoGravado, kTituloGravaEmp, TDialogKind::Erro);
+  pagina_ = 1;  // back on the page of the certificate
+  return false;
+}
+
 bool TCadEmpresa::Concluir() {
   if (!ConcluirHabilitado()) return false;
+  if (!ConfereChave()) return false;
   if (!ConfereCertificado()) return false;
   if (!ConfereLocalBase()) return false;
   parametrosRelidos_ = false;

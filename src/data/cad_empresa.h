@@ -37,6 +37,9 @@ inline constexpr const char* kParametrosMudaram =
     "Os dados do certificado, da numeração ou da gravação de arquivos desta empresa foram alterados em outra "
     "estação depois de abertos aqui (um documento enviado lá avança a numeração): nada desta janela foi gravado e "
     "eles são mostrados como estão agora.\rConfira e conclua de novo.";
+// Under the reason a chosen certificate's key did not open.
+inline constexpr const char* kCertificadoNaoGravado =
+    "Nada foi gravado: digite em \"Senha\" a senha deste certificado e conclua de novo.";
 inline constexpr const char* kSairSemGravarEmpresa =
     "O que foi digitado no cadastro da empresa não foi gravado.\rDeseja sair sem gravar?";
 
@@ -99,12 +102,22 @@ public:
   // The certificate picker, on a security object of the wizard's own: the
   // document components keep signing with the stored certificate until the
   // company is saved and its parameters loaded again. The chosen serial
-  // number goes into the certificate box.
+  // number goes into the certificate box; when it is not the stored
+  // certificate, its password is asked until its key opens with it (or the
+  // question is cancelled) and goes into the password box.
   void SelecionarCertificado();
 
   // actConcluirExecute: true when every stage was stored (the window closes).
-  // A certificate of another company is asked about first; "Não" saves nothing.
+  // A certificate other than the stored one whose key does not open with the
+  // password is refused first, naming it and why; a certificate of another
+  // company is asked about next; "Não" saves nothing.
   bool Concluir();
+  // False, with the message, when the certificate is not the stored one and
+  // its key does not open with the password; the wizard is then back on the
+  // certificate's page.
+  bool ConfereChave();
+  // Whether the last "&Concluir" stopped there.
+  bool ChaveRecusada() const { return chaveRecusada_; }
   // False when the chosen certificate is another company's and the user
   // declined to save it.
   bool ConfereCertificado();
@@ -137,6 +150,14 @@ private:
   void MostraParametrosAtuais();
   // The wizard's own security object, set up as the CT-e component's.
   dfe::TDFeSSL& SSL();
+  // The certificate store the picker lists and imports into.
+  std::string PastaStore();
+  // Whether the certificate box holds the stored certificate.
+  bool CertificadoGuardado() const;
+  // Empty when the key of the certificate `serie` opens with `senha` (or
+  // this workstation's store does not hold it); else the certificate named
+  // and why it does not.
+  std::string FalhaDaChave(const std::string& serie, const std::string& senha);
 
   TDM& dm_;
   TAskInform& ui_;
@@ -154,6 +175,7 @@ private:
   // Steps 2 and 3 as stored when read (the password as its stored text).
   std::optional<TParametrosEmpresa> guardados_;
   bool parametrosRelidos_ = false;
+  bool chaveRecusada_ = false;
   std::vector<std::string> CamposPasso1() const;
 };
 

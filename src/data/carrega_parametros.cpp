@@ -113,14 +113,14 @@ void TDM::AplicaParametros(bool CTEOS) {
   arq.EmissaoPathCTe = true;
   arq.SetSepararPorMes(true);
   arq.SepararPorModelo = true;
-  arq.PathEvento = Junta(baseCTe, "Eventos");
-  arq.PathInu = Junta(baseCTe, "Inutilizados");
-  arq.PathCTe = Junta(baseCTe, "Transmitidas");
+  arq.PathEvento = Junta(baseCTe, kPastaEventos);
+  arq.PathInu = Junta(baseCTe, kPastaInutilizados);
+  arq.PathCTe = Junta(baseCTe, kPastaTransmitidas);
   arq.Salvar = true;
-  arq.SetPathSalvar(Junta(baseCTe, "Logs"));
+  arq.SetPathSalvar(Junta(baseCTe, kPastaLogs));
   arq.SepararPorCNPJ = false;
   PathMensal = arq.GetPathCTe();
-  for (const char* pasta : {"Eventos", "Inutilizados", "Transmitidas", "Logs", "PDFs"}) CriaPasta(Junta(baseCTe, pasta));
+  for (const char* pasta : kSubpastasCTe) CriaPasta(Junta(baseCTe, pasta));
 
   cfg.Certificados().SetNumeroSerie(serie);
   cfg.Certificados().SetSenha(senha);
@@ -157,7 +157,7 @@ void TDM::AplicaParametros(bool CTEOS) {
   dacte.MostraPreview = true;
   dacte.Sistema = kSistema;
   dacte.Site.clear();
-  dacte.SetPathPDF(Junta(baseCTe, "PDFs"));
+  dacte.SetPathPDF(Junta(baseCTe, kPastaPDFs));
   dacte.TipoDACTE = texto("IMPRESSAO") == "R" ? dfe::TpcnTipoImpressao::tiRetrato : dfe::TpcnTipoImpressao::tiPaisagem;
   dacte.Usuario = "Usuário: " + UsuarioStr;
   dacte.Cancelada = false;
@@ -171,12 +171,12 @@ void TDM::AplicaParametros(bool CTEOS) {
   m.Geral().SetVersaoDF(mdfe::TVersaoMDFe::ve300);
   auto& marq = m.Arquivos();
   marq.SetPathSchemas(programFolder_ + "SchemasMDFe");
-  marq.PathMDFe = Junta(baseMDFe, "Transmitidas");
+  marq.PathMDFe = Junta(baseMDFe, kPastaTransmitidas);
   marq.SepararPorCNPJ = false;
   marq.SepararPorModelo = true;
   marq.SetSepararPorMes(true);
-  marq.PathEvento = Junta(baseMDFe, "Eventos");
-  marq.SetPathSalvar(Junta(baseMDFe, "Logs"));
+  marq.PathEvento = Junta(baseMDFe, kPastaEventos);
+  marq.SetPathSalvar(Junta(baseMDFe, kPastaLogs));
   auto& mws = m.WebServices();
   mws.AguardarConsultaRet = 0;
   mws.AjustaAguardaConsultaRet = false;
@@ -187,7 +187,7 @@ void TDM::AplicaParametros(bool CTEOS) {
   mws.TimeZoneConf.Assign(ws.TimeZoneConf);
   mws.Visualizar = false;
   m.Geral().SetFormatoAlerta(kFormatoAlerta);
-  for (const char* pasta : {"Transmitidas", "Eventos", "Logs", "PDFs"}) CriaPasta(Junta(baseMDFe, pasta));
+  for (const char* pasta : kSubpastasMDFe) CriaPasta(Junta(baseMDFe, pasta));
   m.Certificados().SetNumeroSerie(serie);
   // Also an empty one: the previous company's password must not stay.
   m.Certificados().SetSenha(senha);
@@ -195,7 +195,7 @@ void TDM::AplicaParametros(bool CTEOS) {
   auto& damdfe = *damdfe_;
   damdfe.Sistema = kSistema;
   damdfe.Site.clear();
-  damdfe.SetPathPDF(Junta(baseMDFe, "PDFs"));
+  damdfe.SetPathPDF(Junta(baseMDFe, kPastaPDFs));
   damdfe.Usuario = "Usuário: " + UsuarioStr;
   damdfe.TipoDAMDFe = texto("MDFE_IMP") == "R" ? dfe::TpcnTipoImpressao::tiRetrato : dfe::TpcnTipoImpressao::tiPaisagem;
 }

@@ -24,8 +24,8 @@ TPastasDocumentos PastasDocumentos(const std::string& pastaBase, const std::stri
   if (raiz.is_relative()) raiz = std::filesystem::path(pastaPrograma) / raiz;
   p.base = u::PathWithDelim(raiz.lexically_normal().string());
   const std::string empresa = PastaEmpresa(cnpj);
-  p.cte = p.base + empresa + "/CTe";
-  p.mdfe = p.base + empresa + "/MDFe";
+  p.cte = p.base + empresa + "/" + kPastaCTe;
+  p.mdfe = p.base + empresa + "/" + kPastaMDFe;
   return p;
 }
 

@@ -4,14 +4,29 @@
 // (print, e-mail, events, the monthly archives) take. An empty base folder is
 // the program folder and a relative one lies below it, never below the
 // directory the program happened to be started from.
+#include <array>
 #include <string>
 
 namespace data {
 
+// The folder of each document kind below the company's folder, and the
+// folders below those; named here alone.
+inline constexpr const char* kPastaCTe = "CTe";
+inline constexpr const char* kPastaMDFe = "MDFe";
+inline constexpr const char* kPastaTransmitidas = "Transmitidas";  // what was signed to be sent
+inline constexpr const char* kPastaEventos = "Eventos";
+inline constexpr const char* kPastaInutilizados = "Inutilizados";  // the CT-e's number voidings
+inline constexpr const char* kPastaLogs = "Logs";
+inline constexpr const char* kPastaPDFs = "PDFs";
+// The folders the parameter load makes below each kind's folder.
+inline constexpr std::array kSubpastasCTe = {kPastaEventos, kPastaInutilizados, kPastaTransmitidas, kPastaLogs,
+                                             kPastaPDFs};
+inline constexpr std::array kSubpastasMDFe = {kPastaTransmitidas, kPastaEventos, kPastaLogs, kPastaPDFs};
+
 struct TPastasDocumentos {
   std::string base;  // the base folder as resolved, ending with "/"
-  std::string cte;   // base + company folder + "/CTe"
-  std::string mdfe;  // base + company folder + "/MDFe"
+  std::string cte;   // base + company folder + "/" + kPastaCTe
+  std::string mdfe;  // base + company folder + "/" + kPastaMDFe
 };
 
 // The company's folder name: the CNPJ with every blank as "_" and no accents,

@@ -102,8 +102,8 @@ public:
     o.pathCTe = data::DM->CTe().Configuracoes().Arquivos().PathCTe;
     o.pathMDFe = data::DM->MDFe().Configuracoes().Arquivos().PathMDFe;
     // Before the first parameter load the components have no folders yet.
-    if (o.pathCTe.empty()) o.pathCTe = pastas.cte + "/Transmitidas";
-    if (o.pathMDFe.empty()) o.pathMDFe = pastas.mdfe + "/Transmitidas";
+    if (o.pathCTe.empty()) o.pathCTe = pastas.cte + "/" + data::kPastaTransmitidas;
+    if (o.pathMDFe.empty()) o.pathMDFe = pastas.mdfe + "/" + data::kPastaTransmitidas;
     return o;
   }
 

@@ -235,4 +235,20 @@ TEST_F(EnvioCTeOS, DeniedIsKeptAsTransmittedAndNeverSentAgain) {
   EXPECT_EQ(fake->Requests().size(), 1u);
 }
 
+// Refused by the schema, the CT-e OS was never sent: no signed file of it
+// lies among the sent ones, where a restore would count its number.
+TEST_F(EnvioCTeOS, RefusedBySchemaKeepsNoFileAmongTheSent) {
+  Autoridade();
+  Exec("update CTE_OS set CFOP = 9999 where COD = 1");
+  os->EnviarCTeOS(1);
+  EXPECT_EQ(os->UltimoEnvio(), app::TDMCTeOS::TEnvio::Falhou);
+  ASSERT_EQ(viewer.size(), 1u);
+  EXPECT_TRUE(fake->Requests().empty());
+  EXPECT_EQ(Os("NUMERO"), "1");
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder + "/docs", ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    EXPECT_FALSE(platform::util::EndsStr("-cte.xml", it->path().filename().string())) << it->path();
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "issuing/cte/enviar_cte.h"
 #include "issuing_fixture.h"
 #include "services/arquivos/arquivos_xml.h"
+#include "services/backup/documentos_enviados.h"
 #include "platform/certstore/certstore.h"
 #include "platform/db/secrets.h"
 #include "platform/util/text.h"
@@ -66,6 +67,67 @@ protected:
     return std::stoi(Ler(porta));
   }
 
+  // The installation with the company's A1 in its certificate store, the
+  // authority over TLS, the service addresses, the company's parameters as
+  // the program keeps them and the program's own parameter load; returns the
+  // installation's key.
+  std::string PreparaEmpresa() {
+    // The program folder's schemas.
+    fs::create_directory_symlink(std::string(DATA_TEST_BIN_DIR) + "/SchemasCTe", folder + "/SchemasCTe");
+    const std::string chave = platform::db::NewInstallationKey();
+    EXPECT_TRUE(platform::db::SaveInstallationKey(folder, chave));
+    cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, folder + "/certstore");
+    auto store = cs::TStore::OpenOrCreate(cs::StorePath(cs::TStoreLocation::CurrentUser, "My"));
+    const std::string serie =
+        store.ImportPFX(dunel::test::PkiRead("empresa.pfx"), dunel::test::kPkiPassword, cs::TKeyKind::Software)
+            .SerialNumber();
+
+    // The authority over TLS that asks for the company's certificate.
+    fs::create_directories(folder + "/pki");
+    const auto pki = test_support::TTestPki::Make(folder + "/pki", "server-only");
+    test_support::TFakeAuthorityOptions o;
+    o.WorkFolder = folder + "/fake";
+    fs::create_directories(o.WorkFolder);
+    o.ServerCert = pki.ServerCert;
+    o.ServerKey = pki.ServerKey;
+    o.ClientCA = dunel::test::PkiFile("ca.pem");
+    o.Answers = folder + "/answers";
+    fs::create_directories(o.Answers);
+    o.AuthoriseCte = true;  // its protocol names the document it received
+    o.MaxSeconds = 90;
+    fake = std::make_unique<test_support::TFakeAuthority>(o);
+    // The documented override of the service addresses, and the authority's root.
+    std::ofstream servicos(folder + "/VAZaCTeServicos.ini", std::ios::binary);
+    for (const auto& l : TabelaCompleta(fake->BaseURL())) servicos << l << "\r\n";
+    servicos.close();
+    dm->GravaIni("zerivuzozav.ini", "ServicosExternos", "CABundle", pki.CA);
+    dm->CTe().Configuracoes().Arquivos().SetIniServicos(folder + "/VAZaCTeServicos.ini");
+
+    Exec("update PARAMETROS_CTE set CERTIFICADO_SERIE = '" + serie + "', SENHA = '" +
+         data::GuardaSegredo(chave, dunel::test::kPkiPassword) + "', AMBIENTE = 1, TIPO_EMISSAO = 0, PASTA_BASE = '" +
+         folder + "/base' where COD_EMP = 1");
+    funcoes->CarregaParametros = [this](bool os) { return dm->CarregaParametros(os); };
+    return chave;
+  }
+
+  // The company's document folders, as "Backup XML" is given them.
+  services::TOrigensXML Origens() {
+    services::TOrigensXML o;
+    o.base = folder + "/base";
+    o.cnpj = "12345678000195";
+    o.pathCTe = dm->CTe().Configuracoes().Arquivos().PathCTe;
+    o.pathMDFe = dm->MDFe().Configuracoes().Arquivos().PathMDFe;
+    return o;
+  }
+  // "Backup XML" of the month of the key `key` into folder/fiscais.
+  services::TEscolhaXML MesDaChave(const std::string& key) {
+    services::TEscolhaXML e;
+    e.ano = 2000 + std::stoi(key.substr(2, 2));
+    e.mes = std::stoi(key.substr(4, 2));
+    e.destino = folder + "/fiscais";
+    return e;
+  }
+
   std::unique_ptr<test_support::TFakeAuthority> fake;
   pid_t smtp_ = -1;
 };
@@ -74,50 +136,14 @@ protected:
 
 TEST_F(EnvioCompleto, ParametrosDoBancoAutorizamGravamEEnviamOEmailPeloSmtp) {
   const test_support::TSemProxy semProxy;
-  // The program folder's schemas; the installation: its key, a certificate
-  // store with the company's A1.
-  fs::create_directory_symlink(std::string(DATA_TEST_BIN_DIR) + "/SchemasCTe", folder + "/SchemasCTe");
-  const std::string chave = platform::db::NewInstallationKey();
-  ASSERT_TRUE(platform::db::SaveInstallationKey(folder, chave));
-  cs::SetStoreRoot(cs::TStoreLocation::CurrentUser, folder + "/certstore");
-  auto store = cs::TStore::OpenOrCreate(cs::StorePath(cs::TStoreLocation::CurrentUser, "My"));
-  const std::string serie =
-      store.ImportPFX(dunel::test::PkiRead("empresa.pfx"), dunel::test::kPkiPassword, cs::TKeyKind::Software)
-          .SerialNumber();
-
-  // The authority over TLS that asks for the company's certificate.
-  fs::create_directories(folder + "/pki");
-  const auto pki = test_support::TTestPki::Make(folder + "/pki", "server-only");
-  test_support::TFakeAuthorityOptions o;
-  o.WorkFolder = folder + "/fake";
-  fs::create_directories(o.WorkFolder);
-  o.ServerCert = pki.ServerCert;
-  o.ServerKey = pki.ServerKey;
-  o.ClientCA = dunel::test::PkiFile("ca.pem");
-  o.Answers = folder + "/answers";
-  fs::create_directories(o.Answers);
-  o.AuthoriseCte = true;  // its protocol names the document it received
-  o.MaxSeconds = 90;
-  fake = std::make_unique<test_support::TFakeAuthority>(o);
-  // The documented override of the service addresses, and the authority's root.
-  std::ofstream servicos(folder + "/VAZaCTeServicos.ini", std::ios::binary);
-  for (const auto& l : TabelaCompleta(fake->BaseURL())) servicos << l << "\r\n";
-  servicos.close();
-  dm->GravaIni("zerivuzozav.ini", "ServicosExternos", "CABundle", pki.CA);
-  dm->CTe().Configuracoes().Arquivos().SetIniServicos(folder + "/VAZaCTeServicos.ini");
-
+  const std::string chave = PreparaEmpresa();
   const int porta = IniciaSmtp();
-  Exec("update PARAMETROS_CTE set CERTIFICADO_SERIE = '" + serie + "', SENHA = '" +
-       data::GuardaSegredo(chave, dunel::test::kPkiPassword) + "', AMBIENTE = 1, TIPO_EMISSAO = 0, PASTA_BASE = '" +
-       folder + "/base' where COD_EMP = 1");
   Exec("update PARAMETROS set SMTP_TIPO = 0, SMTP_HOST = '127.0.0.1', SMTP_PORTA = " + std::to_string(porta) +
        ", SMTP_EMAIL = 'emissor@transportes.test', SMTP_NOME = 'Transportes Teste', SMTP_USUARIO = "
        "'emissor@transportes.test', SMTP_AUT = 1, SMTP_SENHA = '" +
        data::GuardaSegredo(chave, "s3nh@ do smtp") + "', SMTP_ASSUNTO = 'CT-e autorizado', SMTP_MEN = 'Segue o CT-e.' "
        "where COD_EMP = 1");
 
-  // The real loads, as the program makes them.
-  funcoes->CarregaParametros = [this](bool os) { return dm->CarregaParametros(os); };
   app::TEnviarCte envio(*dm, *funcoes);
   envio.btnValidarClick(1);
   std::string mostradas;
@@ -152,15 +178,8 @@ TEST_F(EnvioCompleto, ParametrosDoBancoAutorizamGravamEEnviamOEmailPeloSmtp) {
   {
     app::ScriptedAskInform ai;
     services::TBackupXMLLogic arquivos(ai);
-    services::TOrigensXML o;
-    o.base = folder + "/base";
-    o.cnpj = "12345678000195";
-    o.pathCTe = dm->CTe().Configuracoes().Arquivos().PathCTe;
-    o.pathMDFe = dm->MDFe().Configuracoes().Arquivos().PathMDFe;
-    services::TEscolhaXML e;
-    e.ano = 2000 + std::stoi(key.substr(2, 2));
-    e.mes = std::stoi(key.substr(4, 2));
-    e.destino = folder + "/fiscais";
+    const services::TOrigensXML o = Origens();
+    services::TEscolhaXML e = MesDaChave(key);
     ASSERT_TRUE(arquivos.GerarBackup(e, o));
     const std::string mes = std::to_string(e.ano) + key.substr(4, 2);
     auto entradas = [&](const std::string& zip) {
@@ -197,4 +216,39 @@ TEST_F(EnvioCompleto, ParametrosDoBancoAutorizamGravamEEnviamOEmailPeloSmtp) {
   EXPECT_EQ(anexos, (std::vector<std::string>{key + "-cte.xml " + sha(xml), key + "-cte.pdf " + sha(pdf)}))
       << QJsonDocument(msg).toJson().toStdString();
   dm->EnviaEmail().WaitIdle();
+}
+
+// A CT-e the schema refuses is numbered but never sent: its signed XML is not
+// kept among the sent ones, so the month's "Backup XML" carries the
+// authorised CT-e alone and a restore does not count the refused number as
+// sent.
+TEST_F(EnvioCompleto, RecusadoPeloSchemaFicaForaDoArquivoEDaNumeracao) {
+  const test_support::TSemProxy semProxy;
+  PreparaEmpresa();
+  issuing_test::SemearCte([this](const std::string& sql) { Exec(sql); }, 2);
+  Exec("update CTE set CFOP = 9999 where COD = 2");
+  app::TEnviarCte envio(*dm, *funcoes);
+  envio.btnValidarClick(1);
+  ASSERT_EQ(funcoes->UltimoResultado(), app::TResultadoEnvio::Autorizado);
+  envio.btnValidarClick(2);
+  ASSERT_EQ(funcoes->UltimoResultado(), app::TResultadoEnvio::ErroValidacao);
+  EXPECT_EQ(Texto("NUMERO", 2), "11");
+  EXPECT_EQ(fake->Requests().size(), 1u);
+  const std::string key = Texto("ENVIO_CHAVE");
+  ASSERT_EQ(key.size(), 44u);
+
+  app::ScriptedAskInform ai;
+  services::TBackupXMLLogic arquivos(ai);
+  services::TEscolhaXML e = MesDaChave(key);
+  e.pdf = false;
+  ASSERT_TRUE(arquivos.GerarBackup(e, Origens()));
+  EXPECT_EQ(Saida("unzip -l " + dunel::test::ShellQuote(e.destino + "/" + services::AnoMes(e) + "_XML.zip") +
+                  " | grep -o '[0-9]*-cte.xml'"),
+            key + "-cte.xml\n");
+
+  // A restore of a backup taken before CT-e 2 was numbered: its number is free again.
+  Exec("update PARAMETROS_CTE set NUMERO_INICIAL = 11 where COD_EMP = 1");
+  const auto enviados = services::DocumentosNasPastas(services::LeNumeracao(dm->Conec(), folder));
+  EXPECT_EQ(services::ElevaNumeracao(dm->Conec(), enviados), std::vector<std::string>{});
+  EXPECT_EQ(Valor("select NUMERO_INICIAL from PARAMETROS_CTE where COD_EMP = 1").AsInteger(), 11);
 }

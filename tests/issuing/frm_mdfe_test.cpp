@@ -644,7 +644,8 @@ TEST_F(MDFeTela, AcoesSemMDFeNaListaDizemQueNaoHa) {
 // The wizard's CT-e list shows each CT-e's total the Brazilian way, and
 // leaving its first step brings the quantity the chosen CT-e declared for
 // their cargo (in the manifest's unit, or in the cargo's one unit), which
-// "Concluir" stores.
+// "Concluir" stores. A CT-e that gives its weight several times counts once,
+// by its gross weight; one with no single measure is left out and named.
 TEST_F(MDFeTela, AssistenteMostraOTotalETrazAQuantidadeDosCTe) {
   Exec("update CTE set VALOR_PRESTACAO = 1234.5 where COD = 2 and COD_EMP = 1");
   struct Caso {
@@ -654,12 +655,25 @@ TEST_F(MDFeTela, AssistenteMostraOTotalETrazAQuantidadeDosCTe) {
     const char *unidade, *quantidade;
     double guardada;
     int unid;
+    const char* fora = "";  // the CT-e named as left out of the quantity
   };
   for (const Caso& c : std::vector<Caso>{
            {"quilos dos dois", {"'KG', 1500.5, 'KG'", "'UNIDADE', 3, 'CAIXA'"}, {10, 11}, "01-KG", "1.600,5", 1600.5, 1},
            {"só toneladas", {"'TON', 3.25, 'TON'"}, {11}, "02-TON", "3,25", 3.25, 2},
+           {"três pesos",
+            {"'KG', 1000, 'PESO BRUTO'", "'KG', 1000, 'PESO BASE DE CALCULO'", "'KG', 1200, 'PESO AFERIDO'"},
+            {11}, "01-KG", "1.000", 1000, 1},
+           {"três pesos e outro CT-e",
+            {"'KG', 1200, 'PESO AFERIDO'", "'KG', 1000, 'PESO BRUTO'", "'M3', 4, 'M3'"}, {10, 11}, "01-KG",
+            "1.100", 1100, 1},
+           {"dois pesos sem o bruto",
+            {"'KG', 1000, 'PESO BASE DE CALCULO'", "'KG', 1200, 'PESO AFERIDO'"}, {10, 11}, "01-KG", "100", 100, 1,
+            "CTe 1/11 ("},
+           {"dois volumes",
+            {"'M3', 2, 'VOLUME'", "'M3', 3, 'CUBAGEM'"}, {11}, "00-M3", "", 0, 0, "CTe 1/11 ("},
        }) {
     SCOPED_TRACE(c.nome);
+    ui.shown.clear();
     Exec("delete from CTE_CARGA where COD_CTE = 2");
     int ordem = 0;
     for (const auto& r : c.carga2)
@@ -685,6 +699,9 @@ TEST_F(MDFeTela, AssistenteMostraOTotalETrazAQuantidadeDosCTe) {
     ASSERT_EQ(a->Logica().Pagina(), 1) << Mostradas();
     EXPECT_EQ(a->findChild<QComboBox*>("cbUnidade")->currentText().toStdString(), c.unidade);
     EXPECT_EQ(a->findChild<QLineEdit*>("edtQuantidade")->text().toStdString(), c.quantidade);
+    const std::string aviso = "ficaram fora da soma:\r" + std::string(c.fora);
+    EXPECT_EQ(Mostradas().find(aviso) != std::string::npos, *c.fora != 0) << Mostradas();
+    if (*c.fora) EXPECT_NE(Mostradas().find(ChaveCTe(11)), std::string::npos);
     a->findChild<QComboBox*>("cbVeiculo")->setCurrentIndex(1);
     Clica(a->findChild<QPushButton*>("btnAvancar"));
     enviados.clear();

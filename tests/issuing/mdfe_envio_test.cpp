@@ -284,6 +284,8 @@ TEST_F(MDFeBanco, FalhaHttpDoEnvioComecaPelaFrase) {
   EXPECT_EQ(app::TErrosValidacao(viewer[0].alertas, texto).Memo().rfind("Falha de comunicação com a SEFAZ", 0), 0u);
 }
 
+// Refused by the schema, the manifest was never sent: neither its key nor its
+// signed file is kept, so nothing counts it as sent (a restore's numbering).
 TEST_F(MDFeBanco, ValidacaoRecusadaAbreOVisualizadorSemGuardarAChave) {
   Iniciar();
   Exec("update MDFE_NEW set UF_FIM = 'X' where CODIGO = 1");
@@ -294,6 +296,10 @@ TEST_F(MDFeBanco, ValidacaoRecusadaAbreOVisualizadorSemGuardarAChave) {
   EXPECT_EQ(MDFe("NUMERO"), "42");
   EXPECT_EQ(MDFe("coalesce(RET_CHAVE, '-')"), "-");
   EXPECT_EQ(Pedidos("MDFeRecepcaoSinc"), 0u);
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder + "/mdfe", ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    EXPECT_FALSE(pu::EndsStr("-mdfe.xml", it->path().filename().string())) << it->path();
 }
 
 TEST_F(MDFeBanco, NumeracaoPerguntaOPuloEParaNoRepetido) {

@@ -22,6 +22,7 @@
 #include "platform/util/datetime.h"
 #include "platform/util/files.h"
 #include "platform/util/text.h"
+#include "platform/util/scoped_value.h"
 #include "platform/zip/zip.h"
 #include "shell/dialogos/ask_inform.h"
 #include "shell/dialogos/mensagens.h"
@@ -110,7 +111,7 @@ void TAcoesCte::btnConsultarClick(int32_t Cod) {
   }
   if (!transmitida) {
     Q.Close();
-    if (ai_.Ask("CT-e Já tem chave mas está sem o status de emitido, deseja Corrigir?", kEmissor) && Corrige)
+    if (Mostra(ai_, Mensagem::CTeComChaveSemStatus) && Corrige)
       Corrige(Cod);
     return;
   }
@@ -403,17 +404,9 @@ void TAcoesCte::btnDownloadClick(int32_t Cod) {
   {
     // Signing would save the rebuild under the authorised name before it is
     // known to be the same document: only processed documents are saved here.
-    auto& arq = comp.Configuracoes().Arquivos();
-    const bool apenas = arq.SalvarApenasCTeProcessados;
-    arq.SalvarApenasCTeProcessados = true;
-    try {
-      lista.GerarCTe();
-      lista.Assinar();
-    } catch (...) {
-      arq.SalvarApenasCTeProcessados = apenas;
-      throw;
-    }
-    arq.SalvarApenasCTeProcessados = apenas;
+    const pu::TScopedValue soProcessados(comp.Configuracoes().Arquivos().SalvarApenasCTeProcessados, true);
+    lista.GerarCTe();
+    lista.Assinar();
   }
   auto& c = lista.Items(0);
   const std::string digest = c.CTe().signature.DigestValue;

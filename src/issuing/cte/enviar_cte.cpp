@@ -17,6 +17,7 @@
 #include "platform/util/datetime.h"
 #include "platform/util/files.h"
 #include "platform/util/text.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace app {
 
@@ -27,7 +28,6 @@ using platform::db::TQuery;
 namespace {
 
 constexpr const char* kTitulo = "Emissor de CTe";
-constexpr const char* kPerguntaChave = "CT-e Já tem chave mas está sem o status de emitido, deseja Corrigir?";
 
 std::string T(const TDataSet& q, const char* campo) { return pu::Trim(q.FieldByName(campo).AsString()); }
 
@@ -70,7 +70,8 @@ void TEnviarCte::btnValidarClick(int32_t Cod) {
   const bool chave = !T(Q, "ENVIO_CHAVE").empty();
   if (!transmitida && chave) {
     Q.Close();
-    if (ui.Ask(kPerguntaChave, kTitulo)) Corrige(Cod);
+    const TextoMensagem& pergunta = Catalogo(Mensagem::CTeComChaveSemStatus);
+    if (ui.Ask(std::string(pergunta.texto), std::string(pergunta.titulo))) Corrige(Cod);
     return;
   }
   if (transmitida) {

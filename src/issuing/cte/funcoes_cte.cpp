@@ -22,6 +22,7 @@
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
+#include "platform/util/scoped_value.h"
 #include "services/servicos_config.h"
 #include "shell/dialogos/ask_inform.h"
 #include "shell/func.h"
@@ -831,7 +832,13 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
   };
   try {
     lista.GerarCTe();
-    lista.Assinar();
+    {
+      // Signing saves nothing: the file is kept below, once the schema took
+      // the CT-e, so a CT-e refused before it was sent never lies among the
+      // sent ones (the monthly archive, the restore's numbering).
+      const pu::TScopedValue soProcessados(comp.Configuracoes().Arquivos().SalvarApenasCTeProcessados, true);
+      lista.Assinar();
+    }
     etapa("assinar");
     try {
       lista.Validar();

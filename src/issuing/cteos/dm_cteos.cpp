@@ -18,6 +18,7 @@
 #include "platform/util/files.h"
 #include "platform/util/numbers.h"
 #include "platform/util/text.h"
+#include "platform/util/scoped_value.h"
 
 namespace app {
 
@@ -495,7 +496,11 @@ void TDMCTeOS::EnviarCTeOS(int32_t cod) {
     cte::Conhecimento& c = lista.Items(0);
 
     lista.GerarCTe();
-    lista.Assinar();
+    {
+      // As the CT-e's send: the file is kept only once the schema took it.
+      const pu::TScopedValue soProcessados(comp.Configuracoes().Arquivos().SalvarApenasCTeProcessados, true);
+      lista.Assinar();
+    }
     try {
       lista.Validar();
     } catch (const std::exception& e) {

@@ -267,7 +267,7 @@ void TfrmNovoMDFe::Avancar() {
     const auto& e = logica_->Entrada();
     valor_->setText(platform::ui::MostraNumero(e.CARGA_VALOR, 2));
     unidade_->setCurrentIndex(Q(e.CARGA_UNIDADE).toInt());
-    if (e.CARGA_QUANT != 0) quantidade_->setText(platform::ui::MostraNumero(e.CARGA_QUANT, {4, 11, false, 0}));
+    quantidade_->setText(e.CARGA_QUANT != 0 ? platform::ui::MostraNumero(e.CARGA_QUANT, {4, 11, false, 0}) : QString());
   }
   Mostra();
   if (!avancou) VoltaAFrente();

@@ -17,6 +17,7 @@
 #include "platform/util/crypto.h"
 #include "platform/util/files.h"
 #include "platform/util/text.h"
+#include "platform/util/scoped_value.h"
 
 namespace app {
 
@@ -510,7 +511,11 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
   };
   try {
     lista.GerarMDFe();
-    lista.Assinar();
+    {
+      // As the CT-e's send: the file is kept below, once the schema took it.
+      const pu::TScopedValue soProcessados(comp.Configuracoes().Arquivos().SalvarApenasMDFeProcessados, true);
+      lista.Assinar();
+    }
     lista.Validar();
   } catch (const std::exception& e) {
     viewer(m.Alertas(), m.ErroValidacaoCompleto(), e.what());

@@ -34,11 +34,12 @@ constexpr const char* kSqlCTes =
     "(C.ENVIO_STATUS_CANCELADO is null or C.ENVIO_STATUS_CANCELADO <> 'S') and "
     "C.PROTOCOLO is not null and C.PROTOCOLO <> '' order by C.SERIE desc, C.NUMERO desc";
 
+constexpr const char* kUnidades[] = {"M3", "KG", "TON", "UNIDADE", "LITROS", "MMBTU"};
+
 // The layout's unit (0 m³ … 5 MMBTU) of a CT-e cargo row, as the CT-e
 // itself declared it: its unit from the list, a unit outside it counting as
 // units, then the measure's name where it names one.
 int UnidadeCarga(const std::string& unidade, const std::string& descricao) {
-  static const char* const kUnidades[] = {"M3", "KG", "TON", "UNIDADE", "LITROS", "MMBTU"};
   const std::string u = pu::UpperCase(pu::Trim(unidade)), d = pu::UpperCase(pu::Trim(descricao));
   int r = 3;
   for (int k = 0; k < 6; ++k)
@@ -91,8 +92,10 @@ bool TNovoMDFe::AdicionaCTes(const std::vector<int>& Selecionados) {
   // Summed in currency precision, as the record keeps it.
   pu::Currency soma;
   std::vector<std::string> chaves;
+  std::vector<const TCTe*> escolhidos;
   for (int i : Selecionados) {
     if (i < 0 || i >= static_cast<int>(ctes_.size())) continue;
+    escolhidos.push_back(&ctes_[i]);
     lista_.emplace_back(ctes_[i].Chave, ctes_[i].Cod);
     chaves.push_back(ctes_[i].Chave);
     soma += pu::Currency::FromDouble(ctes_[i].CargaValor);
@@ -107,21 +110,28 @@ bool TNovoMDFe::AdicionaCTes(const std::vector<int>& Selecionados) {
     return false;
   }
   entrada_.CARGA_VALOR = soma.ToDouble();
-  // The quantity the chosen CT-e declared for their cargo, per unit.
-  std::array<pu::Currency, 6> quantidades{};
+  // Each chosen CT-e's cargo rows, by the layout's unit.
+  struct TMedida {
+    int unidade;
+    bool bruto;  // named "PESO BRUTO"
+    double quantidade;
+  };
+  std::vector<std::vector<TMedida>> medidas(escolhidos.size());
   std::array<bool, 6> temUnidade{};
   auto& tr = DM_.TRAux();
   if (tr.InTransaction()) tr.Commit();
   tr.Run([&] {
-    for (const auto& [chave, cod] : lista_) {
+    for (size_t k = 0; k < escolhidos.size(); ++k) {
       TQuery q(tr, "select UNIDADE, DESCRICAO, QUANTIDADE from CTE_CARGA where COD_EMP = :COD_EMP and COD_CTE = :COD "
                    "order by ORDEM");
       q.ParamByName("COD_EMP") = data::iEmp;
-      q.ParamByName("COD") = cod;
+      q.ParamByName("COD") = escolhidos[k]->Cod;
       q.Open();
       for (; !q.Eof(); q.Next()) {
-        const int u = UnidadeCarga(q.FieldByName("UNIDADE").AsString(), q.FieldByName("DESCRICAO").AsString());
-        quantidades[static_cast<size_t>(u)] += pu::Currency::FromDouble(q.FieldByName("QUANTIDADE").AsFloat());
+        const std::string descricao = q.FieldByName("DESCRICAO").AsString();
+        const int u = UnidadeCarga(q.FieldByName("UNIDADE").AsString(), descricao);
+        medidas[k].push_back({u, pu::UpperCase(pu::Trim(descricao)) == "PESO BRUTO",
+                              q.FieldByName("QUANTIDADE").AsFloat()});
         temUnidade[static_cast<size_t>(u)] = true;
       }
     }
@@ -135,10 +145,34 @@ bool TNovoMDFe::AdicionaCTes(const std::vector<int>& Selecionados) {
       if (temUnidade[static_cast<size_t>(u)]) unica = u, ++quantas;
     if (quantas == 1) unidade = unica;
   }
-  if (temUnidade[static_cast<size_t>(unidade)]) {
-    entrada_.CARGA_UNIDADE = std::to_string(unidade);
-    entrada_.CARGA_QUANT = quantidades[static_cast<size_t>(unidade)].ToDouble();
+  entrada_.CARGA_UNIDADE = std::to_string(unidade);
+  // A CT-e declares its weight several times (gross, the tax base's,
+  // measured): each CT-e adds one measure, its gross weight in a weight unit
+  // (or its only weight), its only measure in another unit. A CT-e without
+  // such a measure adds nothing and is named, so the clerk types the total.
+  const bool peso = unidade == 1 || unidade == 2;
+  pu::Currency quantidade;
+  std::string fora;
+  for (size_t k = 0; k < escolhidos.size(); ++k) {
+    std::vector<double> naUnidade, brutos;
+    for (const auto& m : medidas[k]) {
+      if (m.unidade != unidade) continue;
+      naUnidade.push_back(m.quantidade);
+      if (m.bruto) brutos.push_back(m.quantidade);
+    }
+    const std::vector<double>& unica = peso && !brutos.empty() ? brutos : naUnidade;
+    if (unica.size() == 1) {
+      quantidade += pu::Currency::FromDouble(unica[0]);
+      continue;
+    }
+    const TCTe& c = *escolhidos[k];
+    fora += (fora.empty() ? "" : "\r") + std::string("CTe ") + std::to_string(c.Serie) + "/" +
+            std::to_string(c.Numero) + " (" + c.Chave + ")";
   }
+  entrada_.CARGA_QUANT = quantidade.ToDouble();
+  if (!fora.empty())
+    AvisoMDFe(DM_.UI(), Mensagem::MDFeQuantidadeSemCTe,
+              {std::string(peso ? "o peso bruto em " : "a medida em ") + kUnidades[unidade], fora});
   return true;
 }
 

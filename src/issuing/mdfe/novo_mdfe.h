@@ -59,8 +59,9 @@ public:
   const std::vector<TCTe>& CTes() const { return ctes_; }
   // AdicionaCTes: the key map, the summed cargo value and the cargo's
   // quantity (in the entry's unit; in the CT-e's one unit when the entry's
-  // has none). False with the message when nothing is selected or a chosen
-  // CT-e is carried by a manifest still in transit.
+  // has none), one measure per CT-e; the CT-e without one are named. False
+  // with the message when nothing is selected or a chosen CT-e is carried by
+  // a manifest still in transit.
   bool AdicionaCTes(const std::vector<int>& Selecionados);
   const std::vector<std::pair<std::string, int32_t>>& ListaCTe() const { return lista_; }
 

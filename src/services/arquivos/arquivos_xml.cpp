@@ -126,18 +126,18 @@ TBackupXMLLogic::TXMLsDoMes TBackupXMLLogic::XMLsDoMes(const TEscolhaXML& e, con
   TXMLsDoMes r;
   if (!e.xml) return r;
   const std::string mes = AnoMes(e), yymm = Yymm(e);
-  const fs::path cte = PastaDaEmpresa(o) / "CTe";
+  const fs::path cte = PastaDaEmpresa(o) / data::kPastaCTe;
   // Folder names as the components write them: model, month, model again;
   // events under the month they were sent in, "Evento/Cancelamento", named
   // by event type, key and sequence.
   if (e.cte) {
     if (!o.pathCTe.empty()) BuscaMeses(o.pathCTe, mes, "CTe", 2, yymm, r.documentos);
-    BuscaMeses(cte / "Eventos" / "CTe", {}, fs::path("Evento") / "Cancelamento", 8, yymm, r.eventos);
+    BuscaMeses(cte / data::kPastaEventos / "CTe", {}, fs::path("Evento") / "Cancelamento", 8, yymm, r.eventos);
   }
   if (e.mdfe && !o.pathMDFe.empty()) BuscaMeses(o.pathMDFe, mes, {}, 2, yymm, r.documentos);
   if (e.cteos) {
     if (!o.pathCTe.empty()) BuscaMeses(fs::path(o.pathCTe) / "CTeOS", mes, "CTeOS", 2, yymm, r.documentos);
-    BuscaMeses(cte / "Eventos" / "CTeOS", {}, fs::path("Evento") / "Cancelamento", 8, yymm, r.eventos);
+    BuscaMeses(cte / data::kPastaEventos / "CTeOS", {}, fs::path("Evento") / "Cancelamento", 8, yymm, r.eventos);
   }
   return r;
 }
@@ -160,8 +160,9 @@ std::vector<fs::path> TBackupXMLLogic::ArquivosPDF(const TEscolhaXML& e, const T
     });
   };
   if (e.cte || e.cteos)
-    busca(empresa / "CTe" / "PDFs", [&](const fs::path& a) { return modelo(a) == "67" ? e.cteos : e.cte; });
-  if (e.mdfe) busca(empresa / "MDFe" / "PDFs", [](const fs::path&) { return true; });
+    busca(empresa / data::kPastaCTe / data::kPastaPDFs,
+          [&](const fs::path& a) { return modelo(a) == "67" ? e.cteos : e.cte; });
+  if (e.mdfe) busca(empresa / data::kPastaMDFe / data::kPastaPDFs, [](const fs::path&) { return true; });
   return r;
 }
 

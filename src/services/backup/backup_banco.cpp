@@ -456,10 +456,12 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
   if (!ConfereDireito()) return false;
 
   platform::db::TConnectionParams servico;
-  std::vector<TDocumentoEnviado> enviados;
+  std::vector<TDocumentoEnviado> enviados, outroAmbiente;
   try {
     servico = Servico();
-    enviados = DocumentosNasPastas(LeNumeracao(*conexao_.banco, pasta_));
+    const std::vector<TNumeracaoEmpresa> empresas = LeNumeracao(*conexao_.banco, pasta_);
+    enviados = DocumentosNasPastas(empresas);
+    outroAmbiente = SeparaOutroAmbiente(enviados, empresas);
   } catch (const std::exception& e) {
     ai_.Inform(std::string(kErroRestauracao), std::string(kCaptionBackupBanco), data::TDialogKind::Erro, e.what());
     return false;
@@ -469,6 +471,13 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
   {
     const std::optional<QDateTime> quando = DataDoPacote(fs::path(arq).filename().string());
     std::string texto(kConfirmaRestauracao);
+    // A box the screen can hold: the first ones by name, the rest counted.
+    auto nomeia = [&texto](const std::vector<std::string>& nomes) {
+      constexpr size_t kNomeados = 20;
+      for (size_t i = 0; i < nomes.size() && i < kNomeados; ++i) texto += "\r" + nomes[i];
+      if (nomes.size() > kNomeados)
+        texto += "\r" + app::Formata(kRestauracaoOutrosDocumentos, {std::to_string(nomes.size() - kNomeados)});
+    };
     if (quando) {
       texto += "\r" + app::Formata(kRestauracaoPerdeDados, {quando->date().toString("dd/MM/yyyy").toStdString(),
                                                             quando->time().toString("HH:mm").toStdString()});
@@ -477,13 +486,16 @@ bool TBackupBancoLogic::Restaurar(const std::string& textoNo) {
       for (const TDocumentoEnviado& d : enviados)
         if (d.autorizado && d.gravado.isValid() && d.gravado >= *quando) depois.push_back(DescreveDocumento(d));
       if (!depois.empty()) {
-        // A box the screen can hold: the first ones by name, the rest counted.
-        constexpr size_t kNomeados = 20;
         texto += "\r" + std::string(kRestauracaoLevaDocumentos);
-        for (size_t i = 0; i < depois.size() && i < kNomeados; ++i) texto += "\r" + depois[i];
-        if (depois.size() > kNomeados)
-          texto += "\r" + app::Formata(kRestauracaoOutrosDocumentos, {std::to_string(depois.size() - kNomeados)});
+        nomeia(depois);
       }
+    }
+    if (!outroAmbiente.empty()) {
+      std::vector<std::string> nomes;
+      for (const TDocumentoEnviado& d : outroAmbiente)
+        nomes.push_back(DescreveDocumento(d) + (d.tpAmb == 2 ? ", homologação" : ", produção"));
+      texto += "\r" + std::string(kRestauracaoOutroAmbiente);
+      nomeia(nomes);
     }
     texto += "\r" + std::string(kConfirmaContinuar);
     if (!ai_.Pergunta(texto, std::string(kTituloAtencao))) return false;

@@ -53,6 +53,9 @@ inline constexpr std::string_view kRestauracaoLevaDocumentos =
     "Os documentos abaixo foram autorizados depois deste backup e deixarão de constar na base de dados (os "
     "arquivos XML continuam nas pastas dos documentos):";
 inline constexpr std::string_view kRestauracaoOutrosDocumentos = "e mais %s documentos.";
+inline constexpr std::string_view kRestauracaoOutroAmbiente =
+    "Os documentos abaixo estão nas pastas da empresa, mas são de outro ambiente (produção ou homologação) que o "
+    "dela: não são contados como enviados nem mudam a numeração:";
 inline constexpr std::string_view kPacoteForaDoHistorico =
     "O pacote escolhido não está no histórico da base de dados. A lista foi lida de novo: escolha o pacote outra "
     "vez.";

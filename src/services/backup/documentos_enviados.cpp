@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <system_error>
 #include <tuple>
 
@@ -41,14 +40,28 @@ std::string ChaveDoNome(const std::string& nome) {
 
 // An authorised document carries the authority's protocol with status 100
 // (authorised) or 150 (authorised out of time).
-bool Autorizado(const fs::path& arquivo) {
-  std::ifstream f(arquivo, std::ios::binary);
-  const std::string xml((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+bool Autorizado(const std::string& xml) {
   const size_t prot = xml.find("<prot");
   if (prot == std::string::npos) return false;
   for (const char* cstat : {"<cStat>100</cStat>", "<cStat>150</cStat>"})
     if (xml.find(cstat, prot) != std::string::npos) return true;
   return false;
+}
+
+// The document's own environment: the first tpAmb, its identification's
+// (the protocol's comes after it).
+int TpAmb(const std::string& xml) {
+  const size_t i = xml.find("<tpAmb>");
+  if (i == std::string::npos || i + 8 > xml.size()) return 0;
+  const char c = xml[i + 7];
+  return c == '1' || c == '2' ? c - '0' : 0;
+}
+
+// PARAMETROS_CTE's environment (0 production, 1 homologation) as tpAmb.
+int TpAmbDoParametro(const platform::db::TValue& v) {
+  if (v.IsNull()) return 0;
+  const int a = v.AsInteger(-1);
+  return a == 0 ? 1 : a == 1 ? 2 : 0;
 }
 
 std::string Nome(int modelo) {
@@ -68,7 +81,8 @@ std::vector<TNumeracaoEmpresa> LeNumeracao(platform::db::TDatabase& db, const fs
   tr.Run([&] {
     TQuery q(tr,
              "SELECT P.COD_EMP, E.CNPJ_EMP, P.PASTA_BASE, P.SERIE, P.NUMERO_INICIAL, P.CTEOS_SERIE, P.CTEOS_NUMERO, "
-             "P.MDFE_SERIE, P.MDFE_NUMERO FROM PARAMETROS_CTE P JOIN EMPRESA E ON E.COD_EMP = P.COD_EMP "
+             "P.MDFE_SERIE, P.MDFE_NUMERO, P.AMBIENTE, P.MDFE_HAMBIENTE FROM PARAMETROS_CTE P JOIN EMPRESA E ON "
+             "E.COD_EMP = P.COD_EMP "
              "ORDER BY P.COD_EMP");
     q.Open();
     for (; !q.Eof(); q.Next()) {
@@ -84,6 +98,8 @@ std::vector<TNumeracaoEmpresa> LeNumeracao(platform::db::TDatabase& db, const fs
       e.proximoCTeOS = q.FieldByName("CTEOS_NUMERO").AsInteger();
       e.serieMDFe = q.FieldByName("MDFE_SERIE").AsInteger();
       e.ultimoMDFe = q.FieldByName("MDFE_NUMERO").AsInteger();
+      e.tpAmbCTe = TpAmbDoParametro(q.FieldByName("AMBIENTE"));
+      e.tpAmbMDFe = TpAmbDoParametro(q.FieldByName("MDFE_HAMBIENTE"));
       r.push_back(std::move(e));
     }
   });
@@ -112,7 +128,10 @@ std::vector<TDocumentoEnviado> DocumentosNasPastas(const std::vector<TNumeracaoE
       d.serie = std::stoi(chave.substr(22, 3));
       d.numero = std::stoi(chave.substr(25, 9));
       d.arquivo = it->path();
-      d.autorizado = Autorizado(d.arquivo);
+      std::ifstream f(d.arquivo, std::ios::binary);
+      const std::string xml((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      d.autorizado = Autorizado(xml);
+      d.tpAmb = TpAmb(xml);
       d.gravado = QFileInfo(QString::fromStdString(d.arquivo.string())).lastModified();
       r.push_back(std::move(d));
     }
@@ -123,21 +142,37 @@ std::vector<TDocumentoEnviado> DocumentosNasPastas(const std::vector<TNumeracaoE
   return r;
 }
 
+bool DaEmpresa(const TDocumentoEnviado& d, const TNumeracaoEmpresa& e) {
+  if (d.cnpj != pu::OnlyNumber(e.cnpj)) return false;
+  const int ambiente = d.modelo == 58 ? e.tpAmbMDFe : e.tpAmbCTe;
+  return ambiente == 0 || d.tpAmb == 0 || d.tpAmb == ambiente;
+}
+
+std::vector<TDocumentoEnviado> SeparaOutroAmbiente(std::vector<TDocumentoEnviado>& enviados,
+                                                   const std::vector<TNumeracaoEmpresa>& empresas) {
+  std::vector<TDocumentoEnviado> fora;
+  std::vector<TDocumentoEnviado> ficam;
+  for (TDocumentoEnviado& d : enviados) {
+    const bool daEmpresa =
+        std::any_of(empresas.begin(), empresas.end(), [&](const TNumeracaoEmpresa& e) { return DaEmpresa(d, e); });
+    (daEmpresa ? ficam : fora).push_back(std::move(d));
+  }
+  enviados = std::move(ficam);
+  return fora;
+}
+
 std::string DescreveDocumento(const TDocumentoEnviado& d) {
   return Nome(d.modelo) + " série " + std::to_string(d.serie) + " nº " + std::to_string(d.numero) + " (chave " +
          d.chave + ")";
 }
 
 std::vector<std::string> ElevaNumeracao(platform::db::TDatabase& db, const std::vector<TDocumentoEnviado>& enviados) {
-  // The highest number sent per CNPJ, model and series.
-  std::map<std::tuple<std::string, int, int>, int> maior;
-  for (const TDocumentoEnviado& d : enviados) {
-    int& m = maior[{d.cnpj, d.modelo, d.serie}];
-    m = std::max(m, d.numero);
-  }
-  auto maiorDe = [&](const std::string& cnpj, int modelo, int serie) {
-    auto it = maior.find({pu::OnlyNumber(cnpj), modelo, serie});
-    return it == maior.end() ? 0 : it->second;
+  // The highest number sent of the company's CNPJ, environment, model and series.
+  auto maiorDe = [&](const TNumeracaoEmpresa& e, int modelo, int serie) {
+    int maior = 0;
+    for (const TDocumentoEnviado& d : enviados)
+      if (d.modelo == modelo && d.serie == serie && DaEmpresa(d, e)) maior = std::max(maior, d.numero);
+    return maior;
   };
   std::vector<std::string> linhas;
   const std::vector<TNumeracaoEmpresa> empresas = LeNumeracao(db, {});
@@ -157,7 +192,7 @@ std::vector<std::string> ElevaNumeracao(platform::db::TDatabase& db, const std::
     };
     for (const TNumeracaoEmpresa& e : empresas)
       for (const TColuna& c : colunas) {
-        const int enviado = maiorDe(e.cnpj, c.modelo, e.*c.serie);
+        const int enviado = maiorDe(e, c.modelo, e.*c.serie);
         if (enviado == 0) continue;
         const int minimo = c.guardaUltimo ? enviado : enviado + 1;
         if (e.*c.numero >= minimo) continue;

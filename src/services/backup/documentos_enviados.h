@@ -21,6 +21,7 @@ struct TDocumentoEnviado {
   int serie = 0;
   int numero = 0;
   bool autorizado = false;  // the file holds the authority's protocol of authorisation
+  int tpAmb = 0;            // 1 production, 2 homologation, as the document says; 0 when it says none
   QDateTime gravado;        // when the file was last written
   std::filesystem::path arquivo;
 };
@@ -34,6 +35,8 @@ struct TNumeracaoEmpresa {
   int serieCTe = 0, proximoCTe = 0;
   int serieCTeOS = 0, proximoCTeOS = 0;
   int serieMDFe = 0, ultimoMDFe = 0;
+  // Its environments (AMBIENTE, MDFE_HAMBIENTE) as a document's tpAmb; 0 when unknown.
+  int tpAmbCTe = 0, tpAmbMDFe = 0;
 };
 
 std::vector<TNumeracaoEmpresa> LeNumeracao(platform::db::TDatabase& db, const std::filesystem::path& pastaPrograma);
@@ -42,12 +45,22 @@ std::vector<TNumeracaoEmpresa> LeNumeracao(platform::db::TDatabase& db, const st
 // company's CNPJ.
 std::vector<TDocumentoEnviado> DocumentosNasPastas(const std::vector<TNumeracaoEmpresa>& empresas);
 
+// Whether the document is of the company's CNPJ and environment (an unknown
+// environment on either side counts as the company's).
+bool DaEmpresa(const TDocumentoEnviado& d, const TNumeracaoEmpresa& e);
+// Takes out of `enviados` and returns the documents of no company's
+// environment (a homologation test in a production company's folder): they
+// are neither listed nor counted, only named apart.
+std::vector<TDocumentoEnviado> SeparaOutroAmbiente(std::vector<TDocumentoEnviado>& enviados,
+                                                   const std::vector<TNumeracaoEmpresa>& empresas);
+
 // "CT-e série 1 nº 7 (chave …)".
 std::string DescreveDocumento(const TDocumentoEnviado& d);
 
 // Raises each company's next CT-e and CT-e OS numbers past the highest sent
-// in their series, and its last MDF-e number to the highest sent; returns a
-// line per number raised ("CT-e série 1: próximo número 8 (era 7)").
+// in their series and environment, and its last MDF-e number to the highest
+// sent; returns a line per number raised ("CT-e série 1: próximo número 8
+// (era 7)").
 std::vector<std::string> ElevaNumeracao(platform::db::TDatabase& db, const std::vector<TDocumentoEnviado>& enviados);
 
 }  // namespace services

@@ -130,6 +130,9 @@ constexpr std::array kCatalogo{
              "dela: com várias estações no mesmo servidor, a \"Local Base\" da empresa deve ser uma pasta "
              "compartilhada por todas.",
              "Emissao de CTe", TipoMensagem::Info2}},
+    Entrada{Mensagem::CTeComChaveSemStatus,
+            {"CT-e Já tem chave mas está sem o status de emitido, deseja Corrigir?", "Emissor de CTe",
+             TipoMensagem::Pergunta}},
     Entrada{Mensagem::CTeJaCancelado, {"CT-e já cancelado", "Emissao de CTe", TipoMensagem::Info}},
     Entrada{Mensagem::CancelamentoRegistrado,
             {"Cancelamento do CT-e registrado pela SEFAZ.\r%s\rProtocolo: %s", "Emissao de CTe", TipoMensagem::Info}},
@@ -143,6 +146,10 @@ constexpr std::array kCatalogo{
             {"O MDFe de %s não leva estes documentos, que ficarão fora dele:\r%s\rDeseja continuar com essa "
              "emissão de MDFe?",
              "MDFe", TipoMensagem::Pergunta}},
+    Entrada{Mensagem::MDFeQuantidadeSemCTe,
+            {"A quantidade proposta soma, de cada CTe, %s; estes CTe não trazem uma única medida assim e ficaram "
+             "fora da soma:\r%s\rDigite em \"Quantidade\" o total da carga do MDFe.",
+             "Emissao de MDFe", TipoMensagem::Info}},
     Entrada{Mensagem::CTeMudouEmOutraEstacao,
             {"Este CT-e foi %s em outra estação depois de aberto aqui: as alterações não foram gravadas e ele é "
              "mostrado como está agora.",

@@ -89,6 +89,8 @@ enum class Mensagem {
   BackupXMLSemPDF,          // %s the company folder looked in
   // Under "Arquivo não Encontrado" of a document's file: %s where it was looked for.
   ArquivoProcuradoEm,
+  // "Enviar" and "Consulta CT-e" of a CT-e with a key but no status of sent.
+  CTeComChaveSemStatus,
   // The CT-e list's cancellation.
   CTeJaCancelado,
   CancelamentoRegistrado,   // %s the authority's code and reason, %s the event's protocol
@@ -96,6 +98,7 @@ enum class Mensagem {
   MDFeNenhumNaLista,        // %s what the clerk asked for ("cancelar", "encerrar", ...)
   MDFeCTeEmTransito,        // %s one line per CT-e: the CT-e and the MDF-e in transit carrying it
   MDFeDocumentosFora,       // %s the issuer kind, %s one line per document left out
+  MDFeQuantidadeSemCTe,     // %s the measure summed, %s one line per CT-e left out of it
   CTeMudouEmOutraEstacao,   // %s what happened to it ("autorizado", "transmitido", "numerado")
   // What a handler failed to do, caught at the application's top; details: the failure.
   ErroInesperado,

@@ -405,9 +405,9 @@ void TfrmCadEmp::actConcluirExecute() {
     AtualizaBotoes();
     return;
   }
-  if (logic_.Pagina() == 1) {  // "Local Base" to be changed
+  if (logic_.Pagina() == 1) {  // the password or "Local Base" to be changed
     AtualizaBotoes();
-    edtBasePath_->setFocus();
+    (logic_.ChaveRecusada() ? edtSenha_ : edtBasePath_)->setFocus();
   }
 }
 
@@ -417,6 +417,7 @@ void TfrmCadEmp::CertificadoClick() {
   // A certificate imported in the picker is chosen from the list that follows.
   for (int i = 0; i < 3 && PedeReabrirSeletor(); ++i) logic_.SelecionarCertificado();
   edtCertificado_->setText(QString::fromStdString(logic_.Parametros().certificado));
+  edtSenha_->setText(QString::fromStdString(logic_.Parametros().senha));
 }
 
 void TfrmCadEmp::keyPressEvent(QKeyEvent* event) {

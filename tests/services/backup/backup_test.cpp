@@ -74,6 +74,20 @@ protected:
     return l;
   }
 
+  // Restores the one package of the history as an administrator who
+  // confirms; the confirmation's text and the last message.
+  void RestauraOUnico(std::string& pergunta, std::string& fim) {
+    auto l = Nova();
+    auto h = l->logic.Historico();
+    ASSERT_TRUE(h && h->size() == 1);
+    l->ai.textos = {std::string("chefe")};
+    l->ai.respostas = {true};
+    ASSERT_TRUE(l->logic.Restaurar((*h)[0].pacotes[0].texto)) << testing::PrintToString(l->ai.Textos());
+    for (const auto& r : l->ai.registros)
+      if (r.titulo == services::kTituloAtencao) pergunta = r.texto;
+    fim = l->ai.Textos().back();
+  }
+
   // Backs up, spoils the data, restores the package and compares the rows.
   void IdaEVolta(const std::string& senha) {
     fs::create_directories(backups_);
@@ -369,8 +383,10 @@ TEST_F(RestauraNoServidor, AnotherWorkstationAttachedIsNamedAndNothingIsLeftBehi
   srv.Stop();
 }
 
-// An authorised document's XML as the issuer keeps it, by its key.
-void Documento(const fs::path& pasta, const std::string& cnpj, const char* modelo, int numero, bool autorizado) {
+// An authorised document's XML as the issuer keeps it, by its key; with
+// `tpAmb` (1 production, 2 homologation) its identification says its environment.
+void Documento(const fs::path& pasta, const std::string& cnpj, const char* modelo, int numero, bool autorizado,
+               int tpAmb = 0) {
   char n[10];
   std::snprintf(n, sizeof n, "%09d", numero);
   const std::string chave = std::string("352403") + cnpj + modelo + "001" + n + "1" + "00000001" + "0";
@@ -378,7 +394,9 @@ void Documento(const fs::path& pasta, const std::string& cnpj, const char* model
   fs::create_directories(pasta);
   std::ofstream f(pasta / (chave + (mdfe ? "-mdfe.xml" : "-cte.xml")));
   const std::string raiz = mdfe ? "MDFe" : "CTe";
-  f << "<" << raiz << "Proc><" << raiz << "/>";
+  f << "<" << raiz << "Proc><" << raiz << ">";
+  if (tpAmb) f << "<ide><tpAmb>" << tpAmb << "</tpAmb></ide>";
+  f << "</" << raiz << ">";
   if (autorizado) f << "<prot" << raiz << "><infProt><chave>" << chave << "</chave><cStat>100</cStat></infProt></prot"
                     << raiz << ">";
   f << "</" << raiz << "Proc>";
@@ -414,15 +432,8 @@ TEST_F(Backup, RestoreOverDocumentsSentAfterTheBackupNamesThemAndKeepsTheNumberi
   Documento(empresa / "MDFe" / "Transmitidas" / "202403", cnpj, "58", 3, true);
   Sql("UPDATE PARAMETROS_CTE SET NUMERO_INICIAL = 10, CTEOS_NUMERO = 3, MDFE_NUMERO = 3 WHERE COD_EMP = 1");
 
-  auto l = Nova();
-  auto h = l->logic.Historico();
-  ASSERT_TRUE(h && h->size() == 1);
-  l->ai.textos = {std::string("chefe")};
-  l->ai.respostas = {true};
-  ASSERT_TRUE(l->logic.Restaurar((*h)[0].pacotes[0].texto)) << testing::PrintToString(l->ai.Textos());
-  std::string pergunta;
-  for (const auto& r : l->ai.registros)
-    if (r.titulo == services::kTituloAtencao) pergunta = r.texto;
+  std::string pergunta, fim;
+  ASSERT_NO_FATAL_FAILURE(RestauraOUnico(pergunta, fim));
   const std::string momento = "Backup de " + quando.toString("dd/MM/yyyy").toStdString() + " às " +
                               quando.toString("HH:mm").toStdString() + ": tudo o que foi gravado";
   EXPECT_NE(pergunta.find(momento), std::string::npos) << pergunta;
@@ -430,7 +441,7 @@ TEST_F(Backup, RestoreOverDocumentsSentAfterTheBackupNamesThemAndKeepsTheNumberi
   for (const char* doc : {"CT-e série 1 nº 7 ", "CT-e série 1 nº 8 ", "CT-e OS série 1 nº 2 ", "MDF-e série 1 nº 3 "})
     EXPECT_NE(pergunta.find(doc), std::string::npos) << doc << "\n" << pergunta;
   for (const char* doc : {"nº 6 ", "nº 9 ", "nº 50 "}) EXPECT_EQ(pergunta.find(doc), std::string::npos) << doc;
-  EXPECT_NE(l->ai.Textos().back().find(services::kNumeracaoAjustada), std::string::npos) << l->ai.Textos().back();
+  EXPECT_NE(fim.find(services::kNumeracaoAjustada), std::string::npos) << fim;
 
   db_->Close();
   std::string numeros = Isql(endereco_,
@@ -442,6 +453,50 @@ TEST_F(Backup, RestoreOverDocumentsSentAfterTheBackupNamesThemAndKeepsTheNumberi
   EXPECT_EQ(cte, 10) << numeros;   // past 9, the last one signed
   EXPECT_EQ(cteos, 3) << numeros;  // the next after 2
   EXPECT_EQ(mdfe, 3) << numeros;   // the last one given
+}
+
+// A restore in a production company whose folders also hold homologation
+// tests: those are named apart in the confirmation, never among the
+// documents authorised since the backup, and move no next number.
+TEST_F(Backup, RestoreLeavesAnotherEnvironmentsDocumentsOutOfTheListAndTheCount) {
+  BancoEmbutido();
+  fs::create_directories(backups_);
+  const std::string cnpj = Valor("SELECT CNPJ_EMP FROM EMPRESA WHERE COD_EMP = 1");
+  Sql("UPDATE PARAMETROS_CTE SET SERIE = 1, NUMERO_INICIAL = 7, MDFE_SERIE = 1, MDFE_NUMERO = 2, AMBIENTE = 0, "
+      "MDFE_HAMBIENTE = 0, PASTA_BASE = NULL WHERE COD_EMP = 1");
+  {
+    auto l = Nova();
+    ASSERT_TRUE(l->logic.FazerBackup(QDateTime::currentDateTime().addSecs(-120)))
+        << testing::PrintToString(l->ai.Textos());
+  }
+  const fs::path empresa = programa_ / cnpj;
+  const fs::path ctes = empresa / "CTe" / "Transmitidas" / "CTe" / "202403" / "CTe";
+  Documento(ctes, cnpj, "57", 7, true, 1);
+  Documento(ctes, cnpj, "57", 500, true, 2);
+  Documento(empresa / "MDFe" / "Transmitidas" / "202403", cnpj, "58", 40, true, 2);
+
+  std::string pergunta, fim;
+  ASSERT_NO_FATAL_FAILURE(RestauraOUnico(pergunta, fim));
+  const size_t lista = pergunta.find(services::kRestauracaoLevaDocumentos);
+  const size_t apart = pergunta.find(services::kRestauracaoOutroAmbiente);
+  ASSERT_NE(lista, std::string::npos) << pergunta;
+  ASSERT_NE(apart, std::string::npos) << pergunta;
+  ASSERT_LT(lista, apart) << pergunta;
+  EXPECT_NE(pergunta.find("CT-e série 1 nº 7 "), std::string::npos) << pergunta;
+  for (const char* doc : {"CT-e série 1 nº 500 ", "MDF-e série 1 nº 40 "}) {
+    EXPECT_NE(pergunta.find(doc), std::string::npos) << doc << "\n" << pergunta;
+    EXPECT_GT(pergunta.find(doc), apart) << doc << "\n" << pergunta;
+    EXPECT_EQ(pergunta.find(doc), pergunta.rfind(doc)) << doc << "\n" << pergunta;
+  }
+  EXPECT_NE(pergunta.find(", homologação"), std::string::npos) << pergunta;
+
+  db_->Close();
+  std::istringstream s(Isql(endereco_, "SET HEADING OFF;\nSELECT NUMERO_INICIAL, MDFE_NUMERO FROM PARAMETROS_CTE "
+                                       "WHERE COD_EMP = 1;\n"));
+  int cte = 0, mdfe = 0;
+  s >> cte >> mdfe;
+  EXPECT_EQ(cte, 8);   // past the production CT-e 7 only
+  EXPECT_EQ(mdfe, 2);  // the homologation MDF-e 40 moves nothing
 }
 
 }  // namespace

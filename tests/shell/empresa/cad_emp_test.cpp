@@ -93,6 +93,44 @@ protected:
     return r;
   }
 
+  // Company 1 (CNPJ 12.345.678/0001-95, São Paulo) logged in, issuing with
+  // the certificate `serie` and the stored password `senha`.
+  void EmiteCom(const std::string& serie, const std::string& senha) {
+    Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
+        "EST_EMP = 'SP', CNPJ_EMP = '12345678000195' WHERE COD_EMP = 1");
+    platform::db::TQuery q(db_->DefaultTransaction(),
+                           "UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = :S, SENHA = :P, TIPO_EMISSAO = 0, "
+                           "AMBIENTE = 1, MDFE_HAMBIENTE = 1, IMPRESSAO = 'R', MDFE_IMP = 'R', PASTA_BASE = :B "
+                           "WHERE COD_EMP = 1");
+    q.ParamByName("S") = serie;
+    q.ParamByName("P") = data::GuardaSegredo(dm_->ChaveInstalacao(), senha);
+    q.ParamByName("B") = pasta_ + "/xml";
+    q.ExecSQL();
+    data::iEmp = 1;
+    data::sCNPJEmpresa = "12345678000195";
+    data::UsuarioStr = "ANA";
+  }
+
+  // "Certificado" clicked: in the picker the clerk imports the PFX file
+  // `pfx` the first time it opens (its password the next scripted text) and
+  // presses "OK" each time. How many times it opened.
+  int EscolheImportando(QWidget& janela, const std::string& pfx) {
+    int mostrados = 0, voltas = 0;
+    QTimer clerk;
+    QObject::connect(&clerk, &QTimer::timeout, [&] {
+      if (++voltas > 12000) clerk.stop();
+      auto* picker = qobject_cast<TfrmSelCertificado*>(QApplication::activeModalWidget());
+      if (!picker || !picker->isVisible() || picker->property("visto").toBool()) return;
+      picker->setProperty("visto", true);
+      if (++mostrados == 1) EXPECT_TRUE(picker->Importa(pfx));
+      QTest::mouseClick(picker->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    clerk.start(5);
+    QTest::mouseClick(janela.findChild<QToolButton*>("btnCertificado"), Qt::LeftButton);
+    clerk.stop();
+    return mostrados;
+  }
+
   ScriptedAskInform ai_;
   std::unique_ptr<data::TDM> dm_;
 };
@@ -267,6 +305,7 @@ TEST_F(CadEmp, CertificateOfAnotherCompanyIsAskedAboutBeforeSaving) {
     janela.show();
     QApplication::setActiveWindow(&janela);
     QTest::keyClick(&janela, Qt::Key_F6);
+    ai_.textos = {std::string(dunel::test::kPkiPassword)};  // asked for the certificate chosen
     QTest::mouseClick(Filho<QToolButton>(janela, "btnCertificado"), Qt::LeftButton);
     ASSERT_EQ(Filho<QLineEdit>(janela, "edtCertificado")->text().toStdString(), serieEmpresa);
     QTest::keyClick(&janela, Qt::Key_F6);
@@ -304,23 +343,8 @@ TEST_F(CadEmp, CertificateImportedInThePickerIsChosenWithOneOk) {
   QApplication::setActiveWindow(&janela);
   QTest::keyClick(&janela, Qt::Key_F6);
   ASSERT_EQ(Titulo(janela), "Passo 2/3 - Dados do Certificado");
-  int mostrados = 0, voltas = 0;
-  QTimer clerk;
-  QObject::connect(&clerk, &QTimer::timeout, [&] {
-    if (++voltas > 12000) clerk.stop();
-    auto* picker = qobject_cast<TfrmSelCertificado*>(QApplication::activeModalWidget());
-    if (!picker || !picker->isVisible() || picker->property("visto").toBool()) return;
-    picker->setProperty("visto", true);
-    if (++mostrados == 1) {
-      ai_.textos = {std::string(dunel::test::kPkiPassword)};
-      EXPECT_TRUE(picker->Importa(dunel::test::PkiFile("cpf.pfx")));
-    }
-    QTest::mouseClick(picker->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-  });
-  clerk.start(5);
-  QTest::mouseClick(Filho<QToolButton>(janela, "btnCertificado"), Qt::LeftButton);
-  clerk.stop();
-  EXPECT_EQ(mostrados, 1);
+  ai_.textos = {std::string(dunel::test::kPkiPassword)};
+  EXPECT_EQ(EscolheImportando(janela, dunel::test::PkiFile("cpf.pfx")), 1);
   EXPECT_EQ(Filho<QLineEdit>(janela, "edtCertificado")->text().toStdString(), dunel::test::PkiText("cpf.serial"));
 }
 
@@ -515,18 +539,7 @@ TEST_F(CadEmp, ACertificateChosenButNotSavedSignsNothing) {
   cs::TStore::Open(cs::StorePath(cs::TStoreLocation::CurrentUser, "My"))
       .ImportPFX(dunel::test::PkiRead("outra_empresa.pfx"), dunel::test::kPkiPassword);
   const std::string serieOutra = dunel::test::PkiText("outra_empresa.serial");
-  Sql("UPDATE EMPRESA SET END_EMP = 'RUA B', NUMERO_EMP = '5', BAI_EMP = 'CENTRO', CODIGO_MUNICIPIO = '3550308', "
-      "EST_EMP = 'SP', CNPJ_EMP = '12345678000195' WHERE COD_EMP = 1");
-  platform::db::TQuery q(db_->DefaultTransaction(),
-                         "UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = :S, SENHA = :P, TIPO_EMISSAO = 0, AMBIENTE = 1, "
-                         "MDFE_HAMBIENTE = 1, IMPRESSAO = 'R', MDFE_IMP = 'R', PASTA_BASE = :B WHERE COD_EMP = 1");
-  q.ParamByName("S") = serieEmpresa;
-  q.ParamByName("P") = data::GuardaSegredo(dm_->ChaveInstalacao(), dunel::test::kPkiPassword);
-  q.ParamByName("B") = pasta_ + "/xml";
-  q.ExecSQL();
-  data::iEmp = 1;
-  data::sCNPJEmpresa = "12345678000195";
-  data::UsuarioStr = "ANA";
+  EmiteCom(serieEmpresa, dunel::test::kPkiPassword);
   ASSERT_TRUE(dm_->CarregaParametros(false)) << (ai_.registros.empty() ? "" : ai_.registros.back().detalhes);
   ASSERT_TRUE(AssinadoPor(AssinaEvento(*dm_), dunel::test::PkiFile("empresa.pem")));
 
@@ -567,16 +580,7 @@ TEST_F(CadEmp, ACertificateChosenButNotSavedSignsNothing) {
 // it tried (serial and holder) and why.
 TEST_F(CadEmp, AFailedSignatureNamesTheCertificate) {
   const auto [serieEmpresa, serieVencido] = Certificados();
-  Sql("UPDATE EMPRESA SET EST_EMP = 'SP', CNPJ_EMP = '12345678000195' WHERE COD_EMP = 1");
-  platform::db::TQuery q(db_->DefaultTransaction(),
-                         "UPDATE PARAMETROS_CTE SET CERTIFICADO_SERIE = :S, SENHA = :P, TIPO_EMISSAO = 0, AMBIENTE = 1, "
-                         "MDFE_HAMBIENTE = 1, IMPRESSAO = 'R', MDFE_IMP = 'R', PASTA_BASE = :B WHERE COD_EMP = 1");
-  q.ParamByName("S") = serieEmpresa;
-  q.ParamByName("P") = data::GuardaSegredo(dm_->ChaveInstalacao(), "errada");
-  q.ParamByName("B") = pasta_ + "/xml";
-  q.ExecSQL();
-  data::iEmp = 1;
-  data::sCNPJEmpresa = "12345678000195";
+  EmiteCom(serieEmpresa, "errada");
   ASSERT_TRUE(dm_->CarregaParametros(false));
   std::string msg;
   try {
@@ -588,6 +592,79 @@ TEST_F(CadEmp, AFailedSignatureNamesTheCertificate) {
   EXPECT_NE(msg.find("EMPRESA TESTE LTDA:12345678000195"), std::string::npos) << msg;
   EXPECT_NE(msg.find("A senha do certificado não confere."), std::string::npos) << msg;
   EXPECT_EQ(msg.find("errada"), std::string::npos) << msg;
+}
+
+// A certificate imported in the picker with a password of its own is not
+// saved with the stored certificate's password: the wizard asks its password
+// and tries its key, tells a wrong one, and "Concluir" refuses it while the
+// password box does not open it; with its password typed there it is saved
+// and the next signature, checked by xmlsec1, is made by its key.
+TEST_F(CadEmp, ACertificateChosenOpensItsKeyBeforeItIsSaved) {
+  const auto [serieEmpresa, serieVencido] = Certificados();
+  const std::string serieNova = dunel::test::PkiText("empresa_filial.serial");
+  const std::string senhaNova = "filial 5678";
+  const std::string nova = pasta_ + "/filial.pfx";
+  ASSERT_EQ(dunel::test::RunCommand("openssl pkcs12 -export -inkey " +
+                                    dunel::test::ShellQuote(dunel::test::PkiFile("empresa_filial.key")) + " -in " +
+                                    dunel::test::ShellQuote(dunel::test::PkiFile("empresa_filial.pem")) +
+                                    " -passout " + dunel::test::ShellQuote("pass:" + senhaNova) + " -out " +
+                                    dunel::test::ShellQuote(nova)),
+            0);
+  EmiteCom(serieEmpresa, dunel::test::kPkiPassword);
+  InstalaSeletorCertificado(ai_);
+
+  TfrmCadEmp janela(*dm_, ai_, 1, 2);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTest::keyClick(&janela, Qt::Key_F6);
+  ASSERT_EQ(Titulo(janela), "Passo 2/3 - Dados do Certificado");
+  // In the picker the file's own password; then, asked by the wizard, the
+  // stored certificate's password, which does not open it, and "Cancelar".
+  ai_.textos = {senhaNova, std::string(dunel::test::kPkiPassword), std::nullopt};
+  ai_.registros.clear();
+  EscolheImportando(janela, nova);
+  ASSERT_EQ(Filho<QLineEdit>(janela, "edtCertificado")->text().toStdString(), serieNova);
+  const std::string pedido = "Senha do certificado série " + serieNova + ":";
+  const std::string naoAbre = "O certificado série " + serieNova + " (";
+  std::vector<std::string> vistos;
+  for (const auto& r : ai_.registros) vistos.push_back(r.tipo + "|" + r.texto);
+  ASSERT_EQ(vistos.size(), 4u) << testing::PrintToString(vistos);
+  EXPECT_EQ(vistos[0], "SENHA|Senha do certificado:");  // the picker's import
+  EXPECT_EQ(vistos[1], "SENHA|" + pedido);
+  EXPECT_EQ(vistos[2].rfind("INFO|" + naoAbre, 0), 0u) << vistos[2];
+  EXPECT_NE(vistos[2].find(") não abre: A senha do certificado não confere."), std::string::npos) << vistos[2];
+  EXPECT_EQ(vistos[3], "SENHA|" + pedido);
+
+  // The password box still holds the stored certificate's: refused, naming it and why.
+  QTest::keyClick(&janela, Qt::Key_F6);
+  ai_.registros.clear();
+  QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+  EXPECT_NE(janela.result(), QDialog::Accepted);
+  ASSERT_EQ(ai_.registros.size(), 1u);
+  EXPECT_EQ(ai_.registros[0].tipo, "ERRO");
+  EXPECT_EQ(ai_.registros[0].texto.rfind(naoAbre, 0), 0u) << ai_.registros[0].texto;
+  EXPECT_NE(ai_.registros[0].texto.find(") não abre: A senha do certificado não confere.\r" +
+                                        std::string(data::kCertificadoNaoGravado)),
+            std::string::npos)
+      << ai_.registros[0].texto;
+  EXPECT_EQ(Valor("SELECT CERTIFICADO_SERIE FROM PARAMETROS_CTE WHERE COD_EMP = 1"), serieEmpresa);
+  EXPECT_EQ(Titulo(janela), "Passo 2/3 - Dados do Certificado");
+  auto* senha = Filho<QLineEdit>(janela, "edtSenha");
+  EXPECT_EQ(janela.focusWidget(), senha);
+
+  // The clerk types the certificate's own password over it and concludes.
+  QTest::mouseClick(senha, Qt::LeftButton, {}, senha->rect().center());
+  senha->selectAll();
+  QTest::keyClicks(senha, QString::fromStdString(senhaNova));
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+  ASSERT_EQ(janela.result(), QDialog::Accepted) << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
+  EXPECT_EQ(Valor("SELECT CERTIFICADO_SERIE FROM PARAMETROS_CTE WHERE COD_EMP = 1"), serieNova);
+
+  ASSERT_TRUE(dm_->CarregaParametros(false)) << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
+  std::string assinado;
+  ASSERT_NO_THROW(assinado = AssinaEvento(*dm_));
+  EXPECT_TRUE(AssinadoPor(assinado, dunel::test::PkiFile("empresa_filial.pem")));
 }
 
 }  // namespace
