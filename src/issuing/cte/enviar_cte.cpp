@@ -119,11 +119,9 @@ void TEnviarCte::Corrige(int32_t Cod) {
   }
   const int cStat = consulta.cStat;
   const std::string motivo = consulta.XMotivo;
-  auto posta = [&](const std::function<void()>& campos) {
-    Q.Edit();
-    campos();
-    Q.Post();
-  };
+  // The answer is written on the row as it now is: another workstation may
+  // have stored the same answer of its own send meanwhile.
+  auto posta = [&](const std::function<void()>& campos) { Funcoes_.GravaResposta(campos); };
   if (cStat == 101) {
     ui.Inform("CT-e consta como cancelada!\r" + motivo, kTitulo, data::TDialogKind::Info);
     posta([&] {

@@ -119,8 +119,9 @@ public:
   // Writes the row; raises EFieldSizeError before sending a text longer than
   // its column and EDatabaseError for what the database refuses (the row then
   // stays in its editing state). A row changed or deleted meanwhile by another
-  // workstation raises ERowChangedError: the change is dropped and the row is
-  // shown as the database now holds it.
+  // workstation raises ERowChangedError: the change is dropped, the row is
+  // shown as the database now holds it, and the message names the fields
+  // changed there and what was typed here.
   void Post();
   void Cancel();
   void Delete();
@@ -155,6 +156,8 @@ private:
   // The list's own parameter values, in the order ParseParams names them.
   std::vector<QVariant> ParamValues(const std::vector<std::string>& names) const;
   void TransactionGone();
+  // The transaction's connection died or was closed: the cursor on it goes.
+  void ConnectionGone();
 
   struct Column {
     std::string name;
@@ -172,7 +175,8 @@ private:
   // The row as the database holds it now, in the dataset's columns (those
   // outside the table as they were); false when it is gone.
   bool ReadCurrent(const std::vector<QVariant>& keyValues, std::vector<QVariant>& row);
-  void RowChangedElsewhere();
+  // Shows the row as it now is after a refused save; the refusal to raise.
+  ERowChangedError RowChangedElsewhere();
   void ReadBack(const std::vector<QVariant>& keyValues);
   std::vector<QVariant> KeyValues(const std::vector<QVariant>& row) const;
 
