@@ -844,7 +844,6 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     campos();
     Q.Post();
   };
-  auto resposta = [this](const std::function<void()>& campos) { GravaResposta(campos); };
   try {
     lista.GerarCTe();
     lista.Assinar();
@@ -886,7 +885,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
       // keeps its key, for the status repair to settle.
       resultado_ = TResultadoEnvio::Rejeitado;
       if (cStat != 204)
-        resposta([&] {
+        GravaResposta([&] {
           Q.SetField("ENVIO_CHAVE", nullptr);
           Q.SetField("ENVIO_DATA", nullptr);
           Q.SetField("ENVIO_HORA", nullptr);
@@ -915,7 +914,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
       if (c.Processado()) {
         // Denied: the number is spent at the authority.
         resultado_ = TResultadoEnvio::Denegado;
-        resposta([&] { Q.SetField("ENVIO_STATUS_TRANSMITIDA", "S"); });
+        GravaResposta([&] { Q.SetField("ENVIO_STATUS_TRANSMITIDA", "S"); });
         Fechar();
         DM_.UI().Inform(std::to_string(cStat) + ": " + c.Msg(), kTitulo, data::TDialogKind::Erro);
         return;
@@ -928,7 +927,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     // that could fail afterwards.
     resultado_ = TResultadoEnvio::Autorizado;
     const std::string protocolo = !c.CTe().procCTe.nProt.empty() ? c.CTe().procCTe.nProt : recepcao.Protocolo;
-    resposta([&] {
+    GravaResposta([&] {
       Q.SetField("ENVIO_STATUS_TRANSMITIDA", "S");
       Q.SetField("ENVIO_STATUS_RECEBIDO", "S");
       Q.SetField("PROTOCOLO", protocolo);

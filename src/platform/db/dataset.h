@@ -7,7 +7,9 @@
 // only while the columns it writes (and the guarded ones) still hold what was
 // read; otherwise Post raises ERowChangedError. Each Post, Delete and
 // the like commits its own work unless the caller has started the dataset's
-// transaction, whose commit is then the caller's.
+// transaction, whose commit is then the caller's. When the connection under
+// the rows dies or is closed, the rows read stay, and the next use reads on
+// (a fetch) or again (Open, Refresh) over a fresh connection.
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,7 +60,8 @@ public:
 
   void Open();
   void Close();
-  // Reads the rows again and stands on the same key (or position) as before.
+  // Reads the rows again and stands on the same key (or position) as before;
+  // when the read fails, the rows read before stay as they were.
   void Refresh();
   bool Active() const { return state_ != TDataSetState::dsInactive; }
   TDataSetState State() const { return state_; }
