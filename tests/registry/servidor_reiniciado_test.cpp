@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -128,7 +129,8 @@ TEST_F(ServidorReiniciado, ALongListComesBackWithItsServer) {
   // To the end of the list, as Ctrl+End takes the clerk there.
   QTabWidget* paginas = janela->findChild<QTabWidget*>("Paginas");
   ASSERT_NE(paginas, nullptr);
-  paginas->setCurrentIndex(0);
+  QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {}, paginas->tabBar()->tabRect(0).center());
+  ASSERT_EQ(paginas->currentIndex(), 0);
   QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(0, 1)).center());
   EXPECT_TRUE(QTest::qWaitFor([&] {
     QTest::keyClick(grade, Qt::Key_End, Qt::ControlModifier);
