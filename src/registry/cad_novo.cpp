@@ -127,7 +127,7 @@ void TCadNovoLogic::MostraPagina(int p) {
 }
 
 void TCadNovoLogic::Falha(const std::exception& e) {
-  app::Mostra(ai_, Mensagem::ErroGravarRegistro, {e.what()}, e.what());
+  app::MostraFalha(ai_, e);
 }
 
 bool TCadNovoLogic::Permite(std::string_view tipo) {

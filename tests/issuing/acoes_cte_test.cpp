@@ -191,6 +191,76 @@ TEST_F(Acoes, InutilizacaoRecusadaNoLayout400) {
   EXPECT_EQ(Ultima(), "INFO|Emissão de CTe|Ainda não foi gerado numeraçao para este CTe o mesmo pode ser excluído!|");
 }
 
+// Two workstations send the same draft at once. While the first waits on
+// the authority, the second's "Enviar" finds the key, is asked whether to
+// repair and repairs the row from the consultation; the first then stores
+// its own answer over the repair. In the second case the first's answer is
+// stored during the repair's consultation, which then stores its own over
+// it. Each clerk is told one answer, never that the row was changed by
+// another, and the row ends authorised.
+TEST_F(Acoes, DuasEstacoesEnviamOMesmoRascunho) {
+  for (const bool respostaNaConsulta : {false, true}) {
+    SCOPED_TRACE(respostaNaConsulta ? "the send's answer stored during the repair" : "the send's answer stored last");
+    TearDown();
+    SetUp();
+    Iniciar();
+    // The other workstation: a data module and connections of its own on the same database.
+    Respostas uiOutra;
+    data::TDM outra(folder, uiOutra);
+    outra.Conectar(params);
+    Estacao(outra);
+    app::TdmFuncoesCte funcoesOutra(outra);
+    funcoesOutra.CarregaParametros = {};
+    funcoesOutra.ImprimirDACTE = [](cte::Conhecimento&) {};
+    app::TEnviarCte envioOutra(outra, funcoesOutra);
+    envioOutra.CarregaParametros = {};
+    funcoesOutra.Transmitir = [&](const std::string&, const std::function<void()>& passo) {
+      passo();
+      if (respostaNaConsulta)
+        Exec("update CTE set ENVIO_STATUS_TRANSMITIDA = 'S', ENVIO_STATUS_RECEBIDO = 'S', "
+             "PROTOCOLO = '135260000012345' where COD = 1");
+    };
+    bool outraEnviou = false;
+    funcoes->Transmitir = [&](const std::string& situacao, const std::function<void()>& passo) {
+      passo();
+      if (situacao != "Enviando CT-e..." || outraEnviou) return;
+      outraEnviou = true;
+      Responder(kConsulta, Envelope("cteConsultaCTResult",
+                                    RetConsSit(100, "Autorizado o uso do CT-e",
+                                               ProtCTe("4.00", chave, 100, "Autorizado o uso do CT-e", digest))));
+      envioOutra.btnValidarClick(1);
+    };
+    EXPECT_NO_THROW(envio->btnValidarClick(1));
+    EXPECT_TRUE(outraEnviou);
+    EXPECT_EQ(funcoes->UltimoResultado(), app::TResultadoEnvio::Autorizado);
+    EXPECT_EQ(uiOutra.shown, (std::vector<std::string>{
+                                 "Emissor de CTe|CT-e Já tem chave mas está sem o status de emitido, deseja Corrigir?",
+                                 "Emissor de CTe|100: Autorizado o uso do CT-e|"}));
+    for (const auto& dito : ui.shown) EXPECT_EQ(dito.find("registro"), std::string::npos) << dito;
+    EXPECT_EQ(Linha(), "SS-|");
+    EXPECT_EQ(Texto("PROTOCOLO"), "135260000012345");
+    EXPECT_EQ(Texto("NUMERO"), "10");
+  }
+}
+
+// Voiding a number takes the right to delete on the CT-e screen, as the
+// CT-e OS's voiding does: without it nothing is asked, sent or changed.
+TEST_F(Acoes, InutilizacaoSemDireito) {
+  Iniciar();
+  std::vector<std::string> pedidos;
+  acoes->Funcao = "CT1";
+  acoes->Acesso = [&](const std::string& funcao, const std::string& tipo) {
+    pedidos.push_back(funcao + "/" + tipo);
+    return false;
+  };
+  acoes->btnInutilizarClick(90);
+  EXPECT_EQ(pedidos, std::vector<std::string>{"CT1/E"});
+  ASSERT_EQ(ai.registros.size(), 1u) << Ultima();
+  EXPECT_EQ(Ultima(), "INFO|Murvalta - Permissões|Você não tem permissão para esta função|");
+  EXPECT_TRUE(Texto("JUSTIFICA_CANCEL", 90).empty());
+  EXPECT_TRUE(fake->Requests().empty());
+}
+
 TEST_F(Acoes, StatusDoServico) {
   Iniciar();
   Responder(kStatus, Envelope("cteStatusServicoCTResult",

@@ -73,13 +73,7 @@ protected:
     o.MaxSeconds = 150;
     o.MaxRequests = 40;
     fake = std::make_unique<TFakeAuthority>(o);
-    Configurar(fake->BaseURL());
-    auto& conf = dm->CTe().Configuracoes();
-    conf.WebServices().Params = TabelaDosDois(fake->BaseURL());
-    conf.WebServices().SetTimeOut(30000);  // generous: a busy machine must not fail a test that is not about time-outs
-    if (producao) conf.WebServices().SetAmbiente(dfe::TpcnTipoAmbiente::taProducao);
-    conf.Arquivos().PathEvento = folder + "/docs/Eventos";
-    dm->CTe().SSL().CABundle = pki.CA;
+    Estacao(*dm, producao);
     dm->CTe().OnStatusChange = [this](dfe::ZEVIrAZa&) {
       if (dm->CTe().Status() != cte::TStatusVAZaCTe::stCTeRecepcao) return;
       auto& c = dm->CTe().Conhecimentos().Items(0);
@@ -96,6 +90,16 @@ protected:
     acoes->Acesso = [this](const std::string&, const std::string& tipo) { return tipo == "E" && podeCancelar; };
     acoes->ImprimirDACTE = [this] { ++impressoes; };
     acoes->Corrige = [this](int32_t cod) { envio->Corrige(cod); };
+  }
+  // A workstation's CT-e component at the fake authority.
+  void Estacao(data::TDM& estacao, bool producao = false) {
+    Configurar(fake->BaseURL(), estacao);
+    auto& conf = estacao.CTe().Configuracoes();
+    conf.WebServices().Params = TabelaDosDois(fake->BaseURL());
+    conf.WebServices().SetTimeOut(30000);  // generous: a busy machine must not fail a test that is not about time-outs
+    if (producao) conf.WebServices().SetAmbiente(dfe::TpcnTipoAmbiente::taProducao);
+    conf.Arquivos().PathEvento = folder + "/docs/Eventos";
+    estacao.CTe().SSL().CABundle = pki.CA;
   }
   void TearDown() override {
     acoes.reset();

@@ -89,13 +89,15 @@ protected:
   std::unique_ptr<TOutraEstacao> outra;
 };
 
-constexpr const char* kMudou = "O registro não foi encontrado: foi alterado ou excluído por outro usuário.";
+constexpr const char* kExcluido = "O registro não foi encontrado: foi alterado ou excluído por outro usuário.";
+constexpr const char* kAlterado =
+    "O registro foi alterado em outra estação depois de lido aqui: nada foi gravado e ele é mostrado como está agora.";
 
 }  // namespace
 
 // Both clerks open customer 1 and change it; the one who saves second is
-// told, nothing of hers is written, and her window shows the row as the first
-// left it. A field she did not type, changed by the other, is kept beside
+// told, with the fields the other changed and what she typed, nothing of hers
+// is written, and her window shows the row as the first left it. A field she did not type, changed by the other, is kept beside
 // hers and shown; a row deleted meanwhile leaves her list.
 TEST_F(DuasEstacoes, DuasGravacoesDoMesmoCliente) {
   struct Caso {
@@ -149,7 +151,14 @@ TEST_F(DuasEstacoes, DuasGravacoesDoMesmoCliente) {
     auto& q = dois.Cliente().QCLiente();
     EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
     if (c.recusada) {
-      EXPECT_EQ(Ultima(aiDois), std::string("Murvalta - Erros|") + kMudou);
+      // Told what happened, which fields the other changed and what was
+      // typed here, which was not written.
+      const std::string digitado = "\nDigitado aqui, não gravado:\nNOME_FANTASIA: " + std::string(c.textoDois);
+      if (c.caixaUm && *c.caixaUm)
+        EXPECT_EQ(Ultima(aiDois), std::string("Murvalta - Erros|") + kAlterado + "\nAlterado lá: NOME_FANTASIA." +
+                                      digitado);
+      else
+        EXPECT_EQ(Ultima(aiDois), std::string("Murvalta - Erros|") + kExcluido + digitado);
       if (c.caixaUm && *c.caixaUm) {
         // Shown as it now is, in the boxes and in the list.
         EXPECT_EQ(q.FieldByName("COD_CLI").AsInteger(), 1);

@@ -153,16 +153,18 @@ protected:
     SemearCte(exec, 1);
   }
 
-  // The CT-e component as the parameter load leaves it, for services at `base`.
-  void Configurar(const std::string& base) {
-    cte_ws_test::Configurar(dm->CTe(), folder + "/docs", cte::TVersaoCTe::ve400, base);
-    auto& arq = dm->CTe().Configuracoes().Arquivos();
+  // The CT-e component as the parameter load leaves it, for services at
+  // `base`: this workstation's, or another's data module on the same folders.
+  void Configurar(const std::string& base) { Configurar(base, *dm); }
+  void Configurar(const std::string& base, data::TDM& estacao) {
+    cte_ws_test::Configurar(estacao.CTe(), folder + "/docs", cte::TVersaoCTe::ve400, base);
+    auto& arq = estacao.CTe().Configuracoes().Arquivos();
     arq.SalvarApenasCTeProcessados = false;
     arq.PathCTe = folder + "/docs/CTe/Transmitidas";
     arq.SetSepararPorMes(true);
-    dm->DACQR().SetPathPDF(folder + "/docs/CTe/PDFs");
-    dm->DACQR().MostraStatus = false;
-    dm->CTe().Configuracoes().Geral().SetFormatoAlerta("%TAGNIVEL%|%ID%|%TAG%|%DESCRICAO%|%MSG%");
+    estacao.DACQR().SetPathPDF(folder + "/docs/CTe/PDFs");
+    estacao.DACQR().MostraStatus = false;
+    estacao.CTe().Configuracoes().Geral().SetFormatoAlerta("%TAGNIVEL%|%ID%|%TAG%|%DESCRICAO%|%MSG%");
   }
 
   std::string folder;

@@ -108,6 +108,10 @@ TEST_F(Cadastros, CFOPFixedValuesAndDuplicateCode) {
   t.gravarClick();
   EXPECT_EQ(t.DSPadrao().State(), TDataSetState::dsInsert);  // refused by the database, still pending
   EXPECT_EQ(ai_.registros.back().titulo, "Murvalta - Erros");
+  // Told in Portuguese; the engine's own words only under "Leia mais".
+  EXPECT_EQ(ai_.registros.back().texto, app::Catalogo(app::Mensagem::BaseRecusou).texto);
+  EXPECT_NE(ai_.registros.back().detalhes.find("violation of PRIMARY or UNIQUE KEY"), std::string::npos)
+      << ai_.registros.back().detalhes;
 }
 
 TEST_F(Cadastros, LookupsByMode) {

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -90,6 +92,63 @@ TEST_F(ServidorReiniciado, WhatWasTypedBeforeTheRestartIsSavedAfterIt) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return grade->model()->rowCount() == 2; }, 60000)) << ultimo();
   EXPECT_TRUE(ai_.registros.empty()) << ultimo();
   EXPECT_TRUE(janela->isVisible());
+}
+
+// A list longer than its first page keeps a cursor open on the connection
+// the restart cuts. A save after the restart writes the row once and says
+// nothing; the list, scrolled to its end, reads on over a fresh connection,
+// and "Atualizar" after another restart reads it again, also with a row
+// another connection added meanwhile: no box at any step.
+TEST_F(ServidorReiniciado, ALongListComesBackWithItsServer) {
+  Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) SELECT 100 + N, 'J', 'CLIENTE ' || N FROM "
+       "(SELECT ROW_NUMBER() OVER () AS N FROM (SELECT FIRST 30 1 AS X FROM MUNICIPIOS) A "
+       "CROSS JOIN (SELECT FIRST 20 1 AS X FROM MUNICIPIOS) B)");
+  app::TLigaAvisos avisos(ai_);
+  auto janela = std::make_unique<TfrmCadCliente>(*dm_, ai_);
+  ASSERT_TRUE(registry_test::Ativa(*janela));
+  auto* grade = janela->findChild<QAbstractItemView*>("VisualizaConsulta");
+  ASSERT_NE(grade, nullptr);
+  auto& ds = janela->Logic().DSPadrao();
+  ASSERT_TRUE(ds.CanFetchMore());
+  const auto ditos = [&] {
+    std::string r;
+    for (const auto& x : ai_.registros) r += x.tipo + ": " + x.texto + " / " + x.detalhes + "\n";
+    return r;
+  };
+
+  ASSERT_TRUE(server_.Restart()) << server_.Why();
+  QTest::mouseClick(janela->findChild<QToolButton*>("alterar"), Qt::LeftButton);
+  Digita(*janela, "edtRAZAO", "CLIENTE GRAVADO DEPOIS");
+  auto* gravar = janela->findChild<QToolButton*>("gravar");
+  QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+  QApplication::processEvents();
+  EXPECT_EQ(ds.State(), platform::db::TDataSetState::dsBrowse) << ditos();
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIENTE WHERE NOME_CLI = 'CLIENTE GRAVADO DEPOIS'"), "1") << ditos();
+  EXPECT_TRUE(ai_.registros.empty()) << ditos();
+
+  // To the end of the list, as Ctrl+End takes the clerk there.
+  QTabWidget* paginas = janela->findChild<QTabWidget*>("Paginas");
+  ASSERT_NE(paginas, nullptr);
+  QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {}, paginas->tabBar()->tabRect(0).center());
+  ASSERT_EQ(paginas->currentIndex(), 0);
+  QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(0, 1)).center());
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    QTest::keyClick(grade, Qt::Key_End, Qt::ControlModifier);
+    return grade->model()->rowCount() == 601 || !ai_.registros.empty();
+  }, 60000)) << grade->model()->rowCount();
+  EXPECT_TRUE(ai_.registros.empty()) << ditos();
+
+  ASSERT_TRUE(server_.Restart()) << server_.Why();
+  Exec("INSERT INTO CLIENTE (COD_CLI, FJ_CLI, NOME_CLI) VALUES (2, 'J', 'CLIENTE DE OUTRA CONEXAO')");
+  auto* atualizar = janela->findChild<QToolButton*>("Atualizar");
+  ASSERT_TRUE(atualizar->isEnabled());
+  QTest::mouseClick(atualizar, Qt::LeftButton, {}, atualizar->rect().center());
+  QApplication::processEvents();
+  EXPECT_TRUE(ai_.registros.empty()) << ditos();
+  EXPECT_EQ(ds.State(), platform::db::TDataSetState::dsBrowse);
+  EXPECT_TRUE(ds.Locate("COD_CLI", 2));
+  EXPECT_TRUE(atualizar->isEnabled());
+  EXPECT_TRUE(janela->findChild<QToolButton*>("novo")->isEnabled());
 }
 
 // The server down when "Salvar" is clicked: the clerk is told in Portuguese,

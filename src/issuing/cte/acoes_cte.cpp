@@ -202,6 +202,12 @@ void TAcoesCte::btnInutilizarClick(int32_t Cod) {
                       TDialogKind::Info);
   }
   if (Inutilizada()) return Q.Close();
+  // Voiding a number cannot be undone either: the same right as the cancel.
+  if (Acesso && !Acesso(Funcao, "E")) {
+    Q.Close();
+    Mostra(ai_, Mensagem::SemPermissao);
+    return;
+  }
   const std::string numero = T(Q, "NUMERO");
   if (!ai_.Ask("Tem Certeza Que Deseja Inutilizar a Numeraçao " + numero + " ?", "Emissor de CT-e")) return Q.Close();
   auto& inu = DM_.CTe().WebServices().Inutilizacao();

@@ -33,7 +33,7 @@ public:
   std::function<bool()> CarregaParametros;
   // The status repair offered by the consultation (TEnviarCte::Corrige).
   std::function<void(int32_t Cod)> Corrige;
-  // The rights check of the cancellation: TDM::Acesso unless replaced.
+  // The rights check of the cancellation and the voiding: TDM::Acesso unless replaced.
   std::function<bool(const std::string& funcao, const std::string& tipo)> Acesso;
   // The permission code of the CT-e screen, for the rights check.
   std::string Funcao;

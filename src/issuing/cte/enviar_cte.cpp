@@ -120,14 +120,11 @@ void TEnviarCte::Corrige(int32_t Cod) {
   }
   const int cStat = consulta.cStat;
   const std::string motivo = consulta.XMotivo;
-  auto posta = [&](const std::function<void()>& campos) {
-    Q.Edit();
-    campos();
-    Q.Post();
-  };
+  // The answer is written on the row as it now is: another workstation may
+  // have stored the same answer of its own send meanwhile.
   if (cStat == 101) {
     ui.Inform("CT-e consta como cancelada!\r" + motivo, kTitulo, data::TDialogKind::Info);
-    posta([&] {
+    Funcoes_.GravaResposta([&] {
       Q.SetField("ENVIO_STATUS_TRANSMITIDA", "S");
       Q.SetField("ENVIO_STATUS_RECEBIDO", "S");
       Q.SetField("ENVIO_STATUS_CANCELADO", "S");
@@ -137,14 +134,14 @@ void TEnviarCte::Corrige(int32_t Cod) {
     });
   } else if (cStat == 217) {
     ui.Inform("CT-e não consta na base de dados da SEFAZ", kTitulo, data::TDialogKind::Info);
-    posta([&] {
+    Funcoes_.GravaResposta([&] {
       for (const char* campo : {"ENVIO_STATUS_TRANSMITIDA", "ENVIO_STATUS_RECEBIDO", "ENVIO_STATUS_CANCELADO",
                                 "ENVIO_STATUS_EMAIL", "PROTOCOLO", "ENVIO_CHAVE", "JUSTIFICA_CANCEL"})
         Q.SetField(campo, nullptr);
     });
   } else if (cte::cStatConfirmado(cStat)) {
     ui.Inform(std::to_string(cStat) + ": " + motivo, kTitulo, data::TDialogKind::Info);
-    posta([&] {
+    Funcoes_.GravaResposta([&] {
       Q.SetField("ENVIO_STATUS_TRANSMITIDA", "S");
       Q.SetField("ENVIO_STATUS_RECEBIDO", "S");
       Q.SetField("ENVIO_STATUS_CANCELADO", nullptr);

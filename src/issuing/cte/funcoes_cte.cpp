@@ -811,6 +811,21 @@ bool TdmFuncoesCte::Preencher(int32_t Cod, bool Envio) {
 
 // ---- send and preview -----------------------------------------------------------------
 
+void TdmFuncoesCte::GravaResposta(const std::function<void()>& campos) {
+  TDataSet& Q = *qcte_;
+  for (int tentativa = 1;; ++tentativa) {
+    if (Q.State() == platform::db::TDataSetState::dsBrowse) Q.Edit();
+    campos();
+    try {
+      Q.Post();
+      return;
+    } catch (const platform::db::ERowChangedError&) {
+      // The refusal left the row as it now is; a row deleted meanwhile stays refused.
+      if (tentativa >= 3 || Q.IsEmpty()) throw;
+    }
+  }
+}
+
 void TdmFuncoesCte::EnviarCte(int32_t Cod) {
   resultado_ = TResultadoEnvio::NaoEnviado;
   if (!Preencher(Cod, true)) {
@@ -877,7 +892,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
       // keeps its key, for the status repair to settle.
       resultado_ = TResultadoEnvio::Rejeitado;
       if (cStat != 204)
-        posta([&] {
+        GravaResposta([&] {
           Q.SetField("ENVIO_CHAVE", nullptr);
           Q.SetField("ENVIO_DATA", nullptr);
           Q.SetField("ENVIO_HORA", nullptr);
@@ -906,7 +921,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
       if (c.Processado()) {
         // Denied: the number is spent at the authority.
         resultado_ = TResultadoEnvio::Denegado;
-        posta([&] { Q.SetField("ENVIO_STATUS_TRANSMITIDA", "S"); });
+        GravaResposta([&] { Q.SetField("ENVIO_STATUS_TRANSMITIDA", "S"); });
         Fechar();
         DM_.UI().Inform(std::to_string(cStat) + ": " + c.Msg(), kTitulo, data::TDialogKind::Erro);
         return;
@@ -919,7 +934,7 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
     // that could fail afterwards.
     resultado_ = TResultadoEnvio::Autorizado;
     const std::string protocolo = !c.CTe().procCTe.nProt.empty() ? c.CTe().procCTe.nProt : recepcao.Protocolo;
-    posta([&] {
+    GravaResposta([&] {
       Q.SetField("ENVIO_STATUS_TRANSMITIDA", "S");
       Q.SetField("ENVIO_STATUS_RECEBIDO", "S");
       Q.SetField("PROTOCOLO", protocolo);

@@ -75,6 +75,11 @@ public:
   static std::string OnlyNumber(const std::string& s);
 
   platform::db::TDataSet& QCTe() { return *qcte_; }
+  // Writes the authority's answer into the open row of QCTe: `campos` set
+  // and posted; when another workstation wrote the row meanwhile (its own
+  // send or repair of the same document), set again on the row as it now is
+  // and posted over it, so the clerk is told the answer alone.
+  void GravaResposta(const std::function<void()>& campos);
   TResultadoEnvio UltimoResultado() const { return resultado_; }
   // An access key: 44 digits, nothing else.
   static bool ChaveValida(const std::string& chave);

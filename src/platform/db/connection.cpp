@@ -88,7 +88,7 @@ void RaiseSqlError(const QSqlError& error, const std::string& context) {
     throw EConnectionLost(std::string(kConexaoPerdida), ok ? code : 0);
   }
   if (!context.empty()) text += "\n" + context;
-  throw EDatabaseError(text, ok ? code : 0);
+  throw EEngineError(text, ok ? code : 0);
 }
 
 namespace {
@@ -121,7 +121,7 @@ void ExecuteCommitted(const QSqlDatabase& db, std::string_view sql, int dialect)
       ISC_STATUS_ARRAY ignored{};
       isc_rollback_transaction(ignored, &tr);
     }
-    throw EDatabaseError(text, code);
+    throw EEngineError(text, code);
   };
   if (isc_start_transaction(status, &tr, 1, &dbh, 0, nullptr)) fail();
   const std::string text(sql);
@@ -279,6 +279,7 @@ void TTransaction::Drop() {
   // The datasets keep the rows they read and what is being typed into them;
   // only the dead connection goes, and the next use opens a new one.
   active_ = false;
+  LetGoOfCursors();
   {
     QSqlDatabase d = QSqlDatabase::database(Q(connectionName_), false);
     d.close();
@@ -291,10 +292,18 @@ bool TTransaction::Connected() const {
   return QSqlDatabase::contains(cn) && QSqlDatabase::database(cn, false).isOpen();
 }
 
+void TTransaction::LetGoOfCursors() {
+  for (TDataSet* ds : std::vector<TDataSet*>(datasets_)) ds->ConnectionGone();
+  // A query's cursor holds its statement on the connection: it is closed, so
+  // that the attachment really goes.
+  for (TQuery* q : std::vector<TQuery*>(queries_)) q->Close();
+}
+
 void TTransaction::Close() {
   if (!QSqlDatabase::contains(Q(connectionName_))) return;
-  for (TDataSet* ds : std::vector<TDataSet*>(datasets_)) ds->Close();
-  for (TQuery* q : std::vector<TQuery*>(queries_)) q->Close();
+  // An open list stays as it was read and reads on, or again, over the
+  // connection opened at its next use.
+  LetGoOfCursors();
   QSqlDatabase d = QSqlDatabase::database(Q(connectionName_), false);
   if (active_) {
     d.rollback();

@@ -74,7 +74,9 @@ public:
   void SetGenerator(std::string_view generator, int64_t value);
 
   // Datasets with an open cursor on this connection finish reading before
-  // this transaction ends, so a commit never cuts a grid short.
+  // this transaction ends, so a commit never cuts a grid short; when the
+  // connection dies or is closed they keep their rows and read on over the
+  // next one.
   void Attach(TDataSet* ds);
   void Detach(TDataSet* ds);
   // Queries with an open cursor hold a read transaction of the driver's on
@@ -91,6 +93,8 @@ private:
   // is dead too; true when an active transaction died with it.
   bool Revalidate();
   void Drop();
+  // The datasets reading on this connection let go of their cursors before it goes.
+  void LetGoOfCursors();
 
   TDatabase& db_;
   std::string name_;

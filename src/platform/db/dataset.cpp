@@ -26,6 +26,11 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 constexpr int kPage = 256;
 // An update or delete that found no row: never reported as done.
 constexpr const char* kRowGone = "O registro não foi encontrado: foi alterado ou excluído por outro usuário.";
+constexpr const char* kRowChanged =
+    "O registro foi alterado em outra estação depois de lido aqui: nada foi gravado e ele é mostrado como está agora.";
+
+// A value as the refusal names it.
+std::string Mostrado(const QVariant& v) { return v.isNull() ? std::string("(vazio)") : TValue(v).AsString(); }
 
 }  // namespace
 
@@ -93,17 +98,13 @@ void TDataSet::Scrolled(int old) {
 // --- open, close, fetch ---------------------------------------------------------
 
 void TDataSet::Open() {
-  if (Active()) Close();
   if (!tr_) throw EDatabaseError("Dataset sem transação.");
+  // The new result first: a list whose read again fails (the server down)
+  // stays as it was, its rows shown and its buttons on.
+  EndSnapshot();
   TParsedSql parsed = ParseParams(sql_);
-  std::unique_ptr<QSqlQuery> q;
-  try {
-    q = Exec(parsed.sql, ParamValues(parsed.names));
-  } catch (const EConnectionLost&) {
-    // A read of its own that found the connection dead: once more, on a new one.
-    if (tr_->InTransaction()) throw;
-    q = Exec(parsed.sql, ParamValues(parsed.names));
-  }
+  std::unique_ptr<QSqlQuery> q = Exec(parsed.sql, ParamValues(parsed.names));
+  if (Active()) Close();
   Notify(TDataSetChange::Reset, true);
   QSqlRecord rec = q->record();
   fields_.clear();
@@ -165,36 +166,52 @@ bool TDataSet::CanFetchMore() const { return cursor_ && (cursor_->q || cursorBeh
 
 int TDataSet::FetchMore(int count) {
   if (!CanFetchMore() || count <= 0) return 0;
-  if (cursorBehind_) {
-    // The rows up to here were read past the old cursor: read on after them.
-    cursor_->q = ExecAt(nextPlace_, -1);
-    cursorBehind_ = false;
-  }
-  QSqlQuery& q = *cursor_->q;
   std::vector<std::vector<QVariant>> fresh;
   const int n = static_cast<int>(fields_.size());
-  const QSqlRecord rec = q.record();
-  while (static_cast<int>(fresh.size()) < count) {
-    if (!q.next()) {
-      if (q.lastError().isValid()) {
-        try {
-          RaiseSqlError(q.lastError(), sql_.substr(0, 200));
-        } catch (const EConnectionLost&) {
-          // A cursor of a dead connection gives nothing more: the rows read
-          // stay, and a grid does not ask it again at every layout.
-          cursor_->atEnd = true;
-          cursor_->q.reset();
-          if (tr_) tr_->Detach(this);
-          throw;
-        }
+  // A cursor whose connection died is read on after the rows read, once, on
+  // a fresh connection.
+  for (bool lida = false, outra = true; outra;) {
+    outra = false;
+    if (cursorBehind_) {
+      // The rows up to here were read past the old cursor, or the connection
+      // under it went: read on after them.
+      try {
+        cursor_->q = ExecAt(nextPlace_ + static_cast<int>(fresh.size()), -1);
+      } catch (const EConnectionError&) {
+        // Without a server the rows read stay, and a grid does not ask
+        // again at every layout; "Atualizar" reads the list again.
+        cursor_->atEnd = true;
+        throw;
       }
-      cursor_->atEnd = true;
-      break;
+      cursorBehind_ = false;
+      if (tr_) tr_->Attach(this);
     }
-    std::vector<QVariant> row;
-    row.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) row.push_back(ReadValue(q, rec, i));
-    fresh.push_back(std::move(row));
+    QSqlQuery& q = *cursor_->q;
+    const QSqlRecord rec = q.record();
+    while (static_cast<int>(fresh.size()) < count) {
+      if (!q.next()) {
+        if (q.lastError().isValid()) {
+          try {
+            RaiseSqlError(q.lastError(), sql_.substr(0, 200));
+          } catch (const EConnectionLost&) {
+            cursor_->q.reset();
+            if (tr_) tr_->Detach(this);
+            if (lida || !tr_ || tr_->InTransaction()) {
+              cursor_->atEnd = true;
+              throw;
+            }
+            lida = outra = cursorBehind_ = true;
+            break;
+          }
+        }
+        cursor_->atEnd = true;
+        break;
+      }
+      std::vector<QVariant> row;
+      row.reserve(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) row.push_back(ReadValue(q, rec, i));
+      fresh.push_back(std::move(row));
+    }
   }
   if (cursor_->atEnd) {
     cursor_->q.reset();  // ends the driver's read transaction
@@ -225,13 +242,24 @@ void TDataSet::FetchAll() {
 }
 
 std::unique_ptr<QSqlQuery> TDataSet::Exec(const std::string& sql, const std::vector<QVariant>& values) const {
-  auto q = std::make_unique<QSqlQuery>(snapshot_.empty() ? tr_->Connection()
-                                                         : QSqlDatabase::database(QString::fromStdString(snapshot_), false));
-  q->setForwardOnly(true);
-  if (!q->prepare(QString::fromStdString(sql))) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
-  for (size_t i = 0; i < values.size(); ++i) q->bindValue(static_cast<int>(i), values[i]);
-  if (!q->exec()) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
-  return q;
+  const auto run = [&] {
+    auto q = std::make_unique<QSqlQuery>(snapshot_.empty() ? tr_->Connection()
+                                                           : QSqlDatabase::database(QString::fromStdString(snapshot_), false));
+    q->setForwardOnly(true);
+    if (!q->prepare(QString::fromStdString(sql))) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
+    for (size_t i = 0; i < values.size(); ++i) q->bindValue(static_cast<int>(i), values[i]);
+    if (!q->exec()) RaiseSqlError(q->lastError(), sql_.substr(0, 200));
+    return q;
+  };
+  try {
+    return run();
+  } catch (const EConnectionLost&) {
+    // A read of its own that found its connection dead: once more, on a new
+    // one (a snapshot's read goes on outside it).
+    if (tr_->InTransaction()) throw;
+    EndSnapshot();
+    return run();
+  }
 }
 
 std::vector<QVariant> TDataSet::ParamValues(const std::vector<std::string>& names) const {
@@ -598,6 +626,17 @@ void TDataSet::FetchAllIfInTransaction() {
   if (cursorInTransaction_ && CanFetchMore()) FetchAll();
 }
 
+void TDataSet::ConnectionGone() {
+  // The rows read stay; those not read yet are read after them over the
+  // next connection.
+  if (cursor_ && cursor_->q) {
+    cursor_->q.reset();
+    if (!cursor_->atEnd) cursorBehind_ = true;
+  }
+  EndSnapshot();
+  if (tr_) tr_->Detach(this);
+}
+
 void TDataSet::TransactionGone() {
   cursor_.reset();
   EndSnapshot();
@@ -609,9 +648,17 @@ void TDataSet::Refresh() {
   if (state_ != TDataSetState::dsBrowse) Post();
   std::vector<QVariant> key = (cur_ >= 0 && !keyFields_.empty()) ? KeyValues(Row(cur_)) : std::vector<QVariant>{};
   int pos = cur_;
-  auto scroll = std::move(AfterScroll);
-  Open();
-  AfterScroll = std::move(scroll);
+  {
+    // The scroll is told once, after the row is found again; a read that
+    // fails keeps the event as well.
+    struct TGuarda {
+      std::function<void(TDataSet&)>& evento;
+      std::function<void(TDataSet&)> guardado;
+      ~TGuarda() { evento = std::move(guardado); }
+    } guarda{AfterScroll, std::move(AfterScroll)};
+    AfterScroll = nullptr;
+    Open();
+  }
   bool found = false;
   if (!key.empty()) {
     for (int i = 0;; ++i) {
@@ -958,17 +1005,27 @@ bool TDataSet::ReadCurrent(const std::vector<QVariant>& keyValues, std::vector<Q
   return true;
 }
 
-void TDataSet::RowChangedElsewhere() {
+ERowChangedError TDataSet::RowChangedElsewhere() {
   // What was typed is dropped: the clerk sees the row as it now is and
-  // decides again on it.
-  const auto key = KeyValues(Row(cur_));
-  std::vector<QVariant> agora = Row(cur_);
+  // decides again on it, told which fields changed there and what he typed
+  // here, so that nothing typed goes without a trace.
+  const std::vector<QVariant> lida = Row(cur_);
+  std::vector<QVariant> agora = lida;
   bool existe = true;
   try {
-    existe = ReadCurrent(key, agora);
+    existe = ReadCurrent(KeyValues(lida), agora);
   } catch (const EDatabaseError&) {
     // Unread, the row stays as it was read; the save was refused all the same.
   }
+  std::string texto = existe ? kRowChanged : kRowGone, alterados, digitados;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!TableColumn(fields_[i])) continue;
+    if (existe && !SameValue(agora[i], lida[i])) alterados += (alterados.empty() ? "" : ", ") + fields_[i];
+    if (modified_[i] && !SameValue(buffer_[i], lida[i])) digitados += "\n" + fields_[i] + ": " + Mostrado(buffer_[i]);
+  }
+  if (!alterados.empty()) texto += "\nAlterado lá: " + alterados + ".";
+  if (!digitados.empty()) texto += "\nDigitado aqui, não gravado:" + digitados;
+  ERowChangedError recusa(texto);
   buffer_.clear();
   modified_.clear();
   if (existe) {
@@ -976,7 +1033,7 @@ void TDataSet::RowChangedElsewhere() {
     SetState(TDataSetState::dsBrowse);
     Notify(TDataSetChange::RowChanged, false, cur_, cur_);
     if (AfterScroll) AfterScroll(*this);
-    return;
+    return recusa;
   }
   const int at = cur_;
   Notify(TDataSetChange::RowsRemoved, true, at, at);
@@ -989,6 +1046,7 @@ void TDataSet::RowChangedElsewhere() {
   SetState(TDataSetState::dsBrowse);
   Notify(TDataSetChange::CurrentChanged, false, cur_, cur_);
   if (AfterScroll) AfterScroll(*this);
+  return recusa;
 }
 
 void TDataSet::Post() {
@@ -1007,14 +1065,10 @@ void TDataSet::Post() {
       tr_->Run([&] { inserting ? PostInsert() : PostUpdate(); });
       break;
     } catch (const ERowChangedError&) {
-      RowChangedElsewhere();
-      throw;
+      throw RowChangedElsewhere();
     } catch (const EDatabaseError& e) {
       // The row locked by a workstation that changed it after this one read it.
-      if (!inserting && e.IsUpdateConflict()) {
-        RowChangedElsewhere();
-        throw ERowChangedError(kRowGone);
-      }
+      if (!inserting && e.IsUpdateConflict()) throw RowChangedElsewhere();
       // Another workstation took the same code between the read and the insert.
       if (keyIndex < 0 || !e.IsUniqueViolation() || attempt >= newKeyAttempts_) throw;
       // A short random pause, so two workstations racing for one code part ways.

@@ -7,7 +7,9 @@
 // only while the columns it writes (and the guarded ones) still hold what was
 // read; otherwise Post raises ERowChangedError. Each Post, Delete and
 // the like commits its own work unless the caller has started the dataset's
-// transaction, whose commit is then the caller's.
+// transaction, whose commit is then the caller's. When the connection under
+// the rows dies or is closed, the rows read stay, and the next use reads on
+// (a fetch) or again (Open, Refresh) over a fresh connection.
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,7 +60,8 @@ public:
 
   void Open();
   void Close();
-  // Reads the rows again and stands on the same key (or position) as before.
+  // Reads the rows again and stands on the same key (or position) as before;
+  // when the read fails, the rows read before stay as they were.
   void Refresh();
   bool Active() const { return state_ != TDataSetState::dsInactive; }
   TDataSetState State() const { return state_; }
@@ -119,8 +122,9 @@ public:
   // Writes the row; raises EFieldSizeError before sending a text longer than
   // its column and EDatabaseError for what the database refuses (the row then
   // stays in its editing state). A row changed or deleted meanwhile by another
-  // workstation raises ERowChangedError: the change is dropped and the row is
-  // shown as the database now holds it.
+  // workstation raises ERowChangedError: the change is dropped, the row is
+  // shown as the database now holds it, and the message names the fields
+  // changed there and what was typed here.
   void Post();
   void Cancel();
   void Delete();
@@ -155,6 +159,8 @@ private:
   // The list's own parameter values, in the order ParseParams names them.
   std::vector<QVariant> ParamValues(const std::vector<std::string>& names) const;
   void TransactionGone();
+  // The transaction's connection died or was closed: the cursor on it goes.
+  void ConnectionGone();
 
   struct Column {
     std::string name;
@@ -172,7 +178,8 @@ private:
   // The row as the database holds it now, in the dataset's columns (those
   // outside the table as they were); false when it is gone.
   bool ReadCurrent(const std::vector<QVariant>& keyValues, std::vector<QVariant>& row);
-  void RowChangedElsewhere();
+  // Shows the row as it now is after a refused save; the refusal to raise.
+  ERowChangedError RowChangedElsewhere();
   void ReadBack(const std::vector<QVariant>& keyValues);
   std::vector<QVariant> KeyValues(const std::vector<QVariant>& row) const;
 

@@ -25,6 +25,13 @@ private:
   long gdsCode_;
 };
 
+// A statement the engine refused, in the engine's own words (English): a
+// screen shows them as the details of a message of its own.
+class EEngineError : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};
+
 // The database could not be reached or opened.
 class EConnectionError : public EDatabaseError {
 public:

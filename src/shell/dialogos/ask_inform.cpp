@@ -1,5 +1,7 @@
 #include "shell/dialogos/ask_inform.h"
 
+#include "platform/db/db_error.h"
+
 namespace app {
 
 std::string NomeTipo(data::TDialogKind kind) {
@@ -10,6 +12,11 @@ std::string NomeTipo(data::TDialogKind kind) {
     case data::TDialogKind::Info2: return "INFO2";
   }
   return {};
+}
+
+void MostraFalha(IAskInform& ai, const std::exception& e) {
+  if (dynamic_cast<const platform::db::EEngineError*>(&e)) Mostra(ai, Mensagem::BaseRecusou, {}, e.what());
+  else Mostra(ai, Mensagem::ErroGravarRegistro, {e.what()}, e.what());
 }
 
 bool Mostra(IAskInform& ai, Mensagem m, const std::vector<std::string>& args, const std::string& detalhes) {

@@ -5,6 +5,7 @@
 // system's plain boxes that some screens use. Screens' logic talks to this
 // interface only; the forms give it the Qt dialogs and the tests a script.
 #include <deque>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ public:
 // a question, true otherwise.
 bool Mostra(IAskInform& ai, Mensagem m, const std::vector<std::string>& args = {},
             const std::string& detalhes = {});
+
+// A failure of the data layer in the registrations' error dialog: its own
+// words, or, when they are the engine's, a headline of ours with them under
+// "Leia mais".
+void MostraFalha(IAskInform& ai, const std::exception& e);
 
 // The VDialog kind ("PERGUNTA", "ERRO", "INFO", "INFO2") of a dialog kind.
 std::string NomeTipo(data::TDialogKind kind);

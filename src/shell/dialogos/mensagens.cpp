@@ -49,6 +49,10 @@ constexpr std::array kCatalogo{
     Entrada{Mensagem::ErroBuscarUltimoCodigo,
             {"Erro ao Buscar ultimo código", "Murvalta - Erros", TipoMensagem::Erro}},
     Entrada{Mensagem::ErroGravarRegistro, {"%s", "Murvalta - Erros", TipoMensagem::Erro}},
+    Entrada{Mensagem::BaseRecusou,
+            {"A base de dados recusou a operação; o que está na janela continua nela. O motivo dado pela base está "
+             "em \"Leia mais\".",
+             "Murvalta - Erros", TipoMensagem::Erro}},
     Entrada{Mensagem::SemPermissaoGrupo,
             {"Você não tem permissão para esta função", "Halvorin - Permissões", TipoMensagem::Info}},
     Entrada{Mensagem::ConfirmaExclusaoGrupo,

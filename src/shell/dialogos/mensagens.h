@@ -37,6 +37,7 @@ enum class Mensagem {
   RegistroEmEdicao,
   ErroBuscarUltimoCodigo,   // details: what failed
   ErroGravarRegistro,       // %s the data layer's message
+  BaseRecusou,              // details: the engine's own words
   SemPermissaoGrupo,
   ConfirmaExclusaoGrupo,
   DigiteGrupo,

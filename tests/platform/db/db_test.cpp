@@ -328,6 +328,34 @@ TEST_F(DbTest, DatasetReadsPagesAndSurvivesCommitOfItsTransaction) {
   EXPECT_EQ(ds.RecNo(), 499);
 }
 
+// The database closed under an open list (a backup takes the connections):
+// the list keeps its rows and state, reads on after them over the connection
+// opened at its next fetch, each row once, and a refresh reads it again.
+TEST_F(DbTest, DatasetKeepsItsRowsAndReadsOnAfterItsConnectionIsClosed) {
+  AddItems(600);
+  TDataSet ds(db_->DefaultTransaction(), "SELECT COD, NOME FROM ITEM ORDER BY COD");
+  ds.SetUpdateTable("ITEM", {"COD"});
+  ds.Open();
+  TDataSetGridModel model(ds);
+  ASSERT_EQ(model.rowCount(), 256);
+  ds.MoveTo(100);
+  db_->Close();
+  EXPECT_FALSE(db_->Connected());
+  EXPECT_TRUE(ds.Active());
+  EXPECT_EQ(ds.RecordCount(), 256);
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 101);
+  ASSERT_TRUE(model.canFetchMore(QModelIndex()));
+  while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+  ASSERT_EQ(ds.RecordCount(), 600);
+  for (int i = 0; i < 600; ++i) ASSERT_EQ(ds.ValueAt(i, 0).AsInteger(), i + 1) << i;
+  db_->Close();
+  TQuery(db_->Transaction("OUTRA"), "DELETE FROM ITEM WHERE COD <= 10").ExecSQL();
+  ds.Refresh();
+  EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 101);
+  ds.FetchAll();
+  EXPECT_EQ(ds.RecordCount(), 590);
+}
+
 // The server walks to the first row that holds and the rows from it are read
 // by key; the rows between are read when asked for; reading on, stepping back
 // and reading everything all see the rows in the statement's order.

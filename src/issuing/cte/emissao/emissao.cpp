@@ -451,7 +451,8 @@ void TEmissaoLogic::RegistroMudou(const std::exception& e) {
     TCadNovoLogic::RegistroMudou(e);
     return;
   }
-  app::Mostra(AI(), Mensagem::CTeMudouEmOutraEstacao, {motivo});
+  // What was typed, not written, under "Leia mais".
+  app::Mostra(AI(), Mensagem::CTeMudouEmOutraEstacao, {motivo}, e.what());
 }
 
 std::string TEmissaoLogic::MotivoMudanca(TTransaction& tr) {
