@@ -242,6 +242,7 @@ platform::ui::TCampo TfrmCadNovo::CampoDe(const std::string& campo) {
     }
   };
   c.gravavel = [this] { return !carregando_ && Editando(); };
+  c.proposto = [this] { return Editando(); };
   return c;
 }
 

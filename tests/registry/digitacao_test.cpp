@@ -141,17 +141,19 @@ TEST_F(Digitacao, AClickIntoAnEmptyMaskedBoxThenSalvarStoresWhatWasTyped) {
   }
 }
 
-TEST_F(Digitacao, APlateLongerThanItsBoxIsRefusedWithTheFieldsName) {
+// The plate takes the layouts' form alone: a dash or a character past its
+// end has no place in it. What the box took is all the clerk sees and all
+// that is saved.
+TEST_F(Digitacao, APlateTakesOnlyTheLayoutsForm) {
   auto janela = Abre(Tela::Veiculo);
   Clica(*janela, "novo");
-  Digita(*janela, {"edtPLACA", "ABC-1234", Onde::Direita});
-  EXPECT_EQ(Ultima(), "INFO|Emissor de CT-e Halvorin Informática|O campo Placa aceita no máximo 7 caracteres.");
-  // What the box took is all the clerk sees and all that is saved.
+  Digita(*janela, {"edtPLACA", "ABC-12345", Onde::Direita});
   auto* placa = janela->findChild<QLineEdit*>("edtPLACA");
+  EXPECT_EQ(placa->text(), "ABC1234");
   QTest::keyClick(placa, Qt::Key_Backspace);
-  QTest::keyClicks(placa, "4");
+  QTest::keyClicks(placa, "9");
   Clica(*janela, "gravar");
-  EXPECT_EQ(Valor("SELECT PLACA FROM VEICULOS WHERE COD = 1"), "ABC-124");
+  EXPECT_EQ(Valor("SELECT PLACA FROM VEICULOS WHERE COD = 1"), "ABC1239");
 }
 
 TEST_F(Digitacao, LongTextsInTheLookupsGiveAMessageAndTheWindowStays) {

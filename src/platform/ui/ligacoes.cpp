@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "platform/ui/campos.h"
+#include "platform/ui/digitacao.h"
 
 namespace platform::ui {
 
@@ -50,6 +51,18 @@ TMascara LeMascara(const QLineEdit& e) {
     ++i;
   }
   return r;
+}
+
+// A field shown in a text box: a date, a time or both as a Brazilian reads
+// them ("18/12/2026 02:15:18"), never in the machine's ISO form.
+QString TextoDoCampo(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return {};
+  switch (v.typeId()) {
+    case QMetaType::QDate: return MostraData(v.toDate());
+    case QMetaType::QDateTime: return MostraDataHora(v.toDateTime());
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default: return v.toString();
+  }
 }
 
 // Only what the clerk typed is written back: a value merely shown (rounded
@@ -102,13 +115,13 @@ void TLigacoes::Texto(QLineEdit* e, const QString& nome, TCampo c) {
   TLigacao l;
   l.w = e;
   l.campo = c.nome;
+  l.proposto = c.proposto;
   l.mostra = [e, c] {
-    const QVariant v = c.le();
-    const QString t = v.isNull() ? QString() : v.toString();
+    const QString t = TextoDoCampo(c.le());
     if (e->text() != t) e->setText(t);
   };
   l.recusa = [e, nome]() -> std::optional<QString> {
-    if (!e->isReadOnly() && MascaraIncompleta(*e)) return MsgIncompleto(nome, e->text());
+    if (!e->isReadOnly() && MascaraIncompleta(*e)) return MsgIncompleto(nome.isEmpty() ? NomeDoCampo(e) : nome, e->text());
     return std::nullopt;
   };
   l.grava = [this, e, c, valor] {
@@ -135,6 +148,7 @@ void TLigacoes::LigaLida(Caixa* e, TCampo c, std::function<std::optional<QVarian
   TLigacao l;
   l.w = e;
   l.campo = c.nome;
+  l.proposto = c.proposto;
   l.mostra = std::move(mostra);
   l.recusa = [e]() -> std::optional<QString> {
     if (e->isReadOnly() || e->Valido()) return std::nullopt;
@@ -203,10 +217,17 @@ void TLigacoes::Controle(QWidget* w, std::string campo, std::function<void()> mo
 
 void TLigacoes::Mostra(TLigacao& l) {
   if (!l.mostra) return;
+  auto* e = l.proposto ? qobject_cast<QLineEdit*>(l.w) : nullptr;
+  const QString tinha = e ? e->text() : QString();
   const bool antes = carregando_;
   carregando_ = true;
   l.mostra();
   carregando_ = antes;
+  if (!e) return;
+  // Shown while the row is being edited, a value the program changed is
+  // proposed; shown on a row at rest, it is the row's own.
+  if (!l.proposto()) SemPadrao(e);
+  else if (e->text() != tinha) ValorPadrao(e, e->text());
 }
 
 void TLigacoes::Carrega() {

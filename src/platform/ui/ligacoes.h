@@ -30,6 +30,10 @@ struct TCampo {
   std::function<QVariant()> le;                // its value; a null QVariant when empty
   std::function<void(const QVariant&)> grava;  // writes a value read from the box
   std::function<bool()> gravavel;              // whether it may be written now (the row is being edited)
+  // Whether the row is being inserted or edited: a value the program then
+  // puts into the box (a new row's default, one a lookup or a calculation
+  // brings) is proposed, and typing replaces it whole (ValorPadrao).
+  std::function<bool()> proposto = {};
 };
 
 // Brings a box into sight: each tab and stacked page that holds it becomes
@@ -49,6 +53,7 @@ public:
   std::function<void(const QString& mensagem, QWidget* caixa)> Recusa;
 
   // A text box, masked or not: blank, or a mask with nothing typed, is empty.
+  // `nome` names it in a refusal; empty, the label beside it does.
   void Texto(QLineEdit* e, const QString& nome, TCampo c);
   // A number read the Brazilian way.
   void Numero(TEditNumero* e, TCampo c);
@@ -89,6 +94,7 @@ private:
     std::function<void()> grava;
     // A control of the caller's: its own check and write.
     std::function<std::optional<QString>()> confere;
+    std::function<bool()> proposto;
   };
   void Mostra(TLigacao& l);
   // A number or date box: what it reads is written as typed and again before

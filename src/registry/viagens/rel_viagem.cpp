@@ -59,7 +59,7 @@ std::vector<TViagemLida> LeViagens(data::TDM& dm, const TFiltroViagem& f) {
   std::vector<TViagemLida> r;
   std::map<int, size_t> pos;
   TQuery q(tr,
-           "SELECT V.COD_VIAGEM, VE.COD, V.DATA_SAIDA, V.DATA_RETORNO, VE.PLACA, MO.DESCRICAO, MO.UF, MD.DESCRICAO, "
+           "SELECT V.COD_VIAGEM, VE.COD, V.DATA_SAIDA, V.DATA_RETORNO, UPPER(VE.PLACA), MO.DESCRICAO, MO.UF, MD.DESCRICAO, "
            "MD.UF, F.NOME_FUN, COALESCE(V.KM_FINAL, 0) - COALESCE(V.KM_INICIAL, 0) FROM VIAGEM V "
            "LEFT JOIN VEICULOS VE ON VE.COD_EMP = V.COD_EMP AND VE.COD = V.COD_VEICULO "
            "LEFT JOIN MUNICIPIOS MO ON MO.CODIGO_MUNICIPIO = V.ORIGEM "

@@ -10,6 +10,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace platform::ui {
+class TLigacoes;
+}
+
 namespace services {
 
 class TfrmConfigEmail : public QDialog {
@@ -30,13 +34,14 @@ protected:
 
 private:
   void Carrega();
+  std::string Texto(const char* coluna);
   TConfigEmailLogic logic_;
+  platform::ui::TLigacoes* ligacoes_;
   QLineEdit *edtSMTP_HOST, *edtSMTP_PORTA, *edtSMTP_EMAIL, *edtSMTP_NOME, *edtSMTP_USUARIO, *edtSMTP_SENHA,
       *edtSMTP_ASSUNTO, *edtEmailRetorno;
   QComboBox *RzDBComboBox1, *cbAut;
   QPlainTextEdit* edtSMTP_MEN;
   QPushButton *cxButton3, *btnTesteEmail, *btnConfigPadrao;
-  bool carregando_ = false;
 };
 
 }  // namespace services

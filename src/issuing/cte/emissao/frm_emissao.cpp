@@ -1003,6 +1003,7 @@ void TfrmEmissao::LigaNumero(platform::ui::TEditNumero* e, const std::string& ca
     if (logica_->ValorDigitado(campo, v.isNull() ? std::string() : e->text().toStdString())) Atualiza();
   };
   c.gravavel = [this, e] { return Editando() && !e->isReadOnly(); };
+  c.proposto = [this] { return Editando(); };
   Ligacoes().Numero(e, c);
   carrega_.push_back([this, e, somenteLeitura] { e->setEnabled(somenteLeitura || Editando()); });
 }
