@@ -116,6 +116,7 @@ void TLigacoes::Texto(QLineEdit* e, const QString& nome, TCampo c) {
   l.w = e;
   l.campo = c.nome;
   l.proposto = c.proposto;
+  l.novo = c.novo;
   l.mostra = [e, c] {
     const QString t = TextoDoCampo(c.le());
     if (e->text() != t) e->setText(t);
@@ -149,6 +150,7 @@ void TLigacoes::LigaLida(Caixa* e, TCampo c, std::function<std::optional<QVarian
   l.w = e;
   l.campo = c.nome;
   l.proposto = c.proposto;
+  l.novo = c.novo;
   l.mostra = std::move(mostra);
   l.recusa = [e]() -> std::optional<QString> {
     if (e->isReadOnly() || e->Valido()) return std::nullopt;
@@ -215,24 +217,29 @@ void TLigacoes::Controle(QWidget* w, std::string campo, std::function<void()> mo
   ligacoes_.push_back(std::move(l));
 }
 
-void TLigacoes::Mostra(TLigacao& l) {
+void TLigacoes::Mostra(TLigacao& l, bool carga) {
   if (!l.mostra) return;
-  auto* e = l.proposto ? qobject_cast<QLineEdit*>(l.w) : nullptr;
+  auto* e = l.proposto || l.novo ? qobject_cast<QLineEdit*>(l.w) : nullptr;
   const QString tinha = e ? e->text() : QString();
   const bool antes = carregando_;
   carregando_ = true;
   l.mostra();
   carregando_ = antes;
   if (!e) return;
-  // Shown while the row is being edited, a value the program changed is
-  // proposed; shown on a row at rest, it is the row's own.
-  if (!l.proposto()) SemPadrao(e);
-  else if (e->text() != tinha) ValorPadrao(e, e->text());
+  const bool mudou = e->text() != tinha;
+  if (l.novo && l.novo()) {
+    if (carga || mudou) ValorPadrao(e, e->text());
+  } else if (l.proposto && l.proposto()) {
+    if (mudou) ValorPadrao(e, e->text());
+    else if (carga) SemPadrao(e);  // a row opened to be changed shows its own values
+  } else {
+    SemPadrao(e);
+  }
 }
 
 void TLigacoes::Carrega() {
   for (auto& l : ligacoes_)
-    if (l.w != escrevendo_) Mostra(l);
+    if (l.w != escrevendo_) Mostra(l, true);
 }
 
 void TLigacoes::Atualiza(const std::string& campo) {

@@ -119,7 +119,7 @@ QLineEdit* TfrmCadEmp::Texto(const char* coluna, int limite) {
   c.nome = col;
   c.le = [this, col] { return QVariant(QString::fromStdString(logic_.Campo(col))); };
   c.grava = [this, col](const QVariant& v) { logic_.SetCampo(col, v.toString().toStdString()); };
-  c.proposto = [this] { return logic_.CodigoEmpresa() == 0; };
+  c.novo = [this] { return logic_.CodigoEmpresa() == 0; };
   ligacoes_->Texto(e, QString(), std::move(c));
   e->installEventFilter(this);
   return e;
@@ -296,7 +296,7 @@ void TfrmCadEmp::LigaParametro(QLineEdit* e, std::string data::TParametrosEmpres
   platform::ui::TCampo c;
   c.le = [this, m] { return QVariant(QString::fromStdString(logic_.Parametros().*m)); };
   c.grava = [this, m](const QVariant& v) { logic_.Parametros().*m = v.toString().toStdString(); };
-  c.proposto = [this] { return logic_.CodigoEmpresa() == 0; };
+  c.novo = [this] { return logic_.CodigoEmpresa() == 0; };
   ligacoes_->Texto(e, QString(), std::move(c));
 }
 

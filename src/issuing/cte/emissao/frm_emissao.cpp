@@ -1004,6 +1004,7 @@ void TfrmEmissao::LigaNumero(platform::ui::TEditNumero* e, const std::string& ca
   };
   c.gravavel = [this, e] { return Editando() && !e->isReadOnly(); };
   c.proposto = [this] { return Editando(); };
+  c.novo = [this] { return logica_->QCTe().State() == TDataSetState::dsInsert; };
   Ligacoes().Numero(e, c);
   carrega_.push_back([this, e, somenteLeitura] { e->setEnabled(somenteLeitura || Editando()); });
 }

@@ -192,7 +192,7 @@ TfrmCTeOS::TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
       auto& q = logica_->QCTEOS();
       const auto v = q.Active() ? q.FieldByName(c) : platform::db::TValue();
       if (v.IsNull()) e->clear();
-      else e->setText(data ? v.AsVariant().toDateTime().toString("dd/MM/yyyy HH:mm") : Q(v.AsString()));
+      else e->setText(data ? platform::ui::MostraDataHora(v.AsVariant().toDateTime()) : Q(v.AsString()));
     });
   }
   ih->addStretch();
