@@ -145,8 +145,10 @@ std::string FormatarNumeroDocumentoFiscal(std::string_view AValue) {
 
 std::string FormatarPlaca(std::string_view APlaca) {
   std::string r;
-  for (const char c : APlaca)
-    if (std::isalnum(static_cast<unsigned char>(c))) r += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char c : APlaca) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u)) r += static_cast<char>(std::toupper(u));
+  }
   return r;
 }
 

@@ -330,7 +330,8 @@ TEST_F(Teclado, AProposedValueClickedAtItsMiddleIsTypedOver) {
   ai_.registros.clear();
   Digita(*janela, {"edtKM_FINAL", "120400"});
   QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
-  EXPECT_EQ(Ultima(), "CAIXA|Emissor de CT-e Halvorin Informática|O KM Final (120.400) é menor que o KM Inicial (120.500).");
+  EXPECT_EQ(Ultima(),
+            "CAIXA|Emissor de CT-e Halvorin Informática|O KM Final (120.400) é menor que o KM Inicial (120.500).");
   EXPECT_EQ(QApplication::focusWidget(), janela->findChild<QWidget*>("edtKM_FINAL"));
   EXPECT_EQ(Valor("SELECT KM_INICIAL || '|' || KM_FINAL FROM VIAGEM"), "120500|121030");
 }

@@ -122,7 +122,8 @@ void TLigacoes::Texto(QLineEdit* e, const QString& nome, TCampo c) {
     if (e->text() != t) e->setText(t);
   };
   l.recusa = [e, nome]() -> std::optional<QString> {
-    if (!e->isReadOnly() && MascaraIncompleta(*e)) return MsgIncompleto(nome.isEmpty() ? NomeDoCampo(e) : nome, e->text());
+    if (!e->isReadOnly() && MascaraIncompleta(*e))
+      return MsgIncompleto(nome.isEmpty() ? NomeDoCampo(e) : nome, e->text());
     return std::nullopt;
   };
   l.grava = [this, e, c, valor] {

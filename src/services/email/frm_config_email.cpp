@@ -94,12 +94,7 @@ TfrmConfigEmail::TfrmConfigEmail(data::TDM& dm, app::IAskInform& ui, TConfigServ
   auto campo = [this](const char* coluna, std::function<void(const QVariant&)> grava = {}) {
     platform::ui::TCampo c;
     c.nome = coluna;
-    c.le = [this, coluna] {
-      auto& q = logic_.Q();
-      if (!q.Active() || q.IsEmpty()) return QVariant();
-      const auto v = q.FieldByName(coluna);
-      return v.IsNull() ? QVariant() : v.AsVariant();
-    };
+    c.le = [this, coluna] { return Campo(coluna); };
     c.grava = grava ? std::move(grava) : [this, coluna](const QVariant& v) { logic_.SetCampo(coluna, v); };
     c.proposto = [this] {
       const auto s = logic_.Q().State();
@@ -129,21 +124,20 @@ TfrmConfigEmail::TfrmConfigEmail(data::TDM& dm, app::IAskInform& ui, TConfigServ
       ligacoes_->Grava(edtSMTP_MEN, [&] { logic_.SetCampo("SMTP_MEN", edtSMTP_MEN->toPlainText()); });
   });
   ligacoes_->Controle(edtSMTP_MEN, "SMTP_MEN", [this] {
-    edtSMTP_MEN->setPlainText(QString::fromStdString(Texto("SMTP_MEN")));
+    edtSMTP_MEN->setPlainText(Campo("SMTP_MEN").toString());
   });
   connect(RzDBComboBox1, &QComboBox::activated, this,
           [this](int i) { ligacoes_->Grava(RzDBComboBox1, [&] { logic_.SetCampo("SMTP_TIPO", i); }); });
   ligacoes_->Controle(RzDBComboBox1, "SMTP_TIPO", [this] {
-    RzDBComboBox1->setCurrentIndex(std::clamp(QString::fromStdString(Texto("SMTP_TIPO")).toInt(), 0, 3));
+    RzDBComboBox1->setCurrentIndex(std::clamp(Campo("SMTP_TIPO").toInt(), 0, 3));
   });
   connect(cbAut, &QComboBox::activated, this, [this](int i) {
     ligacoes_->Grava(cbAut, [&] { logic_.SetCampo("SMTP_AUT", cbAut->itemData(i).toInt()); });
   });
-  ligacoes_->Controle(cbAut, "SMTP_AUT",
-                      [this] { cbAut->setCurrentIndex(QString::fromStdString(Texto("SMTP_AUT")).toInt() == 1 ? 0 : 1); });
+  ligacoes_->Controle(cbAut, "SMTP_AUT", [this] { cbAut->setCurrentIndex(Campo("SMTP_AUT").toInt() == 1 ? 0 : 1); });
   connect(btnConfigPadrao, &QPushButton::clicked, this, [this] {
     logic_.CarregaConfiguracaoPadrao();
-    Carrega();
+    ligacoes_->Carrega();
   });
   connect(cxButton3, &QPushButton::clicked, this, [this] {
     if (ligacoes_->Confere() && logic_.Salvar()) accept();
@@ -152,7 +146,7 @@ TfrmConfigEmail::TfrmConfigEmail(data::TDM& dm, app::IAskInform& ui, TConfigServ
     if (!logic_.Testar(edtEmailRetorno->text().toStdString())) edtEmailRetorno->setFocus();
   });
   logic_.Mostrar();
-  Carrega();
+  ligacoes_->Carrega();
 }
 
 TfrmConfigEmail::~TfrmConfigEmail() { logic_.Fechar(); }
@@ -168,12 +162,12 @@ bool TfrmConfigEmail::eventFilter(QObject* o, QEvent* e) {
   return QDialog::eventFilter(o, e);
 }
 
-std::string TfrmConfigEmail::Texto(const char* coluna) {
+QVariant TfrmConfigEmail::Campo(const char* coluna) {
   auto& q = logic_.Q();
-  return q.Active() && !q.IsEmpty() ? q.FieldByName(coluna).AsString() : std::string();
+  if (!q.Active() || q.IsEmpty()) return {};
+  const auto v = q.FieldByName(coluna);
+  return v.IsNull() ? QVariant() : v.AsVariant();
 }
-
-void TfrmConfigEmail::Carrega() { ligacoes_->Carrega(); }
 
 void TfrmConfigEmail::ShowConfigEmail(data::TDM& dm, app::IAskInform& ui, QWidget* parent) {
   TConfigServicos cfg = TConfigServicos::Ler(dm.ProgramFolder());

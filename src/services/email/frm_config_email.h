@@ -33,8 +33,8 @@ protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-  void Carrega();
-  std::string Texto(const char* coluna);
+  // The company's value of a mail column; null when empty.
+  QVariant Campo(const char* coluna);
   TConfigEmailLogic logic_;
   platform::ui::TLigacoes* ligacoes_;
   QLineEdit *edtSMTP_HOST, *edtSMTP_PORTA, *edtSMTP_EMAIL, *edtSMTP_NOME, *edtSMTP_USUARIO, *edtSMTP_SENHA,

@@ -182,8 +182,9 @@ QWidget* TfrmCadEmp::PaginaEmpresa() {
   v->addLayout(g);
   v->addStretch(1);
   connect(cidade_, &QComboBox::activated, this, [this](int i) {
-    if (i >= 0)
-      ligacoes_->Grava(cidade_, [&] { logic_.SetCampo("CODIGO_MUNICIPIO", cidade_->itemData(i).toString().toStdString()); });
+    if (i < 0) return;
+    ligacoes_->Grava(cidade_,
+                     [&] { logic_.SetCampo("CODIGO_MUNICIPIO", cidade_->itemData(i).toString().toStdString()); });
   });
   ligacoes_->Controle(cidade_, "CODIGO_MUNICIPIO", [this] {
     cidade_->setCurrentIndex(cidade_->findData(QString::fromStdString(logic_.Campo("CODIGO_MUNICIPIO"))));
@@ -286,7 +287,8 @@ QWidget* TfrmCadEmp::PaginaCertificado() {
     LigaParametro(s, m);
   connect(edtHambiente_, &QComboBox::currentIndexChanged, this,
           [this](int i) { ligacoes_->Grava(edtHambiente_, [&] { logic_.Parametros().ambiente = i; }); });
-  ligacoes_->Controle(edtHambiente_, {}, [this] { edtHambiente_->setCurrentIndex(logic_.Parametros().ambiente == 0 ? 0 : 1); });
+  ligacoes_->Controle(edtHambiente_, {},
+                      [this] { edtHambiente_->setCurrentIndex(logic_.Parametros().ambiente == 0 ? 0 : 1); });
   return p;
 }
 

@@ -483,7 +483,8 @@ TEST_F(CadEmp, AHalfTypedCepIsRefusedAndTheProposedSeriesTypedOver) {
   QTest::keyClicks(cep, "0000");
   ai_.registros.clear();
   QTest::keyClick(&janela, Qt::Key_F6);
-  ASSERT_EQ(Titulo(janela), "Passo 2/3 - Dados do Certificado") << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
+  ASSERT_EQ(Titulo(janela), "Passo 2/3 - Dados do Certificado")
+      << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
   auto* serie = Filho<QSpinBox>(janela, "edtSerieCTe");
   EXPECT_EQ(serie->text(), "1");
   clicaEDigita(serie, "5");
