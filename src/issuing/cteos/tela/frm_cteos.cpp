@@ -408,6 +408,8 @@ QLineEdit* TfrmCTeOS::CampoNumero(const std::string& campo, const QString& capti
     logica_->ValorDigitado(campo, v.isNull() ? std::string() : e->text().toStdString());
   };
   c.gravavel = [this] { return Editando(); };
+  c.proposto = [this] { return Editando(); };
+  c.novo = [this] { return logica_->QCTEOS().State() == TDataSetState::dsInsert; };
   Ligacoes().Numero(e, c);
   return e;
 }
