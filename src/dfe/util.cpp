@@ -1,6 +1,7 @@
 #include "dfe/util.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -140,6 +141,15 @@ std::string FormatarChaveAcesso(std::string_view AValue) {
 std::string FormatarNumeroDocumentoFiscal(std::string_view AValue) {
   std::string s = pu::PadLeft(pu::Trim(AValue), 9, '0');
   return s.substr(0, 3) + "." + s.substr(3, 3) + "." + s.substr(6, 3);
+}
+
+std::string FormatarPlaca(std::string_view APlaca) {
+  std::string r;
+  for (const char c : APlaca) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u)) r += static_cast<char>(std::toupper(u));
+  }
+  return r;
 }
 
 std::string ExtrairModeloChaveAcesso(std::string_view AChave) {

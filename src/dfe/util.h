@@ -31,6 +31,9 @@ std::string ChaveMantida(std::string_view AChaveCalculada, std::string_view AIdA
 bool ChaveLidaSemCodigo(int ACodigo, std::string_view AIdAtual);
 std::string FormatarChaveAcesso(std::string_view AValue);
 std::string FormatarNumeroDocumentoFiscal(std::string_view AValue);
+// A vehicle plate as the layouts write it: its letters and digits, letters in
+// capitals ("abc-1d23" is "ABC1D23").
+std::string FormatarPlaca(std::string_view APlaca);
 
 std::string ExtrairModeloChaveAcesso(std::string_view AChave);
 int ExtrairUFChaveAcesso(std::string_view AChave);

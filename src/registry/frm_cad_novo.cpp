@@ -263,6 +263,8 @@ platform::ui::TCampo TfrmCadNovo::CampoDe(const std::string& campo) {
     }
   };
   c.gravavel = [this] { return !carregando_ && Editando(); };
+  c.proposto = [this] { return Editando(); };
+  c.novo = [this] { return logic_.DSPadrao().State() == TDataSetState::dsInsert; };
   return c;
 }
 

@@ -25,7 +25,9 @@ protected:
          "END_EMP = 'RUA DAS FLORES', NUMERO_EMP = '10', BAI_EMP = 'CENTRO', CEP_EMP = '01001-000', "
          "FANTASIA_EMP = 'TESTE' where COD_EMP = 1");
     Exec("update PARAMETROS_CTE set CTEOS_SERIE = 1, CTEOS_NUMERO = 1 where COD_EMP = 1");
-    Exec("insert into VEICULOS (COD, COD_EMP, PLACA, RENAVAM, UF_LICENCIADO) values (3, 1, 'ABC1D23', "
+    // The plate stored in lower case, as a box without a mask let it be typed:
+    // the document writes it in capitals.
+    Exec("insert into VEICULOS (COD, COD_EMP, PLACA, RENAVAM, UF_LICENCIADO) values (3, 1, 'abc1d23', "
          "'12345678901', 'SP')");
     Exec("insert into VEICULOS (COD, COD_EMP, PLACA, RENAVAM, UF_LICENCIADO) values (4, 1, '(A,B)-1', "
          "'12345678901', 'SP')");

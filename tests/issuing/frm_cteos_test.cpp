@@ -269,6 +269,18 @@ TEST_F(CTeOSForm, ValueBoxesTakeBrazilianNumbersAndRefuseTheRest) {
   q.Cancel();
 }
 
+// The emission's date and time on the identity line read as a Brazilian
+// reads them, seconds too.
+TEST_F(CTeOSForm, TheEmissionReadsTheBrazilianWay) {
+  Exec("update CTE_OS set DH_EMISS = '2026-12-18 02:15:18'");
+  app::TfrmCTeOS f(*dm, ai);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  auto* emissao = f.findChild<QLineEdit*>("edtDH_EMISS");
+  ASSERT_NE(emissao, nullptr);
+  EXPECT_EQ(emissao->text(), "18/12/2026 02:15:18");
+}
+
 using issuing_test::Clica;
 
 }  // namespace

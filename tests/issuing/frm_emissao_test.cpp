@@ -446,6 +446,20 @@ TEST_F(EmissaoForm, ListShowsTheSavedRowAndTheSentOne) {
   EXPECT_EQ(enviado, 91);
 }
 
+// The emission's date and time read as a Brazilian reads them, in its box
+// on the edit page and in the list.
+TEST_F(EmissaoForm, TheEmissionReadsTheBrazilianWay) {
+  Exec("update CTE set DH_EMI = '2026-12-18 02:15:18' where COD = 1");
+  app::TfrmEmissao f(*dm, ai);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(f.Emissao().QCTe().FieldByName("COD").AsInteger(), 1);
+  auto* emissao = f.findChild<QLineEdit*>("edtDH_EMI");
+  ASSERT_NE(emissao, nullptr);
+  EXPECT_EQ(emissao->text(), "18/12/2026 02:15:18");
+  EXPECT_EQ(Celula(f, 1, "Data"), "18/12/2026 02:15:18");
+}
+
 // An NF-e key with a wrong check digit is told and the dialog stays open on
 // the key with what was typed; corrected, it is saved.
 TEST_F(EmissaoForm, WrongNfeKeyKeepsTheDialogOnTheKey) {

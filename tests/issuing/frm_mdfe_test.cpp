@@ -354,7 +354,8 @@ protected:
     l.Acoes = acoes.get();
     l.AbreAssistente = [this, janela] {
       app::TfrmNovoMDFe::NovoMDFe(
-          *dm, janela, [this](int32_t c) { return funcoesMDFe->EnviaMDFe(c); }, [janela] { janela->CadMDFe().AtualizarClick(); });
+          *dm, janela, [this](int32_t c) { return funcoesMDFe->EnviaMDFe(c); },
+          [janela](int32_t c) { janela->CadMDFe().MostraManifesto(c); });
     };
     f->move(60, 40);
     f->resize(1000, 640);
@@ -502,6 +503,11 @@ TEST_F(MDFeTela, CTeEmTransitoNaoVaiEmOutroMDFe) {
   ASSERT_EQ(MDFe("STATUS_GERAL", primeiro), "1") << Mostradas();
   ASSERT_EQ(MDFe("SERIE", primeiro) + "/" + MDFe("NUMERO", primeiro), "1/1");
   const size_t envios = Pedidos("MDFeRecepcaoSinc");
+  // The list marks the manifest just made: its actions reach that one.
+  auto* grade = f->findChild<platform::ui::DataGrid*>("VisualizaConsulta");
+  ASSERT_NE(grade, nullptr);
+  EXPECT_EQ(f->CadMDFe().Codigo(), primeiro);
+  EXPECT_EQ(grade->CurrentRow(), f->CadMDFe().QMDFe().RecNo());
 
   // The same CT-e in the wizard again: refused on its first step.
   const std::string linha = "CTe " + ChaveCTe(10) + ": MDFe 1/1";
@@ -522,8 +528,6 @@ TEST_F(MDFeTela, CTeEmTransitoNaoVaiEmOutroMDFe) {
   delete a;
 
   // The row made before, which lists the same CT-e, sent from the list.
-  auto* grade = f->findChild<platform::ui::DataGrid*>("VisualizaConsulta");
-  ASSERT_NE(grade, nullptr);
   auto& q = f->CadMDFe().QMDFe();
   int linhaUm = -1;
   for (q.First(); !q.Eof(); q.Next())

@@ -66,8 +66,10 @@ protected:
          "FANTASIA_EMP = 'TESTE' where COD_EMP = 1");
     Exec("update PARAMETROS_CTE set MDFE_SERIE = 1, MDFE_NUMERO = 41, MDFE_HAMBIENTE = 1, RNTRC = '1234567' "
          "where COD_EMP = 1");
+    // The plate stored in lower case, as a box without a mask let it be typed:
+    // the manifest writes it in capitals.
     Exec("insert into VEICULOS (COD, COD_EMP, RENAVAM, PLACA, TARA_KG, CAPACIDADE_KG, CAPACIDADE_M3, "
-         "PROPRIEDADE_VEIC, TIPO_RODADO, TIPO_CARROCERIA, UF_LICENCIADO) values (1, 1, '123456789', 'ABC1D23', "
+         "PROPRIEDADE_VEIC, TIPO_RODADO, TIPO_CARROCERIA, UF_LICENCIADO) values (1, 1, '123456789', 'abc1d23', "
          "8500.4, 30000, 89.6, 'P', 2, 2, 'SP')");
     Exec("insert into VEICULOS (COD, COD_EMP, RENAVAM, PLACA, TARA_KG, CAPACIDADE_KG, CAPACIDADE_M3, "
          "PROPRIEDADE_VEIC, TIPO_RODADO, TIPO_CARROCERIA, UF_LICENCIADO, P_CNPJ, P_RNTRC, P_NOME, P_IE, P_UF, "

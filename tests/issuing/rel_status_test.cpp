@@ -59,7 +59,8 @@ protected:
                        "VALOR_PREST, STATUS, DESC_SERVICO) values (") +
            o[0] + ", 1, 2, 50" + o[0] + ", '2026-03-05 12:00', 3550308, 3304557, 1, " + o[2] + ", " + o[1] +
            ", 'FRETAMENTO')");
-    Exec("insert into VEICULOS (COD, COD_EMP, PLACA) values (1, 1, 'ABC1D23')");
+    // Stored in lower case: the report prints the plate in capitals.
+    Exec("insert into VEICULOS (COD, COD_EMP, PLACA) values (1, 1, 'abc1d23')");
     Exec("insert into FUNCIONARIO (COD_FUN, NOME_FUN, CID_FUN, EST_FUN) values (5, 'JOAO CONDUTOR', 'CAMPINAS', 'SP')");
     const char* md[][3] = {{"1", "0", "1"}, {"2", "1", "1"}, {"3", "3", "1"}, {"4", "4", "1"}, {"5", "1", "2"}};
     for (auto& m : md)

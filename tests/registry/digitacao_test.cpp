@@ -142,19 +142,20 @@ TEST_F(Digitacao, AClickIntoAnEmptyMaskedBoxThenSalvarStoresWhatWasTyped) {
   }
 }
 
-TEST_F(Digitacao, APlateLongerThanItsBoxIsRefusedInPlaceWithTheFieldsName) {
+// The plate takes the layouts' form alone: a dash or a character past its
+// end has no place in it. What the box took is all the clerk sees and all
+// that is saved.
+TEST_F(Digitacao, APlateTakesOnlyTheLayoutsForm) {
   auto janela = Abre(Tela::Veiculo);
   Clica(*janela, "novo");
-  Digita(*janela, {"edtPLACA", "ABC-1234", Onde::Direita});
-  // Said in the box itself: nothing opens while the clerk types.
+  Digita(*janela, {"edtPLACA", "ABC-12345", Onde::Direita});
   auto* placa = janela->findChild<QLineEdit*>("edtPLACA");
+  EXPECT_EQ(placa->text(), "ABC1234");
   EXPECT_TRUE(ai_.registros.empty()) << Ultima();
-  EXPECT_EQ(platform::ui::MotivoRecusa(placa), "O campo Placa aceita no máximo 7 caracteres.");
-  // What the box took is all the clerk sees and all that is saved.
   QTest::keyClick(placa, Qt::Key_Backspace);
-  QTest::keyClicks(placa, "4");
+  QTest::keyClicks(placa, "9");
   Clica(*janela, "gravar");
-  EXPECT_EQ(Valor("SELECT PLACA FROM VEICULOS WHERE COD = 1"), "ABC-124");
+  EXPECT_EQ(Valor("SELECT PLACA FROM VEICULOS WHERE COD = 1"), "ABC1239");
 }
 
 TEST_F(Digitacao, LongTextsInTheLookupsGiveAMessageAndTheWindowStays) {

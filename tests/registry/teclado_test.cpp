@@ -146,6 +146,18 @@ TEST_F(Teclado, WhatIsTypedIsWhatIsSaved) {
        "SELECT PLACA FROM VEICULOS WHERE COD = 3",
        "",
        msgTara},
+      // The layouts' plate: typed in lower case, stored in capitals; a letter
+      // where the form has a digit is not taken there (it goes where the form
+      // takes a letter), and the plate left with a blank is refused at the save.
+      {"vehicle: a plate typed in lower case", Tela::Veiculo, {{"edtPLACA", "abc1d23"}},
+       "SELECT PLACA FROM VEICULOS WHERE UPPER(PLACA) = 'ABC1D23'", "ABC1D23"},
+      {"vehicle: a plate of no form of the layout", Tela::Veiculo, {{"edtPLACA", "qrsw987"}},
+       "SELECT COUNT(*) FROM VEICULOS WHERE UPPER(PLACA) STARTING WITH 'QRS'", "0",
+       platform::ui::MsgIncompleto("Placa", "QRSW98")},
+      {"employee: the phones take their masks", Tela::Funcionario,
+       {{"edtNOME_FUN", "ANA FONE"}, {"edtTEL_FUN", "1933334444"}, {"edtCEL_FUN", "19999998888"}},
+       "SELECT TEL_FUN || '|' || CEL_FUN FROM FUNCIONARIO WHERE NOME_FUN = 'ANA FONE'",
+       "(19) 3333-4444|(19) 99999-8888"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -377,6 +389,46 @@ TEST_F(Teclado, SalvarRightAfterTypingReadsTheBoxStillBeingTyped) {
       janela->Logic().cancelarClick();
     }
   }
+}
+
+// A value the window proposes (the odometer a chosen vehicle brings, a new
+// entry's quantity and value) is typed over when its box is clicked at its
+// middle, also where the box already had the caret; what was typed is
+// stored. A final odometer below the initial one is refused naming both.
+TEST_F(Teclado, AProposedValueClickedAtItsMiddleIsTypedOver) {
+  auto janela = NovaViagem();
+  auto& v = static_cast<TfrmCadViagem&>(*janela).Viagem();
+  auto clicaEDigita = [&](const char* nome, const QString& texto) {
+    auto* w = janela->findChild<QWidget*>(nome);
+    ASSERT_NE(w, nullptr) << nome;
+    // A spin box is clicked where a person clicks it: in its text.
+    auto* e = qobject_cast<QLineEdit*>(w) ? w : w->findChild<QLineEdit*>();
+    QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+    QTest::keyClicks(e, texto);
+  };
+  Digita(*janela, {"edtVeiculo", "1"});
+  EXPECT_EQ(janela->findChild<QLineEdit*>("edtKM_INICIAL")->text(), "0");  // the vehicle has no trip yet
+  clicaEDigita("edtKM_INICIAL", "120500");
+  clicaEDigita("edtKM_FINAL", "121030");
+  QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  EXPECT_EQ(Valor("SELECT KM_INICIAL || '|' || KM_FINAL FROM VIAGEM"), "120500|121030") << Ultima();
+  ASSERT_EQ(v.QViagem().State(), platform::db::TDataSetState::dsBrowse) << Ultima();
+  ASSERT_TRUE(v.ItemInserindo());
+  Digita(*janela, {"edtConta", "302003"});
+  clicaEDigita("edtQuantidade", "350,5");
+  clicaEDigita("edtValor", "2.103,00");
+  QTest::mouseClick(janela->findChild<QPushButton*>("btnSalvar"), Qt::LeftButton);
+  EXPECT_EQ(Valor("SELECT CAST(QUANTIDADE AS NUMERIC(15, 3)) || '|' || CAST(VALOR AS NUMERIC(15, 2)) FROM ITENS_VIAGEM"),
+            "350.500|2103.00")
+      << Ultima();
+  QTest::mouseClick(janela->findChild<QToolButton*>("alterar"), Qt::LeftButton);
+  ai_.registros.clear();
+  Digita(*janela, {"edtKM_FINAL", "120400"});
+  QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  EXPECT_EQ(Ultima(),
+            "CAIXA|Emissor de CT-e Halvorin Informática|O KM Final (120.400) é menor que o KM Inicial (120.500).");
+  EXPECT_EQ(QApplication::focusWidget(), janela->findChild<QWidget*>("edtKM_FINAL"));
+  EXPECT_EQ(Valor("SELECT KM_INICIAL || '|' || KM_FINAL FROM VIAGEM"), "120500|121030");
 }
 
 // A trip's entry: what is typed into its quantity and value is stored as

@@ -17,6 +17,7 @@
 #include "platform/db/query.h"
 #include "platform/db/secrets.h"
 #include "platform/db/services.h"
+#include "platform/ui/digitacao.h"
 #include "services/receita/frm_busca_cnpj.h"
 #include "services/email/frm_config_email.h"
 #include "services/downloads/frm_progress_download.h"
@@ -35,8 +36,13 @@ QApplication& Gui() {
   static char nome[] = "services_form_tests";
   static char* argv[] = {nome, nullptr};
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Never destroyed: Qt's own statics may already be gone at exit.
-  static QApplication* app = new QApplication(argc, argv);
+  // Never destroyed: Qt's own statics may already be gone at exit. The
+  // programs' typing rules, as every window has them.
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    platform::ui::InstalaDigitacao(*a);
+    return a;
+  }();
   return *app;
 }
 
@@ -247,6 +253,29 @@ TEST_F(FormsDb, SettingsWindowBindsItsBoxesAndSaves) {
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(dm_->ConfigurarEmail().senha, digitada.empty() ? "segredo" : digitada);
   }
+}
+
+// The address typed in "Email" is proposed as the user: a click at the
+// middle of "Usuário" and the user typed replace it, as in every window.
+TEST_F(FormsDb, SettingsWindowUserProposedFromTheAddressIsTypedOver) {
+  {
+    services::TfrmConfigEmail f(*dm_, ui_, cfg_, {});
+    f.show();
+    QApplication::setActiveWindow(&f);
+    auto* email = Filho<QLineEdit>(f, "edtSMTP_EMAIL");
+    QTest::mouseClick(email, Qt::LeftButton, {}, email->rect().center());
+    QTest::keyClicks(email, "emissor@webmail.test");
+    auto* usuario = Filho<QLineEdit>(f, "edtSMTP_USUARIO");
+    EXPECT_EQ(usuario->text().toStdString(), "emissor@webmail.test");
+    QTest::mouseClick(usuario, Qt::LeftButton, {}, usuario->rect().center());
+    QTest::keyClicks(usuario, "emissor");
+    auto* salvar = Filho<QPushButton>(f, "cxButton3");
+    QTest::mouseClick(salvar, Qt::LeftButton, {}, salvar->rect().center());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+  }
+  const data::TConfigEmail c = dm_->ConfigurarEmail();
+  EXPECT_EQ(c.remetente, "emissor@webmail.test");
+  EXPECT_EQ(c.usuario, "emissor");
 }
 
 TEST_F(FormsDb, SendingWindowShowsTheFilledFieldsAndSends) {

@@ -582,14 +582,16 @@ TEST_F(Menu, ExitAsksForTheBackupAndDisconnects) {
 
 namespace {
 
-// The remembered name is typed over, however the box is entered; a name with
+// The remembered name is typed over, however the box is entered (also a click
+// into it where it already has the caret); a name with
 // blanks before it that its column cannot hold is refused before the database.
 TEST_F(Telas, LoginNameTypedOverTheRememberedOne) {
   platform::util::TMemIniFile ini((programa_ / kArquivoConfiguracao).string());
   ini.WriteString("ConfiguracaoLocal", "Usuario", "ANA");
   ini.UpdateFile();
-  for (bool clique : {false, true}) {
-    SCOPED_TRACE(clique ? "clicked at its right" : "focused on show");
+  enum class Entra { NaAbertura, CliqueADireita, CliqueAoMeio };
+  for (Entra entra : {Entra::NaAbertura, Entra::CliqueADireita, Entra::CliqueAoMeio}) {
+    SCOPED_TRACE(static_cast<int>(entra));
     ai_.registros.clear();
     LoginLogic logic(*banco_, ai_, programa_);
     TFrmSenha janela(logic);
@@ -598,10 +600,12 @@ TEST_F(Telas, LoginNameTypedOverTheRememberedOne) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
     auto* usu = janela.findChild<QLineEdit*>("edtUsu");
     auto* senha = janela.findChild<QLineEdit*>("edtSenha");
-    if (clique) {
+    if (entra == Entra::CliqueADireita) {
       senha->setFocus(Qt::TabFocusReason);
       QTest::mouseClick(usu, Qt::LeftButton, {}, QPoint(usu->width() - 4, usu->height() / 2));
     }
+    // Focused as the window opens, then clicked where a person clicks.
+    if (entra == Entra::CliqueAoMeio) QTest::mouseClick(usu, Qt::LeftButton, {}, usu->rect().center());
     ASSERT_TRUE(usu->hasFocus());
     QTest::keyClicks(usu, "ANA");
     EXPECT_EQ(usu->text(), "ANA");

@@ -16,6 +16,7 @@
 #include "cte/ws/servicos.h"
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "dfe/util.h"
 #include "platform/db/query.h"
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
@@ -742,7 +743,7 @@ bool TdmFuncoesCte::Preencher(int32_t Cod, bool Envio) {
         auto& v = rodo.veic.New();
         v.cInt = V("COD").AsString();
         v.RENAVAM = V("RENAVAM").AsString();
-        v.placa = V("PLACA").AsString();
+        v.placa = dfe::FormatarPlaca(V("PLACA").AsString());
         if (!V("TARA_KG").IsNull()) v.tara = static_cast<int32_t>(std::lround(V("TARA_KG").AsFloat()));
         if (!V("CAPACIDADE_KG").IsNull()) v.capKG = static_cast<int32_t>(std::lround(V("CAPACIDADE_KG").AsFloat()));
         if (!V("CAPACIDADE_M3").IsNull()) v.capM3 = static_cast<int32_t>(std::lround(V("CAPACIDADE_M3").AsFloat()));

@@ -12,6 +12,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "data/numeracao.h"
+#include "dfe/util.h"
 #include "platform/db/query.h"
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
@@ -196,14 +197,6 @@ pu::Currency Centavos(pu::Currency v) {
   const int64_t r = v.Raw();
   const int64_t c = (r >= 0 ? r + 50 : r - 50) / 100;
   return pu::Currency::FromRaw(c * 100);
-}
-
-// The layout's numeric code of the vehicle plate: letters and digits only.
-std::string Placa(const std::string& s) {
-  std::string r;
-  for (char c : s)
-    if (std::string(" (),-./").find(c) == std::string::npos) r += c;
-  return r;
 }
 
 std::string RegistroEstadual(const std::string& s) {
@@ -416,7 +409,7 @@ bool TDMCTeOS::PreencheCTeOS(int32_t cod) {
     const int fretamento = F("FRETAMENTO_TIPO").AsInteger(0);
     rodo.infFretamento.tpFretamento = static_cast<cte::TtpFretamento>(std::clamp(fretamento, 0, 2));
     if (fretamento == 1 && !F("FRETAMENTO_DH").IsNull()) rodo.infFretamento.dhViagem = F("FRETAMENTO_DH").AsTDateTime();
-    const std::string placa = Placa(pu::Trim(S("VEIC_PLACA")));
+    const std::string placa = dfe::FormatarPlaca(S("VEIC_PLACA"));
     if (!placa.empty()) {
       rodo.veic.placa = placa;
       rodo.veic.RENAVAM = pu::Trim(S("VEIC_RENAVAM"));

@@ -342,11 +342,12 @@ bool TCadMDFeLogic::ExcluirCIOT() {
   }
 }
 
-void TCadMDFeLogic::AtualizaLinha() {
-  const int c = Codigo();
+void TCadMDFeLogic::AtualizaLinha() { MostraManifesto(Codigo()); }
+
+void TCadMDFeLogic::MostraManifesto(int codigo) {
   try {
     QMDFe().Refresh();
-    if (c > 0) QMDFe().Locate("CODIGO", c);
+    if (codigo > 0) QMDFe().Locate("CODIGO", codigo);
   } catch (const std::exception& e) {
     Falha(e);
   }

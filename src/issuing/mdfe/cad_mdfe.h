@@ -100,6 +100,9 @@ public:
   void btnEmailClick();
   // Reads the current row again after an action changed it.
   void AtualizaLinha();
+  // Reads the list again and marks the manifest `codigo` (0: the row stays),
+  // so the list's actions reach the one the wizard just made.
+  void MostraManifesto(int codigo);
 
 protected:
   void DepoisInserir() override;

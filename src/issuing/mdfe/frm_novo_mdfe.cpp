@@ -206,7 +206,7 @@ TfrmNovoMDFe::TfrmNovoMDFe(data::TDM& dm, QWidget* parent)
 }
 
 TfrmNovoMDFe::~TfrmNovoMDFe() {
-  if (AoFechar) AoFechar();
+  if (AoFechar) AoFechar(logica_->Codigo());
 }
 
 bool TfrmNovoMDFe::Le() {
@@ -295,7 +295,7 @@ void TfrmNovoMDFe::Concluir() {
 void TfrmNovoMDFe::closeEvent(QCloseEvent* e) { QWidget::closeEvent(e); }
 
 TfrmNovoMDFe* TfrmNovoMDFe::NovoMDFe(data::TDM& dm, QWidget* parent, std::function<bool(int32_t)> envia,
-                                     std::function<void()> aoFechar) {
+                                     std::function<void(int32_t codigo)> aoFechar) {
   if (!gInstancia) {
     gInstancia = new TfrmNovoMDFe(dm, parent);
     gInstancia->setWindowFlag(Qt::Window);

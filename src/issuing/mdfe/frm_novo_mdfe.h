@@ -23,11 +23,12 @@ public:
   TfrmNovoMDFe(data::TDM& dm, QWidget* parent = nullptr);
   ~TfrmNovoMDFe() override;
   TNovoMDFe& Logica() { return *logica_; }
-  // Run when the window goes (the MDF-e screen refreshes its list).
-  std::function<void()> AoFechar;
+  // Run when the window goes, with the code of the manifest it saved (0:
+  // none): the MDF-e screen reads its list again and marks that manifest.
+  std::function<void(int32_t codigo)> AoFechar;
   // Shows the one wizard, creating it when none is open.
   static TfrmNovoMDFe* NovoMDFe(data::TDM& dm, QWidget* parent, std::function<bool(int32_t)> envia,
-                                std::function<void()> aoFechar);
+                                std::function<void(int32_t codigo)> aoFechar);
 
   void Avancar();
   void Voltar();

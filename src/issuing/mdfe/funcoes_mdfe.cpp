@@ -8,6 +8,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "data/numeracao.h"
+#include "dfe/util.h"
 #include "mdfe/component.h"
 #include "dfe/ssl/facade.h"
 #include "mdfe/manifestos.h"
@@ -336,9 +337,7 @@ bool TDMFuncoesMDFe::PreencheMDFe(int32_t Codigo) {
     }
     auto& v = rodo.veicTracao;
     v.cInt = T(Q, "COD_VEIC");
-    v.placa.clear();
-    for (char ch : T(Q, "VEI_PLACA"))
-      if (std::isalnum(static_cast<unsigned char>(ch))) v.placa += ch;
+    v.placa = dfe::FormatarPlaca(T(Q, "VEI_PLACA"));
     v.RENAVAM = pu::OnlyNumber(T(Q, "VEI_RENAVAM"));
     v.tara = static_cast<int32_t>(std::lround(Q.FieldByName("VEI_TARA_KG").AsFloat()));
     v.capKG = static_cast<int32_t>(std::lround(Q.FieldByName("VEI_CAPACIDADE_KG").AsFloat()));

@@ -61,8 +61,8 @@ void RegistraTelaMDFe(TfrmMenu& menu) {
     l.AbreAssistente = [a, janela, &dm] {
       TfrmNovoMDFe::NovoMDFe(
           dm, janela, [a](int32_t c) { return a->funcoes.EnviaMDFe(c); },
-          [janela] {
-            if (janela) janela->CadMDFe().AtualizarClick();
+          [janela](int32_t codigo) {
+            if (janela) janela->CadMDFe().MostraManifesto(codigo);
           });
     };
     return f;

@@ -101,7 +101,7 @@ std::vector<TColuna> Colunas(TRelStatus r) {
               {"VALOR", "C.VALOR_PREST"}};
     case TRelStatus::MDFe:
       return {{"UF_INI", "C.UF_INI"},         {"UF_FIM", "C.UF_FIM"},
-              {"VALOR", "C.CARGA_VALOR"},     {"VEI_PLACA", "V.PLACA"},
+              {"VALOR", "C.CARGA_VALOR"},     {"VEI_PLACA", "UPPER(V.PLACA)"},
               {"NOME_FUNC", "F.NOME_FUN"},    {"MUNICIP_FUNC", "F.CID_FUN", "F.EST_FUN"}};
   }
   return {};

@@ -66,6 +66,12 @@ bool TemPadrao(const QLineEdit* e) {
   return p.isValid() && !e->isModified() && !e->text().isEmpty() && e->text() == p.toString();
 }
 
+// The box has the caret in its window, itself or through the spin box it belongs to.
+bool TemFoco(const QLineEdit* e) {
+  const QWidget* f = e->window()->focusWidget();
+  return f && (f == e || f == e->focusProxy());
+}
+
 QString Limpa(QString t) {
   t.remove(QLatin1Char('&'));
   t = t.trimmed();
@@ -164,8 +170,10 @@ public:
       case QEvent::FocusIn: Entrou(e, static_cast<QFocusEvent*>(ev)->reason()); return false;
       case QEvent::MouseButtonPress: {
         // A window not yet active gives its box no focus event: the click
-        // that lands in it enters it all the same.
-        if (static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton && !e->hasFocus())
+        // that lands in it enters it all the same. A proposed value is
+        // chosen whole by a click also where the box already had the caret
+        // (the login name focused as its window opens, a spin box).
+        if (static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton && (!e->hasFocus() || TemPadrao(e)))
           e->setProperty(kPorClique, true);
         return false;
       }
@@ -202,7 +210,7 @@ private:
     const bool porClique = e->property(kPorClique).toBool();
     e->setProperty(kPorClique, QVariant());
     // A drag or a double click chose text: left as chosen.
-    if (e->window()->focusWidget() != e || e->hasSelectedText()) return false;
+    if (!TemFoco(e) || e->hasSelectedText()) return false;
     if (!e->inputMask().isEmpty()) {
       const int p = PosicaoDigitacao(e);
       if (e->cursorPosition() > p) e->setCursorPosition(p);
@@ -249,7 +257,8 @@ void InstalaDigitacao(QApplication& app) {
 }
 
 void ValorPadrao(QLineEdit* caixa, const QString& texto) {
-  caixa->setText(texto);
+  if (caixa->text() != texto) caixa->setText(texto);
+  caixa->setModified(false);
   caixa->setProperty(kPadrao, texto);
 }
 
@@ -264,6 +273,7 @@ void RecusaTextoLongo(QWidget* caixa, int maximo) {
                            ? QString::fromStdString(Avisos().textoLongo(campo.toStdString(), maximo))
                            : QStringLiteral("%1: no máximo %2 caracteres").arg(campo).arg(maximo));
 }
+void SemPadrao(QLineEdit* caixa) { caixa->setProperty(kPadrao, QVariant()); }
 
 QString NomeDoCampo(const QWidget* caixa) {
   auto* w = const_cast<QWidget*>(caixa);

@@ -5,8 +5,10 @@
 //   blank: entered empty, by a click anywhere or by Tab, the caret stands at
 //   its first blank, and a click past its last typed character puts the caret
 //   where the next character goes;
-// - a box holding a remembered or default value (ValorPadrao) is chosen whole
-//   when entered, so typing replaces the value instead of adding to it;
+// - a box holding a remembered or proposed value (ValorPadrao) is chosen
+//   whole when entered by Tab or by a click anywhere in it (also a click into
+//   the box that already has the caret), so typing replaces the value
+//   instead of adding to it; the keys still move the caret within it;
 // - a box with a length never cuts what is typed or pasted into it: a text
 //   that does not fit is refused in place (recusa.h) with the field's name
 //   (Avisos().textoLongo);
@@ -21,9 +23,12 @@ namespace platform::ui {
 
 void InstalaDigitacao(QApplication& app);
 
-// Puts a remembered or default value into a box; until the clerk changes it,
-// entering the box chooses it whole.
+// Puts a remembered or proposed value into a box; until the clerk changes
+// it, entering the box chooses it whole. A spin box's line edit takes it too.
 void ValorPadrao(QLineEdit* caixa, const QString& texto);
+// The box holds a value of its own again (the row's, as stored): a click
+// places the caret.
+void SemPadrao(QLineEdit* caixa);
 
 // The most a box takes from now on (0: no limit); a longer text it already
 // holds (typed for another column of a filter) stays whole, never cut.

@@ -8,6 +8,7 @@
 
 #include "platform/ui/campos.h"
 #include "platform/ui/lista.h"
+#include "platform/ui/digitacao.h"
 
 namespace platform::ui {
 
@@ -51,6 +52,18 @@ TMascara LeMascara(const QLineEdit& e) {
     ++i;
   }
   return r;
+}
+
+// A field shown in a text box: a date, a time or both as a Brazilian reads
+// them ("18/12/2026 02:15:18"), never in the machine's ISO form.
+QString TextoDoCampo(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return {};
+  switch (v.typeId()) {
+    case QMetaType::QDate: return MostraData(v.toDate());
+    case QMetaType::QDateTime: return MostraDataHora(v.toDateTime());
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default: return v.toString();
+  }
 }
 
 // Only what the clerk typed is written back: a value merely shown (rounded
@@ -103,13 +116,15 @@ void TLigacoes::Texto(QLineEdit* e, const QString& nome, TCampo c) {
   TLigacao l;
   l.w = e;
   l.campo = c.nome;
+  l.proposto = c.proposto;
+  l.novo = c.novo;
   l.mostra = [e, c] {
-    const QVariant v = c.le();
-    const QString t = v.isNull() ? QString() : v.toString();
+    const QString t = TextoDoCampo(c.le());
     if (e->text() != t) e->setText(t);
   };
   l.recusa = [e, nome]() -> std::optional<QString> {
-    if (!e->isReadOnly() && MascaraIncompleta(*e)) return MsgIncompleto(nome, e->text());
+    if (!e->isReadOnly() && MascaraIncompleta(*e))
+      return MsgIncompleto(nome.isEmpty() ? NomeDoCampo(e) : nome, e->text());
     return std::nullopt;
   };
   l.grava = [this, e, c, valor] {
@@ -133,6 +148,8 @@ void TLigacoes::LigaLida(Caixa* e, TCampo c, std::function<std::optional<QVarian
   TLigacao l;
   l.w = e;
   l.campo = c.nome;
+  l.proposto = c.proposto;
+  l.novo = c.novo;
   l.mostra = std::move(mostra);
   l.recusa = [e]() -> std::optional<QString> {
     if (e->isReadOnly() || e->Valido()) return std::nullopt;
@@ -213,17 +230,29 @@ void TLigacoes::Controle(QWidget* w, std::string campo, std::function<void()> mo
   ligacoes_.push_back(std::move(l));
 }
 
-void TLigacoes::Mostra(TLigacao& l) {
+void TLigacoes::Mostra(TLigacao& l, bool carga) {
   if (!l.mostra) return;
+  auto* e = l.proposto || l.novo ? qobject_cast<QLineEdit*>(l.w) : nullptr;
+  const QString tinha = e ? e->text() : QString();
   const bool antes = carregando_;
   carregando_ = true;
   l.mostra();
   carregando_ = antes;
+  if (!e) return;
+  const bool mudou = e->text() != tinha;
+  if (l.novo && l.novo()) {
+    if (carga || mudou) ValorPadrao(e, e->text());
+  } else if (l.proposto && l.proposto()) {
+    if (mudou) ValorPadrao(e, e->text());
+    else if (carga) SemPadrao(e);  // a row opened to be changed shows its own values
+  } else {
+    SemPadrao(e);
+  }
 }
 
 void TLigacoes::Carrega() {
   for (auto& l : ligacoes_)
-    if (l.w != escrevendo_) Mostra(l);
+    if (l.w != escrevendo_) Mostra(l, true);
 }
 
 void TLigacoes::Atualiza(const std::string& campo) {

@@ -33,6 +33,12 @@ struct TCampo {
   std::function<QVariant()> le;                // its value; a null QVariant when empty
   std::function<void(const QVariant&)> grava;  // writes a value read from the box
   std::function<bool()> gravavel;              // whether it may be written now (the row is being edited)
+  // Values proposed to the clerk, typed over whole when he enters the box
+  // (ValorPadrao): with `novo` true (a row being inserted) every value the
+  // box shows, its defaults; with `proposto` true (a row being inserted or
+  // edited) a value the program changes in it (a lookup, a calculation).
+  std::function<bool()> proposto = {};
+  std::function<bool()> novo = {};
 };
 
 // Brings a box into sight: each tab and stacked page that holds it becomes
@@ -52,6 +58,7 @@ public:
   std::function<void(const QString& mensagem, QWidget* caixa)> Recusa;
 
   // A text box, masked or not: blank, or a mask with nothing typed, is empty.
+  // `nome` names it in a refusal; empty, the label beside it does.
   void Texto(QLineEdit* e, const QString& nome, TCampo c);
   // A number read the Brazilian way.
   void Numero(TEditNumero* e, TCampo c);
@@ -97,8 +104,10 @@ private:
     std::function<void()> grava;
     // A control of the caller's: its own check and write.
     std::function<std::optional<QString>()> confere;
+    std::function<bool()> proposto, novo;
   };
-  void Mostra(TLigacao& l);
+  // `carga`: the row changed, not a field within it.
+  void Mostra(TLigacao& l, bool carga = false);
   // A number or date box: what it reads is written as typed and again before
   // a save when it differs from the field (`igual`); what it cannot read is
   // kept in the box and refused at the save.

@@ -14,7 +14,8 @@ TfrmCadVeiculos::TfrmCadVeiculos(data::TDM& dm, app::IAskInform& ai, QWidget* pa
   Grupo("Veículo");
   CampoTexto("COD", "Código")->setReadOnly(true);
   CampoTexto("RENAVAM", "Renavam", 11);
-  CampoTexto("PLACA", "Placa", 7);
+  // The layouts' two forms, ABC1234 and ABC1D23, letters typed in capitals.
+  CampoTexto("PLACA", "Placa", 7, ">AAA9N99;_");
   Grupo("Licenciamento");
   CampoLista("UF_LICENCIADO", "UF", OpcoesUF());
   Grupo("Capacidade/Caracteristicas");

@@ -27,9 +27,9 @@ TfrmCadFuncionario::TfrmCadFuncionario(data::TDM& dm, app::IAskInform& ai, QWidg
   CampoTexto("CID_FUN", "Cidade", 30);
   CampoTexto("CEP_FUN", "Cep", 9, "00000\\-000");
   CampoLista("EST_FUN", "Estado", OpcoesUF());
-  // As wide as their columns: a mobile with nine digits and its area code.
-  CampoTexto("TEL_FUN", "Telefone");
-  CampoTexto("CEL_FUN", "Celular");
+  // A fixed line has eight digits after its area code, a mobile nine.
+  CampoTexto("TEL_FUN", "Telefone", 14, "\\(00\\) 0000\\-0000;_");
+  CampoTexto("CEL_FUN", "Celular", 15, "\\(00\\) 00000\\-0000;_");
   CampoTexto("OBS", "Obs", 100);
 }
 

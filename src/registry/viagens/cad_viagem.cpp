@@ -7,6 +7,7 @@
 #include "data/login_context.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
+#include "platform/ui/numeros.h"
 #include "platform/util/text.h"
 #include "registry/viagens/cad_centro_custo.h"
 
@@ -345,6 +346,17 @@ void TCadViagemLogic::gravarClick() {
     // only trips of one of the company's vehicles, and both reports name
     // origin and destination.
     if (!TemOQueOsRelatoriosPedem()) return;
+    // An odometer read back lower than at departure is a typing slip (a digit
+    // too many in one of them), never a trip.
+    if (const auto inicial = q.FieldByName("KM_INICIAL"), final = q.FieldByName("KM_FINAL");
+        !inicial.IsNull() && !final.IsNull() && final.AsInt64() < inicial.AsInt64()) {
+      app::Mostra(AI(), Mensagem::ViagemKmFinalMenor,
+                  {platform::ui::MostraNumero(static_cast<double>(final.AsInt64()), 0).toStdString(),
+                   platform::ui::MostraNumero(static_cast<double>(inicial.AsInt64()), 0).toStdString()});
+      Foco = "edtKM_FINAL";
+      Mudou();
+      return;
+    }
     const int veiculo = q.FieldByName("COD_VEICULO").AsInteger();
     if ((inserindo || veiculo != armazenado) && VeiculoemViagem()) {
       app::Mostra(AI(), Mensagem::VeiculoEmViagem, {}, "Veículo em viagem");

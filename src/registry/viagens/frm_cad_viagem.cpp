@@ -22,6 +22,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/digitacao.h"
 #include "platform/ui/ligacoes.h"
 #include "platform/ui/lista.h"
 #include "registry/frm_consulta.h"
@@ -429,6 +430,12 @@ void TfrmCadViagem::ItemParaTela() {
   especie_->setCurrentText(Q(i.especie));
   quantidade_->setValue(i.quantidade.value_or(0));
   valor_->setValue(i.valor);
+  // A new entry's quantity and value are proposed: typing replaces them.
+  for (QWidget* n : {quantidade_, valor_})
+    if (auto* e = n->findChild<QLineEdit*>()) {
+      if (logica_->ItemInserindo()) platform::ui::ValorPadrao(e, e->text());
+      else platform::ui::SemPadrao(e);
+    }
   for (QWidget* w : std::initializer_list<QWidget*>{edtConta_, edtProduto_, dc_, especie_, quantidade_, valor_})
     w->setEnabled(ed);
   btnSalvar_->setEnabled(ed);

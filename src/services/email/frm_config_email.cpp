@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/ligacoes.h"
 #include "services/downloads/frm_progress_download.h"
 
 namespace services {
@@ -82,44 +83,70 @@ TfrmConfigEmail::TfrmConfigEmail(data::TDM& dm, app::IAskInform& ui, TConfigServ
   v->addLayout(form);
   v->addLayout(botoes);
 
-  auto liga = [this](QLineEdit* e, const char* campo) {
-    connect(e, &QLineEdit::textEdited, this, [this, campo](const QString& t) {
-      if (!carregando_) logic_.SetCampo(campo, t);
-    });
+  // Every box through the one binding: typed values go into the row as they
+  // are typed, the row's values come back into the boxes, and "Salvar
+  // Configurações" reads each box first.
+  ligacoes_ = new platform::ui::TLigacoes(this);
+  ligacoes_->Recusa = [&ui](const QString& m, QWidget* w) {
+    ui.Inform(m.toStdString(), "Configuração de Email", data::TDialogKind::Info);
+    w->setFocus(Qt::OtherFocusReason);
   };
-  liga(edtSMTP_HOST, "SMTP_HOST");
-  liga(edtSMTP_NOME, "SMTP_NOME");
-  liga(edtSMTP_USUARIO, "SMTP_USUARIO");
-  liga(edtSMTP_ASSUNTO, "SMTP_ASSUNTO");
-  connect(edtSMTP_PORTA, &QLineEdit::textEdited, this, [this](const QString& t) {
-    if (!carregando_) logic_.SetCampo("SMTP_PORTA", t.toInt());
-  });
+  auto campo = [this](const char* coluna, std::function<void(const QVariant&)> grava = {}) {
+    platform::ui::TCampo c;
+    c.nome = coluna;
+    c.le = [this, coluna] { return Campo(coluna); };
+    c.grava = grava ? std::move(grava) : [this, coluna](const QVariant& v) { logic_.SetCampo(coluna, v); };
+    c.proposto = [this] {
+      const auto s = logic_.Q().State();
+      return s == platform::db::TDataSetState::dsEdit || s == platform::db::TDataSetState::dsInsert;
+    };
+    return c;
+  };
+  ligacoes_->Texto(edtSMTP_HOST, "Servidor SMTP", campo("SMTP_HOST"));
+  ligacoes_->Texto(edtSMTP_PORTA, "Porta", campo("SMTP_PORTA", [this](const QVariant& v) {
+    logic_.SetCampo("SMTP_PORTA", v.toString().toInt());
+  }));
+  // Another address is proposed as the user too.
+  ligacoes_->Texto(edtSMTP_EMAIL, "Email", campo("SMTP_EMAIL", [this](const QVariant& v) {
+    logic_.EmailMudou(v.toString().toStdString());
+    ligacoes_->Atualiza("SMTP_USUARIO");
+  }));
+  ligacoes_->Texto(edtSMTP_NOME, "Nome", campo("SMTP_NOME"));
+  ligacoes_->Texto(edtSMTP_USUARIO, "Usuário", campo("SMTP_USUARIO"));
+  ligacoes_->Texto(edtSMTP_ASSUNTO, "Assunto do email", campo("SMTP_ASSUNTO"));
+  // The stored password never goes back into a box; one typed replaces it.
   connect(edtSMTP_SENHA, &QLineEdit::textEdited, this, [this](const QString& t) {
-    if (!carregando_) logic_.SetSenha(t.toStdString());
+    ligacoes_->Grava(edtSMTP_SENHA, [&] { logic_.SetSenha(t.toStdString()); });
   });
+  ligacoes_->Controle(edtSMTP_SENHA, "SMTP_SENHA", [this] { edtSMTP_SENHA->clear(); });
   connect(edtSMTP_MEN, &QPlainTextEdit::textChanged, this, [this] {
-    if (!carregando_) logic_.SetCampo("SMTP_MEN", edtSMTP_MEN->toPlainText());
+    if (!ligacoes_->Carregando())
+      ligacoes_->Grava(edtSMTP_MEN, [&] { logic_.SetCampo("SMTP_MEN", edtSMTP_MEN->toPlainText()); });
   });
-  connect(RzDBComboBox1, &QComboBox::activated, this, [this](int i) { logic_.SetCampo("SMTP_TIPO", i); });
-  connect(cbAut, &QComboBox::activated, this,
-          [this](int i) { logic_.SetCampo("SMTP_AUT", cbAut->itemData(i).toInt()); });
-  connect(edtSMTP_EMAIL, &QLineEdit::textEdited, this, [this](const QString& t) {
-    if (carregando_) return;
-    logic_.EmailMudou(t.toStdString());
-    edtSMTP_USUARIO->setText(t);
+  ligacoes_->Controle(edtSMTP_MEN, "SMTP_MEN", [this] {
+    edtSMTP_MEN->setPlainText(Campo("SMTP_MEN").toString());
   });
+  connect(RzDBComboBox1, &QComboBox::activated, this,
+          [this](int i) { ligacoes_->Grava(RzDBComboBox1, [&] { logic_.SetCampo("SMTP_TIPO", i); }); });
+  ligacoes_->Controle(RzDBComboBox1, "SMTP_TIPO", [this] {
+    RzDBComboBox1->setCurrentIndex(std::clamp(Campo("SMTP_TIPO").toInt(), 0, 3));
+  });
+  connect(cbAut, &QComboBox::activated, this, [this](int i) {
+    ligacoes_->Grava(cbAut, [&] { logic_.SetCampo("SMTP_AUT", cbAut->itemData(i).toInt()); });
+  });
+  ligacoes_->Controle(cbAut, "SMTP_AUT", [this] { cbAut->setCurrentIndex(Campo("SMTP_AUT").toInt() == 1 ? 0 : 1); });
   connect(btnConfigPadrao, &QPushButton::clicked, this, [this] {
     logic_.CarregaConfiguracaoPadrao();
-    Carrega();
+    ligacoes_->Carrega();
   });
   connect(cxButton3, &QPushButton::clicked, this, [this] {
-    if (logic_.Salvar()) accept();
+    if (ligacoes_->Confere() && logic_.Salvar()) accept();
   });
   connect(btnTesteEmail, &QPushButton::clicked, this, [this] {
     if (!logic_.Testar(edtEmailRetorno->text().toStdString())) edtEmailRetorno->setFocus();
   });
   logic_.Mostrar();
-  Carrega();
+  ligacoes_->Carrega();
 }
 
 TfrmConfigEmail::~TfrmConfigEmail() { logic_.Fechar(); }
@@ -135,22 +162,11 @@ bool TfrmConfigEmail::eventFilter(QObject* o, QEvent* e) {
   return QDialog::eventFilter(o, e);
 }
 
-void TfrmConfigEmail::Carrega() {
-  carregando_ = true;
+QVariant TfrmConfigEmail::Campo(const char* coluna) {
   auto& q = logic_.Q();
-  auto s = [&](const char* c) { return QString::fromStdString(q.Active() && !q.IsEmpty() ? q.FieldByName(c).AsString() : ""); };
-  edtSMTP_HOST->setText(s("SMTP_HOST"));
-  edtSMTP_PORTA->setText(s("SMTP_PORTA"));
-  edtSMTP_EMAIL->setText(s("SMTP_EMAIL"));
-  edtSMTP_NOME->setText(s("SMTP_NOME"));
-  edtSMTP_USUARIO->setText(s("SMTP_USUARIO"));
-  // The stored password never goes back into a box.
-  edtSMTP_SENHA->clear();
-  edtSMTP_ASSUNTO->setText(s("SMTP_ASSUNTO"));
-  edtSMTP_MEN->setPlainText(s("SMTP_MEN"));
-  RzDBComboBox1->setCurrentIndex(std::clamp(s("SMTP_TIPO").toInt(), 0, 3));
-  cbAut->setCurrentIndex(s("SMTP_AUT").toInt() == 1 ? 0 : 1);
-  carregando_ = false;
+  if (!q.Active() || q.IsEmpty()) return {};
+  const auto v = q.FieldByName(coluna);
+  return v.IsNull() ? QVariant() : v.AsVariant();
 }
 
 void TfrmConfigEmail::ShowConfigEmail(data::TDM& dm, app::IAskInform& ui, QWidget* parent) {

@@ -10,6 +10,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace platform::ui {
+class TLigacoes;
+}
+
 namespace services {
 
 class TfrmConfigEmail : public QDialog {
@@ -29,14 +33,15 @@ protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-  void Carrega();
+  // The company's value of a mail column; null when empty.
+  QVariant Campo(const char* coluna);
   TConfigEmailLogic logic_;
+  platform::ui::TLigacoes* ligacoes_;
   QLineEdit *edtSMTP_HOST, *edtSMTP_PORTA, *edtSMTP_EMAIL, *edtSMTP_NOME, *edtSMTP_USUARIO, *edtSMTP_SENHA,
       *edtSMTP_ASSUNTO, *edtEmailRetorno;
   QComboBox *RzDBComboBox1, *cbAut;
   QPlainTextEdit* edtSMTP_MEN;
   QPushButton *cxButton3, *btnTesteEmail, *btnConfigPadrao;
-  bool carregando_ = false;
 };
 
 }  // namespace services

@@ -82,6 +82,8 @@ constexpr std::array kCatalogo{
             {"Funcionário não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
     Entrada{Mensagem::ViagemMotoristaNaoCadastrado, {"Motorista não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
     Entrada{Mensagem::ViagemVeiculoNaoCadastrado, {"Veículo não cadastrado", kTituloAplicacao, TipoMensagem::Caixa}},
+    Entrada{Mensagem::ViagemKmFinalMenor,
+            {"O KM Final (%s) é menor que o KM Inicial (%s).", kTituloAplicacao, TipoMensagem::Caixa}},
     Entrada{Mensagem::VeiculoEmViagem,
             {"Existe uma viagem em transito para este veículo nesta data. \rVerifique se a viagem está encerrada.",
              "Atenção", TipoMensagem::Info}},

@@ -60,6 +60,7 @@ enum class Mensagem {
   ViagemFuncionarioNaoCadastrado,
   ViagemMotoristaNaoCadastrado,
   ViagemVeiculoNaoCadastrado,
+  ViagemKmFinalMenor,       // %s the final reading, %s the initial one
   VeiculoEmViagem,          // details "Veículo em viagem"
   ErroUltimoCodigoViagem,   // details: what failed
   ErroUltimoCodigoLancamento,

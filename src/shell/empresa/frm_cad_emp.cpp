@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include "data/dm.h"
+#include "platform/ui/digitacao.h"
+#include "platform/ui/ligacoes.h"
 #include "platform/ui/lista.h"
 #include "shell/empresa/frm_sel_certificado.h"
 
@@ -55,8 +57,12 @@ QLineEdit* Edit(const char* nome, int limite, QWidget* pai) {
 }  // namespace
 
 TfrmCadEmp::TfrmCadEmp(data::TDM& dm, data::TAskInform& ai, int codigoEmpresa, int codUsuario, QWidget* parent)
-    : QDialog(parent), logic_(dm, ai, codigoEmpresa, codUsuario) {
+    : QDialog(parent), logic_(dm, ai, codigoEmpresa, codUsuario), ligacoes_(new platform::ui::TLigacoes(this)) {
   setObjectName(QStringLiteral("frmCadEmp"));
+  ligacoes_->Recusa = [&ai](const QString& m, QWidget* w) {
+    ai.Inform(m.toStdString(), data::kTituloCadEmp, data::TDialogKind::Info);
+    w->setFocus(Qt::OtherFocusReason);
+  };
   setWindowTitle(QString::fromUtf8(data::kTituloCadEmp));
   auto* v = new QVBoxLayout(this);
   paginas_ = new QStackedWidget(this);
@@ -102,15 +108,19 @@ QLineEdit* TfrmCadEmp::Texto(const char* coluna, int limite) {
   QLineEdit* e = Edit((std::string("edt") + coluna).c_str(), limite, nullptr);
   const std::string col = coluna;
   campos_[col] = e;
-  connect(e, &QLineEdit::textEdited, this, [this, e, col](const QString& t) {
-    const bool mascara = !e->inputMask().isEmpty();
-    if (!mascara && t != t.toUpper()) {
-      const int pos = e->cursorPosition();
-      e->setText(t.toUpper());  // the boxes write in capitals
-      e->setCursorPosition(pos);
-    }
-    logic_.SetCampo(col, (col == "CEP_EMP" && e->text() == "-") ? std::string() : e->text().toStdString());
+  // The boxes write in capitals: set before the binding reads the box.
+  connect(e, &QLineEdit::textEdited, this, [e](const QString& t) {
+    if (!e->inputMask().isEmpty() || t == t.toUpper()) return;
+    const int pos = e->cursorPosition();
+    e->setText(t.toUpper());
+    e->setCursorPosition(pos);
   });
+  platform::ui::TCampo c;
+  c.nome = col;
+  c.le = [this, col] { return QVariant(QString::fromStdString(logic_.Campo(col))); };
+  c.grava = [this, col](const QVariant& v) { logic_.SetCampo(col, v.toString().toStdString()); };
+  c.novo = [this] { return logic_.CodigoEmpresa() == 0; };
+  ligacoes_->Texto(e, QString(), std::move(c));
   e->installEventFilter(this);
   return e;
 }
@@ -157,13 +167,21 @@ QWidget* TfrmCadEmp::PaginaEmpresa() {
     th->addWidget(b);
     tipos_[i] = b;
   }
-  connect(grupo, &QButtonGroup::idClicked, this, [this](int id) { logic_.SetCampo("TIPO_EMP", std::to_string(id)); });
+  connect(grupo, &QButtonGroup::idClicked, this,
+          [this, tipo](int id) { ligacoes_->Grava(tipo, [&] { logic_.SetCampo("TIPO_EMP", std::to_string(id)); }); });
+  ligacoes_->Controle(tipo, "TIPO_EMP", [this] {
+    const int t = std::atoi(logic_.Campo("TIPO_EMP").c_str());
+    if (tipos_.count(t)) tipos_[t]->setChecked(true);
+  });
   g->addWidget(tipo, r++, 0, 1, 4);
   linha("Código Rec. Sped :", Texto("SPED_COD_RECEITAS", 50));
   v->addLayout(g);
   v->addStretch(1);
-  connect(cidade_, &platform::ui::TComboLista::Escolhido, this,
-          [this](const QVariant& codigo) { logic_.SetCampo("CODIGO_MUNICIPIO", codigo.toString().toStdString()); });
+  platform::ui::TCampo municipio;
+  municipio.nome = "CODIGO_MUNICIPIO";
+  municipio.le = [this] { return QVariant(QString::fromStdString(logic_.Campo("CODIGO_MUNICIPIO"))); };
+  municipio.grava = [this](const QVariant& v) { logic_.SetCampo("CODIGO_MUNICIPIO", v.toString().toStdString()); };
+  ligacoes_->Lista(cidade_, std::move(municipio));
   return p;
 }
 
@@ -228,10 +246,11 @@ QWidget* TfrmCadEmp::PaginaCertificado() {
   btnBase->setObjectName(QStringLiteral("btnBasePath"));
   btnBase->setText(QStringLiteral("..."));
   connect(btnBase, &QToolButton::clicked, this, [this] {
-    GuardaParametros();
     const QString pasta = QFileDialog::getExistingDirectory(this, QStringLiteral("Local Base"),
                                                             QString::fromStdString(logic_.PastaInicialBase()));
-    if (!pasta.isEmpty()) edtBasePath_->setText(pasta);
+    if (pasta.isEmpty()) return;
+    logic_.Parametros().basePath = pasta.toStdString();
+    ligacoes_->Atualiza();
   });
   gg->addWidget(Rotulo("Local Base", gravacao), 0, 0);
   gg->addWidget(edtBasePath_, 0, 1);
@@ -248,7 +267,49 @@ QWidget* TfrmCadEmp::PaginaCertificado() {
                                                     edtSerieMDFe_, edtNumeroMDFe_, edtSerieCTeOS_, edtNumeroCTeOS_,
                                                     edtHambiente_, edtBasePath_, edtREG_EST_, edtTAF_})
     w->installEventFilter(this);
+  using P = data::TParametrosEmpresa;
+  for (auto [e, m] : {std::pair{edtCertificado_, &P::certificado}, std::pair{edtSenha_, &P::senha},
+                      std::pair{edtRNTRC_, &P::rntrc}, std::pair{edtCIOT_, &P::ciot},
+                      std::pair{edtBasePath_, &P::basePath}, std::pair{edtREG_EST_, &P::regEst},
+                      std::pair{edtTAF_, &P::taf}})
+    LigaParametro(e, m);
+  for (auto [s, m] : {std::pair{edtSerieCTe_, &P::serieCTe}, std::pair{edtNumeroCte_, &P::numeroCTe},
+                      std::pair{edtSerieMDFe_, &P::serieMDFe}, std::pair{edtNumeroMDFe_, &P::numeroMDFe},
+                      std::pair{edtSerieCTeOS_, &P::serieCTeOS}, std::pair{edtNumeroCTeOS_, &P::numeroCTeOS}})
+    LigaParametro(s, m);
+  connect(edtHambiente_, &QComboBox::currentIndexChanged, this,
+          [this](int i) { ligacoes_->Grava(edtHambiente_, [&] { logic_.Parametros().ambiente = i; }); });
+  ligacoes_->Controle(edtHambiente_, {},
+                      [this] { edtHambiente_->setCurrentIndex(logic_.Parametros().ambiente == 0 ? 0 : 1); });
   return p;
+}
+
+// A box of steps 2 and 3 over its member of the parameters; a new company's
+// values are proposed.
+void TfrmCadEmp::LigaParametro(QLineEdit* e, std::string data::TParametrosEmpresa::*m) {
+  platform::ui::TCampo c;
+  c.le = [this, m] { return QVariant(QString::fromStdString(logic_.Parametros().*m)); };
+  c.grava = [this, m](const QVariant& v) { logic_.Parametros().*m = v.toString().toStdString(); };
+  c.novo = [this] { return logic_.CodigoEmpresa() == 0; };
+  ligacoes_->Texto(e, QString(), std::move(c));
+}
+
+void TfrmCadEmp::LigaParametro(QSpinBox* s, int data::TParametrosEmpresa::*m) {
+  connect(s, &QSpinBox::valueChanged, this,
+          [this, s, m](int v) { ligacoes_->Grava(s, [&] { logic_.Parametros().*m = v; }); });
+  ligacoes_->Controle(
+      s, {},
+      [this, s, m] {
+        s->setValue(logic_.Parametros().*m);
+        auto* e = s->findChild<QLineEdit*>();
+        if (logic_.CodigoEmpresa() == 0) platform::ui::ValorPadrao(e, e->text());
+        else platform::ui::SemPadrao(e);
+      },
+      [this, s, m]() -> std::optional<QString> {
+        s->interpretText();
+        logic_.Parametros().*m = s->value();
+        return std::nullopt;
+      });
 }
 
 QWidget* TfrmCadEmp::PaginaParametros() {
@@ -269,6 +330,11 @@ QWidget* TfrmCadEmp::PaginaParametros() {
     c.removeSelectedText();
     edtOBS_->setTextCursor(c);
   });
+  connect(edtOBS_, &QPlainTextEdit::textChanged, this, [this] {
+    if (!ligacoes_->Carregando())
+      ligacoes_->Grava(edtOBS_, [&] { logic_.Parametros().obs = edtOBS_->toPlainText().toStdString(); });
+  });
+  ligacoes_->Controle(edtOBS_, {}, [this] { edtOBS_->setPlainText(QString::fromStdString(logic_.Parametros().obs)); });
   v->addWidget(edtOBS_, 1);
   auto* h = new QHBoxLayout;
   h->addWidget(Rotulo("Utiliza Seguro", p));
@@ -276,6 +342,10 @@ QWidget* TfrmCadEmp::PaginaParametros() {
   comboSeguro_->setObjectName(QStringLiteral("comboSeguro"));
   comboSeguro_->addItems({QStringLiteral("SIM"), QString::fromUtf8("NÃO")});
   h->addWidget(comboSeguro_);
+  connect(comboSeguro_, &QComboBox::currentIndexChanged, this,
+          [this](int i) { ligacoes_->Grava(comboSeguro_, [&] { logic_.Parametros().utilizaSeguro = i == 0; }); });
+  ligacoes_->Controle(comboSeguro_, {},
+                      [this] { comboSeguro_->setCurrentIndex(logic_.Parametros().utilizaSeguro ? 0 : 1); });
   h->addStretch(1);
   v->addLayout(h);
   return p;
@@ -295,9 +365,7 @@ void TfrmCadEmp::showEvent(QShowEvent* event) {
   }
   cidade_->Enche(cidades, false);
   logic_.FormShow();
-  CarregaControles();
-  // What the boxes show as loaded is the starting point, not a change.
-  GuardaParametros();
+  ligacoes_->Carrega();
   logic_.MarcaInicial();
   AtualizaBotoes();
   campos_["CNPJ_EMP"]->setFocus();
@@ -305,57 +373,8 @@ void TfrmCadEmp::showEvent(QShowEvent* event) {
 
 void TfrmCadEmp::reject() {
   // Esc and the title bar's close alike: what was typed is not dropped unasked.
-  GuardaParametros();
   if (!logic_.PodeSair()) return;
   QDialog::reject();
-}
-
-void TfrmCadEmp::CarregaControles() {
-  for (auto& [coluna, e] : campos_) e->setText(QString::fromStdString(logic_.Campo(coluna)));
-  cidade_->Mostra(QString::fromStdString(logic_.Campo("CODIGO_MUNICIPIO")));
-  const int tipo = std::atoi(logic_.Campo("TIPO_EMP").c_str());
-  if (tipos_.count(tipo)) tipos_[tipo]->setChecked(true);
-  CarregaParametros();
-}
-
-void TfrmCadEmp::CarregaParametros() {
-  const data::TParametrosEmpresa& p = logic_.Parametros();
-  edtCertificado_->setText(QString::fromStdString(p.certificado));
-  edtSenha_->setText(QString::fromStdString(p.senha));
-  edtRNTRC_->setText(QString::fromStdString(p.rntrc));
-  edtCIOT_->setText(QString::fromStdString(p.ciot));
-  edtSerieCTe_->setValue(p.serieCTe);
-  edtNumeroCte_->setValue(p.numeroCTe);
-  edtSerieMDFe_->setValue(p.serieMDFe);
-  edtNumeroMDFe_->setValue(p.numeroMDFe);
-  edtSerieCTeOS_->setValue(p.serieCTeOS);
-  edtNumeroCTeOS_->setValue(p.numeroCTeOS);
-  edtHambiente_->setCurrentIndex(p.ambiente == 0 ? 0 : 1);
-  edtBasePath_->setText(QString::fromStdString(p.basePath));
-  edtREG_EST_->setText(QString::fromStdString(p.regEst));
-  edtTAF_->setText(QString::fromStdString(p.taf));
-  edtOBS_->setPlainText(QString::fromStdString(p.obs));
-  comboSeguro_->setCurrentIndex(p.utilizaSeguro ? 0 : 1);
-}
-
-void TfrmCadEmp::GuardaParametros() {
-  data::TParametrosEmpresa& p = logic_.Parametros();
-  p.certificado = edtCertificado_->text().toStdString();
-  p.senha = edtSenha_->text().toStdString();
-  p.rntrc = edtRNTRC_->text().toStdString();
-  p.ciot = edtCIOT_->text().toStdString();
-  p.serieCTe = edtSerieCTe_->value();
-  p.numeroCTe = edtNumeroCte_->value();
-  p.serieMDFe = edtSerieMDFe_->value();
-  p.numeroMDFe = edtNumeroMDFe_->value();
-  p.serieCTeOS = edtSerieCTeOS_->value();
-  p.numeroCTeOS = edtNumeroCTeOS_->value();
-  p.ambiente = edtHambiente_->currentIndex();
-  p.basePath = edtBasePath_->text().toStdString();
-  p.regEst = edtREG_EST_->text().toStdString();
-  p.taf = edtTAF_->text().toStdString();
-  p.obs = edtOBS_->toPlainText().toStdString();
-  p.utilizaSeguro = comboSeguro_->currentIndex() == 0;
 }
 
 void TfrmCadEmp::AtualizaBotoes() {
@@ -375,12 +394,7 @@ void TfrmCadEmp::Foca(data::TCampoEmp campo) {
 }
 
 void TfrmCadEmp::actNextExecute() {
-  // A city typed and not yet left (F6) is taken first, or stays marked in its box.
-  if (!cidade_->Toma()) {
-    cidade_->setFocus();
-    return;
-  }
-  GuardaParametros();
+  if (!ligacoes_->Confere()) return;
   const data::TCampoEmp falta = logic_.Avancar();
   AtualizaBotoes();
   if (falta != data::TCampoEmp::Nenhum) {
@@ -392,16 +406,15 @@ void TfrmCadEmp::actNextExecute() {
 }
 
 void TfrmCadEmp::actPriorExecute() {
-  GuardaParametros();
   logic_.Voltar();
   AtualizaBotoes();
 }
 
 void TfrmCadEmp::actConcluirExecute() {
-  GuardaParametros();
+  if (!ligacoes_->Confere()) return;
   if (logic_.Concluir()) return accept();
   if (logic_.ParametrosRelidos()) {  // another workstation's change, shown as it now is
-    CarregaParametros();
+    ligacoes_->Carrega();
     AtualizaBotoes();
     return;
   }
@@ -412,7 +425,6 @@ void TfrmCadEmp::actConcluirExecute() {
 }
 
 void TfrmCadEmp::CertificadoClick() {
-  GuardaParametros();
   logic_.SelecionarCertificado();
   // A certificate imported in the picker is chosen from the list that follows.
   for (int i = 0; i < 3 && PedeReabrirSeletor(); ++i) logic_.SelecionarCertificado();

@@ -20,6 +20,7 @@ class QStackedWidget;
 
 namespace platform::ui {
 class TComboLista;
+class TLigacoes;
 }
 
 namespace app {
@@ -52,13 +53,13 @@ private:
   QWidget* PaginaCertificado();
   QWidget* PaginaParametros();
   QLineEdit* Texto(const char* coluna, int limite);
-  void CarregaControles();
-  void CarregaParametros();
-  void GuardaParametros();
+  void LigaParametro(QLineEdit* e, std::string data::TParametrosEmpresa::*m);
+  void LigaParametro(QSpinBox* s, int data::TParametrosEmpresa::*m);
   void AtualizaBotoes();
   void Foca(data::TCampoEmp campo);
 
   data::TCadEmpresa logic_;
+  platform::ui::TLigacoes* ligacoes_;
   bool mostrado_ = false;
   QStackedWidget* paginas_;
   QPushButton *btnVoltar_, *btnAvancar_, *btnConcluir_;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QWheelEvent>
 #include <QSignalSpy>
@@ -254,6 +255,44 @@ TEST(Ligacoes, WritesWhatIsReadKeepsWhatIsNotAndRefusesItBeforeASave) {
   valor = QVariant();
   l.Carrega();  // another row
   EXPECT_EQ(n->text(), "");
+}
+
+// A value only shown, never typed, stays as the field holds it: rounded to the
+// box's decimals, put into its mask or shown without its time, it is entered
+// and left by Tab and the save reads every box. A date and time in a text box
+// reads as a Brazilian reads it.
+TEST(Ligacoes, AValueOnlyShownStaysAsStored) {
+  QWidget janela;
+  auto* antes = new QLineEdit(&janela);
+  auto* n = new TEditNumero("Peso", {2, 13, false, 2}, &janela);
+  auto* placa = new QLineEdit(&janela);
+  placa->setInputMask(">AAA9N99;_");
+  auto* data = new TEditData("Saída", &janela);
+  auto* emissao = new QLineEdit(&janela);
+  emissao->setReadOnly(true);
+  janela.show();
+  janela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
+  QVariant peso = 1234.56789, textoPlaca = "abc-1234", saida = QDateTime(QDate(2026, 12, 18), QTime(2, 15, 18));
+  int escritas = 0;
+  auto conta = [&](QVariant& campo) { return [&](const QVariant& v) { campo = v, ++escritas; }; };
+  TLigacoes l;
+  l.Numero(n, {"PESO", [&] { return peso; }, conta(peso), {}});
+  l.Texto(placa, "Placa", {"PLACA", [&] { return textoPlaca; }, conta(textoPlaca), {}});
+  l.Data(data, {"SAIDA", [&] { return saida; }, conta(saida), {}});
+  l.Texto(emissao, "Emissão", {"EMISSAO", [&] { return saida; }, conta(saida), {}});
+  l.Carrega();
+  EXPECT_EQ(n->text(), "1.234,57");
+  EXPECT_EQ(placa->text(), "ABC1234");
+  EXPECT_EQ(data->text(), "18/12/2026");
+  EXPECT_EQ(emissao->text(), "18/12/2026 02:15:18");
+  antes->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(l.Confere());
+  EXPECT_EQ(escritas, 0);
+  EXPECT_EQ(peso.toDouble(), 1234.56789);
+  EXPECT_EQ(textoPlaca.toString(), "abc-1234");
+  EXPECT_EQ(saida.toDateTime(), QDateTime(QDate(2026, 12, 18), QTime(2, 15, 18)));
 }
 
 TEST(Campos, SpinBoxIgnoresTheMachineLocale) {

@@ -29,6 +29,7 @@
 #include "platform/db/secrets.h"
 #include "platform/ui/lista.h"
 #include "platform/ui/recusa.h"
+#include "platform/ui/numeros.h"
 #include "shell/dialogos/ask_inform.h"
 #include "shell/dialogos/frm_dialog.h"
 #include "shell/empresa/frm_cad_emp.h"
@@ -211,7 +212,9 @@ TEST_F(CadEmp, NewCompanyThroughTheThreePages) {
   Filho<QComboBox>(janela, "edtHambiente")->setCurrentIndex(0);
   auto* base = Filho<QLineEdit>(janela, "edtBasePath");
   EXPECT_EQ(base->text().toStdString(), programa_.string() + "/XMLs");
-  base->setText(QString::fromStdString(pasta_ + "/xml"));
+  // The default folder is proposed: a click at its middle and the folder typed replace it.
+  QTest::mouseClick(base, Qt::LeftButton, {}, base->rect().center());
+  QTest::keyClicks(base, QString::fromStdString(pasta_ + "/xml"));
   Foto(&janela, "cadastro_empresa_passo2");
 
   QTest::keyClick(&janela, Qt::Key_F6);
@@ -506,6 +509,53 @@ TEST_F(CadEmp, MaskedBoxesClickedAnywhereThenConcluir) {
     ASSERT_EQ(janela.result(), QDialog::Accepted) << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
     EXPECT_EQ(Valor("SELECT CNPJ_EMP || '|' || CEP_EMP || '|' || TEL_EMP FROM EMPRESA WHERE COD_EMP = 1"), c.esperado);
   }
+}
+
+
+// The wizard's boxes through the one binding: a CEP half typed is refused by
+// "Avançar" with the field's name and keeps the page; a new company's series
+// and number, proposed, are typed over where they are clicked.
+TEST_F(CadEmp, AHalfTypedCepIsRefusedAndTheProposedSeriesTypedOver) {
+  TfrmCadEmp janela(*dm_, ai_, 0, 2);
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela, 60000));
+  auto clicaEDigita = [&](QWidget* w, const QString& texto) {
+    auto* e = qobject_cast<QLineEdit*>(w) ? w : w->findChild<QLineEdit*>();
+    QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+    QTest::keyClicks(e, texto);
+  };
+  QTest::keyClicks(Filho<QLineEdit>(janela, "edtCNPJ_EMP"), "33000167000101");
+  for (auto [nome, texto] : {std::pair{"edtRAZAO_EMP", "TRANSPORTES GAMA"}, std::pair{"edtEND_EMP", "RUA UM"},
+                             std::pair{"edtNUMERO_EMP", "10"}, std::pair{"edtBAI_EMP", "CENTRO"}})
+    clicaEDigita(Filho<QLineEdit>(janela, nome), texto);
+  auto* cidade = Filho<QComboBox>(janela, "edtCODIGO_MUNICIPIO");
+  cidade->setFocus();
+  QTest::keyClicks(cidade, "Rio de Janeiro / RJ - 3304557");
+  cidade->completer()->popup()->hide();
+  QTest::keyClick(cidade, Qt::Key_Return);
+  auto* cep = Filho<QLineEdit>(janela, "edtCEP_EMP");
+  clicaEDigita(cep, "1301");
+  ai_.registros.clear();
+  QTest::keyClick(&janela, Qt::Key_F6);
+  ASSERT_FALSE(ai_.registros.empty());
+  EXPECT_EQ(QString::fromStdString(ai_.registros.back().texto), platform::ui::MsgIncompleto("Cep", "1301-"));
+  EXPECT_EQ(Titulo(janela), "Passo 1/3 - Dados Da Empresa");
+  EXPECT_TRUE(cep->hasFocus());
+  QTest::keyClicks(cep, "0000");
+  ai_.registros.clear();
+  QTest::keyClick(&janela, Qt::Key_F6);
+  ASSERT_EQ(Titulo(janela), "Passo 2/3 - Dados do Certificado")
+      << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
+  auto* serie = Filho<QSpinBox>(janela, "edtSerieCTe");
+  EXPECT_EQ(serie->text(), "1");
+  clicaEDigita(serie, "5");
+  clicaEDigita(Filho<QSpinBox>(janela, "edtNumeroCte"), "41");
+  QTest::keyClick(&janela, Qt::Key_F6);
+  QTest::mouseClick(Filho<QPushButton>(janela, "btnConcluir"), Qt::LeftButton);
+  ASSERT_EQ(janela.result(), QDialog::Accepted) << (ai_.registros.empty() ? "" : ai_.registros.back().texto);
+  EXPECT_EQ(Valor("SELECT CEP_EMP FROM EMPRESA WHERE COD_EMP = 3"), "13010-000");
+  EXPECT_EQ(Valor("SELECT SERIE || '|' || NUMERO_INICIAL FROM PARAMETROS_CTE WHERE COD_EMP = 3"), "5|41");
 }
 
 }  // namespace

@@ -961,6 +961,8 @@ void TfrmEmissao::LigaNumero(platform::ui::TEditNumero* e, const std::string& ca
     if (logica_->ValorDigitado(campo, v.isNull() ? std::string() : e->text().toStdString())) Atualiza();
   };
   c.gravavel = [this, e] { return Editando() && !e->isReadOnly(); };
+  c.proposto = [this] { return Editando(); };
+  c.novo = [this] { return logica_->QCTe().State() == TDataSetState::dsInsert; };
   Ligacoes().Numero(e, c);
   carrega_.push_back([this, e, somenteLeitura] { e->setEnabled(somenteLeitura || Editando()); });
 }

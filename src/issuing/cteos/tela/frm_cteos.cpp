@@ -181,7 +181,7 @@ TfrmCTeOS::TfrmCTeOS(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
       auto& q = logica_->QCTEOS();
       const auto v = q.Active() ? q.FieldByName(c) : platform::db::TValue();
       if (v.IsNull()) e->clear();
-      else e->setText(data ? v.AsVariant().toDateTime().toString("dd/MM/yyyy HH:mm") : Q(v.AsString()));
+      else e->setText(data ? platform::ui::MostraDataHora(v.AsVariant().toDateTime()) : Q(v.AsString()));
     });
   }
   ih->addStretch();
@@ -369,6 +369,8 @@ QLineEdit* TfrmCTeOS::CampoNumero(const std::string& campo, const QString& capti
     logica_->ValorDigitado(campo, v.isNull() ? std::string() : e->text().toStdString());
   };
   c.gravavel = [this] { return Editando(); };
+  c.proposto = [this] { return Editando(); };
+  c.novo = [this] { return logica_->QCTEOS().State() == TDataSetState::dsInsert; };
   Ligacoes().Numero(e, c);
   return e;
 }
