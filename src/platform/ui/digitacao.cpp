@@ -142,6 +142,31 @@ bool Recusou(QLineEdit* e, const QString& entra) {
   return true;
 }
 
+// The places a mask leaves to be typed ("000.000.000-00" has 11).
+int LugaresDaMascara(const QString& mascara) {
+  int n = 0;
+  const QString m = mascara.section(';', 0, 0);
+  for (qsizetype i = 0; i < m.size(); ++i) {
+    if (m[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (QStringLiteral("AaNnXx90Dd#HhBb").contains(m[i])) ++n;
+  }
+  return n;
+}
+
+// A character typed into a masked box with no place left after the caret is
+// refused in place, as past the end of any other box.
+bool MascaraCheia(QLineEdit* e, QKeyEvent* k) {
+  if (e->isReadOnly() || e->hasSelectedText() || (k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+  const QString t = k->text();
+  if (t.isEmpty() || !t.at(0).isPrint()) return false;
+  if (e->cursorPosition() < e->displayText().size()) return false;
+  RecusaTextoLongo(e, LugaresDaMascara(e->inputMask()));
+  return true;
+}
+
 void ColaConferindo(QLineEdit* e, QClipboard::Mode modo) {
   if (Recusou(e, QGuiApplication::clipboard()->text(modo))) return;
   if (modo == QClipboard::Clipboard) e->paste();
@@ -221,6 +246,7 @@ private:
   }
 
   static bool Tecla(QLineEdit* e, QKeyEvent* k) {
+    if (!e->inputMask().isEmpty()) return MascaraCheia(e, k);
     QString entra;
     if (k->matches(QKeySequence::Paste)) {
       entra = QGuiApplication::clipboard()->text();

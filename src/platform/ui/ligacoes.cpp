@@ -273,6 +273,9 @@ void TLigacoes::Atualiza(const std::string& campo) {
 bool TLigacoes::Confere() {
   for (auto& l : ligacoes_) {
     if (!l.w->isEnabled() && !l.confere) continue;
+    // A list box is taken as if left: named, its entry is chosen; not, it
+    // stays marked in its box as well as refused by the save.
+    if (auto* c = qobject_cast<TComboLista*>(l.w); c && c->isEnabled()) c->Toma();
     std::optional<QString> m;
     if (l.recusa) m = l.recusa();
     if (!m && l.grava && l.w->isEnabled()) l.grava();
