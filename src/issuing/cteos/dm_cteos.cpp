@@ -1,4 +1,5 @@
 #include "issuing/cteos/dm_cteos.h"
+#include "issuing/cte/erros_validacao.h"
 
 #include <set>
 
@@ -500,7 +501,10 @@ void TDMCTeOS::EnviarCTeOS(int32_t cod) {
       lista.Validar();
     } catch (const std::exception& e) {
       envio_ = TEnvio::Falhou;
-      if (MostraErrosValidacao) MostraErrosValidacao(c.Alertas(), c.ErroValidacaoCompleto(), e.what());
+      const auto& recusas = c.RecusasSchema();
+      const std::string alertas = AlertasDasRecusas(recusas, TTelaDocumento::CTeOS) + c.Alertas();
+      if (MostraErrosValidacao) MostraErrosValidacao(alertas, c.ErroValidacaoCompleto(), e.what());
+      else if (!recusas.empty()) ui.Inform(TextoDasRecusas(recusas, TTelaDocumento::CTeOS), kTituloOS, data::TDialogKind::Erro, e.what());
       else ui.Inform(e.what(), kTituloOS, data::TDialogKind::Erro, c.Alertas());
       return;
     }

@@ -1,4 +1,5 @@
 #include "issuing/mdfe/funcoes_mdfe.h"
+#include "issuing/cte/erros_validacao.h"
 
 #include <cctype>
 #include <cmath>
@@ -513,7 +514,11 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
     lista.Assinar();
     lista.Validar();
   } catch (const std::exception& e) {
-    viewer(m.Alertas(), m.ErroValidacaoCompleto(), e.what());
+    const auto& recusas = m.RecusasSchema();
+    if (!MostraErrosValidacao && !recusas.empty())
+      ui.Inform(TextoDasRecusas(recusas, TTelaDocumento::MDFe), kTitulo, data::TDialogKind::Erro, e.what());
+    else
+      viewer(AlertasDasRecusas(recusas, TTelaDocumento::MDFe) + m.Alertas(), m.ErroValidacaoCompleto(), e.what());
     return false;
   }
   const std::string chave = pu::ReplaceAll(m.MDFe().infMDFe.Id, "MDFe", "", true);
