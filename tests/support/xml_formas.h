@@ -17,8 +17,6 @@ namespace test_support {
 struct TForma {
   const char* nome;
   std::function<std::string(const std::string&)> aplicar;
-  // The plain text that reads as the form does, when it is not the text itself.
-  std::function<std::string(const std::string&)> simples = [](const std::string& s) { return s; };
 };
 
 namespace formas_detalhe {
@@ -93,16 +91,6 @@ inline std::vector<std::pair<std::string, std::string>> Atributos(const std::str
     const size_t q2 = tag.find('"', q1 + 1);
     r.emplace_back(tag.substr(p + 1, eq - p - 1), tag.substr(q1 + 1, q2 - q1 - 1));
     p = q2;
-  }
-  return r;
-}
-
-// Line ends (LF) before each start tag that follows another tag.
-inline std::string ComLinhas(const std::string& xml) {
-  std::string r;
-  for (size_t i = 0; i < xml.size(); ++i) {
-    r += xml[i];
-    if (xml[i] == '>' && i + 2 < xml.size() && xml[i + 1] == '<' && xml[i + 2] != '/') r += '\n';
   }
   return r;
 }
@@ -236,11 +224,15 @@ inline std::vector<TForma> FormasXml() {
        }},
       {"linhas CRLF",
        [=](const std::string& xml) {
+         // Line ends also between the elements, where the text has none.
          std::string r;
-         for (char c : ComLinhas(xml)) r += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         for (size_t i = 0; i < xml.size(); ++i) {
+           if (xml[i] == '\n') r += "\r\n";
+           else r += xml[i];
+           if (xml[i] == '>' && i + 2 < xml.size() && xml[i + 1] == '<' && xml[i + 2] != '/') r += "\r\n";
+         }
          return r;
-       },
-       ComLinhas},
+       }},
   };
 }
 

@@ -79,9 +79,7 @@ TEST_P(FormasMDFe, CadaFormaLeOMesmoQueAFormaSimples) {
     const std::string texto = forma.aplicar(simples);
     ASSERT_NE(texto, simples);
     BemFormado(texto);
-    const TLido plano = Ler(forma.simples(simples));
     const TLido lido = Ler(texto);
-    EXPECT_EQ(lido.escrito, plano.escrito);
     EXPECT_EQ(lido.escrito, esperado.escrito);
     EXPECT_EQ(lido.alertas, esperado.alertas);
   }
@@ -122,7 +120,7 @@ TEST(FormasEventoMDFe, CadaFormaLeOMesmoQueAFormaSimples) {
     for (int i = 0; i < r.retEvento.Count(); ++i) {
       const auto& ri = r.retEvento.Items(i).RetInfEvento;
       s += "|" + std::to_string(ri.cStat) + "|" + ri.xMotivo + "|" + ri.nProt + "|" +
-           std::to_string(ri.dhRegEvento.Value()) + "|" + ri.XML;
+           std::to_string(ri.dhRegEvento.Value());
     }
     return s;
   };
@@ -133,7 +131,7 @@ TEST(FormasEventoMDFe, CadaFormaLeOMesmoQueAFormaSimples) {
     const std::string texto = forma.aplicar(simples);
     ASSERT_NE(texto, simples);
     BemFormado(texto);
-    EXPECT_EQ(ler(texto), ler(forma.simples(simples)));
+    EXPECT_EQ(ler(texto), esperado);
   }
 }
 

@@ -69,8 +69,10 @@ const uc* PulaTag(const uc* p, const uc* fim) {
     if (*p == '>') return p + 1;
     if (*p == '/') return p + 1 < fim && p[1] == '>' ? p + 2 : nullptr;
     if (*p != ' ' || !(p = PulaNome(p + 1, fim, true))) return nullptr;
-    if (fim - p < 2 || p[0] != '=' || p[1] != '"') return nullptr;
-    for (p += 2; p < fim && *p != '"';) {
+    // Either quote: the reader takes both.
+    if (fim - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\'')) return nullptr;
+    const uc aspa = p[1];
+    for (p += 2; p < fim && *p != aspa;) {
       // A parser makes blanks of tabs and line ends in a value.
       if (*p == '<' || *p < 0x20) return nullptr;
       if (*p == '&') p = PulaReferencia(p, fim);
@@ -100,6 +102,35 @@ bool JaSimples(std::string_view s) {
     else ++p;
     if (!p) return false;
   }
+  return true;
+}
+
+// CDATA sections as the text they hold, escaped: our writers put the QR code's
+// address in one, so the usual document has them. Left to the parser where a
+// comment or a DTD might hold the same characters.
+bool SemCDATA(std::string& t) {
+  constexpr std::string_view abre = "<![CDATA[", fecha = "]]>";
+  size_t p = t.find(abre);
+  if (p == std::string::npos || t.find("<!--") != std::string::npos || t.find("<!DOCTYPE") != std::string::npos)
+    return false;
+  std::string r;
+  r.reserve(t.size());
+  size_t de = 0;
+  for (; p != std::string::npos; p = t.find(abre, de)) {
+    const size_t f = t.find(fecha, p + abre.size());
+    if (f == std::string::npos) break;
+    r.append(t, de, p - de);
+    for (size_t i = p + abre.size(); i < f; ++i) {
+      const char c = t[i];
+      if (c == '&') r += "&amp;";
+      else if (c == '<') r += "&lt;";
+      else if (c == '>') r += "&gt;";
+      else r += c;
+    }
+    de = f + fecha.size();
+  }
+  r.append(t, de);
+  t = std::move(r);
   return true;
 }
 
@@ -230,15 +261,16 @@ const char* Codificacao(std::string_view t) {
 
 bool FormaSimples(std::string& texto) {
   const bool linhas = LinhasLF(texto);
-  if (JaSimples(texto) || texto.size() > static_cast<size_t>(INT32_MAX)) return linhas;
+  const bool mudou = SemCDATA(texto) || linhas;
+  if (JaSimples(texto) || texto.size() > static_cast<size_t>(INT32_MAX)) return mudou;
   static std::once_flag iniciado;
   std::call_once(iniciado, [] { xmlInitParser(); });
   xmlDocPtr doc = libxml2_detail::LerXml(texto, Codificacao(texto));
   if (!doc) {
-    // Not well formed: read as it stands. The failure is not left as the
+    // Not well formed: read as it stands (line ends and CDATA aside). The failure is not left as the
     // library's last error for someone else's message.
     xmlResetLastError();
-    return linhas;
+    return mudou;
   }
   TEscrita e;
   e.out.reserve(texto.size());

@@ -1,9 +1,8 @@
 #pragma once
 // The one form of XML text the text reader searches: start tags with one
-// blank before each double-quoted attribute and none before ">" or "/>",
-// names without prefixes, no comments, processing instructions, CDATA
-// sections or character references beyond decimal ones, LF line ends and
-// UTF-8. Any well-formed text is brought to it, so that every way of writing
+// blank before each quoted attribute and none before ">" or "/>", names
+// without prefixes, no comments, processing instructions, CDATA sections or
+// character references beyond decimal ones, LF line ends and UTF-8. Any well-formed text is brought to it, so that every way of writing
 // the same document reads the same.
 #include <string>
 
