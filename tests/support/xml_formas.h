@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "support/command.h"
+#include "support/temp_dir.h"
+
 namespace test_support {
 
 struct TForma {
@@ -101,6 +106,20 @@ inline std::string NomeDaTag(const std::string& tag) {
   return tag.substr(ini, fim - ini);
 }
 
+// Each start tag's attributes written again by `escreve` (name, value).
+inline std::string ComAtributos(const std::string& xml,
+                                const std::function<std::string(const std::string&, const std::string&)>& escreve) {
+  return PorPartes(
+      xml,
+      [&](const std::string& t) {
+        if (!Inicio(t) || t.find(' ') == std::string::npos) return t;
+        std::string r = "<" + NomeDaTag(t);
+        for (const auto& [n, v] : Atributos(t)) r += escreve(n, v);
+        return r + (t[t.size() - 2] == '/' ? "/>" : ">");
+      },
+      [](const std::string& s) { return s; });
+}
+
 }  // namespace formas_detalhe
 
 inline std::vector<TForma> FormasXml() {
@@ -120,27 +139,13 @@ inline std::vector<TForma> FormasXml() {
        }},
       {"brancos entre atributos e em volta de =",
        [=](const std::string& xml) {
-         return PorPartes(
-             xml,
-             [](const std::string& t) {
-               if (!Inicio(t) || t.find(' ') == std::string::npos) return t;
-               std::string r = "<" + NomeDaTag(t);
-               for (const auto& [n, v] : Atributos(t)) r += "\n\t  " + n + " \t= \n \"" + v + "\"";
-               return r + (t[t.size() - 2] == '/' ? "/>" : ">");
-             },
-             igual);
+         return ComAtributos(xml, [](const std::string& n, const std::string& v) {
+           return "\n\t  " + n + " \t= \n \"" + v + "\"";
+         });
        }},
       {"aspas simples",
        [=](const std::string& xml) {
-         return PorPartes(
-             xml,
-             [](const std::string& t) {
-               if (!Inicio(t) || t.find(' ') == std::string::npos) return t;
-               std::string r = "<" + NomeDaTag(t);
-               for (const auto& [n, v] : Atributos(t)) r += " " + n + "='" + v + "'";
-               return r + (t[t.size() - 2] == '/' ? "/>" : ">");
-             },
-             igual);
+         return ComAtributos(xml, [](const std::string& n, const std::string& v) { return " " + n + "='" + v + "'"; });
        }},
       {"referências de caractere e de entidade",
        [=](const std::string& xml) {
@@ -234,6 +239,20 @@ inline std::vector<TForma> FormasXml() {
          return r;
        }},
   };
+}
+
+// Each form of `simples` in turn, checked to differ from it and to be well
+// formed (xmllint), handed to `ler` under the form's name.
+inline void ParaCadaForma(const std::string& simples, const std::function<void(const std::string&)>& ler) {
+  for (const auto& forma : FormasXml()) {
+    SCOPED_TRACE(forma.nome);
+    const std::string texto = forma.aplicar(simples);
+    ASSERT_NE(texto, simples);
+    TempDir tmp;
+    const auto r = RunShell("xmllint --noout " + ShellQuoted(tmp.Write("forma.xml", texto)));
+    EXPECT_EQ(r.status, 0) << r.output;
+    ler(texto);
+  }
 }
 
 }  // namespace test_support

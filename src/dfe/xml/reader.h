@@ -2,11 +2,11 @@
 // Reads values out of an XML text group by group, without building a tree.
 // Any well-formed text is first brought to one form (internal/forma_simples.h),
 // so that every way of writing a document reads the same. Absent tags give
-// empty or zero values. Tags are looked up in an index of
-// the text made once (as written and in upper case), for the groups whose
-// place in the text is known; other texts are searched. Reading item 1, 2,
-// 3 ... of a repeated group resumes where the previous item ended, so a
-// whole list is read in time linear in its text.
+// empty or zero values. Tags are looked up in an index of the text made once
+// (as written and in upper case), for the groups whose place in the text is
+// known; other texts are searched. Reading item 1, 2, 3 ... of a repeated
+// group resumes where the previous item ended, so a whole list is read in time
+// linear in its text.
 #include <array>
 #include <cstdint>
 #include <functional>

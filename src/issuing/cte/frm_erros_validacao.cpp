@@ -5,9 +5,9 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -36,9 +36,11 @@ public:
     QStyleOptionViewItem o(option);
     initStyleOption(&o, index);
     int largura = arvore_->columnWidth(index.column()) - 8;
-    if (index.column() == 0)
+    if (index.column() == 0) {
+      // The first column gives room to the branch marks and the picture.
+      largura -= arvore_->indentation() + o.decorationSize.width();
       for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) largura -= arvore_->indentation();
-    if (index.column() == 0) largura -= arvore_->indentation() + o.decorationSize.width();
+    }
     const QRect texto = o.fontMetrics.boundingRect(QRect(0, 0, std::max(largura, 20), 1 << 20), Qt::TextWordWrap, o.text);
     s.setHeight(std::max(s.height(), texto.height() + 4));
     return s;

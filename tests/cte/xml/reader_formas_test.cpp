@@ -11,8 +11,6 @@
 #include "cte/xml/reader.h"
 #include "cte/xml/writer.h"
 #include "platform/util/text.h"
-#include "support/command.h"
-#include "support/temp_dir.h"
 #include "support/xml_formas.h"
 
 namespace {
@@ -28,13 +26,6 @@ std::string Linhas(const std::vector<std::string>& l) {
 std::string Fixture(const std::string& nome) {
   const char* s = std::getenv("DUNEL_SOURCE_DIR");
   return cte_test::LerArquivo(std::string(s ? s : ".") + "/tests/fixtures/cte/" + nome);
-}
-
-void BemFormado(const std::string& xml) {
-  test_support::TempDir tmp;
-  const std::string arq = tmp.Write("forma.xml", xml);
-  const auto r = test_support::RunShell("xmllint --noout " + test_support::ShellQuoted(arq));
-  EXPECT_EQ(r.status, 0) << r.output;
 }
 
 struct TLido {
@@ -66,15 +57,11 @@ TEST_P(FormasCTe, CadaFormaLeOMesmoQueAFormaSimples) {
   simples.insert(obs + 7, "JOS\xC3\x89 &amp; FILHOS S\xC3\x83O ");
   const TLido esperado = Ler(simples);
   ASSERT_TRUE(esperado.alertas.empty()) << Linhas(esperado.alertas);
-  for (const auto& forma : test_support::FormasXml()) {
-    SCOPED_TRACE(forma.nome);
-    const std::string texto = forma.aplicar(simples);
-    ASSERT_NE(texto, simples);
-    BemFormado(texto);
+  test_support::ParaCadaForma(simples, [&](const std::string& texto) {
     const TLido lido = Ler(texto);
     EXPECT_EQ(lido.escrito, esperado.escrito);
     EXPECT_EQ(lido.alertas, esperado.alertas);
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FormasCTe,
@@ -122,13 +109,7 @@ TEST(FormasEventoCTe, CadaFormaLeOMesmoQueAFormaSimples) {
   };
   const std::string esperado = ler(simples);
   ASSERT_NE(esperado.find("ENTREGA & COLETA S\xC3\x83O PAULO"), std::string::npos) << esperado;
-  for (const auto& forma : test_support::FormasXml()) {
-    SCOPED_TRACE(forma.nome);
-    const std::string texto = forma.aplicar(simples);
-    ASSERT_NE(texto, simples);
-    BemFormado(texto);
-    EXPECT_EQ(ler(texto), esperado);
-  }
+  test_support::ParaCadaForma(simples, [&](const std::string& texto) { EXPECT_EQ(ler(texto), esperado); });
 }
 
 // A CT-e of the layout read carrying the tax group of a later one: the group

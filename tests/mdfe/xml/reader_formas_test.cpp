@@ -14,8 +14,6 @@
 #include "mdfe/xml/evento_ret.h"
 #include "mdfe/xml/reader.h"
 #include "mdfe/xml/writer.h"
-#include "support/command.h"
-#include "support/temp_dir.h"
 #include "support/xml_formas.h"
 
 namespace mdfe_test {
@@ -25,13 +23,6 @@ std::string Fixture(const std::string& nome) {
   const char* s = std::getenv("DUNEL_SOURCE_DIR");
   std::ifstream f(std::string(s ? s : ".") + "/tests/fixtures/mdfe/" + nome, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void BemFormado(const std::string& xml) {
-  test_support::TempDir tmp;
-  const std::string arq = tmp.Write("forma.xml", xml);
-  const auto r = test_support::RunShell("xmllint --noout " + test_support::ShellQuoted(arq));
-  EXPECT_EQ(r.status, 0) << r.output;
 }
 
 struct TLido {
@@ -74,15 +65,11 @@ TEST_P(FormasMDFe, CadaFormaLeOMesmoQueAFormaSimples) {
   simples.insert(nome + 7, "JOS\xC3\x89 &amp; FILHOS S\xC3\x83O ");
   const TLido esperado = Ler(simples);
   ASSERT_TRUE(esperado.alertas.empty()) << Alertas(esperado.alertas);
-  for (const auto& forma : test_support::FormasXml()) {
-    SCOPED_TRACE(forma.nome);
-    const std::string texto = forma.aplicar(simples);
-    ASSERT_NE(texto, simples);
-    BemFormado(texto);
+  test_support::ParaCadaForma(simples, [&](const std::string& texto) {
     const TLido lido = Ler(texto);
     EXPECT_EQ(lido.escrito, esperado.escrito);
     EXPECT_EQ(lido.alertas, esperado.alertas);
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Manifestos, FormasMDFe,
@@ -126,13 +113,7 @@ TEST(FormasEventoMDFe, CadaFormaLeOMesmoQueAFormaSimples) {
   };
   const std::string esperado = ler(simples);
   ASSERT_NE(esperado.find("MDF-e & S\xC3\x83O PAULO"), std::string::npos) << esperado;
-  for (const auto& forma : test_support::FormasXml()) {
-    SCOPED_TRACE(forma.nome);
-    const std::string texto = forma.aplicar(simples);
-    ASSERT_NE(texto, simples);
-    BemFormado(texto);
-    EXPECT_EQ(ler(texto), esperado);
-  }
+  test_support::ParaCadaForma(simples, [&](const std::string& texto) { EXPECT_EQ(ler(texto), esperado); });
 }
 
 // The element is optional: a manifest that gives none is not made to say "interior".
