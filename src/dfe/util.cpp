@@ -413,7 +413,8 @@ void GruposDeLeiautePosterior(std::string_view xml, const std::vector<TElementoN
   for (const auto& t : trechos)
     if (externos.empty() || t.ini > externos.back().fim) externos.push_back(t);
   auto dentro = [&](size_t p) {
-    auto it = std::upper_bound(externos.begin(), externos.end(), p, [](size_t v, const TTrecho& t) { return v < t.ini; });
+    auto it =
+        std::upper_bound(externos.begin(), externos.end(), p, [](size_t v, const TTrecho& t) { return v < t.ini; });
     return it != externos.begin() && p <= std::prev(it)->fim;
   };
   lidos.erase(std::remove_if(lidos.begin(), lidos.end(), [&](const TElementoNomeado& e) { return dentro(e.pos); }),

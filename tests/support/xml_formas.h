@@ -224,7 +224,8 @@ inline std::vector<TForma> FormasXml() {
       {"declaração ISO-8859-1",
        [=](const std::string& xml) {
          std::string r = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n";
-         for (const auto& [cp, c] : Caracteres(SemDeclaracao(xml))) r += cp < 256 ? std::string(1, static_cast<char>(cp)) : c;
+         for (const auto& [cp, c] : Caracteres(SemDeclaracao(xml)))
+           r += cp < 256 ? std::string(1, static_cast<char>(cp)) : c;
          return r;
        }},
       {"linhas CRLF",

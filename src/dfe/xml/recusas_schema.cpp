@@ -20,7 +20,8 @@ struct TErro {
 };
 
 void Coleta(void* ctx, xmlErrorPtr e) {
-  if (e) static_cast<std::vector<TErro>*>(ctx)->push_back({static_cast<xmlNode*>(e->node), e->code, e->message ? e->message : ""});
+  if (!e) return;
+  static_cast<std::vector<TErro>*>(ctx)->push_back({static_cast<xmlNode*>(e->node), e->code, e->message ? e->message : ""});
 }
 
 void Silencio(void*, xmlErrorPtr) {}

@@ -41,7 +41,8 @@ public:
       largura -= arvore_->indentation() + o.decorationSize.width();
       for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) largura -= arvore_->indentation();
     }
-    const QRect texto = o.fontMetrics.boundingRect(QRect(0, 0, std::max(largura, 20), 1 << 20), Qt::TextWordWrap, o.text);
+    const QRect texto =
+        o.fontMetrics.boundingRect(QRect(0, 0, std::max(largura, 20), 1 << 20), Qt::TextWordWrap, o.text);
     s.setHeight(std::max(s.height(), texto.height() + 4));
     return s;
   }
@@ -57,7 +58,8 @@ TfrmErrosValidacao::TfrmErrosValidacao(const std::string& Alertas, const std::st
   setObjectName("frmErrosValidacao");
   setWindowTitle(Q("Erros de validação"));
   // Never wider or taller than the screen it opens on: long texts wrap.
-  const QRect tela = (parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+  const QScreen* monitor = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+  const QRect tela = monitor->availableGeometry();
   setMaximumSize(tela.size());
   resize(std::min(640, tela.width()), std::min(420, tela.height()));
   auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,4 @@
 #include "issuing/cte/funcoes_cte.h"
-#include "issuing/cte/erros_validacao.h"
 
 #include <algorithm>
 
@@ -17,6 +16,7 @@
 #include "cte/ws/servicos.h"
 #include "data/dm.h"
 #include "data/login_context.h"
+#include "issuing/cte/erros_validacao.h"
 #include "platform/db/query.h"
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
@@ -842,7 +842,8 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
       const auto& recusas = c.RecusasSchema();
       const std::string alertas = AlertasDasRecusas(recusas, TTelaDocumento::CTe) + c.Alertas();
       if (MostraErrosValidacao) MostraErrosValidacao(alertas, c.ErroValidacaoCompleto(), e.what());
-      else if (!recusas.empty()) DM_.UI().Inform(TextoDasRecusas(recusas, TTelaDocumento::CTe), kTitulo, data::TDialogKind::Erro, e.what());
+      else if (!recusas.empty())
+        DM_.UI().Inform(TextoDasRecusas(recusas, TTelaDocumento::CTe), kTitulo, data::TDialogKind::Erro, e.what());
       else DM_.UI().Inform(e.what(), kTitulo, data::TDialogKind::Erro, c.Alertas());
       Fechar();
       return;

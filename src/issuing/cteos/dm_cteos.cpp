@@ -1,5 +1,4 @@
 #include "issuing/cteos/dm_cteos.h"
-#include "issuing/cte/erros_validacao.h"
 
 #include <set>
 
@@ -13,6 +12,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "data/numeracao.h"
+#include "issuing/cte/erros_validacao.h"
 #include "platform/db/query.h"
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
@@ -504,7 +504,8 @@ void TDMCTeOS::EnviarCTeOS(int32_t cod) {
       const auto& recusas = c.RecusasSchema();
       const std::string alertas = AlertasDasRecusas(recusas, TTelaDocumento::CTeOS) + c.Alertas();
       if (MostraErrosValidacao) MostraErrosValidacao(alertas, c.ErroValidacaoCompleto(), e.what());
-      else if (!recusas.empty()) ui.Inform(TextoDasRecusas(recusas, TTelaDocumento::CTeOS), kTituloOS, data::TDialogKind::Erro, e.what());
+      else if (!recusas.empty())
+        ui.Inform(TextoDasRecusas(recusas, TTelaDocumento::CTeOS), kTituloOS, data::TDialogKind::Erro, e.what());
       else ui.Inform(e.what(), kTituloOS, data::TDialogKind::Erro, c.Alertas());
       return;
     }

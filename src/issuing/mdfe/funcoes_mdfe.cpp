@@ -1,5 +1,4 @@
 #include "issuing/mdfe/funcoes_mdfe.h"
-#include "issuing/cte/erros_validacao.h"
 
 #include <cctype>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "data/numeracao.h"
+#include "issuing/cte/erros_validacao.h"
 #include "mdfe/component.h"
 #include "dfe/ssl/facade.h"
 #include "mdfe/manifestos.h"

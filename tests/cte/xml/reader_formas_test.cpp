@@ -125,7 +125,8 @@ TEST(LeiautePosterior, GrupoNomeadoUmaVez) {
   const TLido lido = Ler(xml);
   ASSERT_EQ(lido.alertas.size(), 1u) << Linhas(lido.alertas);
   EXPECT_EQ(lido.alertas[0],
-            "Conteúdo não lido: grupo <IBSCBS> (1 ocorrência(s)) de leiaute posterior ao lido, sem lugar no documento");
+            "Conteúdo não lido: grupo <IBSCBS> (1 ocorrência(s)) de leiaute posterior ao lido, sem lugar no "
+            "documento");
 }
 
 }  // namespace

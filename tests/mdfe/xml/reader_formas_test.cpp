@@ -73,7 +73,8 @@ TEST_P(FormasMDFe, CadaFormaLeOMesmoQueAFormaSimples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Manifestos, FormasMDFe,
-                         ::testing::Values(CasoManifesto{"rodoviario", [] { return Fixture("mdfe_rodo_indentado_v300.xml"); }},
+                         ::testing::Values(CasoManifesto{"rodoviario",
+                                                         [] { return Fixture("mdfe_rodo_indentado_v300.xml"); }},
                                            CasoManifesto{"aquaviario", Aquaviario}),
                          [](const auto& info) { return std::string(info.param.nome); });
 

@@ -215,7 +215,8 @@ struct TEscrita {
     // The element's own prefix is gone with its name; other prefixes may still
     // name attributes.
     for (xmlNs* d = n->nsDef; d; d = d->next)
-      if (d->prefix && !(n->ns && n->ns->prefix && xmlStrEqual(d->prefix, n->ns->prefix))) Declaracao(d->prefix, d->href);
+      if (d->prefix && !(n->ns && n->ns->prefix && xmlStrEqual(d->prefix, n->ns->prefix)))
+        Declaracao(d->prefix, d->href);
     for (xmlAttr* a = n->properties; a; a = a->next) {
       out += ' ';
       if (a->ns && a->ns->prefix) {
@@ -234,7 +235,8 @@ struct TEscrita {
     out += '>';
     for (xmlNode* c = n->children; c; c = c->next) {
       if (c->type == XML_ELEMENT_NODE) Elemento(c, ns);
-      else if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) Texto(c->content ? c->content : BAD_CAST "", false);
+      else if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)
+        Texto(c->content ? c->content : BAD_CAST "", false);
       else if (c->type == XML_ENTITY_REF_NODE) Conteudo(c, false);
       // comments and processing instructions carry nothing to read
     }
