@@ -242,6 +242,14 @@ inline std::vector<TForma> FormasXml() {
   };
 }
 
+// The text with letters beyond ASCII and an escaped ampersand at the start of
+// its first <xNome>, for the forms of references and of encoding to work on.
+inline std::string ComAcentos(std::string xml) {
+  const size_t p = xml.find("<xNome>");
+  if (p != std::string::npos) xml.insert(p + 7, "JOS\xC3\x89 &amp; FILHOS S\xC3\x83O ");
+  return xml;
+}
+
 // Each form of `simples` in turn, checked to differ from it and to be well
 // formed (xmllint), handed to `ler` under the form's name.
 inline void ParaCadaForma(const std::string& simples, const std::function<void(const std::string&)>& ler) {

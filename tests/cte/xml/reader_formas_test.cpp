@@ -49,12 +49,8 @@ TEST_P(FormasCTe, CadaFormaLeOMesmoQueAFormaSimples) {
   pu::TTimeZoneConf tz;
   tz.SetModoDeteccao(pu::TTimeZoneModoDeteccao::tzPCN);
   pu::SetProcessTimeZone(tz);
-  std::string simples = Fixture(GetParam());
-  ASSERT_FALSE(simples.empty());
-  // Letters beyond ASCII and an escaped ampersand, for the references and the encoding.
-  const size_t obs = simples.find("<xNome>");
-  ASSERT_NE(obs, std::string::npos);
-  simples.insert(obs + 7, "JOS\xC3\x89 &amp; FILHOS S\xC3\x83O ");
+  const std::string simples = test_support::ComAcentos(Fixture(GetParam()));
+  ASSERT_NE(simples.find("FILHOS"), std::string::npos);
   const TLido esperado = Ler(simples);
   ASSERT_TRUE(esperado.alertas.empty()) << Linhas(esperado.alertas);
   test_support::ParaCadaForma(simples, [&](const std::string& texto) {

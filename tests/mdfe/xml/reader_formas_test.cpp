@@ -57,12 +57,8 @@ class FormasMDFe : public ::testing::TestWithParam<CasoManifesto> {};
 
 TEST_P(FormasMDFe, CadaFormaLeOMesmoQueAFormaSimples) {
   FusoFixo();
-  std::string simples = GetParam().texto();
-  ASSERT_FALSE(simples.empty());
-  // Letters beyond ASCII and an escaped ampersand, for the references and the encoding.
-  const size_t nome = simples.find("<xNome>");
-  ASSERT_NE(nome, std::string::npos);
-  simples.insert(nome + 7, "JOS\xC3\x89 &amp; FILHOS S\xC3\x83O ");
+  const std::string simples = test_support::ComAcentos(GetParam().texto());
+  ASSERT_NE(simples.find("FILHOS"), std::string::npos);
   const TLido esperado = Ler(simples);
   ASSERT_TRUE(esperado.alertas.empty()) << Alertas(esperado.alertas);
   test_support::ParaCadaForma(simples, [&](const std::string& texto) {
