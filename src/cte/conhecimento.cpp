@@ -197,12 +197,33 @@ void Conhecimento::Validar() {
   bool normal = ide.tpCTe == TpcteTipoCTe::tcNormal || ide.tpCTe == TpcteTipoCTe::tcSubstituto;
   bool validaModal = normal && (ide.modelo == 57 || (ide.modelo == 67 && ide.modal == dfe::TpcteModal::mdRodoviario &&
                                                      ide.tpServ != TpcteTipoServico::tsTranspValores));
-  if (validaModal &&
-      !comp.SSL().Validar(modal, FComponente.GerarNomeArqSchemaModal(xml, FCTe->infCTe.versao), erro))
-    falhar("Falha na validação do Modal do Conhecimento: ", erro);
+  // The refusals read again one by one, each named by the field written there.
+  auto recusas = [&](const std::string& texto, const std::string& schema) {
+    FRecusasSchema = dfe::RecusasDoSchema(texto, schema);
+    std::vector<dfe::TCampoDescrito> campos;
+    try {
+      TCTeW w(*FCTe);
+      w.Gerador.Descricoes = &campos;
+      w.GerarXml();
+    } catch (const std::exception&) {
+      // named by their tags alone
+    }
+    dfe::DescreverRecusas(FRecusasSchema, campos);
+  };
+  FRecusasSchema.clear();
+  if (validaModal) {
+    const std::string schemaModal = FComponente.GerarNomeArqSchemaModal(xml, FCTe->infCTe.versao);
+    if (!comp.SSL().Validar(modal, schemaModal, erro)) {
+      recusas(modal, schemaModal);
+      falhar("Falha na validação do Modal do Conhecimento: ", erro);
+    }
+  }
 
-  if (!comp.SSL().Validar(documento, FComponente.GerarNomeArqSchema(layout, FCTe->infCTe.versao), erro))
+  const std::string schema = FComponente.GerarNomeArqSchema(layout, FCTe->infCTe.versao);
+  if (!comp.SSL().Validar(documento, schema, erro)) {
+    recusas(documento, schema);
     falhar("Falha na validação dos dados do Conhecimento: ", erro);
+  }
 }
 
 bool Conhecimento::VerificarAssinatura() {

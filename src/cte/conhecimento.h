@@ -2,6 +2,7 @@
 // Conhecimento: one CT-e, CT-e OS or GTV-e held by the CT-e component, with
 // its model, writer and reader and the XML texts of its steps: generated,
 // signed, validated, saved, read back, printed and e-mailed.
+#include "dfe/xml/recusas_schema.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -104,6 +105,8 @@ public:
   const std::string& Alertas() const { return FAlertas; }
   const std::string& ErroValidacao() const { return FErroValidacao; }
   const std::string& ErroValidacaoCompleto() const { return FErroValidacaoCompleto; }
+  // What the schema refused at the last Validar, each by the field's description.
+  const std::vector<dfe::TRecusaSchema>& RecusasSchema() const { return FRecusasSchema; }
   const std::string& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
 
   std::string GerarXML();
@@ -143,6 +146,7 @@ private:
   std::string FAlertas;
   std::string FErroValidacao;
   std::string FErroValidacaoCompleto;
+  std::vector<dfe::TRecusaSchema> FRecusasSchema;
   std::string FErroRegrasdeNegocios;
 };
 

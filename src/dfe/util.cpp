@@ -396,6 +396,49 @@ std::vector<TElementoNomeado> ElementosDoGrupo(std::string_view xml, std::string
 }
 
 bool MesmoNome(const TElementoNomeado& a, const TElementoNomeado& b) { return a.nome < b.nome; }
+
+// A group the model written again never names, and the reader did not take,
+// belongs to a later layout than the one read (a tax group of a reform, say):
+// named once, with what it holds left out of the counts by name.
+void GruposDeLeiautePosterior(std::string_view xml, const std::vector<TElementoNomeado>& escritos,
+                              std::vector<TElementoNomeado>& lidos, const std::vector<size_t>* ALidos,
+                              std::vector<std::string>& r) {
+  struct TTrecho {
+    size_t ini, fim;
+    std::string_view nome;
+  };
+  std::vector<TTrecho> trechos;
+  for (const auto& l : lidos) {
+    if (std::binary_search(escritos.begin(), escritos.end(), l, MesmoNome)) continue;
+    if (ALidos && std::binary_search(ALidos->begin(), ALidos->end(), l.pos)) continue;
+    const size_t gt = xml.find('>', l.pos);
+    const size_t filho = gt == std::string_view::npos ? gt : xml.find('<', gt);
+    if (filho == std::string_view::npos || xml.substr(filho, 2) == "</") continue;  // a value, not a group
+    const size_t fim = xml.find("</" + std::string(l.nome) + ">", gt);
+    if (fim != std::string_view::npos) trechos.push_back({l.pos, fim, l.nome});
+  }
+  if (trechos.empty()) return;
+  std::sort(trechos.begin(), trechos.end(), [](const TTrecho& a, const TTrecho& b) { return a.ini < b.ini; });
+  std::vector<TTrecho> externos;
+  for (const auto& t : trechos)
+    if (externos.empty() || t.ini > externos.back().fim) externos.push_back(t);
+  auto dentro = [&](size_t p) {
+    auto it =
+        std::upper_bound(externos.begin(), externos.end(), p, [](size_t v, const TTrecho& t) { return v < t.ini; });
+    return it != externos.begin() && p <= std::prev(it)->fim;
+  };
+  lidos.erase(std::remove_if(lidos.begin(), lidos.end(), [&](const TElementoNomeado& e) { return dentro(e.pos); }),
+              lidos.end());
+  std::vector<std::string_view> nomes;
+  for (const auto& t : externos) nomes.push_back(t.nome);
+  std::sort(nomes.begin(), nomes.end());
+  for (auto n = nomes.begin(); n != nomes.end();) {
+    const auto fim = std::upper_bound(n, nomes.end(), *n);
+    r.push_back("Conteúdo não lido: grupo <" + std::string(*n) + "> (" + std::to_string(fim - n) +
+                " ocorrência(s)) de leiaute posterior ao lido, sem lugar no documento");
+    n = fim;
+  }
+}
 }  // namespace
 
 std::vector<std::string> ConteudoNaoMantido(std::string_view ALido, std::string_view AEscrito, std::string_view Grupo,
@@ -403,7 +446,8 @@ std::vector<std::string> ConteudoNaoMantido(std::string_view ALido, std::string_
                                             const std::vector<size_t>* ALidos) {
   std::vector<std::string> r;
   const auto escritos = ElementosDoGrupo(AEscrito, Grupo);
-  const auto lidos = ElementosDoGrupo(ALido, Grupo);
+  auto lidos = ElementosDoGrupo(ALido, Grupo);
+  GruposDeLeiautePosterior(ALido, escritos, lidos, ALidos, r);
   // Both sorted by name: one walk through each, in name order.
   auto e = escritos.begin();
   for (auto l = lidos.begin(); l != lidos.end();) {

@@ -66,6 +66,10 @@ std::string RetirarGrupo(std::string_view AXML, std::string_view Grupo);
 // from `ALido`, written again) than in `ALido`, one line "Conteúdo não lido: k
 // de n ocorrência(s) de <nome> sem lugar no documento". Elements without
 // content (<a/>, <a></a>) are not counted, as writers leave them out.
+// A group whose name the written model never holds and that the reader did not
+// take is of a later layout than the one read: it gets one line, "Conteúdo não
+// lido: grupo <nome> (n ocorrência(s)) de leiaute posterior ao lido, sem lugar
+// no documento", and what it holds no line of its own.
 // `AIgnorar` names elements a writer derives from its own settings, not from the model.
 // Given `ALidos` (the reader's TLeitor::Lidos() for `ALido`), occurrences the
 // reader did take into the model and the writer then left out get a line of

@@ -236,7 +236,7 @@ void Aquaviario(Escritor& w, const Taquav& a) {
   w.T("cPrtEmb", a.cPrtEmb);
   w.T("cPrtDest", a.cPrtDest);
   w.T("prtTrans", a.prtTrans);
-  w.T("tpNav", dfe::TpNavegacaoToStr(a.tpNav));
+  if (a.tpNav) w.T("tpNav", dfe::TpNavegacaoToStr(*a.tpNav));
   for (int k = 0; k < a.infTermCarreg.Count(); ++k) {
     w("infTermCarreg" + std::to_string(k + 1));
     w.T("cTermCarreg", a.infTermCarreg.Items(k).cTermCarreg);

@@ -220,7 +220,7 @@ void OutrosModais(Leitor& r, TMDFe& m) {
     q.cPrtEmb = r.T("cPrtEmb");
     q.cPrtDest = r.T("cPrtDest");
     q.prtTrans = r.T("prtTrans");
-    q.tpNav = dfe::StrToTpNavegacao(ok, r.T("tpNav", "0"));
+    if (const std::string nav = r.T("tpNav"); !nav.empty()) q.tpNav = dfe::StrToTpNavegacao(ok, nav);
     for (int k = 1; r("infTermCarreg" + std::to_string(k)).Segue("cTermCarreg"); ++k) {
       auto& t = q.infTermCarreg.New();
       t.cTermCarreg = r.T("cTermCarreg");

@@ -128,6 +128,7 @@ void TManifesto::Falha(const std::string& prefixo, const std::string& msgErro) {
 }
 
 void TManifesto::Validar() {
+  FRecusasSchema.clear();
   const std::string xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
   auto& comp = Componente();
   auto& ssl = comp.SSL();
@@ -156,13 +157,33 @@ void TManifesto::Validar() {
     const std::string modal = std::string(pu::kDeclaracaoUTF8) + "<" + tagModal + " xmlns=\"" + kNameSpaceMDFe +
                               "\">" + interno + "</" + tagModal + ">";
     std::string msg;
-    if (!ssl.Validar(modal, comp.GerarNomeArqSchemaModal(xml, FMDFe.infMDFe.versao), msg))
+    const std::string schema = comp.GerarNomeArqSchemaModal(xml, FMDFe.infMDFe.versao);
+    if (!ssl.Validar(modal, schema, msg)) {
+      LerRecusas(modal, schema);
       Falha("Falha na validação do Modal do Manifesto: ", msg);
+    }
   }
 
   std::string msg;
-  if (!ssl.Validar(mdfe, comp.GerarNomeArqSchema(TLayOutMDFe::LayMDFeRecepcao, FMDFe.infMDFe.versao), msg))
+  const std::string schema = comp.GerarNomeArqSchema(TLayOutMDFe::LayMDFeRecepcao, FMDFe.infMDFe.versao);
+  if (!ssl.Validar(mdfe, schema, msg)) {
+    LerRecusas(mdfe, schema);
     Falha("Falha na validação dos dados do Manifesto: ", msg);
+  }
+}
+
+// The refusals read again one by one, each named by the field written there.
+void TManifesto::LerRecusas(const std::string& AXML, const std::string& ASchema) {
+  FRecusasSchema = dfe::RecusasDoSchema(AXML, ASchema);
+  std::vector<dfe::TCampoDescrito> campos;
+  FMDFeW.Gerador.Descricoes = &campos;
+  try {
+    FMDFeW.GerarXml();
+  } catch (const std::exception&) {
+    // named by their tags alone
+  }
+  FMDFeW.Gerador.Descricoes = nullptr;
+  dfe::DescreverRecusas(FRecusasSchema, campos);
 }
 
 bool TManifesto::VerificarAssinatura() {

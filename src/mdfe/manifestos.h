@@ -1,6 +1,7 @@
 #pragma once
 // TManifesto: one MDF-e of the component, with its tree, writer, reader, XML
 // texts, validation messages and file. TManifestos: the component's list.
+#include "dfe/xml/recusas_schema.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ public:
   const std::string& Alertas() const { return FAlertas; }
   const std::string& ErroValidacao() const { return FErroValidacao; }
   const std::string& ErroValidacaoCompleto() const { return FErroValidacaoCompleto; }
+  // What the schema refused at the last Validar, each by the field's description.
+  const std::vector<dfe::TRecusaSchema>& RecusasSchema() const { return FRecusasSchema; }
   const std::string& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
 
   std::string GerarXML();
@@ -84,6 +87,8 @@ private:
   std::string FAlertas;
   std::string FErroValidacao;
   std::string FErroValidacaoCompleto;
+  std::vector<dfe::TRecusaSchema> FRecusasSchema;
+  void LerRecusas(const std::string& AXML, const std::string& ASchema);
   std::string FErroRegrasdeNegocios;
   std::string FNomeArq;
 };

@@ -358,7 +358,7 @@ int main(int argc, char** argv) {
     std::ofstream(arquivo, std::ios::binary) << xml;
     return arquivo;
   };
-  std::string real, manifesto;
+  std::string real, espacado, manifesto;
   {
     cte::TCTe c;
     CTeReal(c);
@@ -367,6 +367,17 @@ int main(int argc, char** argv) {
     std::string texto = Escrever(c);
     texto.insert(texto.find("<infRespTec>"), "<autXML><CNPJ>" + c.dest.CNPJCPF + "</CNPJ></autXML>");
     real = gravar("cte_real_v400.xml", texto);
+    // The same with white space before every ">" of its tags, as some issuers
+    // write: read through the parse into the plain form, shown without a goal.
+    std::string comEspacos;
+    for (size_t i = 0; i < texto.size(); ++i) {
+      // not inside "/>" nor the "]]>" of a CDATA section
+      if (texto[i] == '>' && i + 1 < texto.size() && texto[i + 1] == '<' && texto[i - 1] != '/' &&
+          texto.compare(i - 2, 2, "]]") != 0)
+        comEspacos += "\n  ";
+      comEspacos += texto[i];
+    }
+    espacado = gravar("cte_real_espacado_v400.xml", comEspacos);
     mdfe::TMDFe m;
     MDFeReal(m);
     mdfe::TMDFeW w(m);
@@ -376,12 +387,14 @@ int main(int argc, char** argv) {
   struct TDocumento {
     std::string arquivo;
     const char* modo;
+    double meta = 3.0;
   };
   const std::string fixtures = bench::FonteDir() + "/tests/fixtures/cte/";
   const TDocumento documentos[] = {{fixtures + "cte_rodo_v400.xml", "ler"},
                                    {fixtures + "cte_rodo_proc_v400.xml", "ler"},
                                    {fixtures + "cteos_rodo_v400.xml", "ler"},
                                    {real, "ler"},
+                                   {espacado, "ler", 0},
                                    {manifesto, "mdfe"}};
   for (const auto& d : documentos) {
     const std::string& arquivo = d.arquivo;
@@ -392,7 +405,7 @@ int main(int argc, char** argv) {
     const double libxml = bench::Mediana([&] { Parse(xml); }, vezes, 0.3);
     const std::string nome = "read " + std::filesystem::path(arquivo).filename().string() + " (" +
                              std::to_string(xml.size()) + " B)";
-    ok &= bench::Linha(nome, leitura, "libxml2 parse", libxml, valgrind ? 0 : 3.0);
+    ok &= bench::Linha(nome, leitura, "libxml2 parse", libxml, valgrind ? 0 : d.meta);
     if (!valgrind) continue;
     const auto irLer = Instrucoes(arquivo, d.modo), irLibxml = Instrucoes(arquivo, "libxml");
     if (!irLer || !irLibxml) {
@@ -400,7 +413,7 @@ int main(int argc, char** argv) {
       ok = false;
       continue;
     }
-    ok &= bench::LinhaInstrucoes(nome, *irLer, "libxml2 parse", *irLibxml, 3.0);
+    ok &= bench::LinhaInstrucoes(nome, *irLer, "libxml2 parse", *irLibxml, d.meta);
   }
   std::error_code ec;
   if (!guardar) std::filesystem::remove_all(pasta, ec);

@@ -1,11 +1,13 @@
 // Sending a CT-e OS row: what the document says for the row's data (read
 // back from the generated XML by xmllint), the refusals before anything is
-// sent, and the whole road over TLS to the fake authority: a rejection kept
-// and sent again under the same number and key, then the authorisation, the
-// saved XML judged by the official schema and xmlsec1, and the printed PDF.
+// sent (a schema refusal in the clerk's words among them), and the whole road
+// over TLS to the fake authority: a rejection kept and sent again under the
+// same number and key, then the authorisation, the saved XML judged by the
+// official schema and xmlsec1, and the printed PDF.
 #include "cteos_envio_fixture.h"
 
 #include "cte/support/ws_test_support.h"
+#include "issuing/cte/erros_validacao.h"
 
 using namespace issuing_test;
 
@@ -249,6 +251,26 @@ TEST_F(EnvioCTeOS, RefusedBySchemaKeepsNoFileAmongTheSent) {
   for (auto it = std::filesystem::recursive_directory_iterator(folder + "/docs", ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
     EXPECT_FALSE(platform::util::EndsStr("-cte.xml", it->path().filename().string())) << it->path();
+}
+
+}  // namespace
+
+namespace {
+
+// The schema's refusal of a lower-case plate reaches the viewer in the clerk's
+// words: the field, its value and the vehicle's registration to mend it in.
+TEST_F(EnvioCTeOS, PlacaRecusadaPeloSchemaNomeiaCampoValorEOndeCorrigir) {
+  Configurar("https://127.0.0.1:9");
+  Exec("update VEICULOS set PLACA = 'abc1d23' where COD = 3");
+  os->EnviarCTeOS(1);
+  ASSERT_EQ(viewer.size(), 1u);
+  const app::TErrosValidacao v(viewer[0].alertas, viewer[0].completo);
+  bool achou = false;
+  for (const auto& e : v.Lista())
+    achou = achou || (e.NomeCampo == "Placa do Veículo" &&
+                      e.Mensagem == "O valor \"abc1d23\" não está no formato exigido. Corrija no cadastro do veículo.");
+  EXPECT_TRUE(achou) << viewer[0].alertas;
+  EXPECT_EQ(Os("CHAVE"), "<null>");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // plain-word explanations, the raw text alone, and F10 on the form.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QScreen>
+#include <QScrollBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -88,4 +91,35 @@ TEST(ErrosValidacaoForm, F10AlternaArvoreEMemo) {
     QDir().mkpath(QString::fromUtf8(pasta));
     frm.grab().save(QString::fromUtf8(pasta) + "/erros_validacao.png");
   }
+}
+
+// A refusal in the clerk's words fits the screen: the window no wider than a
+// 1024-pixel screen, the message wrapped in its column, and the raw text's
+// long XML lines wrapped in the memo.
+TEST(ErrosValidacaoForm, TextosLongosQuebramECabemNaTela) {
+  const std::string placa =
+      "<MDFe><infMDFe><infModal><rodo><veicTracao><placa>|#06|placa|Placa do Veículo|O valor \"abc1d23\" não está "
+      "no formato exigido. Corrija no cadastro do veículo, e envie de novo o manifesto para a autorização.";
+  std::string bruto = "Falha na validação do Modal do Manifesto: 42\r\n";
+  for (int i = 0; i < 40; ++i) bruto += "<infModal_versaoModal=\"3.00\"><rodo><infANTT><RNTRC>1234567</RNTRC>";
+  app::TfrmErrosValidacao frm(placa, bruto);
+  frm.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+  EXPECT_LE(frm.width(), 1024);
+  EXPECT_LE(frm.frameGeometry().width(), frm.screen()->availableGeometry().width());
+  auto* arvore = frm.findChild<QTreeWidget*>("vtErros");
+  auto* memo = frm.findChild<QPlainTextEdit*>("mmoErros");
+  ASSERT_TRUE(arvore && memo);
+  QTreeWidgetItem* mensagem = arvore->topLevelItem(0)->child(0);
+  EXPECT_EQ(mensagem->text(1).toStdString(),
+            "O valor \"abc1d23\" não está no formato exigido. Corrija no cadastro do veículo, e envie de novo o "
+            "manifesto para a autorização.");
+  const int linha = arvore->fontMetrics().height();
+  EXPECT_GE(arvore->visualItemRect(mensagem).height(), 2 * linha);
+  EXPECT_LE(arvore->visualItemRect(mensagem).right(), arvore->viewport()->width());
+  EXPECT_EQ(arvore->horizontalScrollBar()->maximum(), 0);
+  QTest::keyClick(&frm, Qt::Key_F10);
+  ASSERT_TRUE(memo->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0);
 }

@@ -326,3 +326,45 @@ TEST_F(MDFeBanco, NumeracaoPerguntaOPuloEParaNoRepetido) {
 }
 
 }  // namespace
+
+namespace issuing_test {
+namespace {
+
+// The schema's refusals reach the clerk in Portuguese: the field by its
+// description, its value and where to mend it, one entry each in the viewer.
+TEST_F(MDFeBanco, RecusaDoSchemaNomeiaCampoValorEOndeCorrigir) {
+  struct Caso {
+    const char* nome;
+    std::string estraga;
+    std::string conserta;
+    const char* campo;
+    const char* mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"placa em minúsculas", "update VEICULOS set PLACA = 'abc1d23' where COD = 1",
+       "update VEICULOS set PLACA = 'ABC1D23' where COD = 1", "Placa do Veículo",
+       "O valor \"abc1d23\" não está no formato exigido. Corrija no cadastro do veículo."},
+      {"grupo que falta", "delete from MDFE_NEW_CTE where COD_CTE = 1",
+       "insert into MDFE_NEW_CTE (COD_CTE, CHAVE, ORDEM) values (1, '" + ChaveCTe(10) + "', 1)", "Inf. Documentos",
+       "Não foi informado. Corrija na aba \"Documentos\" do MDF-e."},
+  };
+  Iniciar();
+  protocolo = [] { return std::make_pair(100, std::string("Autorizado o uso do MDF-e")); };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Exec(c.estraga);
+    viewer.clear();
+    EXPECT_FALSE(funcoesMDFe->EnviaMDFe(1));
+    ASSERT_EQ(viewer.size(), 1u) << Mostradas();
+    const app::TErrosValidacao v(viewer[0].alertas, viewer[0].completo);
+    ASSERT_TRUE(v.ArvoreVisivel());
+    bool achou = false;
+    for (const auto& e : v.Lista()) achou = achou || (e.NomeCampo == c.campo && e.Mensagem == c.mensagem);
+    EXPECT_TRUE(achou) << viewer[0].alertas;
+    Exec(c.conserta);
+  }
+  EXPECT_EQ(Pedidos("MDFeRecepcaoSinc"), 0u);
+}
+
+}  // namespace
+}  // namespace issuing_test

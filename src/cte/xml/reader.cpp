@@ -242,7 +242,7 @@ void TCTeR::ConferirConteudo() {
     return;  // what cannot be written again is not judged here
   }
   const std::vector<size_t> lidos = Leitor.Lidos();
-  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infCte", kNaoConferidos, lidos.empty() ? nullptr : &lidos);
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Texto(), escrito, "infCte", kNaoConferidos, lidos.empty() ? nullptr : &lidos);
 }
 
 namespace {
@@ -285,7 +285,7 @@ bool TCTeR::AutorizadoQueEhParte() const {
 // it, each one dropped named in Alertas. False (nothing done) when the groups
 // read cannot be matched with the text.
 bool TCTeR::AutorizadosQueSaoParteDeixadosDeFora() {
-  const std::string_view xml = Leitor.Arquivo;
+  const std::string_view xml = Leitor.Texto();
   std::vector<std::pair<size_t, size_t>> grupos;
   for (size_t p = xml.find("<autXML"); p != std::string_view::npos; p = xml.find("<autXML", p + 1)) {
     const char depois = p + 7 < xml.size() ? xml[p + 7] : '\0';
@@ -338,7 +338,7 @@ void TCTeR::PaisComoNaEscrita() {
 }
 
 void TCTeR::LerDocumento() {
-  Leitor.Grupo = Leitor.Arquivo;
+  Leitor.Grupo = Leitor.Texto();
 
   CTe.infCTe.Id = Leitor.rAtributo("Id=", "infCte");
   if (pu::OnlyNumber(CTe.infCTe.Id).empty()) throw pu::EVAZaException("Não encontrei o atributo: Id");
@@ -1256,7 +1256,7 @@ void TCTeR::LerFinal() {
     r.hashCSRT = c.S("hashCSRT");
   }
 
-  Leitor.Grupo = Leitor.Arquivo;
+  Leitor.Grupo = Leitor.Texto();
   CTe.signature.URI = Leitor.rAtributo("URI=", "Reference");
   CTe.signature.DigestValue = c.S("DigestValue");
   CTe.signature.SignatureValue = c.S("SignatureValue");

@@ -21,7 +21,7 @@ bool TRetConsSitCTe::LerXml() {
   try {
     if (Leitor.rExtrai(1, "retConsSitCTe").empty()) return false;
     // An answer of another namespace is no CT-e situation answer, whatever its root is called.
-    const std::string ns = dfe::NamespaceDoElemento(Leitor.Arquivo, "retConsSitCTe");
+    const std::string ns = dfe::NamespaceDoElemento(Leitor.Texto(), "retConsSitCTe");
     if (!ns.empty() && ns != kNameSpaceCTe) {
       xMotivo = "Resposta recusada: namespace " + ns + " não é o do CT-e";
       return false;
@@ -84,7 +84,7 @@ bool TRetConsSitCTe::LerXml() {
 
 bool TretEnvCTe::LerXml() {
   try {
-    Leitor.Grupo = Leitor.Arquivo;
+    Leitor.Grupo = Leitor.Texto();
     bool minusculo = !Leitor.rExtrai(1, "retEnviCte").empty();
     if (!minusculo && Leitor.rExtrai(1, "retEnviCTe").empty()) return false;
     versao = Leitor.rAtributo("versao", "retEnviCte");

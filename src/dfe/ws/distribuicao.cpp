@@ -68,7 +68,7 @@ bool TRetDistDFeInt::LerXMLFromFile(const std::string& CaminhoArquivo) {
 bool TRetDistDFeInt::LerXml() {
   try {
     XML = Leitor.Arquivo;
-    Leitor.Grupo = Leitor.Arquivo;
+    Leitor.Grupo = Leitor.Texto();
     if (Leitor.rExtrai(1, "retDistDFeInt").empty()) return false;
     versao = Leitor.rAtributo("versao", "retDistDFeInt");
     bool ok = false;

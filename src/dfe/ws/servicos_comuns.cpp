@@ -96,7 +96,7 @@ std::string TConsReciDFe::ObterNomeArquivo() const { return u::OnlyNumber(nRec) 
 
 bool TRetConsReciDFe::LerXML() {
   try {
-    Leitor.Grupo = Leitor.Arquivo;
+    Leitor.Grupo = Leitor.Texto();
     const std::string grupo = "retConsReci" + tagGrupoMsg;
     if (Leitor.rExtrai(1, grupo).empty()) return false;
     versao = Leitor.rAtributo("versao", grupo);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "dfe/xml/filters.h"
+#include "dfe/xml/internal/forma_simples.h"
 #include "platform/util/datetime.h"
 #include "platform/util/encoding.h"
 #include "platform/util/files.h"
@@ -209,19 +210,30 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
   return true;
 }
 
+void TLeitor::Preparar() {
+  if (ArquivoPreparado()) return;
+  // Places read so far were in another text.
+  if (!FLidos.empty()) FIncerto = true;
+  Nivel[0] = Arquivo;
+  FFonteEhNivel0 = !internal::FormaSimples(Nivel[0]);
+  if (FFonteEhNivel0) FFonte.clear();
+  else FFonte = Arquivo;
+  FVersaoNivel[0] = ++FUltimaVersao;
+  FMaiusculo = EmMaiusculas(Nivel[0]);
+  FBase.fill(kSemLugar);
+  FBase[0] = Nivel[0].size() < UINT32_MAX ? 0 : kSemLugar;
+  Indexar(FTags, Nivel[0]);
+  Indexar(FTagsMaiusculas, FMaiusculo);
+}
+
+const std::string& TLeitor::Texto() {
+  Preparar();
+  return Nivel[0];
+}
+
 std::string TLeitor::rExtrai(int nivel, std::string_view TagInicioIn, std::string_view TagFimIn, int item) {
   if (nivel < 1 || nivel > 10) return {};
-  if (nivel == 1 && Nivel[0] != Arquivo) {
-    // Places read so far were in another text.
-    if (!FLidos.empty()) FIncerto = true;
-    Nivel[0] = Arquivo;
-    FVersaoNivel[0] = ++FUltimaVersao;
-    FMaiusculo = EmMaiusculas(Nivel[0]);
-    FBase.fill(kSemLugar);
-    FBase[0] = Nivel[0].size() < UINT32_MAX ? 0 : kSemLugar;
-    Indexar(FTags, Nivel[0]);
-    Indexar(FTagsMaiusculas, FMaiusculo);
-  }
+  if (nivel == 1) Preparar();
   const std::string_view tagInicio = Aparar(TagInicioIn);
   std::string_view tagFim = Aparar(TagFimIn);
   if (tagFim.empty()) tagFim = tagInicio;
@@ -551,8 +563,8 @@ void TLeitor::GroupStore() {
 
 void TLeitor::GroupRestore(bool ARemoveLast) {
   if (Group.empty()) {
-    Grupo = Arquivo;
-    FLugar = TLugar{0};
+    Grupo = Texto();
+    FLugar = TLugar{FBase[0]};
     return;
   }
   Grupo = Group.back();
@@ -579,7 +591,7 @@ void TLeitor::ZeroMantido() {
 }
 
 std::vector<size_t> TLeitor::Lidos() const {
-  if (Nivel[0] != Arquivo) return {};
+  if (!ArquivoPreparado()) return {};
   std::vector<size_t> r;
   r.reserve(FLidos.size() + FLidosSemConta.size());
   r.insert(r.end(), FLidos.begin(), FLidos.end());
@@ -602,7 +614,7 @@ bool TLeitor::LugarConfere(const TLugar& l) const {
 
 const TLeitor::TLugar& TLeitor::LugarDoGrupo() {
   if (LugarConfere(FLugar)) return FLugar;
-  // Grupo put back by the caller as one of the level texts, or Arquivo.
+  // Grupo put back by the caller as one of the level texts, or Texto().
   for (size_t n = 0; n < Nivel.size(); ++n) {
     const TLugar l{FBase[n]};
     if (l.base != kSemLugar && Nivel[n].size() == Grupo.size() && LugarConfere(l)) return FLugar = l;
@@ -654,12 +666,12 @@ void TLeitor::RetirarDoGrupo(std::string_view Tag) {
 }
 
 bool TLeitor::TodoConteudoLido(std::string_view AGrupo, const std::vector<std::string>& AIgnorar) const {
-  if (FIncerto || Nivel[0] != Arquivo) return false;
+  if (FIncerto || !ArquivoPreparado()) return false;
   std::vector<size_t> lidos = FLidos;
   std::sort(lidos.begin(), lidos.end());
   // The same elements as the content check counts: those holding content
   // between the group's first start tag and its last end tag.
-  const std::string_view xml = Arquivo;
+  const std::string_view xml = Nivel[0];
   const size_t ini = xml.find("<" + std::string(AGrupo));
   const size_t fim = xml.rfind("</" + std::string(AGrupo) + ">");
   if (ini == npos || fim == npos || fim < ini) return true;

@@ -1,10 +1,12 @@
 #pragma once
 // Reads values out of an XML text group by group, without building a tree.
-// Absent tags give empty or zero values. Tags are looked up in an index of
-// the text made once (as written and in upper case), for the groups whose
-// place in the text is known; other texts are searched. Reading item 1, 2,
-// 3 ... of a repeated group resumes where the previous item ended, so a
-// whole list is read in time linear in its text.
+// Any well-formed text is first brought to one form (internal/forma_simples.h),
+// so that every way of writing a document reads the same. Absent tags give
+// empty or zero values. Tags are looked up in an index of the text made once
+// (as written and in upper case), for the groups whose place in the text is
+// known; other texts are searched. Reading item 1, 2, 3 ... of a repeated
+// group resumes where the previous item ended, so a whole list is read in time
+// linear in its text.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -40,7 +42,7 @@ public:
 
   std::string Arquivo;
   std::string Grupo;
-  // Level texts; level 0 is `Arquivo` as of the last extraction at level 1.
+  // Level texts; level 0 is Texto() as of the last extraction at level 1.
   std::array<std::string, 11> Nivel;
   std::vector<std::string> Group;
   bool FloatIsIntString = false;
@@ -49,6 +51,10 @@ public:
   // UTF-8 is kept; anything else is read as Windows-1252.
   bool CarregarArquivo(const std::string& CaminhoArquivo);
   bool CarregarArquivo(std::istream& Stream);
+
+  // Arquivo in the reader's one form: the text every group, level and place
+  // read is in (Arquivo itself when it was in that form already).
+  const std::string& Texto();
 
   std::string rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = {}, int item = 1);
   TValor rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada = {});
@@ -79,9 +85,9 @@ public:
   // Grupo without its first group `Tag` (as dfe::RetirarGrupo), places kept.
   void RetirarDoGrupo(std::string_view Tag);
   // True when every element holding content inside the group `AGrupo` of
-  // Arquivo was read (names in `AIgnorar` aside); false means "not known".
+  // Texto() was read (names in `AIgnorar` aside); false means "not known".
   bool TodoConteudoLido(std::string_view AGrupo, const std::vector<std::string>& AIgnorar) const;
-  // Where in Arquivo the start tags of the elements taken into the model lie,
+  // Where in Texto() the start tags of the elements taken into the model lie,
   // sorted, those not counted as kept above included (a zero, a CNPJ under
   // the CPF's name): what a writer then leaves out was read, not unplaced.
   // Empty when the places read were in another text.
@@ -98,6 +104,11 @@ private:
     int item = 0;
     size_t inicio = 0;
   };
+  // Arquivo as it was given, when Nivel[0] is another form of it.
+  std::string FFonte;
+  bool FFonteEhNivel0 = true;
+  bool ArquivoPreparado() const { return FFonteEhNivel0 ? Nivel[0] == Arquivo : FFonte == Arquivo; }
+  void Preparar();
   std::array<uint64_t, 11> FVersaoNivel{};
   std::array<TPosicaoItem, 11> FPosicao{};
   uint64_t FUltimaVersao = 0;

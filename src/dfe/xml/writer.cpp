@@ -114,6 +114,7 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
 void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int16_t min, int16_t max,
                       int16_t ocorrencias, const TValor& valor, std::string_view Descricao, bool ParseTextoXML,
                       std::string_view Atributo) {
+  if (Descricoes) Descricoes->push_back({TagNivel, std::string(ID), std::string(TAG), std::string(Descricao)});
   if (ocorrencias < 0) return;
 
   std::string id = pu::Trim(ID);

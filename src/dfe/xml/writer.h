@@ -21,6 +21,12 @@ inline constexpr std::string_view kMsgMenor = "Tamanho menor que o mínimo permi
 inline constexpr std::string_view kMsgMaximoDecimais = "Numero máximo de casas decimais permitidas ";
 inline constexpr std::string_view kMsgMaiorMaximo = "Número de ocorrências maior que o máximo permitido - Máximo ";
 
+// A field asked of the writer with its description, under the groups open
+// around it ("<CTe><infCte versao=...><ide>").
+struct TCampoDescrito {
+  std::string TagNivel, ID, Tag, Descricao;
+};
+
 struct TGeradorOpcoes {
   char DecimalChar = '.';
   bool SomenteValidar = false;
@@ -52,6 +58,9 @@ public:
   std::string Prefixo;
   std::string IgnorarTagNivel;
   std::string IgnorarTagIdentacao;
+  // When set, every field asked for, written or not, is noted here: what
+  // names the fields of a document the schema refuses.
+  std::vector<TCampoDescrito>* Descricoes = nullptr;
 
   void wGrupo(std::string_view TAG, std::string_view ID = {}, bool Identar = true);
   void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int16_t min, int16_t max,

@@ -5,7 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "dfe/xml/recusas_schema.h"
+
 namespace app {
+
+// The screens a document's refusals are mended in.
+enum class TTelaDocumento { CTe, CTeOS, MDFe };
+
+// The schema's refusals as the viewer's alert lines, one per refusal: the
+// field by its description, its value and where to mend it (the vehicle,
+// the customer or the company registration, or the document's tab).
+std::string AlertasDasRecusas(const std::vector<dfe::TRecusaSchema>& Recusas, TTelaDocumento Tela);
+// The same as plain lines, "Descrição: mensagem", for a message box.
+std::string TextoDasRecusas(const std::vector<dfe::TRecusaSchema>& Recusas, TTelaDocumento Tela);
 
 struct TfrmErrosValidacaoErro {
   std::string NomeCampo, TagNivel, TagID, Tag, Mensagem;

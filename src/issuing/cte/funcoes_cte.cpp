@@ -17,6 +17,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "dfe/util.h"
+#include "issuing/cte/erros_validacao.h"
 #include "platform/db/query.h"
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
@@ -861,7 +862,11 @@ void TdmFuncoesCte::EnviarCte(int32_t Cod) {
       etapa("validar");
     } catch (const std::exception& e) {
       resultado_ = TResultadoEnvio::ErroValidacao;
-      if (MostraErrosValidacao) MostraErrosValidacao(c.Alertas(), c.ErroValidacaoCompleto(), e.what());
+      const auto& recusas = c.RecusasSchema();
+      const std::string alertas = AlertasDasRecusas(recusas, TTelaDocumento::CTe) + c.Alertas();
+      if (MostraErrosValidacao) MostraErrosValidacao(alertas, c.ErroValidacaoCompleto(), e.what());
+      else if (!recusas.empty())
+        DM_.UI().Inform(TextoDasRecusas(recusas, TTelaDocumento::CTe), kTitulo, data::TDialogKind::Erro, e.what());
       else DM_.UI().Inform(e.what(), kTitulo, data::TDialogKind::Erro, c.Alertas());
       Fechar();
       return;

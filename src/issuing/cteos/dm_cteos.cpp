@@ -13,6 +13,7 @@
 #include "data/login_context.h"
 #include "data/numeracao.h"
 #include "dfe/util.h"
+#include "issuing/cte/erros_validacao.h"
 #include "platform/db/query.h"
 #include "platform/util/crypto.h"
 #include "platform/util/datetime.h"
@@ -498,7 +499,11 @@ void TDMCTeOS::EnviarCTeOS(int32_t cod) {
       lista.Validar();
     } catch (const std::exception& e) {
       envio_ = TEnvio::Falhou;
-      if (MostraErrosValidacao) MostraErrosValidacao(c.Alertas(), c.ErroValidacaoCompleto(), e.what());
+      const auto& recusas = c.RecusasSchema();
+      const std::string alertas = AlertasDasRecusas(recusas, TTelaDocumento::CTeOS) + c.Alertas();
+      if (MostraErrosValidacao) MostraErrosValidacao(alertas, c.ErroValidacaoCompleto(), e.what());
+      else if (!recusas.empty())
+        ui.Inform(TextoDasRecusas(recusas, TTelaDocumento::CTeOS), kTituloOS, data::TDialogKind::Erro, e.what());
       else ui.Inform(e.what(), kTituloOS, data::TDialogKind::Erro, c.Alertas());
       return;
     }

@@ -9,6 +9,7 @@
 #include "data/login_context.h"
 #include "data/numeracao.h"
 #include "dfe/util.h"
+#include "issuing/cte/erros_validacao.h"
 #include "mdfe/component.h"
 #include "dfe/ssl/facade.h"
 #include "mdfe/manifestos.h"
@@ -517,7 +518,11 @@ bool TDMFuncoesMDFe::EnviaMDFe(int32_t Codigo) {
     }
     lista.Validar();
   } catch (const std::exception& e) {
-    viewer(m.Alertas(), m.ErroValidacaoCompleto(), e.what());
+    const auto& recusas = m.RecusasSchema();
+    if (!MostraErrosValidacao && !recusas.empty())
+      ui.Inform(TextoDasRecusas(recusas, TTelaDocumento::MDFe), kTitulo, data::TDialogKind::Erro, e.what());
+    else
+      viewer(AlertasDasRecusas(recusas, TTelaDocumento::MDFe) + m.Alertas(), m.ErroValidacaoCompleto(), e.what());
     return false;
   }
   const std::string chave = pu::ReplaceAll(m.MDFe().infMDFe.Id, "MDFe", "", true);

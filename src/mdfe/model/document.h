@@ -6,6 +6,7 @@
 // Values follow the layout's own types: amounts and quantities are doubles,
 // formatted by the writer with the decimals each field asks for.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dfe/code_tables.h"
@@ -278,7 +279,8 @@ struct Taquav {
   std::string cPrtEmb;
   std::string cPrtDest;
   std::string prtTrans;
-  dfe::TTipoNavegacao tpNav{};
+  // Unset when the manifest gives none: the element is optional.
+  std::optional<dfe::TTipoNavegacao> tpNav;
   TinfTermCarregCollection infTermCarreg;
   TinfTermDescarregCollection infTermDescarreg;
   TinfEmbCombCollection infEmbComb;

@@ -119,7 +119,7 @@ bool TRetConsMDFeNaoEnc::LerXml() {
 bool TretEnvMDFe::LerXml() {
   auto& L = Leitor;
   try {
-    L.Grupo = L.Arquivo;
+    L.Grupo = L.Texto();
     if (L.rExtrai(1, "retEnviMDFe").empty()) return false;
     versao = VersaoDaRaiz(L, "retEnviMDFe");
     LerCabecalho();

@@ -82,7 +82,7 @@ void TMDFeR::ConferirConteudo() {
     return;  // what cannot be written again is not judged here
   }
   const std::vector<size_t> lidos = Leitor.Lidos();
-  Alertas = dfe::ConteudoNaoMantido(Leitor.Arquivo, escrito, "infMDFe", kNaoConferidos, lidos.empty() ? nullptr : &lidos);
+  Alertas = dfe::ConteudoNaoMantido(Leitor.Texto(), escrito, "infMDFe", kNaoConferidos, lidos.empty() ? nullptr : &lidos);
 }
 
 // The writer's rules that leave out what the model holds: the modal groups
@@ -123,7 +123,7 @@ bool TMDFeR::EscritaDeixaDeFora() const {
 }
 
 void TMDFeR::LerDocumento() {
-  Leitor.Grupo = Leitor.Arquivo;
+  Leitor.Grupo = Leitor.Texto();
   MDFe.infMDFe.Id = Leitor.rAtributo("Id=", "infMDFe");
   if (pu::OnlyNumber(MDFe.infMDFe.Id).empty()) throw pu::EVAZaException("Não encontrei o atributo: Id");
   MDFe.infMDFe.versao = pu::StringToFloatDef(Leitor.rAtributo("versao=", "infMDFe"), -1);
@@ -407,7 +407,8 @@ void TMDFeR::LerAquav() {
   a.cPrtEmb = Str("cPrtEmb");
   a.cPrtDest = Str("cPrtDest");
   a.prtTrans = Str("prtTrans");
-  a.tpNav = Codigo(dfe::StrToTpNavegacao, Str("tpNav"));
+  a.tpNav.reset();
+  if (const std::string nav = Str("tpNav"); !nav.empty()) a.tpNav = Codigo(dfe::StrToTpNavegacao, nav);
 
   a.infTermCarreg.Clear();
   MDFE_PARA_CADA(3, "infTermCarreg", i) {
@@ -655,7 +656,7 @@ void TMDFeR::LerTotais() {
 }
 
 void TMDFeR::LerAssinatura() {
-  Leitor.Grupo = Leitor.Arquivo;
+  Leitor.Grupo = Leitor.Texto();
   auto& s = MDFe.signature;
   s.URI = Leitor.rAtributo("URI=", "Reference");
   s.DigestValue = Str("DigestValue");

@@ -296,7 +296,8 @@ void TMDFeW::GerarAquav() {
   g.wCampo(TpcnTipoCampo::tcStr, "#09", "cPrtDest", 1, 5, 1, a.cPrtDest, "Código do Porto de Destino");
   if (Versao300()) {
     g.wCampo(TpcnTipoCampo::tcStr, "#10", "prtTrans", 1, 60, 0, a.prtTrans, "Porto de Transbordo");
-    g.wCampo(TpcnTipoCampo::tcStr, "#11", "tpNav", 1, 1, 0, dfe::TpNavegacaoToStr(a.tpNav), "Tipo de Navegação");
+    if (a.tpNav)
+      g.wCampo(TpcnTipoCampo::tcStr, "#11", "tpNav", 1, 1, 0, dfe::TpNavegacaoToStr(*a.tpNav), "Tipo de Navegação");
   }
 
   for (const auto& t : a.infTermCarreg) {

@@ -53,14 +53,16 @@ int NoSubconjunto(void* apex, xmlNodePtr node, xmlNodePtr parent) {
 
 }  // namespace
 
-xmlDoc* LerXml(const std::string& xml) {
+xmlDoc* LerXml(const std::string& xml, const char* codificacao) {
   xmlResetLastError();
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size()));
   if (!ctxt) return nullptr;
+  xmlCharEncodingHandlerPtr h = codificacao ? xmlFindCharEncodingHandler(codificacao) : nullptr;
+  if (h) xmlSwitchToEncoding(ctxt, h);
   // No entity substitution, no DTD loading, no network: received XML must not
   // reach outside. Set on the context itself, so that process-wide defaults
   // switched on elsewhere do not carry over into this parse.
-  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (h ? XML_PARSE_IGNORE_ENC : 0));
   ctxt->options &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
   ctxt->replaceEntities = 0;
   ctxt->loadsubset = 0;

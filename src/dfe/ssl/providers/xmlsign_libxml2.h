@@ -31,8 +31,9 @@ private:
 
 // libxml2 helpers shared by the signers of this library.
 namespace libxml2_detail {
-// Parses without network, external entities or DTD loading; null when not well formed.
-xmlDoc* LerXml(const std::string& xml);
+// Parses without network, external entities or DTD loading; null when not well
+// formed. A `codificacao` given is the text's whatever its declaration says.
+xmlDoc* LerXml(const std::string& xml, const char* codificacao = nullptr);
 xmlNode* LookUpNode(xmlNode* start, const std::string& name, const char* ns = nullptr);
 // Canonical XML 1.0 of the element (of the whole document for null or the root).
 std::string CanonC14n(xmlDoc* doc, xmlNode* node);

@@ -8,6 +8,7 @@
 #include "issuing/cte/emissao/acoes_lista.h"
 #include "issuing/cte/emissao/frm_emissao.h"
 #include "issuing/cte/enviar_cte.h"
+#include "issuing/cte/frm_erros_validacao.h"
 #include "issuing/cte/funcoes_cte.h"
 #include "services/rede/frm_espera_rede.h"
 #include "services/downloads/frm_progress_download.h"
@@ -35,6 +36,8 @@ void RegistraTelaCte(TfrmMenu& menu) {
     auto* envio = new TEnvioDaJanela(dm, f);
     // The send waits on the authority through the window's runner, as the list's actions do.
     envio->funcoes.Transmitir = services::TEsperaRede::DaJanela(*f, ai).Gancho();
+    envio->funcoes.MostraErrosValidacao = [](const std::string& alertas, const std::string& erros,
+                                             const std::string& msg) { TfrmErrosValidacao::ShowErros(alertas, erros, msg); };
     envio->funcoes.AbreDownload =
         services::TfrmProgressDownload::Abridor(dm.ProgramFolder(), ai,
                                                 services::TConfigServicos::Ler(dm.ProgramFolder()), f);
