@@ -773,6 +773,7 @@ void TDataSet::Edit() {
 
 void TDataSet::Cancel() {
   if (state_ != TDataSetState::dsInsert && state_ != TDataSetState::dsEdit) return;
+  pending_ = false;
   buffer_.clear();
   modified_.clear();
   SetState(TDataSetState::dsBrowse);
@@ -991,6 +992,19 @@ void TDataSet::RowChangedElsewhere() {
   if (AfterScroll) AfterScroll(*this);
 }
 
+bool TDataSet::Saved(bool inserting) {
+  const auto key = KeyValues(buffer_);
+  if (keyFields_.empty() || std::any_of(key.begin(), key.end(), [](const QVariant& v) { return v.isNull(); }))
+    throw EDatabaseError("O registro gravado não tem chave para ser lido outra vez.");
+  std::vector<QVariant> now = buffer_;
+  if (!ReadCurrent(key, now)) return false;
+  if (inserting) return true;
+  // buffer_ holds the row as the update left it (read back before the commit).
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (modified_[i] && TableColumn(fields_[i]) && !SameValue(now[i], buffer_[i])) return false;
+  return true;
+}
+
 void TDataSet::Post() {
   if (state_ != TDataSetState::dsInsert && state_ != TDataSetState::dsEdit) return;
   if (BeforePost) BeforePost(*this);
@@ -998,14 +1012,28 @@ void TDataSet::Post() {
   CheckSizes();
   bool inserting = state_ == TDataSetState::dsInsert;
   int keyIndex = (inserting && newKey_) ? FieldIndex(newKeyField_) : -1;
-  for (int attempt = 1;; ++attempt) {
+  recovered_ = false;
+  if (pending_) {
+    // The last save lost its commit's answer and the database could not be
+    // read then: it says now whether that save is there, before anything is
+    // written (or a new key drawn) again.
+    bool there = false;
+    tr_->Run([&] { there = Saved(inserting); });
+    pending_ = false;
+    recovered_ = there;
+  }
+  const auto check = [&](TTransaction&) { return recovered_ = Saved(inserting); };
+  for (int attempt = 1; !recovered_; ++attempt) {
     if (keyIndex >= 0) {
       buffer_[static_cast<size_t>(keyIndex)] = newKey_();
       modified_[static_cast<size_t>(keyIndex)] = true;
     }
     try {
-      tr_->Run([&] { inserting ? PostInsert() : PostUpdate(); });
+      tr_->Run([&] { inserting ? PostInsert() : PostUpdate(); }, check);
       break;
+    } catch (const ECommitUnknown&) {
+      pending_ = true;  // what was typed stays, with the key it was sent with
+      throw;
     } catch (const ERowChangedError&) {
       RowChangedElsewhere();
       throw;
@@ -1058,8 +1086,21 @@ void TDataSet::Delete() {
   for (size_t k = 0; k < keyFields_.size(); ++k) where += (k ? " AND " : "") + keyFields_[k] + " = :K" + std::to_string(k);
   TQuery q(*tr_, "DELETE FROM " + table_ + " WHERE " + where);
   for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = key[k];
-  q.ExecSQL();
-  if (q.RowsAffected() == 0) throw EDatabaseError(kRowGone);
+  recovered_ = false;
+  try {
+    q.ExecSQL([&](TTransaction&) {
+      std::vector<QVariant> row = Row(cur_);
+      return recovered_ = !ReadCurrent(key, row);
+    });
+  } catch (const ECommitUnknown&) {
+    pendingDelete_ = key;
+    throw;
+  }
+  // A delete whose commit's answer was lost before: the row it finds gone is its own work.
+  const bool before = !pendingDelete_.empty() && pendingDelete_ == key;
+  pendingDelete_.clear();
+  if (q.RowsAffected() == 0 && !before) throw EDatabaseError(kRowGone);
+  recovered_ = recovered_ || (before && q.RowsAffected() == 0);
   int at = cur_;
   Notify(TDataSetChange::RowsRemoved, true, at, at);
   rows_.erase(rows_.begin() + at);

@@ -121,9 +121,16 @@ public:
   // stays in its editing state). A row changed or deleted meanwhile by another
   // workstation raises ERowChangedError: the change is dropped and the row is
   // shown as the database now holds it.
+  // A save whose commit's answer was lost is read on a new connection: found
+  // there, it is done; not found, EConnectionLost says nothing was written;
+  // unread (no server), ECommitUnknown, and the next Post reads it before
+  // writing anything again.
   void Post();
   void Cancel();
   void Delete();
+  // The last Post or Delete lost its commit's answer and was found done by
+  // reading the database again.
+  bool CommitRecovered() const { return recovered_; }
 
   // Events. Before* may throw to stop the action.
   std::function<void(TDataSet&)> AfterOpen, AfterClose, AfterInsert, AfterEdit, BeforePost, AfterPost,
@@ -173,6 +180,8 @@ private:
   // outside the table as they were); false when it is gone.
   bool ReadCurrent(const std::vector<QVariant>& keyValues, std::vector<QVariant>& row);
   void RowChangedElsewhere();
+  // Whether the row being saved is in the database as it was sent.
+  bool Saved(bool inserting);
   void ReadBack(const std::vector<QVariant>& keyValues);
   std::vector<QVariant> KeyValues(const std::vector<QVariant>& row) const;
 
@@ -185,6 +194,10 @@ private:
   std::string newKeyField_;
   std::function<QVariant()> newKey_;
   int newKeyAttempts_ = 100;
+  // A save or a delete whose commit's outcome is not known yet.
+  bool pending_ = false;
+  std::vector<QVariant> pendingDelete_;
+  bool recovered_ = false;
 
   struct Cursor;
   std::unique_ptr<Cursor> cursor_;
