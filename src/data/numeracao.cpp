@@ -116,7 +116,20 @@ TNumeracao Numera(TDM& dm, const TDocumentoNumerado& doc, int32_t cod) {
       tr.Rollback();
       return TNumeracao::Erro;
     }
-    tr.Commit();
+    // A commit whose answer was lost is read again: the row with this number
+    // and the counter moved past it mean the number was taken.
+    tr.Commit([&](platform::db::TTransaction& nova) {
+      TQuery v(nova, "select count(*) from " + doc.Tabela + " d join PARAMETROS_CTE p on p.COD_EMP = d.COD_EMP " +
+                         "where d.COD_EMP = :cod_emp and d." + doc.Chave + " = :cod and d.SERIE = :s and d.NUMERO = :n " +
+                         "and p." + doc.ColunaNumero + " = :contador");
+      v.ParamByName("cod_emp") = iEmp;
+      v.ParamByName("cod") = cod;
+      v.ParamByName("s") = s;
+      v.ParamByName("n") = n;
+      v.ParamByName("contador") = doc.GuardaUltimo ? n : n + 1;
+      v.Open();
+      return v.Field(0).AsInteger(0) == 1;
+    });
     return TNumeracao::Numerada;
   });
 }
