@@ -773,7 +773,7 @@ void TDataSet::Edit() {
 
 void TDataSet::Cancel() {
   if (state_ != TDataSetState::dsInsert && state_ != TDataSetState::dsEdit) return;
-  pending_ = false;
+  pendingKey_.clear();
   buffer_.clear();
   modified_.clear();
   SetState(TDataSetState::dsBrowse);
@@ -992,16 +992,16 @@ void TDataSet::RowChangedElsewhere() {
   if (AfterScroll) AfterScroll(*this);
 }
 
-bool TDataSet::Saved(bool inserting) {
-  const auto key = KeyValues(buffer_);
+bool TDataSet::Saved(bool inserting, const std::vector<QVariant>& key) {
   if (keyFields_.empty() || std::any_of(key.begin(), key.end(), [](const QVariant& v) { return v.isNull(); }))
     throw EDatabaseError("O registro gravado não tem chave para ser lido outra vez.");
   std::vector<QVariant> now = buffer_;
   if (!ReadCurrent(key, now)) return false;
-  if (inserting) return true;
   // buffer_ holds the row as the update left it (read back before the commit).
-  for (size_t i = 0; i < fields_.size(); ++i)
-    if (modified_[i] && TableColumn(fields_[i]) && !SameValue(now[i], buffer_[i])) return false;
+  if (!inserting)
+    for (size_t i = 0; i < fields_.size(); ++i)
+      if (modified_[i] && TableColumn(fields_[i]) && !SameValue(now[i], buffer_[i])) return false;
+  buffer_ = std::move(now);  // the row as the database holds it
   return true;
 }
 
@@ -1013,16 +1013,16 @@ void TDataSet::Post() {
   bool inserting = state_ == TDataSetState::dsInsert;
   int keyIndex = (inserting && newKey_) ? FieldIndex(newKeyField_) : -1;
   recovered_ = false;
-  if (pending_) {
+  if (!pendingKey_.empty()) {
     // The last save lost its commit's answer and the database could not be
-    // read then: it says now whether that save is there, before anything is
-    // written (or a new key drawn) again.
+    // read then: it says now whether that save is there, by the key it was
+    // sent with, before anything is written (or a new key drawn) again.
     bool there = false;
-    tr_->Run([&] { there = Saved(inserting); });
-    pending_ = false;
+    tr_->Run([&] { there = Saved(inserting, pendingKey_); });
+    pendingKey_.clear();
     recovered_ = there;
   }
-  const auto check = [&](TTransaction&) { return recovered_ = Saved(inserting); };
+  const auto check = [&](TTransaction&) { return recovered_ = Saved(inserting, KeyValues(buffer_)); };
   for (int attempt = 1; !recovered_; ++attempt) {
     if (keyIndex >= 0) {
       buffer_[static_cast<size_t>(keyIndex)] = newKey_();
@@ -1032,7 +1032,7 @@ void TDataSet::Post() {
       tr_->Run([&] { inserting ? PostInsert() : PostUpdate(); }, check);
       break;
     } catch (const ECommitUnknown&) {
-      pending_ = true;  // what was typed stays, with the key it was sent with
+      pendingKey_ = KeyValues(buffer_);  // what was typed stays; the key it was sent with is kept
       throw;
     } catch (const ERowChangedError&) {
       RowChangedElsewhere();

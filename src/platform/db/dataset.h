@@ -180,8 +180,9 @@ private:
   // outside the table as they were); false when it is gone.
   bool ReadCurrent(const std::vector<QVariant>& keyValues, std::vector<QVariant>& row);
   void RowChangedElsewhere();
-  // Whether the row being saved is in the database as it was sent.
-  bool Saved(bool inserting);
+  // Whether the row being saved is in the database by `key` as it was sent;
+  // when it is, the row being saved takes what the database holds.
+  bool Saved(bool inserting, const std::vector<QVariant>& key);
   void ReadBack(const std::vector<QVariant>& keyValues);
   std::vector<QVariant> KeyValues(const std::vector<QVariant>& row) const;
 
@@ -194,9 +195,8 @@ private:
   std::string newKeyField_;
   std::function<QVariant()> newKey_;
   int newKeyAttempts_ = 100;
-  // A save or a delete whose commit's outcome is not known yet.
-  bool pending_ = false;
-  std::vector<QVariant> pendingDelete_;
+  // The keys of a save and of a delete whose commit's outcome is not known yet.
+  std::vector<QVariant> pendingKey_, pendingDelete_;
   bool recovered_ = false;
 
   struct Cursor;

@@ -39,6 +39,8 @@ enum class Mensagem {
   RegistroEmEdicao,
   ErroBuscarUltimoCodigo,   // details: what failed
   ErroGravarRegistro,       // %s the data layer's message
+  GravadoAposQueda,         // the commit's answer was lost and the save was found written
+  ExcluidoAposQueda,        // the same for a delete
   SemPermissaoGrupo,
   ConfirmaExclusaoGrupo,
   DigiteGrupo,

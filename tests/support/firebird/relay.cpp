@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,15 @@ uint32_t Step(const std::vector<char>& b) {
     else if (op == kFree) at += 12;
     else return op;
   }
+}
+
+// Whether a prepare carries a statement that writes (its text travels in clear).
+bool Writes(const std::vector<char>& b) {
+  std::string text(b.begin(), b.end());
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* w : {"INSERT ", "UPDATE ", "DELETE "})
+    if (text.find(w) != std::string::npos) return true;
+  return false;
 }
 
 bool Matches(TPasso passo, uint32_t op) {
@@ -115,6 +125,7 @@ void DatabaseRelay::Desarma() {
 void DatabaseRelay::Loop() {
   struct Par {
     int client, server;
+    bool escreveu = false;  // a statement that writes prepared since the last commit
   };
   std::vector<Par> pares;
   const auto fecha = [](Par& p) {
@@ -165,10 +176,13 @@ void DatabaseRelay::Loop() {
           continue;
         }
         std::vector<char> chunk(buf.begin(), buf.begin() + n);
+        const uint32_t op = Step(chunk);
+        if (op == kPrepare) p.escreveu = p.escreveu || Writes(chunk);
         bool corta = false, depois = false;
         {
           std::lock_guard<std::mutex> lock(mutex_);
-          if (armado_ && Matches(passo_, Step(chunk))) {
+          // A commit cut is one of work that wrote, never the driver's own end of a read.
+          if (armado_ && Matches(passo_, op) && (op != kCommit || p.escreveu)) {
             corta = true;
             depois = depois_;
             armado_ = false;
@@ -180,6 +194,7 @@ void DatabaseRelay::Loop() {
           fecha(p);
           continue;
         }
+        if (op == kCommit) p.escreveu = false;
         if (!SendAll(p.server, chunk.data(), chunk.size())) fecha(p);
       }
     }

@@ -26,7 +26,9 @@ public:
   std::string Host() const { return "127.0.0.1/" + std::to_string(port_); }
 
   // The next `passo` sent by any client cuts its connection: after the
-  // server's answer (`depoisDaResposta`) or before the server sees it.
+  // server's answer (`depoisDaResposta`) or before the server sees it. A
+  // commit is cut only on a connection that prepared an insert, update or
+  // delete since its last commit.
   void Corta(TPasso passo, bool depoisDaResposta);
   void Desarma();
   // Whether the cut armed last happened.
