@@ -141,6 +141,7 @@ void DatabaseRelay::Loop() {
       fds.push_back({p.server, POLLIN, 0});
     }
     if (::poll(fds.data(), fds.size(), 100) <= 0) continue;
+    const size_t vistos = pares.size();  // the pairs polled; one accepted now waits for the next round
     if (fds[0].revents & POLLIN) {
       const int c = ::accept(listen_, nullptr, nullptr);
       if (c >= 0 && recusa_) {
@@ -159,7 +160,7 @@ void DatabaseRelay::Loop() {
         }
       }
     }
-    for (size_t i = 0; i < pares.size(); ++i) {
+    for (size_t i = 0; i < vistos; ++i) {
       Par& p = pares[i];
       const short fromClient = fds[1 + 2 * i].revents, fromServer = fds[2 + 2 * i].revents;
       if (fromServer & (POLLIN | POLLHUP | POLLERR)) {
