@@ -1096,11 +1096,14 @@ void TDataSet::Delete() {
     pendingDelete_ = key;
     throw;
   }
-  // A delete whose commit's answer was lost before: the row it finds gone is its own work.
-  const bool before = !pendingDelete_.empty() && pendingDelete_ == key;
+  // After a delete of this row whose commit's answer was lost, the row found
+  // gone is that delete's work.
+  const bool lostBefore = pendingDelete_ == key;
   pendingDelete_.clear();
-  if (q.RowsAffected() == 0 && !before) throw EDatabaseError(kRowGone);
-  recovered_ = recovered_ || (before && q.RowsAffected() == 0);
+  if (q.RowsAffected() == 0) {
+    if (!lostBefore) throw EDatabaseError(kRowGone);
+    recovered_ = true;
+  }
   int at = cur_;
   Notify(TDataSetChange::RowsRemoved, true, at, at);
   rows_.erase(rows_.begin() + at);

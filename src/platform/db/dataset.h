@@ -120,11 +120,11 @@ public:
   // its column and EDatabaseError for what the database refuses (the row then
   // stays in its editing state). A row changed or deleted meanwhile by another
   // workstation raises ERowChangedError: the change is dropped and the row is
-  // shown as the database now holds it.
-  // A save whose commit's answer was lost is read on a new connection: found
-  // there, it is done; not found, EConnectionLost says nothing was written;
-  // unread (no server), ECommitUnknown, and the next Post reads it before
-  // writing anything again.
+  // shown as the database now holds it. A save (or delete) whose commit's
+  // answer was lost is read on a new connection: found there, it is done;
+  // not found, EConnectionLost says nothing was written; unread (no server),
+  // ECommitUnknown, and the next Post (or Delete) reads it by the key it was
+  // sent with before writing anything again.
   void Post();
   void Cancel();
   void Delete();

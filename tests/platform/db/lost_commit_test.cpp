@@ -61,6 +61,11 @@ protected:
     return q.Eof() ? std::string("-") : q.Field(0).AsString();
   }
 
+  // The rows of CLI, "key name" joined by "|"; a key the dataset gave (past 100) left out.
+  std::string Linhas() {
+    return Le("SELECT LIST(IIF(COD > 100, '', COD || ' ') || NOME, '|') FROM (SELECT COD, NOME FROM CLI ORDER BY COD)");
+  }
+
   test_support::FirebirdServer server;
   std::unique_ptr<test_support::DatabaseRelay> relay;
   TConnectionParams direct;
@@ -137,9 +142,6 @@ const Corte kCortes[] = {
 }  // namespace
 
 TEST_F(LostCommit, EachSaveCutAtEachStepIsInTheDatabaseOnceAndSaysSoTruly) {
-  const auto linhas = [&] {
-    return Le("SELECT LIST(IIF(COD > 100, '', COD || ' ') || NOME, '|') FROM (SELECT COD, NOME FROM CLI ORDER BY COD)");
-  };
   for (const Caso& caso : kCasos) {
     for (const Corte& corte : kCortes) {
       SCOPED_TRACE(std::string(caso.nome) + " / " + corte.nome);
@@ -173,7 +175,7 @@ TEST_F(LostCommit, EachSaveCutAtEachStepIsInTheDatabaseOnceAndSaysSoTruly) {
         EXPECT_NO_THROW(caso.faz(*ds, *db));
       }
       EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
-      EXPECT_EQ(linhas(), caso.linhas);
+      EXPECT_EQ(Linhas(), caso.linhas);
     }
   }
 }
@@ -202,7 +204,6 @@ TEST_F(LostCommit, AnUnknownOutcomeIsReadBeforeTheNextTry) {
     caso.faz(*ds, *db);
     EXPECT_TRUE(ds->CommitRecovered());
     EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(Le("SELECT LIST(IIF(COD > 100, '', COD || ' ') || NOME, '|') FROM (SELECT COD, NOME FROM CLI ORDER BY COD)"),
-              caso.linhas);
+    EXPECT_EQ(Linhas(), caso.linhas);
   }
 }
