@@ -105,7 +105,7 @@ TEST_F(RespostaPerdida, ASecondSalvarAfterAnUnknownOutcomeWritesNothingTwice) {
   relay_->Recusa(true);
   Clica("gravar");
   ASSERT_FALSE(ai_.registros.empty());
-  EXPECT_EQ(ai_.registros.back().texto.rfind(std::string(platform::db::kGravacaoIncerta), 0), 0u) << Dito();
+  EXPECT_EQ(ai_.registros.back().texto.rfind(std::string(platform::db::kGravacaoAConferir), 0), 0u) << Dito();
   EXPECT_EQ(Estado(), platform::db::TDataSetState::dsInsert);
   EXPECT_EQ(janela_->findChild<QLineEdit*>("edtRAZAO")->text(), QStringLiteral("CLIENTE INCERTO"));
   relay_->Recusa(false);

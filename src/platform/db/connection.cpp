@@ -352,7 +352,7 @@ void TTransaction::Commit(const TCommitCheck& isThere) {
     Commit();
   } catch (const EDatabaseError&) {
     try { Rollback(); } catch (...) {}
-    throw ECommitUnknown(std::string(kGravacaoIncerta) + "\n" + db_.Address());
+    throw ECommitUnknown(std::string(kGravacaoAConferir) + "\n" + db_.Address());
   }
   if (!there) throw EConnectionLost(std::string(kNaoGravado) + "\n" + db_.Address());
 }

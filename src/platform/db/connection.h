@@ -58,8 +58,9 @@ public:
   // written. Lost while the commit's answer was on its way, the server may
   // have committed or not: `isThere` reads it on a new connection; the work
   // found there is committed, the work not found raises EConnectionLost with
-  // kNaoGravado, and without a check or a server to read it on the commit
-  // raises ECommitUnknown.
+  // kNaoGravado, and without a check (kGravacaoIncerta) or a server to read
+  // it on (kGravacaoAConferir) the commit raises ECommitUnknown. A caller that
+  // gives a check reads the same before repeating the work.
   void Commit(const TCommitCheck& isThere = {});
   void Rollback();
   bool InTransaction() const { return active_; }
@@ -152,7 +153,13 @@ inline constexpr std::string_view kConexaoPerdida =
 inline constexpr std::string_view kNaoGravado =
     "A conexão com o servidor da base de dados caiu enquanto a gravação era confirmada. A base de dados foi lida "
     "outra vez, numa nova conexão: nada foi gravado; o que foi digitado continua na janela. Repita a operação.";
+// A commit without a check, whose answer was lost.
 inline constexpr std::string_view kGravacaoIncerta =
+    "A conexão com o servidor da base de dados caiu enquanto a gravação era confirmada, e não se sabe se ela foi "
+    "gravada. Confira o que está gravado antes de repetir a operação.";
+// A commit with a check that found no server to read on: its caller reads
+// again before repeating the work.
+inline constexpr std::string_view kGravacaoAConferir =
     "A conexão com o servidor da base de dados caiu enquanto a gravação era confirmada, e a base de dados não pôde "
     "ser lida outra vez para saber se ela foi gravada. O que foi digitado continua na janela; ao repetir a "
     "operação, o programa confere antes se ela já está gravada e não grava nada duas vezes.";

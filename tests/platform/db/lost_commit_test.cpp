@@ -195,7 +195,7 @@ TEST_F(LostCommit, AnUnknownOutcomeIsReadBeforeTheNextTry) {
       caso.faz(*ds, *db);
       ADD_FAILURE() << "reported done without a read";
     } catch (const ECommitUnknown& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(std::string(kGravacaoIncerta), 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(std::string(kGravacaoAConferir), 0), 0u) << e.what();
     } catch (const std::exception& e) {
       ADD_FAILURE() << e.what();
     }
@@ -206,4 +206,19 @@ TEST_F(LostCommit, AnUnknownOutcomeIsReadBeforeTheNextTry) {
     EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(Linhas(), caso.linhas);
   }
+}
+
+// A statement of its own that gives no check: its lost answer is told as not
+// known, never as "nothing written" (the server committed it).
+TEST_F(LostCommit, AStatementWithoutACheckIsToldNotKnown) {
+  Lista();
+  relay->Corta(TPasso::Commit, true);
+  try {
+    TQuery(db->Transaction("TRAux"), "INSERT INTO CLI (COD, NOME) VALUES (60, 'SEM CONFERENCIA')").ExecSQL();
+    ADD_FAILURE() << "reported done without a read";
+  } catch (const ECommitUnknown& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(std::string(kGravacaoIncerta), 0), 0u) << e.what();
+  }
+  EXPECT_TRUE(relay->Cortou());
+  EXPECT_EQ(Linhas(), "1 ANTES|2 SAI|60 SEM CONFERENCIA");
 }
