@@ -195,7 +195,7 @@ int32_t TDM::BuscaUltimoCodigo(const std::string& tabela, const std::string& cam
     if (!filtro1.empty() && !filtro2.empty()) q.ParamByName("FILTRO2") = valor2;
     q.Open();
     ultimo = q.FieldByName("ULTIMO").AsInteger(0);
-  });
+  }, [](platform::db::TTransaction&) { return true; });  // a read: a lost commit answer loses nothing
   return ultimo + 1;
 }
 

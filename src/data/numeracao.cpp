@@ -23,9 +23,12 @@ TNumeracao Numera(TDM& dm, const TDocumentoNumerado& doc, int32_t cod) {
   auto& tr = dm.Conec().Transaction(doc.Transacao);
   auto& ui = dm.UI();
   bool saltoAceito = false;
+  // Ending without a number writes nothing (the lock wrote the value it
+  // read): a lost answer to that commit loses nothing.
+  const auto nadaEscrito = [](platform::db::TTransaction&) { return true; };
   // A message shown after the commit: the parameter row is not held while the clerk reads it.
   auto para = [&](auto&& mostra) {
-    tr.Commit();
+    tr.Commit(nadaEscrito);
     mostra();
     return TNumeracao::Parada;
   };
@@ -46,7 +49,7 @@ TNumeracao Numera(TDM& dm, const TDocumentoNumerado& doc, int32_t cod) {
     const bool numerada = existe && !r.Field(0).IsNull();
     r.Close();
     if (!existe || numerada) {
-      tr.Commit();
+      tr.Commit(nadaEscrito);
       return existe ? TNumeracao::JaNumerada : TNumeracao::Erro;
     }
     TQuery q(tr, "select " + doc.ColunaSerie + ", " + doc.ColunaNumero + " from PARAMETROS_CTE where COD_EMP = :cod_emp");
@@ -91,7 +94,7 @@ TNumeracao Numera(TDM& dm, const TDocumentoNumerado& doc, int32_t cod) {
                       std::to_string(ultimo) + "       Número Atual: " + std::to_string(n) +
                       "\rDeseja continuar com essa emissão de " + doc.NomeEmissao + "?",
                   doc.NomeEmissao)) {
-        tr.Commit();
+        tr.Commit(nadaEscrito);
         return TNumeracao::Parada;
       }
       saltoAceito = true;
@@ -116,7 +119,20 @@ TNumeracao Numera(TDM& dm, const TDocumentoNumerado& doc, int32_t cod) {
       tr.Rollback();
       return TNumeracao::Erro;
     }
-    tr.Commit();
+    // A commit whose answer was lost is read again: the row with this number
+    // and the counter moved past it mean the number was taken.
+    tr.Commit([&](platform::db::TTransaction& nova) {
+      TQuery v(nova, "select count(*) from " + doc.Tabela + " d join PARAMETROS_CTE p on p.COD_EMP = d.COD_EMP " +
+                         "where d.COD_EMP = :cod_emp and d." + doc.Chave + " = :cod and d.SERIE = :s and d.NUMERO = :n " +
+                         "and p." + doc.ColunaNumero + " = :contador");
+      v.ParamByName("cod_emp") = iEmp;
+      v.ParamByName("cod") = cod;
+      v.ParamByName("s") = s;
+      v.ParamByName("n") = n;
+      v.ParamByName("contador") = doc.GuardaUltimo ? n : n + 1;
+      v.Open();
+      return v.Field(0).AsInteger(0) == 1;
+    });
     return TNumeracao::Numerada;
   });
 }

@@ -179,6 +179,7 @@ void TCadNovoLogic::gravarClick() {
   try {
     if (!AntesGravar()) return;
     ds_.Post();
+    if (ds_.CommitRecovered()) app::Mostra(ai_, Mensagem::GravadoAposQueda);
   } catch (const platform::db::ERowChangedError& e) {
     RegistroMudou(e);  // nothing written; the row shown as it now is
   } catch (const std::exception& e) {
@@ -218,6 +219,7 @@ void TCadNovoLogic::excluirClick() {
     }
     if (ds_.IsEmpty()) return;
     ds_.Delete();
+    if (ds_.CommitRecovered()) app::Mostra(ai_, Mensagem::ExcluidoAposQueda);
   } catch (const std::exception& e) {
     Falha(e);
   }

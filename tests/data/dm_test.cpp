@@ -227,6 +227,8 @@ TEST(Senhas, HashesAndTheEarlierSubstitution) {
   EXPECT_TRUE(data::ConfereSenha("minha senha", h));
   EXPECT_FALSE(data::ConfereSenha("minha senhA", h));
   EXPECT_NE(data::HashSenha("minha senha"), h);  // salted
+  // An empty password opens nothing, not even a stored form of an empty one.
+  EXPECT_FALSE(data::ConfereSenha("", data::HashSenha("")));
   EXPECT_FALSE(data::ConfereSenha("x", "texto qualquer"));
 
   struct Case {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "estacoes.h"
+#include "support/firebird/relay.h"
 #include "issuing_fixture.h"
 
 namespace issuing_test {
@@ -18,14 +19,23 @@ struct TBancoNoServidor {
   data_test::ScriptedUI ui;
   std::unique_ptr<data::TDM> dm;
 
+  // Set by Abre(true): the data module reaches the server through it.
+  std::unique_ptr<test_support::DatabaseRelay> relay;
+
   // False (and why, in Why()) when the server does not start.
-  bool Abre() {
+  bool Abre(bool viaRelay = false) {
     test_support::FirebirdProcess::Instance();
-    if (!server.Start()) return false;
+    if (!server.Start(!viaRelay)) return false;
     p = data_test::NewDatabaseFromReference(server.DataFolder());
     p.server = server.Host();
     dm = std::make_unique<data::TDM>(server.DataFolder(), ui);
-    dm->Conectar(ComoSysdba(server, p));
+    auto conexao = ComoSysdba(server, p);
+    if (viaRelay) {
+      relay = std::make_unique<test_support::DatabaseRelay>(server.Port());
+      if (!relay->Start()) return false;
+      conexao.server = relay->Host();
+    }
+    dm->Conectar(conexao);
     return true;
   }
   std::string Why() const { return server.Why(); }

@@ -107,6 +107,33 @@ TEST_F(NumeracaoDosDocumentos, LinhaNumeradaAusenteOuSemParametros) {
   }
 }
 
+// The answer to the numbering's commit lost on the way back: each document's
+// numbering reads the database again and finds its row numbered, the first
+// number of the series taken once; numbering it again finds it numbered.
+TEST(NumeracaoDosDocumentosNoServidor, UmCommitSemRespostaEhLidoDeNovo) {
+  issuing_test::TBancoNoServidor banco;
+  ASSERT_TRUE(banco.Abre(true)) << banco.Why();
+  data::iEmp = 1;
+  for (const auto& d : kDocumentosNumerados) {
+    SCOPED_TRACE(d.nome);
+    banco.Exec(std::string("update PARAMETROS_CTE set ") + d.serie + " = 2, " + d.numero + " = " +
+               std::to_string(d.Guardado(1)) + " where COD_EMP = 1");
+    banco.Exec(d.NovaLinha(100));
+    const std::string linha = std::string("select SERIE * 1000 + NUMERO from ") + d.tabela + " where COD_EMP = 1 and " +
+                              d.chave + " = 100";
+    const std::string parametro = std::string("select ") + d.numero + " from PARAMETROS_CTE where COD_EMP = 1";
+    banco.relay->Corta(test_support::TPasso::Commit, true);
+    EXPECT_EQ(d.numerar(*banco.dm, 100), TNumeracao::Numerada);
+    EXPECT_TRUE(banco.relay->Cortou());
+    EXPECT_EQ(banco.Valor(linha), 2001);
+    EXPECT_EQ(banco.Valor(parametro), d.Guardado(2));
+    EXPECT_EQ(d.numerar(*banco.dm, 100), TNumeracao::JaNumerada);
+    EXPECT_EQ(banco.Valor(parametro), d.Guardado(2));
+    EXPECT_TRUE(banco.ui.shown.empty()) << banco.ui.shown.front();
+  }
+  data::LimpaContextoLogin();
+}
+
 TEST(NumeracaoDosDocumentosNoServidor, DuasEstacoesNumeramVinteDeCadaSemRepetirNemPular) {
   issuing_test::TBancoNoServidor banco;
   ASSERT_TRUE(banco.Abre()) << banco.Why();

@@ -338,18 +338,41 @@ void TTransaction::BeforeEnd() {
   for (TDataSet* ds : std::vector<TDataSet*>(datasets_)) ds->FetchAllIfInTransaction();
 }
 
-void TTransaction::Commit() {
+void TTransaction::Commit(const TCommitCheck& isThere) {
   if (Revalidate()) throw EConnectionLost(Lost(db_.Address()));
   if (!active_) return;
   BeforeEnd();
-  QSqlDatabase d = Connection();
-  if (!d.commit()) {
-    QSqlError e = d.lastError();
-    d.rollback();
+  QSqlError e;
+  {
+    QSqlDatabase d = Connection();
+    if (d.commit()) {
+      active_ = false;
+      return;
+    }
+    e = d.lastError();
     active_ = false;
-    RaiseSqlError(e);
+    try {
+      RaiseSqlError(e);
+    } catch (const EConnectionLost&) {
+      // The commit went out and no answer came back: the server may have
+      // committed before the connection fell. Only a read tells.
+    } catch (...) {
+      d.rollback();
+      throw;
+    }
   }
-  active_ = false;
+  Drop();
+  if (!isThere) throw ECommitUnknown(std::string(kGravacaoIncerta) + "\n" + db_.Address());
+  bool there = false;
+  try {
+    StartTransaction();
+    there = isThere(*this);
+    Commit();
+  } catch (const EDatabaseError&) {
+    try { Rollback(); } catch (...) {}
+    throw ECommitUnknown(std::string(kGravacaoAConferir) + "\n" + db_.Address());
+  }
+  if (!there) throw EConnectionLost(std::string(kNaoGravado) + "\n" + db_.Address());
 }
 
 void TTransaction::Rollback() {
@@ -367,7 +390,7 @@ void TTransaction::Rollback() {
   }
 }
 
-void TTransaction::Run(const std::function<void()>& work) {
+void TTransaction::Run(const std::function<void()>& work, const TCommitCheck& isThere) {
   if (active_) { work(); return; }
   StartTransaction();
   try {
@@ -376,7 +399,7 @@ void TTransaction::Run(const std::function<void()>& work) {
     try { Rollback(); } catch (...) {}
     throw;
   }
-  Commit();
+  Commit(isThere);
 }
 
 void TTransaction::ExecuteScript(std::string_view script, const std::function<void(const std::string&)>& onStatement) {

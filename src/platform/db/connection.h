@@ -38,6 +38,12 @@ struct TConnectionParams {
 class TDatabase;
 class TDataSet;
 class TQuery;
+class TTransaction;
+
+// Reads, on a new connection of the transaction given, whether the work of a
+// commit whose answer was lost is in the database (the row by the key just
+// written, the values just saved, the row just deleted).
+using TCommitCheck = std::function<bool(TTransaction&)>;
 
 class TTransaction {
 public:
@@ -49,13 +55,20 @@ public:
   TDatabase& Database() const { return db_; }
 
   void StartTransaction();
-  void Commit();
+  // A connection lost before the commit raises EConnectionLost: nothing was
+  // written. Lost while the commit's answer was on its way, the server may
+  // have committed or not: `isThere` reads it on a new connection; the work
+  // found there is committed, the work not found raises EConnectionLost with
+  // kNaoGravado, and without a check (kGravacaoIncerta) or a server to read
+  // it on (kGravacaoAConferir) the commit raises ECommitUnknown. A caller that
+  // gives a check reads the same before repeating the work.
+  void Commit(const TCommitCheck& isThere = {});
   void Rollback();
   bool InTransaction() const { return active_; }
 
   // Runs `work` inside this transaction: joins it when it is already active,
   // otherwise starts it, commits after `work` and rolls back when it throws.
-  void Run(const std::function<void()>& work);
+  void Run(const std::function<void()>& work, const TCommitCheck& isThere = {});
 
   // The Qt connection of this transaction, opened on first use, and opened
   // again after the server was lost. Raises EConnectionLost when this
@@ -150,6 +163,19 @@ inline constexpr std::string_view kConexaoPerdida =
     "A conexão com o servidor da base de dados foi perdida (o servidor foi reiniciado ou a rede caiu). "
     "A operação não foi concluída e nada dela foi gravado; o que foi digitado continua na janela. "
     "Repita a operação: a conexão é aberta outra vez.";
+inline constexpr std::string_view kNaoGravado =
+    "A conexão com o servidor da base de dados caiu enquanto a gravação era confirmada. A base de dados foi lida "
+    "outra vez, numa nova conexão: nada foi gravado; o que foi digitado continua na janela. Repita a operação.";
+// A commit without a check, whose answer was lost.
+inline constexpr std::string_view kGravacaoIncerta =
+    "A conexão com o servidor da base de dados caiu enquanto a gravação era confirmada, e não se sabe se ela foi "
+    "gravada. Confira o que está gravado antes de repetir a operação.";
+// A commit with a check that found no server to read on: its caller reads
+// again before repeating the work.
+inline constexpr std::string_view kGravacaoAConferir =
+    "A conexão com o servidor da base de dados caiu enquanto a gravação era confirmada, e a base de dados não pôde "
+    "ser lida outra vez para saber se ela foi gravada. O que foi digitado continua na janela; ao repetir a "
+    "operação, o programa confere antes se ela já está gravada e não grava nada duas vezes.";
 inline constexpr std::string_view kServidorInacessivel =
     "O servidor da base de dados não responde. Verifique se ele está ligado e se a rede funciona, e tente de novo.";
 

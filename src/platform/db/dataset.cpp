@@ -820,6 +820,7 @@ void TDataSet::Edit() {
 
 void TDataSet::Cancel() {
   if (state_ != TDataSetState::dsInsert && state_ != TDataSetState::dsEdit) return;
+  pendingKey_.clear();
   buffer_.clear();
   modified_.clear();
   SetState(TDataSetState::dsBrowse);
@@ -1049,6 +1050,19 @@ ERowChangedError TDataSet::RowChangedElsewhere() {
   return recusa;
 }
 
+bool TDataSet::Saved(bool inserting, const std::vector<QVariant>& key) {
+  if (keyFields_.empty() || std::any_of(key.begin(), key.end(), [](const QVariant& v) { return v.isNull(); }))
+    throw EDatabaseError("O registro gravado não tem chave para ser lido outra vez.");
+  std::vector<QVariant> now = buffer_;
+  if (!ReadCurrent(key, now)) return false;
+  // buffer_ holds the row as the update left it (read back before the commit).
+  if (!inserting)
+    for (size_t i = 0; i < fields_.size(); ++i)
+      if (modified_[i] && TableColumn(fields_[i]) && !SameValue(now[i], buffer_[i])) return false;
+  buffer_ = std::move(now);  // the row as the database holds it
+  return true;
+}
+
 void TDataSet::Post() {
   if (state_ != TDataSetState::dsInsert && state_ != TDataSetState::dsEdit) return;
   if (BeforePost) BeforePost(*this);
@@ -1056,14 +1070,28 @@ void TDataSet::Post() {
   CheckSizes();
   bool inserting = state_ == TDataSetState::dsInsert;
   int keyIndex = (inserting && newKey_) ? FieldIndex(newKeyField_) : -1;
-  for (int attempt = 1;; ++attempt) {
+  recovered_ = false;
+  if (!pendingKey_.empty()) {
+    // The last save lost its commit's answer and the database could not be
+    // read then: it says now whether that save is there, by the key it was
+    // sent with, before anything is written (or a new key drawn) again.
+    bool there = false;
+    tr_->Run([&] { there = Saved(inserting, pendingKey_); });
+    pendingKey_.clear();
+    recovered_ = there;
+  }
+  const auto check = [&](TTransaction&) { return recovered_ = Saved(inserting, KeyValues(buffer_)); };
+  for (int attempt = 1; !recovered_; ++attempt) {
     if (keyIndex >= 0) {
       buffer_[static_cast<size_t>(keyIndex)] = newKey_();
       modified_[static_cast<size_t>(keyIndex)] = true;
     }
     try {
-      tr_->Run([&] { inserting ? PostInsert() : PostUpdate(); });
+      tr_->Run([&] { inserting ? PostInsert() : PostUpdate(); }, check);
       break;
+    } catch (const ECommitUnknown&) {
+      pendingKey_ = KeyValues(buffer_);  // what was typed stays; the key it was sent with is kept
+      throw;
     } catch (const ERowChangedError&) {
       throw RowChangedElsewhere();
     } catch (const EDatabaseError& e) {
@@ -1112,8 +1140,24 @@ void TDataSet::Delete() {
   for (size_t k = 0; k < keyFields_.size(); ++k) where += (k ? " AND " : "") + keyFields_[k] + " = :K" + std::to_string(k);
   TQuery q(*tr_, "DELETE FROM " + table_ + " WHERE " + where);
   for (size_t k = 0; k < keyFields_.size(); ++k) q.ParamByName("K" + std::to_string(k)) = key[k];
-  q.ExecSQL();
-  if (q.RowsAffected() == 0) throw EDatabaseError(kRowGone);
+  recovered_ = false;
+  try {
+    q.ExecSQL([&](TTransaction&) {
+      std::vector<QVariant> row = Row(cur_);
+      return recovered_ = !ReadCurrent(key, row);
+    });
+  } catch (const ECommitUnknown&) {
+    pendingDelete_ = key;
+    throw;
+  }
+  // After a delete of this row whose commit's answer was lost, the row found
+  // gone is that delete's work.
+  const bool lostBefore = pendingDelete_ == key;
+  pendingDelete_.clear();
+  if (q.RowsAffected() == 0) {
+    if (!lostBefore) throw EDatabaseError(kRowGone);
+    recovered_ = true;
+  }
   int at = cur_;
   Notify(TDataSetChange::RowsRemoved, true, at, at);
   rows_.erase(rows_.begin() + at);

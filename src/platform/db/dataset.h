@@ -124,10 +124,17 @@ public:
   // stays in its editing state). A row changed or deleted meanwhile by another
   // workstation raises ERowChangedError: the change is dropped, the row is
   // shown as the database now holds it, and the message names the fields
-  // changed there and what was typed here.
+  // changed there and what was typed here. A save (or delete) whose commit's
+  // answer was lost is read on a new connection: found there, it is done;
+  // not found, EConnectionLost says nothing was written; unread (no server),
+  // ECommitUnknown, and the next Post (or Delete) reads it by the key it was
+  // sent with before writing anything again.
   void Post();
   void Cancel();
   void Delete();
+  // The last Post or Delete lost its commit's answer and was found done by
+  // reading the database again.
+  bool CommitRecovered() const { return recovered_; }
 
   // Events. Before* may throw to stop the action.
   std::function<void(TDataSet&)> AfterOpen, AfterClose, AfterInsert, AfterEdit, BeforePost, AfterPost,
@@ -180,6 +187,9 @@ private:
   bool ReadCurrent(const std::vector<QVariant>& keyValues, std::vector<QVariant>& row);
   // Shows the row as it now is after a refused save; the refusal to raise.
   ERowChangedError RowChangedElsewhere();
+  // Whether the row being saved is in the database by `key` as it was sent;
+  // when it is, the row being saved takes what the database holds.
+  bool Saved(bool inserting, const std::vector<QVariant>& key);
   void ReadBack(const std::vector<QVariant>& keyValues);
   std::vector<QVariant> KeyValues(const std::vector<QVariant>& row) const;
 
@@ -192,6 +202,9 @@ private:
   std::string newKeyField_;
   std::function<QVariant()> newKey_;
   int newKeyAttempts_ = 100;
+  // The keys of a save and of a delete whose commit's outcome is not known yet.
+  std::vector<QVariant> pendingKey_, pendingDelete_;
+  bool recovered_ = false;
 
   struct Cursor;
   std::unique_ptr<Cursor> cursor_;

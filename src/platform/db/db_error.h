@@ -54,6 +54,14 @@ public:
   using EConnectionError::EConnectionError;
 };
 
+// The connection was lost after the commit was sent and before its answer
+// came, and the database could not be read again: whether the work is
+// there is not known.
+class ECommitUnknown : public EConnectionLost {
+public:
+  using EConnectionLost::EConnectionLost;
+};
+
 // A value does not fit its column; raised before anything is sent.
 class EFieldSizeError : public EDatabaseError {
 public:

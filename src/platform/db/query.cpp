@@ -203,26 +203,27 @@ void TQuery::Close() {
   onRow_ = false;
 }
 
-void TQuery::Open() { Run(IsCursorStatement(sql_)); }
+void TQuery::Open() { Run(IsCursorStatement(sql_), {}); }
 
-void TQuery::ExecSQL() { Run(false); }
+void TQuery::ExecSQL(const TCommitCheck& isThere) { Run(false, isThere); }
 
-void TQuery::Run(bool cursor) {
-  // A statement of its own (outside the caller's transaction) that found its
-  // connection dead before its commit changed nothing: it runs once more on
-  // a new connection. Inside the caller's transaction the work is gone, and
-  // the caller is told.
+void TQuery::Run(bool cursor, const TCommitCheck& isThere) {
+  // A statement of its own (outside the caller's transaction) that lost its
+  // connection before its commit, or whose commit is found not written,
+  // changed nothing: it runs once more on a new connection. Inside the
+  // caller's transaction the work is gone, and the caller is told.
   const bool own = !tr_.InTransaction();
-  bool committing = false;
   try {
-    RunOnce(cursor, committing);
+    RunOnce(cursor, isThere);
+  } catch (const ECommitUnknown&) {
+    throw;
   } catch (const EConnectionLost&) {
-    if (!own || committing) throw;
-    RunOnce(cursor, committing);
+    if (!own) throw;
+    RunOnce(cursor, isThere);
   }
 }
 
-void TQuery::RunOnce(bool cursor, bool& committing) {
+void TQuery::RunOnce(bool cursor, const TCommitCheck& isThere) {
   Close();
   TParsedSql parsed = ParseParams(sql_);
   auto prepareAndExec = [&]() {
@@ -266,10 +267,7 @@ void TQuery::RunOnce(bool cursor, bool& committing) {
     }
     throw;
   }
-  if (own) {
-    committing = true;
-    tr_.Commit();
-  }
+  if (own) tr_.Commit(isThere);
   active_ = true;
 }
 

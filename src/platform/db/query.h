@@ -114,8 +114,11 @@ public:
 
   // Runs a select (or a statement with RETURNING) and stands on its first row.
   void Open();
-  // Runs a statement; a RETURNING row can be read afterwards.
-  void ExecSQL();
+  // Runs a statement; a RETURNING row can be read afterwards. Outside the
+  // caller's transaction it commits on its own, and `isThere` tells whether
+  // its work is in the database when the commit's answer was lost
+  // (TTransaction::Commit).
+  void ExecSQL(const TCommitCheck& isThere = {});
   void Close();
   bool Active() const { return active_; }
 
@@ -131,8 +134,8 @@ public:
   int RowsAffected() const { return rowsAffected_; }
 
 private:
-  void Run(bool select);
-  void RunOnce(bool cursor, bool& committing);
+  void Run(bool select, const TCommitCheck& isThere);
+  void RunOnce(bool cursor, const TCommitCheck& isThere);
   int IndexOf(std::string_view name) const;
 
   TTransaction& tr_;

@@ -53,6 +53,14 @@ constexpr std::array kCatalogo{
             {"A base de dados recusou a operação; o que está na janela continua nela. O motivo dado pela base está "
              "em \"Leia mais\".",
              "Murvalta - Erros", TipoMensagem::Erro}},
+    Entrada{Mensagem::GravadoAposQueda,
+            {"A conexão com o servidor da base de dados caiu enquanto a gravação era confirmada. A base de dados "
+             "foi lida outra vez numa nova conexão: o registro está gravado, como a janela mostra.",
+             "Murvalta", TipoMensagem::Info}},
+    Entrada{Mensagem::ExcluidoAposQueda,
+            {"A conexão com o servidor da base de dados caiu enquanto a exclusão era confirmada. A base de dados "
+             "foi lida outra vez numa nova conexão: o registro está excluído.",
+             "Murvalta", TipoMensagem::Info}},
     Entrada{Mensagem::SemPermissaoGrupo,
             {"Você não tem permissão para esta função", "Halvorin - Permissões", TipoMensagem::Info}},
     Entrada{Mensagem::ConfirmaExclusaoGrupo,

@@ -38,6 +38,8 @@ enum class Mensagem {
   ErroBuscarUltimoCodigo,   // details: what failed
   ErroGravarRegistro,       // %s the data layer's message
   BaseRecusou,              // details: the engine's own words
+  GravadoAposQueda,         // the commit's answer was lost and the save was found written
+  ExcluidoAposQueda,        // the same for a delete
   SemPermissaoGrupo,
   ConfirmaExclusaoGrupo,
   DigiteGrupo,

@@ -112,7 +112,7 @@ FirebirdServer::FirebirdServer() = default;
 
 FirebirdServer::~FirebirdServer() { Stop(); }
 
-bool FirebirdServer::Start() {
+bool FirebirdServer::Start(bool wireCrypt) {
   std::string bin = ServerBinary(why_);
   if (bin.empty()) return false;
   folder_ = MakeTempFolder("dunel-fbsrv");
@@ -129,7 +129,7 @@ bool FirebirdServer::Start() {
                                          << "SecurityDatabase = " << folder_ << "/security3.fdb\n"
                                          << "TempDirectories = " << tmp << "\n"
                                          << "ServerMode = Super\n"
-                                         << "WireCrypt = Enabled\n";
+                                         << "WireCrypt = " << (wireCrypt ? "Enabled" : "Disabled") << "\n";
   password_ = RandomPassword();
   std::vector<std::string> env = {"FIREBIRD=" + root, "FIREBIRD_LOCK=" + lock, "FIREBIRD_TMP=" + tmp};
   std::string log = folder_ + "/setup.log";

@@ -35,7 +35,8 @@ public:
   FirebirdServer& operator=(const FirebirdServer&) = delete;
 
   // False (with Why()) when the server binary cannot be had on this machine.
-  bool Start();
+  // Without `wireCrypt` the traffic goes in clear (for DatabaseRelay).
+  bool Start(bool wireCrypt = true);
   void Stop();
   // Stops the server process and starts it again on the same port and
   // folders, as an office's server restarted under open workstations.
