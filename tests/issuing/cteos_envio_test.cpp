@@ -257,18 +257,19 @@ TEST_F(EnvioCTeOS, RefusedBySchemaKeepsNoFileAmongTheSent) {
 
 namespace {
 
-// The schema's refusal of a lower-case plate reaches the viewer in the clerk's
-// words: the field, its value and the vehicle's registration to mend it in.
+// The schema's refusal of a plate no layout form takes (stored short before
+// the box took only those forms) reaches the viewer in the clerk's words: the
+// field, its value and the vehicle's registration to mend it in.
 TEST_F(EnvioCTeOS, PlacaRecusadaPeloSchemaNomeiaCampoValorEOndeCorrigir) {
   Configurar("https://127.0.0.1:9");
-  Exec("update VEICULOS set PLACA = 'abc1d23' where COD = 3");
+  Exec("update VEICULOS set PLACA = 'abc12' where COD = 3");
   os->EnviarCTeOS(1);
   ASSERT_EQ(viewer.size(), 1u);
   const app::TErrosValidacao v(viewer[0].alertas, viewer[0].completo);
   bool achou = false;
   for (const auto& e : v.Lista())
     achou = achou || (e.NomeCampo == "Placa do Veículo" &&
-                      e.Mensagem == "O valor \"abc1d23\" não está no formato exigido. Corrija no cadastro do veículo.");
+                      e.Mensagem == "O valor \"ABC12\" não está no formato exigido. Corrija no cadastro do veículo.");
   EXPECT_TRUE(achou) << viewer[0].alertas;
   EXPECT_EQ(Os("CHAVE"), "<null>");
 }

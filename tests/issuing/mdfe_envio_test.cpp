@@ -341,9 +341,9 @@ TEST_F(MDFeBanco, RecusaDoSchemaNomeiaCampoValorEOndeCorrigir) {
     const char* mensagem;
   };
   const std::vector<Caso> casos = {
-      {"placa em minúsculas", "update VEICULOS set PLACA = 'abc1d23' where COD = 1",
+      {"placa fora das formas do leiaute", "update VEICULOS set PLACA = 'abc12' where COD = 1",
        "update VEICULOS set PLACA = 'ABC1D23' where COD = 1", "Placa do Veículo",
-       "O valor \"abc1d23\" não está no formato exigido. Corrija no cadastro do veículo."},
+       "O valor \"ABC12\" não está no formato exigido. Corrija no cadastro do veículo."},
       {"grupo que falta", "delete from MDFE_NEW_CTE where COD_CTE = 1",
        "insert into MDFE_NEW_CTE (COD_CTE, CHAVE, ORDEM) values (1, '" + ChaveCTe(10) + "', 1)", "Inf. Documentos",
        "Não foi informado. Corrija na aba \"Documentos\" do MDF-e."},
