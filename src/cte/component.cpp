@@ -5,10 +5,10 @@
 #include "cte/model/inut.h"
 #include "cte/ws/servicos.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace cte {
 

@@ -1,8 +1,8 @@
 #include "cte/configuracoes.h"
 
 #include "dfe/component.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
 
 namespace cte {
 

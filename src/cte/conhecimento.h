@@ -16,7 +16,7 @@
 #include "dfe/code_tables.h"
 #include "dfe/component.h"
 #include "dfe/exceptions.h"
-#include "platform/util/component.h"
+#include "platform/util/component_links.h"
 
 namespace cte {
 

@@ -5,9 +5,9 @@
 
 #include "cte/component.h"
 #include "dfe/xml/document.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace cte {
 

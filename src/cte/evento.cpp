@@ -7,10 +7,10 @@
 #include "dfe/util.h"
 #include "dfe/xml/document.h"
 #include "dfe/xml/filters.h"
-#include "platform/util/datetime.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace cte::evento {
 

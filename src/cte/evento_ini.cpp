@@ -4,9 +4,9 @@
 
 #include "cte/evento.h"
 #include "dfe/ini_formato.h"
-#include "platform/util/datetime.h"
-#include "platform/util/ini.h"
-#include "platform/util/numbers.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/numbers/numbers.h"
 
 namespace cte::evento {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace cte::evento {
 

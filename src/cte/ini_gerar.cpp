@@ -4,9 +4,9 @@
 #include "cte/conhecimento.h"
 #include "cte/ini_formato.h"
 #include "dfe/util.h"
-#include "platform/util/ini.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace cte {
 

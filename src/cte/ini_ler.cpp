@@ -6,10 +6,10 @@
 #include "cte/conhecimento.h"
 #include "cte/ini_formato.h"
 #include "dfe/code_tables.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "platform/util/exceptions.h"
-#include "platform/util/ini.h"
-#include "platform/util/numbers.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/numbers/numbers.h"
 
 namespace cte {
 

@@ -10,10 +10,10 @@
 #include "platform/certstore/certstore.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
-#include "platform/util/validators.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
+#include "platform/util/brazil/validators.h"
 
 namespace data {
 

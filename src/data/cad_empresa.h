@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/ask_inform.h"
+#include "data/user_prompts.h"
 #include "platform/db/dataset.h"
 
 namespace dfe {

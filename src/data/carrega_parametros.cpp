@@ -8,10 +8,10 @@
 #include "data/pastas_documentos.h"
 #include "data/senhas.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "platform/util/exceptions.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace data {
 

@@ -15,7 +15,7 @@
 #include <QDate>
 
 #include "cte/component.h"
-#include "data/ask_inform.h"
+#include "data/user_prompts.h"
 #include "mdfe/component.h"
 #include "platform/db/connection.h"
 #include "platform/db/local_config.h"

@@ -14,9 +14,9 @@
 #include "platform/db/secrets.h"
 #include "platform/db/services.h"
 #include "platform/util/exceptions.h"
-#include "platform/util/files.h"
-#include "platform/util/ini.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/text/text.h"
 
 namespace data {
 

@@ -8,7 +8,7 @@
 // DUNEL_ADMIN_SENHA for an unattended set-up). There is no built-in user.
 #include <string>
 
-#include "data/ask_inform.h"
+#include "data/user_prompts.h"
 #include "platform/db/connection.h"
 
 namespace data {

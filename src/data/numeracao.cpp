@@ -1,6 +1,6 @@
 #include "data/numeracao.h"
 
-#include "data/ask_inform.h"
+#include "data/user_prompts.h"
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "platform/db/conflito.h"

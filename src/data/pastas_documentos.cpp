@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace data {
 

@@ -8,7 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/db/services.h"
 #include "platform/util/exceptions.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 
 namespace data {
 

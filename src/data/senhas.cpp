@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/db/secrets.h"
-#include "platform/util/crypto.h"
+#include "platform/util/crypto/crypto.h"
 #include "platform/util/exceptions.h"
 
 namespace data {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace dfe {
 

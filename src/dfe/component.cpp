@@ -6,10 +6,10 @@
 #include "dfe/exceptions.h"
 #include "dfe/ssl/facade.h"
 #include "dfe/util.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace dfe {
 

@@ -10,8 +10,8 @@
 #include "dfe/code_tables.h"
 #include "dfe/configuracoes.h"
 #include "platform/mail/mail.h"
-#include "platform/util/component.h"
-#include "platform/util/ini.h"
+#include "platform/util/component_links.h"
+#include "platform/util/ini/ini.h"
 
 namespace dfe {
 

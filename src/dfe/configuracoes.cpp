@@ -4,11 +4,11 @@
 #include "dfe/exceptions.h"
 #include "dfe/resources.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/crypto.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace dfe {
 

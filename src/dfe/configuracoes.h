@@ -9,8 +9,8 @@
 
 #include "dfe/code_tables.h"
 #include "dfe/ssl/types.h"
-#include "platform/util/datetime.h"
-#include "platform/util/ini.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/ini/ini.h"
 #include "platform/util/types.h"
 
 namespace dfe {

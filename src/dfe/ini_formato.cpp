@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 
 namespace dfe::ini_formato {
 

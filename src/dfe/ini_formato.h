@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/util/datetime.h"
-#include "platform/util/ini.h"
-#include "platform/util/numbers.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/numbers/numbers.h"
 #include "platform/util/types.h"
 
 namespace dfe::ini_formato {

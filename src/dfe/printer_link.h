@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/util/component.h"
+#include "platform/util/component_links.h"
 #include "platform/util/types.h"
 
 namespace dfe {

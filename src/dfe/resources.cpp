@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 extern "C" const char dunel_vazacteservicos[];
 extern const std::size_t dunel_vazacteservicos_size;

@@ -9,13 +9,13 @@
 #include "dfe/exceptions.h"
 #include "dfe/ssl/providers/signature_template.h"
 #include "dfe/xml/filters.h"
-#include "platform/util/crypto.h"
-#include "platform/util/encoding.h"
-#include "platform/util/ibge.h"
-#include "platform/util/ie_validator.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
-#include "platform/util/validators.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/brazil/ibge.h"
+#include "platform/util/brazil/ie_validator.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
+#include "platform/util/brazil/validators.h"
 
 namespace dfe {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dfe/ssl/types.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "platform/util/types.h"
 
 namespace dfe {

@@ -1,6 +1,6 @@
 #include "mdfe/configuracoes.h"
 
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 
 namespace mdfe {
 

@@ -3,7 +3,7 @@
 // the print library implement it, as that library sits above this one.
 #include <string>
 
-#include "platform/util/component.h"
+#include "platform/util/component_links.h"
 
 namespace mdfe {
 

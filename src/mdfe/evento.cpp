@@ -9,10 +9,10 @@
 #include "dfe/xml/reader.h"
 #include "mdfe/xml/evento_ret.h"
 #include "mdfe/model/protocol.h"
-#include "platform/util/datetime.h"
-#include "platform/util/ini.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace mdfe {
 

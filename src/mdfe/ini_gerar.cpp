@@ -5,8 +5,8 @@
 #include "dfe/util.h"
 #include "mdfe/ini_formato.h"
 #include "mdfe/manifestos.h"
-#include "platform/util/ini.h"
-#include "platform/util/numbers.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/numbers/numbers.h"
 
 namespace mdfe {
 

@@ -5,9 +5,9 @@
 #include "dfe/code_tables.h"
 #include "mdfe/ini_formato.h"
 #include "mdfe/manifestos.h"
-#include "platform/util/datetime.h"
-#include "platform/util/ini.h"
-#include "platform/util/numbers.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/numbers/numbers.h"
 
 namespace mdfe {
 

@@ -4,10 +4,10 @@
 #include "dfe/ssl/facade.h"
 #include "dfe/xml/document.h"
 #include "dfe/xml/reader.h"
-#include "platform/util/datetime.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace mdfe {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dfe/util.h"
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 #include "print/dacte.h"
 #include "print/print_format.h"
 #include "print/report_letreiro.h"

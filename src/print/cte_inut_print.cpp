@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 #include "print/dacte.h"
 #include "print/report_letreiro.h"
 

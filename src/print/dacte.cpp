@@ -12,9 +12,9 @@
 #include "cte/model/document.h"
 #include "dfe/util.h"
 #include "dfe/exceptions.h"
-#include "platform/util/datetime.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 #include "print/print_format.h"
 
 namespace print {

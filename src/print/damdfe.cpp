@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dfe/util.h"
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 #include "print/print_format.h"
 
 namespace print {

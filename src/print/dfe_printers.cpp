@@ -1,6 +1,6 @@
 #include "print/dfe_printers.h"
 
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 
 namespace print {
 

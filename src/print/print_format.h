@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string>
 
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 
 namespace print::fmt {
 

@@ -1,7 +1,7 @@
 #include "print/report_engine.h"
 
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace print {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dfe/code_tables.h"
-#include "platform/util/component.h"
+#include "platform/util/component_links.h"
 
 namespace print {
 

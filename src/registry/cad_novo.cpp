@@ -7,7 +7,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace registry {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "data/dm.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "shell/dialogos/mensagens.h"
 
 namespace registry {

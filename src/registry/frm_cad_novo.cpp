@@ -28,7 +28,7 @@
 #include "platform/ui/ligacoes.h"
 #include "platform/ui/lista.h"
 #include "platform/ui/recusa.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "shell/dialogos/ask_inform.h"
 
 namespace registry {

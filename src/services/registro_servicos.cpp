@@ -11,7 +11,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/local_config.h"
 #include "platform/ui/tabbed_mdi_area.h"
-#include "platform/util/ini.h"
+#include "platform/util/ini/ini.h"
 #include "services/backup/frm_backup_banco.h"
 #include "services/arquivos/frm_backup_xml.h"
 #include "services/email/frm_config_email.h"

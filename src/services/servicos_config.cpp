@@ -1,9 +1,9 @@
 #include "services/servicos_config.h"
 
 #include "platform/db/local_config.h"
-#include "platform/util/files.h"
-#include "platform/util/ini.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/text/text.h"
 
 namespace services {
 

@@ -2,7 +2,7 @@
 
 #include "platform/db/query.h"
 #include "data/senhas.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #include "shell/func.h"
 
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace app {
 

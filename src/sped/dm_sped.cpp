@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "shell/dialogos/mensagens.h"
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 
 namespace sped {
 

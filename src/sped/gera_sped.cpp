@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "shell/dialogos/mensagens.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 
 namespace sped {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "dfe/component.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "support/temp_dir.h"
 
 using namespace cte;

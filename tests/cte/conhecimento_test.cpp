@@ -13,9 +13,9 @@
 #include "cte/support/writer_fixture.h"
 #include "dfe/exceptions.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 #include "support/pki/pki.h"
 #include "support/temp_dir.h"
 

@@ -9,9 +9,9 @@
 
 #include "cte/component.h"
 #include "cte/support/writer_fixture.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 #include "support/temp_dir.h"
 
 namespace {

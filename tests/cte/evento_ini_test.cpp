@@ -7,7 +7,7 @@
 
 #include "cte/evento.h"
 #include "cte/support/evento_test_support.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 
 using namespace cte::evento;
 using namespace cte_evento_test;

@@ -11,7 +11,7 @@
 #include "data_fixture.h"
 #include "platform/db/query.h"
 #include "platform/db/secrets.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "support/temp_dir.h"
 
 using namespace data_test;

@@ -12,7 +12,7 @@
 #include "platform/db/local_config.h"
 #include "platform/db/query.h"
 #include "platform/db/secrets.h"
-#include "platform/util/ini.h"
+#include "platform/util/ini/ini.h"
 #include "support/fake_authority/process.h"
 
 using namespace data_test;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/ask_inform.h"
+#include "data/user_prompts.h"
 
 namespace data_test {
 

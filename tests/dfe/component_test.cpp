@@ -7,8 +7,8 @@
 #include "dfe/exceptions.h"
 #include "dfe/resources.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/files.h"
-#include "platform/util/ini.h"
+#include "platform/util/files/files.h"
+#include "platform/util/ini/ini.h"
 #include "support/temp_dir.h"
 
 using namespace dfe;

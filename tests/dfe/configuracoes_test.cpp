@@ -7,9 +7,9 @@
 #include "dfe/component.h"
 #include "dfe/exceptions.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/crypto.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
 #include "support/temp_dir.h"
 
 using namespace dfe;

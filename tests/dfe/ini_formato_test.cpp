@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/util/datetime.h"
-#include "platform/util/ini.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/ini/ini.h"
 
 namespace pu = platform::util;
 using namespace dfe::ini_formato;

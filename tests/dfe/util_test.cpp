@@ -6,7 +6,7 @@
 #include <set>
 
 #include "dfe/exceptions.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "support/command.h"
 
 namespace pu = platform::util;

@@ -6,7 +6,7 @@
 
 #include "cte/component.h"
 #include "mdfe/component.h"
-#include "platform/util/ini.h"
+#include "platform/util/ini/ini.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -16,7 +16,7 @@
 #include "issuing/cte/funcoes_cte.h"
 #include "shell/dialogos/ask_inform.h"
 #include "shell/empresa/frm_cad_emp.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "support/pki/pki.h"
 
 namespace {

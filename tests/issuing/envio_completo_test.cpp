@@ -24,7 +24,7 @@
 #include "services/backup/documentos_enviados.h"
 #include "platform/certstore/certstore.h"
 #include "platform/db/secrets.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "support/command.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/process.h"

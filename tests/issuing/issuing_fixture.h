@@ -22,7 +22,7 @@
 #include "issuing/cte/funcoes_cte.h"
 #include "platform/db/query.h"
 #include "platform/mail/mail.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 #include "support/firebird/firebird_test.h"
 #include "support/pki/pki.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mdfe_fixture.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 
 namespace {
 

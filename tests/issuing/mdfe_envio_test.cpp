@@ -5,8 +5,8 @@
 
 #include "issuing/cte/erros_validacao.h"
 #include "mdfe_fixture.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "mdfe/ws/servicos.h"
 #include "mdfe/support/test_support.h"
 #include "platform/mail/mail.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 #include "support/pki/pki.h"
 
 namespace {

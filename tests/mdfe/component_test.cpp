@@ -5,7 +5,7 @@
 #include "dfe/ssl/facade.h"
 #include "mdfe/component.h"
 #include "mdfe/support/test_support.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 #include "support/pki/pki.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "support/temp_dir.h"
 
 namespace mdfe {

@@ -6,8 +6,8 @@
 #include "mdfe/component.h"
 #include "mdfe/manifestos.h"
 #include "mdfe/support/test_support.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
 #include "support/pki/pki.h"
 
 namespace {

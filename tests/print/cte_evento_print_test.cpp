@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/report/test_tools.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 
 namespace util = platform::util;
 using report_test::TempDir;

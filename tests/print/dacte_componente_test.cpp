@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/report/test_tools.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
 
 namespace util = platform::util;
 using report_test::TempDir;

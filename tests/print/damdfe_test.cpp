@@ -9,8 +9,8 @@
 
 #include "dfe/util.h"
 #include "platform/report/test_tools.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace util = platform::util;
 using print_test::Contem;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "test_component.h"
 
 using print::TVAZaCTeDACTEClass;

@@ -10,7 +10,7 @@
 
 #include "dfe/util.h"
 #include "platform/report/test_tools.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 using print_test::Contem;
 using report_test::TempDir;

@@ -9,8 +9,8 @@
 #include "dfe/util.h"
 #include "mdfe/evento.h"
 #include "platform/report/test_tools.h"
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 
 namespace util = platform::util;
 using dfe::TpcnTpEvento;

@@ -11,7 +11,7 @@
 
 #include "platform/report/preview_tools.h"
 #include "platform/report/test_tools.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 
 namespace rpt = platform::report;
 using print::TDFeReportFortes;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/report/test_tools.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 
 using print::ZEVIrAZaReport;
 

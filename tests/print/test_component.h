@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dfe/printer_link.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "print/dfe_printers.h"
 
 namespace print_test {

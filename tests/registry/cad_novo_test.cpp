@@ -11,7 +11,7 @@
 #include "registry/frota/cad_veiculos.h"
 #include "registry/pessoas/cad_funcionario.h"
 #include "registry/viagens/cad_viagem.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "registry_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "platform/util/exceptions.h"
-#include "platform/util/validators.h"
+#include "platform/util/brazil/validators.h"
 #include "shell/func.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "shell/banco_teste.h"
 #include "platform/ui/recusa.h"
 #include "platform/ui/tile_panel.h"
-#include "platform/util/ini.h"
+#include "platform/util/ini/ini.h"
 #include "shell/banco_shell.h"
 #include "shell/dialogos/frm_dialog.h"
 #include "shell/menu/frm_menu.h"

@@ -6,7 +6,7 @@
 #include "issuing/mdfe/menu_mdfe.h"
 #include "issuing/relatorios/frm_rel_status.h"
 #include "platform/ui/aplicacao.h"
-#include "platform/util/stop_signals.h"
+#include "platform/util/signals/stop_signals.h"
 #include "registry/menu_cadastros.h"
 #include "registry/pessoas/frm_cad_cliente.h"
 #include "services/receita/consulta_cnpj.h"

@@ -3,9 +3,9 @@
 #include <csignal>
 
 #include "platform/ui/aplicacao.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 #include "updater/core/model/msg_manager.h"
-#include "platform/util/stop_signals.h"
+#include "platform/util/signals/stop_signals.h"
 #include "updater/ui/status_atualizar_window.h"
 
 int main(int argc, char** argv) {

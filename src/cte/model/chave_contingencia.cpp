@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/util/datetime.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace cte {
 

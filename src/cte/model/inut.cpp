@@ -5,11 +5,11 @@
 #include "cte/xml/protcte.h"
 #include "dfe/util.h"
 #include "dfe/ws/cabecalho_retorno.h"
-#include "platform/util/encoding.h"
+#include "platform/util/text/encoding.h"
 #include "platform/util/exceptions.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
-#include "platform/util/validators.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
+#include "platform/util/brazil/validators.h"
 
 namespace cte {
 

@@ -4,10 +4,10 @@
 #include "dfe/util.h"
 #include "dfe/ssl/facade.h"
 #include "dfe/xml/filters.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace cte {
 

@@ -3,10 +3,10 @@
 #include "cte/model/inut.h"
 #include "cte/xml/protcte.h"
 #include "dfe/util.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace cte {
 

@@ -7,11 +7,11 @@
 #include "cte/conhecimentos.h"
 #include "cte/xml/protcte.h"
 #include "dfe/code_tables.h"
-#include "platform/util/crypto.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace cte {
 

@@ -1,8 +1,8 @@
 #include "cte/ws/servicos.h"
 
 #include "cte/conhecimentos.h"
-#include "platform/util/text.h"
-#include "platform/util/validators.h"
+#include "platform/util/text/text.h"
+#include "platform/util/brazil/validators.h"
 
 namespace cte {
 

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "dfe/ws/cabecalho_retorno.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace cte::evento {
 

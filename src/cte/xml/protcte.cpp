@@ -1,7 +1,7 @@
 #include "cte/xml/protcte.h"
 
 #include "dfe/code_tables.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace cte {
 

@@ -6,10 +6,10 @@
 
 #include "cte/xml/writer.h"
 #include "dfe/util.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "platform/util/exceptions.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace cte {
 

@@ -2,7 +2,7 @@
 #include "cte/xml/writer.h"
 
 #include "dfe/util.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace cte {
 

@@ -3,8 +3,8 @@
 #include "cte/xml/writer.h"
 
 #include "dfe/util.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace cte {
 

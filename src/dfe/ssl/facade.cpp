@@ -13,12 +13,12 @@
 #include "dfe/util.h"
 #include "dfe/ssl/providers/factory.h"
 #include "dfe/ssl/providers/signature_template.h"
-#include "platform/util/crypto.h"
-#include "platform/util/datetime.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
-#include "platform/util/validators.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
+#include "platform/util/brazil/validators.h"
 
 namespace util = platform::util;
 

@@ -2,11 +2,11 @@
 
 #include "dfe/util.h"
 #include "dfe/exceptions.h"
-#include "platform/util/crypto.h"
-#include "platform/util/datetime.h"
-#include "platform/util/encoding.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace dfe {
 

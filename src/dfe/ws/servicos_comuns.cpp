@@ -1,7 +1,7 @@
 #include "dfe/ws/servicos_comuns.h"
 
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 
 namespace dfe {
 

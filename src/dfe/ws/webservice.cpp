@@ -13,9 +13,9 @@
 #include "dfe/ssl/facade.h"
 #include "dfe/xml/document.h"
 #include "dfe/xml/writer.h"
-#include "platform/util/datetime.h"
-#include "platform/util/encoding.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/text/text.h"
 
 namespace dfe {
 

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <sstream>
 
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace dfe {
 

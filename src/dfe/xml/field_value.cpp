@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/util/datetime.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace dfe {
 

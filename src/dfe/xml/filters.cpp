@@ -1,9 +1,9 @@
 #include "dfe/xml/filters.h"
 
-#include "platform/util/encoding.h"
-#include "platform/util/text.h"
-#include "platform/util/utf8.h"
-#include "platform/util/validators.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/text/text.h"
+#include "platform/util/text/utf8.h"
+#include "platform/util/brazil/validators.h"
 
 namespace dfe {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "dfe/ssl/providers/xmlsign_libxml2.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace dfe {
 

@@ -9,7 +9,7 @@
 
 #include "dfe/code_tables.h"
 #include "dfe/xml/field_value.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 
 namespace dfe {
 

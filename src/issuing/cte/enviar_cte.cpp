@@ -14,9 +14,9 @@
 #include "issuing/cte/funcoes_cte.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 #include "shell/dialogos/mensagens.h"
 
 namespace app {

@@ -15,11 +15,11 @@
 #include "dfe/util.h"
 #include "issuing/cte/erros_validacao.h"
 #include "platform/db/query.h"
-#include "platform/util/crypto.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 #include "platform/util/scoped_value.h"
 
 namespace app {

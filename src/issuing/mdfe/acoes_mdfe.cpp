@@ -9,10 +9,10 @@
 #include "mdfe/manifestos.h"
 #include "mdfe/ws/servicos.h"
 #include "platform/db/query.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 #include "shell/dialogos/mensagens.h"
 
 namespace app {

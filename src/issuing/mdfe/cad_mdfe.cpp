@@ -7,7 +7,7 @@
 #include "data/login_context.h"
 #include "issuing/mdfe/acoes_mdfe.h"
 #include "platform/db/query.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace app {
 

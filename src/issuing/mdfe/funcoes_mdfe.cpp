@@ -16,9 +16,9 @@
 #include "mdfe/ws/servicos.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
-#include "platform/util/crypto.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 #include "platform/util/scoped_value.h"
 
 namespace app {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/numeracao.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "services/rede/espera_rede.h"
 #include "shell/dialogos/mensagens.h"
 

@@ -8,9 +8,9 @@
 #include "issuing/mdfe/funcoes_mdfe.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
-#include "platform/util/datetime.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 #include "platform/util/types.h"
 
 namespace app {

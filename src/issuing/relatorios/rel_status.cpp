@@ -3,7 +3,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "platform/db/query.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "shell/relatorio_pdf.h"
 
 namespace app {

@@ -1,11 +1,11 @@
 #include "mdfe/model/protocol.h"
 
 #include "dfe/xml/reader.h"
-#include "platform/util/datetime.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace mdfe {
 

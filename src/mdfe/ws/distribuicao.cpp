@@ -1,9 +1,9 @@
 #include "mdfe/ws/distribuicao.h"
 
 #include "dfe/xml/reader.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace mdfe {
 

@@ -6,9 +6,9 @@
 
 #include "dfe/util.h"
 #include "mdfe/manifestos.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace mdfe {
 

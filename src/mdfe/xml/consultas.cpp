@@ -1,7 +1,7 @@
 #include "mdfe/xml/consultas.h"
 
 #include "dfe/util.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace mdfe {
 

@@ -1,7 +1,7 @@
 #include "mdfe/xml/evento_ret.h"
 
 #include "mdfe/model/conversions.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace mdfe {
 

@@ -5,10 +5,10 @@
 #include "dfe/code_tables.h"
 #include "dfe/util.h"
 #include "mdfe/xml/writer.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "platform/util/exceptions.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace mdfe {
 

@@ -1,9 +1,9 @@
 #include "mdfe/xml/writer.h"
 
 #include "dfe/util.h"
-#include "platform/util/datetime.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace mdfe {
 

@@ -2,7 +2,7 @@
 // predominant product (prodPred).
 #include "dfe/util.h"
 #include "mdfe/xml/writer.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace mdfe {
 

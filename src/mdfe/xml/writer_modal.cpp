@@ -1,7 +1,7 @@
 // The infModal group: road, air, waterway and rail.
 #include "dfe/util.h"
 #include "mdfe/xml/writer.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace mdfe {
 

@@ -16,8 +16,8 @@
 #include <map>
 #include <mutex>
 
-#include "platform/util/crypto.h"
-#include "platform/util/files.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/files/files.h"
 
 namespace fs = std::filesystem;
 namespace util = platform::util;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/db/query.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace platform::db {
 

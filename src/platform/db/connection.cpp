@@ -16,7 +16,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace platform::db {
 

@@ -11,7 +11,7 @@
 #include <QSqlRecord>
 
 #include "platform/db/sql_text.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace platform::db {
 

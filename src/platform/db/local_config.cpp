@@ -1,9 +1,9 @@
 #include "platform/db/local_config.h"
 
 #include "platform/db/secrets.h"
-#include "platform/util/files.h"
-#include "platform/util/ini.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/text/text.h"
 
 namespace platform::db {
 

@@ -10,7 +10,7 @@
 #include <QSqlRecord>
 
 #include "platform/db/sql_text.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace platform::db {
 

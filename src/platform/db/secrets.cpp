@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/util/crypto.h"
+#include "platform/util/crypto/crypto.h"
 #include "platform/util/exceptions.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace platform::db {
 

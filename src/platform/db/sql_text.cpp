@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "platform/db/db_error.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace platform::db {
 

@@ -13,7 +13,7 @@
 #include <openssl/x509_vfy.h>
 
 #include "platform/util/exceptions.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace platform::http {
 

@@ -3,7 +3,7 @@
 // time, filled and then sent. The SMTP implementation lives beside this interface.
 #include <string>
 
-#include "platform/util/component.h"
+#include "platform/util/component_links.h"
 
 namespace platform::mail {
 

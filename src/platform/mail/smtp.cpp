@@ -12,8 +12,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
-#include "platform/util/crypto.h"
-#include "platform/util/files.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/files/files.h"
 
 namespace platform::mail {
 

@@ -31,7 +31,7 @@
 #include <QScreen>
 
 #include "platform/report/report_internal.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 
 namespace platform::report {
 

@@ -10,7 +10,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/digitacao.h"
 #include "platform/ui/recusa.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace platform::ui {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace platform::util {
 

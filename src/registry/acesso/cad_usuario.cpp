@@ -4,8 +4,8 @@
 #include "data/funcoes.h"
 #include "data/login_context.h"
 #include "data/senhas.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace registry {
 

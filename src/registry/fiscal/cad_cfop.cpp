@@ -2,7 +2,7 @@
 
 #include "data/dm.h"
 #include "data/funcoes.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace registry {
 

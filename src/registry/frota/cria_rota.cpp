@@ -7,7 +7,7 @@
 #include "data/login_context.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace registry {
 namespace {

@@ -5,7 +5,7 @@
 #include "data/dm.h"
 #include "data/funcoes.h"
 #include "data/login_context.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "shell/func.h"
 
 namespace registry {

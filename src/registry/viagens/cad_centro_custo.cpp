@@ -7,7 +7,7 @@
 #include "data/dm.h"
 #include "data/funcoes.h"
 #include "platform/db/query.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace registry {
 

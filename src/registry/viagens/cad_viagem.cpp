@@ -8,7 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/ui/numeros.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "registry/viagens/cad_centro_custo.h"
 
 namespace registry {

@@ -6,7 +6,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "platform/db/query.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "registry/viagens/cad_centro_custo.h"
 #include "shell/relatorio_pdf.h"
 

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "data/pastas_documentos.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "platform/zip/zip.h"
 #include "services/backup/backup_segundo_plano.h"
 

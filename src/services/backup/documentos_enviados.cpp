@@ -10,8 +10,8 @@
 
 #include "data/pastas_documentos.h"
 #include "platform/db/query.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 #include "services/arquivos/arquivos_xml.h"
 
 namespace services {

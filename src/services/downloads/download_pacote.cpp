@@ -10,9 +10,9 @@
 #include <zip.h>
 
 #include "platform/http/http_client.h"
-#include "platform/util/crypto.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace services {
 

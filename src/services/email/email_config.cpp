@@ -2,7 +2,7 @@
 
 #include "data/login_context.h"
 #include "data/senhas.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 #include "services/email/envio_externo.h"
 
 namespace services {

@@ -1,7 +1,7 @@
 #include "services/email/email_envio.h"
 
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace services {
 

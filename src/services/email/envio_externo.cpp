@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 
 namespace services {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "services/receita/lista_threads.h"
 #include "shell/func.h"
 

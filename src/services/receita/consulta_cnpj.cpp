@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "platform/http/http_client.h"
-#include "platform/util/encoding.h"
-#include "platform/util/ibge.h"
-#include "platform/util/text.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/brazil/ibge.h"
+#include "platform/util/text/text.h"
 
 namespace services {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "data/ask_inform.h"
+#include "data/user_prompts.h"
 #include "services/backup/backup_segundo_plano.h"
 
 namespace services {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace app {
 

@@ -15,8 +15,8 @@
 
 #include "dfe/ssl/facade.h"
 #include "dfe/ssl/providers/crypt_wincrypt.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
 
 namespace app {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/ask_inform.h"
+#include "data/user_prompts.h"
 #include "platform/certstore/certstore.h"
 
 class QTableWidget;

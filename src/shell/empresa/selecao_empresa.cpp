@@ -1,7 +1,7 @@
 #include "shell/empresa/selecao_empresa.h"
 
-#include "platform/util/ini.h"
-#include "platform/util/text.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/text/text.h"
 
 namespace app {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "platform/ui/aplicacao.h"
-#include "platform/util/stop_signals.h"
-#include "platform/util/text.h"
+#include "platform/util/signals/stop_signals.h"
+#include "platform/util/text/text.h"
 #include "shell/banco_shell.h"
 #include "shell/dialogos/frm_dialog.h"
 #include "shell/menu/frm_menu.h"

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "platform/util/ini.h"
+#include "platform/util/ini/ini.h"
 #include "data/senhas.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace app {
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "platform/util/ini.h"
-#include "platform/util/text.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/text/text.h"
 
 namespace app {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 #include "sped/efd/internal/validacao.h"
 
 namespace sped {

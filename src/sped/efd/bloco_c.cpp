@@ -1,7 +1,7 @@
 #include "sped/efd/bloco_c.h"
 
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 #include "sped/efd/internal/validacao.h"
 
 namespace sped {

@@ -1,5 +1,5 @@
 // Block C outside the invoice branch: C300 to C897.
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "sped/efd/bloco_c.h"
 
 namespace sped {

@@ -1,6 +1,6 @@
 #include "sped/efd/bloco_d.h"
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace sped {
 

@@ -1,6 +1,6 @@
 #include "sped/efd/bloco_k.h"
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace sped {
 

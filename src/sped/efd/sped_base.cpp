@@ -1,6 +1,6 @@
 #include "sped/efd/sped_base.h"
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace sped {
 

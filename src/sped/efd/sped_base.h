@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "sped/efd/txt_writer.h"
 
 namespace sped {

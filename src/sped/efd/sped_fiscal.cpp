@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace sped {
 

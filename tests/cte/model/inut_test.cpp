@@ -7,8 +7,8 @@
 #include "cte/model/inut.h"
 #include "cte/support/evento_test_support.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 #include "support/pki/pki.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include "cte/evento.h"
 #include "dfe/util.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "support/pki/pki.h"
 #include "support/temp_dir.h"
 

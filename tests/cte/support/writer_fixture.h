@@ -8,8 +8,8 @@
 
 #include "cte/model/document.h"
 #include "dfe/util.h"
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 
 namespace cte_test {
 

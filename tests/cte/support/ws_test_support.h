@@ -10,7 +10,7 @@
 #include "cte/component.h"
 #include "cte/xml/protcte.h"
 #include "cte/support/writer_fixture.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "support/pki/pki.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include "cte/ws/consulta.h"
 #include "dfe/util.h"
 #include "cte/support/ws_servicos_test_support.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 
 namespace {
 

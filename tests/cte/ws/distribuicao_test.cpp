@@ -7,8 +7,8 @@
 #include "cte/ws/cadastro.h"
 #include "cte/ws/distribuicao.h"
 #include "cte/support/ws_servicos_test_support.h"
-#include "platform/util/crypto.h"
-#include "platform/util/files.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/files/files.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "cte/ws/evento.h"
 #include "cte/support/evento_test_support.h"
 #include "cte/support/ws_servicos_test_support.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "cte/ws/inutilizacao.h"
 #include "cte/support/ws_servicos_test_support.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/test_pki.h"
 #include "support/pki/pki.h"

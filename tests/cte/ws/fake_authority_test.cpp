@@ -14,8 +14,8 @@
 #include "cte/ws/recepcao.h"
 #include "cte/support/ws_test_support.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/crypto.h"
-#include "platform/util/files.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/files/files.h"
 #include "support/fake_authority/fake_authority.h"
 #include "support/fake_authority/test_pki.h"
 

@@ -8,7 +8,7 @@
 #include "cte/model/inut.h"
 #include "cte/ws/inutilizacao.h"
 #include "cte/support/ws_servicos_test_support.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 
 namespace {
 

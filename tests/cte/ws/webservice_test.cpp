@@ -10,8 +10,8 @@
 #include "cte/ws/recepcao.h"
 #include "cte/support/ws_test_support.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/crypto.h"
-#include "platform/util/files.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/files/files.h"
 
 namespace {
 

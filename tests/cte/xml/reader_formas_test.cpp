@@ -10,7 +10,7 @@
 #include "cte/xml/evento_ret.h"
 #include "cte/xml/reader.h"
 #include "cte/xml/writer.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "support/xml_formas.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cte/xml/reader.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "cte/xml/writer.h"
 #include "cte/support/writer_fixture.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "dfe/ssl/facade.h"
 #include "dfe/support/ssl_test_support.h"
-#include "platform/util/crypto.h"
+#include "platform/util/crypto/crypto.h"
 
 using namespace dfe;
 using dfe_test::TStoreTemporaria;

@@ -8,7 +8,7 @@
 
 #include "dfe/util.h"
 #include "dfe/xml/reader.h"
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 #include "support/command.h"
 #include "support/temp_dir.h"
 

@@ -4,8 +4,8 @@
 
 #include "dfe/configuracoes.h"
 #include "dfe/exceptions.h"
-#include "platform/util/crypto.h"
-#include "platform/util/datetime.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/dates/datetime.h"
 #include "support/temp_dir.h"
 
 using namespace dfe;

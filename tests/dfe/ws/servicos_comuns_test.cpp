@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 
 using namespace dfe;
 namespace u = platform::util;

@@ -9,7 +9,7 @@
 
 #include "dfe/component.h"
 #include "dfe/ws/webservice.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "dfe/support/ssl_test_support.h"
 #include "dfe/support/transport_fixture.h"
 

@@ -7,8 +7,8 @@
 #include "dfe/component.h"
 #include "dfe/exceptions.h"
 #include "dfe/ssl/facade.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
 #include "support/pki/pki.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "support/command.h"
 #include "support/temp_dir.h"
 

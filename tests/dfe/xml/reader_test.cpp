@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "support/temp_dir.h"
 
 namespace pu = platform::util;

@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "dfe/xml/reader.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 #include "support/command.h"
 #include "support/temp_dir.h"
 

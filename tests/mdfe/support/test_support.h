@@ -13,8 +13,8 @@
 #include "dfe/util.h"
 #include "mdfe/model/document.h"
 #include "mdfe/xml/writer.h"
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 #include "support/command.h"
 #include "support/temp_dir.h"
 

@@ -10,9 +10,9 @@
 #include "mdfe/ws/recepcao.h"
 #include "mdfe/ws/webservice.h"
 #include "mdfe/support/test_support.h"
-#include "platform/util/crypto.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
 #include "support/pki/pki.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/util/crypto.h"
+#include "platform/util/crypto/crypto.h"
 #include "support/pki/pki.h"
 
 using namespace platform::certstore;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "http_fixture.h"
-#include "platform/util/crypto.h"
+#include "platform/util/crypto/crypto.h"
 
 namespace http_test {
 namespace {

@@ -1,7 +1,7 @@
 // The helpers the security facade leans on: the password scrambler and Base64.
 #include <gtest/gtest.h>
 
-#include "platform/util/crypto.h"
+#include "platform/util/crypto/crypto.h"
 
 using namespace platform::util;
 

@@ -1,10 +1,10 @@
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "support/command.h"
 
 using namespace platform::util;

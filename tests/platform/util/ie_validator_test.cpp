@@ -1,4 +1,4 @@
-#include "platform/util/ie_validator.h"
+#include "platform/util/brazil/ie_validator.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/util/crypto.h"
-#include "platform/util/datetime.h"
-#include "platform/util/ini.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 using namespace platform::util;
 

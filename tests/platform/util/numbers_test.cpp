@@ -1,4 +1,4 @@
-#include "platform/util/numbers.h"
+#include "platform/util/numbers/numbers.h"
 
 #include <gtest/gtest.h>
 

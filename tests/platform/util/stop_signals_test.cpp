@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/util/stop_signals.h"
+#include "platform/util/signals/stop_signals.h"
 
 namespace {
 

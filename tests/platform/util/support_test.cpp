@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/util/crypto.h"
+#include "platform/util/crypto/crypto.h"
 #include "platform/util/exceptions.h"
-#include "platform/util/files.h"
-#include "platform/util/ibge.h"
-#include "platform/util/ini.h"
-#include "platform/util/validators.h"
+#include "platform/util/files/files.h"
+#include "platform/util/brazil/ibge.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/brazil/validators.h"
 #include "support/temp_dir.h"
 
 using namespace platform::util;

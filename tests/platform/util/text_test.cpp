@@ -1,8 +1,8 @@
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/util/encoding.h"
+#include "platform/util/text/encoding.h"
 
 using namespace platform::util;
 

@@ -23,7 +23,7 @@
 #include <QTimer>
 
 #include "platform/ui/tile_panel.h"
-#include "platform/util/ini.h"
+#include "platform/util/ini/ini.h"
 #include "shell/dialogos/ask_inform.h"
 #include "shell/dialogos/frm_dialog.h"
 #include "shell/menu/frm_menu.h"

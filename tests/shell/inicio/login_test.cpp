@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "shell/banco_teste.h"
-#include "platform/util/ini.h"
+#include "platform/util/ini/ini.h"
 #include "shell/banco_shell.h"
 #include "shell/inicio/login.h"
 #include "shell/empresa/selecao_empresa.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "efd_blocos.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "efd_blocos.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "efd_fixture.h"
 
 namespace {

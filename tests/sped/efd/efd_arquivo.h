@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
 #include "support/command.h"
 
 namespace efd_teste {

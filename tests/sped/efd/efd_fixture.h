@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "efd_arquivo.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "sped/efd/sped_fiscal.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 #include "sped/gera_sped.h"
 #include "sped_banco.h"
 

@@ -16,7 +16,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/services.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "shell/dialogos/ask_inform.h"
 #include <optional>
 #include "sped/dm_sped.h"

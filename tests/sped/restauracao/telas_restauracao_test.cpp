@@ -18,7 +18,7 @@
 #include "issuing/cteos/tela/menu_cteos.h"
 #include "issuing/mdfe/menu_mdfe.h"
 #include "issuing/relatorios/frm_rel_status.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "registry/frm_consulta.h"
 #include "registry/menu_cadastros.h"
 #include "registry/pessoas/cad_cliente.h"

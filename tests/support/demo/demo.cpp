@@ -31,8 +31,8 @@
 #include "platform/certstore/certstore.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
 
 namespace {
 

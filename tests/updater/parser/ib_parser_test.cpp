@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "updater/core/parser/ib_parser.h"
 #include "updater/core/model/object_lists.h"
 #include "updater/test_kinds.h"

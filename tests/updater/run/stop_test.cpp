@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "platform/util/encoding.h"
+#include "platform/util/text/encoding.h"
 #include "program_folder.h"
 #include "qt_app.h"
 #include "support/command.h"

@@ -1,8 +1,8 @@
 #include "dfe/ssl/providers/crypt_capicom.h"
 
-#include "platform/util/crypto.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace cs = platform::certstore;
 namespace util = platform::util;

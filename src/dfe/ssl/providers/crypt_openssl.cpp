@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "dfe/ssl/providers/crypt_wincrypt.h"
-#include "platform/util/crypto.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/text/text.h"
 
 namespace cs = platform::certstore;
 namespace util = platform::util;

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/util/crypto.h"
-#include "platform/util/datetime.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/text.h"
 
 namespace cs = platform::certstore;
 namespace util = platform::util;

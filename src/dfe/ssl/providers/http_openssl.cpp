@@ -7,7 +7,7 @@
 
 #include "dfe/ssl/providers/http_winhttp.h"
 #include "platform/http/http_errors.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace util = platform::util;
 namespace http = platform::http;

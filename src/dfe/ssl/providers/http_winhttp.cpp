@@ -6,10 +6,10 @@
 
 #include "dfe/ssl/providers/http_wininet.h"
 #include "platform/http/http_errors.h"
-#include "platform/util/datetime.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 
 namespace util = platform::util;
 namespace http = platform::http;

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "platform/http/http_errors.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace util = platform::util;
 namespace http = platform::http;

@@ -16,9 +16,9 @@
 #include "dfe/util.h"
 #include "dfe/ssl/providers/signature_template.h"
 #include "platform/certstore/certstore.h"
-#include "platform/util/crypto.h"
-#include "platform/util/encoding.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/text/text.h"
 
 namespace util = platform::util;
 

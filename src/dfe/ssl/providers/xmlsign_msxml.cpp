@@ -10,9 +10,9 @@
 #include "dfe/ssl/providers/crypt_capicom.h"
 #include "dfe/ssl/providers/signature_template.h"
 #include "dfe/ssl/providers/xmlsign_libxml2.h"
-#include "platform/util/crypto.h"
-#include "platform/util/encoding.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/text/text.h"
 
 namespace util = platform::util;
 

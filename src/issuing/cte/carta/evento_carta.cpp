@@ -7,8 +7,8 @@
 #include "cte/conhecimentos.h"
 #include "cte/evento.h"
 #include "data/login_context.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 #include "shell/dialogos/ask_inform.h"
 
 namespace app {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "services/rede/espera_rede.h"
 
 namespace cte {

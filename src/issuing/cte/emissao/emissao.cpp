@@ -13,7 +13,7 @@
 #include "issuing/cte/icms.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace app {
 

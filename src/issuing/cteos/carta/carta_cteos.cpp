@@ -8,9 +8,9 @@
 #include "data/login_context.h"
 #include "issuing/cte/carta/evento_carta.h"
 #include "platform/db/query.h"
-#include "platform/util/datetime.h"
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 #include "shell/dialogos/ask_inform.h"
 
 namespace app {

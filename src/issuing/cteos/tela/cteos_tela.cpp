@@ -9,7 +9,7 @@
 #include "issuing/cte/emissao/emissao.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace app {
 

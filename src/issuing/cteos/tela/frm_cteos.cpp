@@ -28,7 +28,7 @@
 #include "platform/ui/ligacoes.h"
 #include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "registry/frm_consulta.h"
 #include "registry/pessoas/cad_cliente.h"
 #include "services/rede/frm_espera_rede.h"

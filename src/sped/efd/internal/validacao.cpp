@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/util/ibge.h"
-#include "platform/util/ie_validator.h"
-#include "platform/util/text.h"
-#include "platform/util/validators.h"
+#include "platform/util/brazil/ibge.h"
+#include "platform/util/brazil/ie_validator.h"
+#include "platform/util/text/text.h"
+#include "platform/util/brazil/validators.h"
 
 namespace sped::internal {
 

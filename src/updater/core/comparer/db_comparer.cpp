@@ -6,7 +6,7 @@
 #include <regex>
 #include <set>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "updater/core/model/fields.h"
 #include "updater/core/model/kinds.h"
 #include "updater/core/executor/statements.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/util/component.h"
+#include "platform/util/component_links.h"
 #include "updater/core/model/dbc_options.h"
 
 namespace updater {

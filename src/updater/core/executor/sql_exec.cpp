@@ -1,7 +1,7 @@
 #include "updater/core/executor/sql_exec.h"
 
-#include "platform/util/files.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/text/text.h"
 #include "updater/core/model/ident_quote.h"
 #include "updater/core/parser/ib_parser.h"
 #include "updater/core/model/object_lists.h"

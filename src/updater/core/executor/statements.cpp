@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 #include "updater/core/model/db_object.h"
 
 namespace updater {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/util/component.h"
+#include "platform/util/component_links.h"
 #include "updater/core/model/dbc_types.h"
 #include "updater/core/model/msg_manager.h"
 

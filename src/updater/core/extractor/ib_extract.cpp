@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "updater/core/parser/ib_parser.h"
 #include "updater/core/model/kinds.h"
 #include "updater/core/model/triggers.h"

@@ -1,6 +1,6 @@
 #include "updater/core/model/bases.h"
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "updater/core/model/ident_quote.h"
 #include "updater/core/executor/statements.h"
 

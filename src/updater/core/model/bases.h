@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/util/component.h"
+#include "platform/util/component_links.h"
 #include "updater/core/model/dbc_options.h"
 #include "updater/core/model/msg_manager.h"
 #include "updater/core/model/object_lists.h"

@@ -1,6 +1,6 @@
 #include "updater/core/model/dbc_options.h"
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace updater {
 

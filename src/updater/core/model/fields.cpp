@@ -1,6 +1,6 @@
 #include "updater/core/model/fields.h"
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "updater/core/model/object_lists.h"
 
 namespace updater {

@@ -1,6 +1,6 @@
 #include "updater/core/model/triggers.h"
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "updater/core/model/bases.h"
 #include "updater/core/model/object_lists.h"
 #include "updater/core/executor/statements.h"

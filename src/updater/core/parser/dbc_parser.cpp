@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "updater/core/model/bases.h"
 #include "updater/core/model/db_object.h"
 #include "updater/core/model/fields.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "updater/core/parser/ib_parser.h"
 #include "updater/core/model/kinds.h"
 #include "updater/core/model/object_lists.h"

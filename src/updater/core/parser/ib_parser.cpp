@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "updater/core/model/db_object.h"
 #include "updater/core/model/ident_quote.h"
 #include "updater/core/model/kinds.h"

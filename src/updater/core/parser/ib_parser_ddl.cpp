@@ -1,7 +1,7 @@
 // The data-definition readers of the script parser.
 #include <algorithm>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 #include "updater/core/parser/ib_parser.h"
 #include "updater/core/model/kinds.h"
 #include "updater/core/model/object_lists.h"

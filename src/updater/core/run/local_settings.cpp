@@ -1,7 +1,7 @@
 #include "updater/core/run/local_settings.h"
 
-#include "platform/util/files.h"
-#include "platform/util/ini.h"
+#include "platform/util/files/files.h"
+#include "platform/util/ini/ini.h"
 
 namespace updater {
 

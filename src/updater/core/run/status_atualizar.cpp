@@ -9,11 +9,11 @@
 
 #include <filesystem>
 
-#include "platform/util/datetime.h"
-#include "platform/util/encoding.h"
-#include "platform/util/files.h"
-#include "platform/util/ini.h"
-#include "platform/util/text.h"
+#include "platform/util/dates/datetime.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/files/files.h"
+#include "platform/util/ini/ini.h"
+#include "platform/util/text/text.h"
 #include "platform/db/attachments.h"
 #include "platform/db/local_config.h"
 #include "platform/db/services.h"

@@ -8,7 +8,7 @@
 #include "dfe/ssl/facade.h"
 #include "dfe/support/ssl_test_support.h"
 #include "dfe/ssl/providers/crypt_wincrypt.h"
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 
 using namespace dfe;
 using dfe_test::TStoreTemporaria;

@@ -8,8 +8,8 @@
 #include "dfe/ssl/facade.h"
 #include "dfe/ssl/providers/xmlsign_libxml2.h"
 #include "dfe/support/ssl_test_support.h"
-#include "platform/util/encoding.h"
-#include "platform/util/text.h"
+#include "platform/util/text/encoding.h"
+#include "platform/util/text/text.h"
 
 using namespace dfe;
 using dfe_test::TStoreTemporaria;

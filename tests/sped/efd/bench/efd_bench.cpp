@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 #include "sped/efd/sped_fiscal.h"
 
 namespace {

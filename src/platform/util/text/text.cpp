@@ -1,8 +1,8 @@
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 #include <charconv>
 
-#include "platform/util/utf8.h"
+#include "platform/util/text/utf8.h"
 
 namespace platform::util {
 

@@ -1,8 +1,8 @@
-#include "platform/util/ie_validator.h"
+#include "platform/util/brazil/ie_validator.h"
 
 #include <initializer_list>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace platform::util {
 

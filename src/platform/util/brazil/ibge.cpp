@@ -1,9 +1,9 @@
-#include "platform/util/ibge.h"
+#include "platform/util/brazil/ibge.h"
 
 #include <algorithm>
 
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 extern "C" const char dunel_municipios_csv[];
 extern const std::size_t dunel_municipios_csv_size;

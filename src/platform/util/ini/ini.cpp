@@ -1,10 +1,10 @@
-#include "platform/util/ini.h"
+#include "platform/util/ini/ini.h"
 
-#include "platform/util/encoding.h"
+#include "platform/util/text/encoding.h"
 #include "platform/util/exceptions.h"
-#include "platform/util/files.h"
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
+#include "platform/util/files/files.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
 
 namespace platform::util {
 

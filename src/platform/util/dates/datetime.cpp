@@ -1,13 +1,13 @@
-#include "platform/util/datetime.h"
+#include "platform/util/dates/datetime.h"
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <mutex>
 
-#include "platform/util/numbers.h"
-#include "platform/util/text.h"
-#include "platform/util/tzfile.h"
+#include "platform/util/numbers/numbers.h"
+#include "platform/util/text/text.h"
+#include "platform/util/dates/tzfile.h"
 
 namespace platform::util {
 

@@ -1,4 +1,4 @@
-#include "platform/util/files.h"
+#include "platform/util/files/files.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/util/crypto.h"
-#include "platform/util/text.h"
+#include "platform/util/crypto/crypto.h"
+#include "platform/util/text/text.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
-#include "platform/util/validators.h"
+#include "platform/util/brazil/validators.h"
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace platform::util {
 

@@ -1,4 +1,4 @@
-#include "platform/util/stop_signals.h"
+#include "platform/util/signals/stop_signals.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/util/tzfile.h"
+#include "platform/util/dates/tzfile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "platform/util/encoding.h"
+#include "platform/util/text/encoding.h"
 
-#include "platform/util/text.h"
-#include "platform/util/utf8.h"
+#include "platform/util/text/text.h"
+#include "platform/util/text/utf8.h"
 
 namespace platform::util {
 

@@ -1,10 +1,10 @@
-#include "platform/util/numbers.h"
+#include "platform/util/numbers/numbers.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "platform/util/text.h"
+#include "platform/util/text/text.h"
 
 namespace platform::util {
 

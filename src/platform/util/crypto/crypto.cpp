@@ -1,4 +1,4 @@
-#include "platform/util/crypto.h"
+#include "platform/util/crypto/crypto.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
