@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/ui/data_grid.h"
+#include "platform/ui/recusa.h"
 #include "registry/frm_consulta.h"
 #include "registry/viagens/cad_centro_custo.h"
 #include "registry/viagens/frm_cad_centro_custo.h"
@@ -152,6 +153,64 @@ TEST_F(TelasViagem, TripFormSavesATripAndItsEntry) {
   QTest::mouseClick(Filho<QPushButton>(janela, "btnSalvar"), Qt::LeftButton);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM ITENS_VIAGEM WHERE COD_VIAGEM = 2 AND CONTA = '302003'"), "1") << Ultima();
   Foto(&janela, "cadastro_viagem_lancamentos");
+}
+
+// A code no row has, typed into the trip's vehicle box or an entry's account
+// box and left by a click into the next box: nothing opens, what is typed
+// next goes into that box, the code stays in its own, marked with why.
+// "Salvar" then refuses it in a message, puts the caret there and writes
+// nothing.
+TEST_F(TelasViagem, ACodeNoRowHasIsMarkedInItsBoxAndRefusedAtTheSave) {
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO) VALUES (1, '302003', 'PEDAGIO')");
+  struct Caso {
+    const char* nome;
+    bool lancamento;
+    const char *caixa, *codigo, *seguinte, *texto, *motivo, *salvar, *gravado;
+  } casos[] = {
+      {"veiculo da viagem", false, "edtVeiculo", "7", "edtKM_FINAL", "15300", "Veículo não cadastrado", "gravar",
+       "SELECT COD_VEICULO || '|' || COALESCE(KM_FINAL, 0) FROM VIAGEM WHERE COD_VIAGEM = 1"},
+      {"conta do lancamento", true, "edtConta", "309999", "edtValor", "35", "Centro de custo não cadastrado",
+       "btnSalvar", "SELECT COUNT(*) FROM ITENS_VIAGEM"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Exec("DELETE FROM VIAGEM");
+    Exec("DELETE FROM VEICULOS");
+    auto janela = JanelaDaViagem();
+    if (c.lancamento) {
+      ASSERT_NO_FATAL_FAILURE(AbreLancamentos(*janela));
+    } else {
+      auto* abas = Filho<QTabWidget>(*janela, "Paginas");
+      QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(1).center());
+      ASSERT_TRUE(janela->Viagem().Editando());
+    }
+    const std::string antes = Valor(c.gravado);
+    ai_.registros.clear();
+    auto* caixa = Filho<QLineEdit>(*janela, c.caixa);
+    auto* seguinte = Filho<QWidget>(*janela, c.seguinte);
+    auto* textoSeguinte = qobject_cast<QLineEdit*>(seguinte) ? qobject_cast<QLineEdit*>(seguinte)
+                                                             : seguinte->findChild<QLineEdit*>();
+    ASSERT_TRUE(caixa && textoSeguinte);
+    QTest::mouseClick(caixa, Qt::LeftButton, {}, caixa->rect().center());
+    QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(caixa, c.codigo);
+    QTest::mouseClick(seguinte, Qt::LeftButton, {}, seguinte->rect().center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), c.texto);
+    EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(QApplication::focusWidget() == seguinte || QApplication::focusWidget() == textoSeguinte);
+    EXPECT_EQ(textoSeguinte->text().remove('.'), c.texto);
+    EXPECT_EQ(caixa->text(), c.codigo);
+    EXPECT_EQ(platform::ui::MotivoRecusa(caixa).toStdString(), c.motivo);
+    QWidget* salvar = Filho<QWidget>(*janela, c.salvar);
+    QTest::mouseClick(salvar, Qt::LeftButton, {}, salvar->rect().center());
+    ASSERT_EQ(ai_.registros.size(), 1u);
+    EXPECT_EQ(Ultima(), std::string("INFO|Murvalta|") + c.motivo);
+    EXPECT_EQ(QApplication::focusWidget(), caixa);
+    EXPECT_EQ(caixa->text(), c.codigo);
+    EXPECT_EQ(Valor(c.gravado), antes);
+  }
 }
 
 // Once saved, the vehicle and driver boxes are closed like the rest; "Novo"

@@ -344,13 +344,21 @@ TEST_F(Viagens, OdometerComesFromTheVehiclesLastTrip) {
   EXPECT_EQ(q.FieldByName("KM_INICIAL").AsInteger(), 15200);
   t.edtVeiculoExit("1");
   EXPECT_EQ(q.FieldByName("KM_INICIAL").AsInteger(), 15200);
+  // A code refused on leaving its box is told to the form, which marks the box: nothing opens.
+  std::string recusa;
+  t.RecusaNaSaida = [&](const std::string& caixa, const std::string& motivo) { recusa = caixa + "|" + motivo; };
+  ai_.registros.clear();
+  t.Foco.clear();
   t.edtVeiculoExit("7");
-  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Veículo não cadastrado");
+  EXPECT_EQ(recusa, "edtVeiculo|Veículo não cadastrado");
   EXPECT_TRUE(q.FieldByName("COD_VEICULO").IsNull());
   t.edtFuncionarioExit("5");
   EXPECT_EQ(t.NomeMotorista(), "JOAO MOTORISTA");
   t.edtFuncionarioExit("6");
-  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Funcionário não cadastrado");
+  EXPECT_EQ(recusa, "edtMotorista|Funcionário não cadastrado");
+  EXPECT_TRUE(q.FieldByName("COD_FUN").IsNull());
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  EXPECT_TRUE(t.Foco.empty());  // the focus stays where the clerk put it
 }
 
 TEST_F(Viagens, EntryChecksAndPositions) {
@@ -364,9 +372,16 @@ TEST_F(Viagens, EntryChecksAndPositions) {
   EXPECT_EQ(t.Item.ordem, 1);
   EXPECT_EQ(t.Item.dc, "D");
   EXPECT_EQ(t.Item.especie, "DINHEIRO");
+  std::string recusa;
+  t.RecusaNaSaida = [&](const std::string& caixa, const std::string& motivo) { recusa = caixa + "|" + motivo; };
   t.edtContaExit("30");
-  ASSERT_EQ(ai_.registros.size(), antes + 1);  // the level message and no second one
-  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Permitido somente lançamento de 3º nível!");
+  EXPECT_EQ(recusa, "edtConta|Permitido somente lançamento de 3º nível!");
+  EXPECT_EQ(ai_.registros.size(), antes);  // marked on the box by the form: nothing opens
+  t.edtContaExit("309");
+  EXPECT_EQ(recusa, "edtConta|Permitido somente lançamento de 3º nível!");
+  t.edtContaExit("309999");
+  EXPECT_EQ(recusa, "edtConta|Centro de custo não cadastrado");
+  EXPECT_EQ(ai_.registros.size(), antes);
   EXPECT_FALSE(t.btnSalvarClick());
   EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Favor informar um Centro de Custo!");
   t.edtContaExit("3.01.001");
