@@ -677,4 +677,32 @@ TEST_F(TelasViagem, ReportFormFollowsTheTypeAndNamesAMissingTemplate) {
   EXPECT_EQ(Ultima(), "INFO|Relatório|Arquivo StatusViagemSint_Periodo.fr3 não encontrado!");
 }
 
+// The report's account code no account has, left by a click into the
+// product box: nothing opens, the product typed there stays in its box, the
+// account keeps its code, marked with why. "Visualizar" then refuses it in a
+// message and puts the caret there; no report runs (none would be found).
+TEST_F(TelasViagem, ReportFormMarksAnUnknownAccountAndVisualizarRefusesIt) {
+  TfrmRelViagem janela(*dm_, ai_);
+  ASSERT_TRUE(registry_test::Ativa(janela));
+  auto* conta = Filho<QLineEdit>(janela, "edtConta");
+  auto* produto = Filho<QLineEdit>(janela, "edtCodProduto");
+  ai_.registros.clear();
+  QTest::mouseClick(conta, Qt::LeftButton, {}, conta->rect().center());
+  QTest::keyClicks(conta, "3.09.999");
+  QTest::mouseClick(produto, Qt::LeftButton, {}, produto->rect().center());
+  QTest::keyClicks(produto, "12");
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), produto);
+  EXPECT_EQ(produto->text(), "12");
+  EXPECT_EQ(conta->text(), "3.09.999");
+  EXPECT_EQ(platform::ui::MotivoRecusa(conta), "Centro de custo não cadastrado");
+  auto* visualizar = Filho<QPushButton>(janela, "btnVisualizar");
+  QTest::mouseClick(visualizar, Qt::LeftButton, {}, visualizar->rect().center());
+  ASSERT_EQ(ai_.registros.size(), 1u) << Ultima();
+  EXPECT_EQ(Ultima(), "INFO|Relatório de Viagem|Centro de custo não cadastrado");
+  EXPECT_EQ(QApplication::focusWidget(), conta);
+  EXPECT_EQ(conta->text(), "3.09.999");
+}
+
 }  // namespace
