@@ -534,12 +534,8 @@ void TfrmCartaCorrecaoCte::Atualiza() {
   const bool editando = logic_->Editando();
   const bool temLinha = q.Active() && (!q.IsEmpty() || editando);
   auto texto = [&](const char* c) { return temLinha ? Q(q.FieldByName(c).AsString()) : QString(); };
-  // A code box refused keeps what the clerk typed while the row is edited.
-  for (auto [e, c] : {std::pair{edtGrupo_, "GRUPO"}, std::pair{edtCampo_, "CAMPO"}}) {
-    if (editando && !platform::ui::MotivoRecusa(e).isEmpty()) continue;
-    platform::ui::DesmarcaCaixa(e);
-    e->setText(texto(c));
-  }
+  edtGrupo_->setText(texto("GRUPO"));
+  edtCampo_->setText(texto("CAMPO"));
   edtValor_->setText(texto("VALOR"));
   edtNumero_->setText(texto("NUMERO"));
   for (auto* e : {edtGrupo_, edtCampo_, edtValor_, edtNumero_}) e->setReadOnly(!editando);
