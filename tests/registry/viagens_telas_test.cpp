@@ -398,6 +398,37 @@ TEST_F(TelasViagem, ProductAndUnitForms) {
   EXPECT_EQ(Valor("SELECT NOME_PRO || UNIDADE_MED FROM VIAGEM_PRODUTO"), "DIESEL1") << Ultima();
 }
 
+// A unit code no unit has, left by a click into the name box: nothing opens,
+// the name typed there goes into its box, the unit keeps its code, marked
+// with why. "Salvar" then refuses it in a message, puts the caret there and
+// writes no product.
+TEST_F(TelasViagem, ProductFormMarksAnUnknownUnitAndTheSaveRefusesIt) {
+  Exec("INSERT INTO UNIDADE_MEDIDA (CODIGO, DESCRICAO) VALUES (1, 'LITRO')");
+  TfrmCadProdViagem janela(*dm_, ai_, 0);
+  ASSERT_TRUE(registry_test::Ativa(janela));
+  auto* nome = Filho<QLineEdit>(janela, "edtNome");
+  auto* unidade = Filho<QLineEdit>(janela, "edtUnidade");
+  ai_.registros.clear();
+  QTest::mouseClick(unidade, Qt::LeftButton, {}, unidade->rect().center());
+  QTest::keyClicks(unidade, "9");
+  QTest::mouseClick(nome, Qt::LeftButton, {}, nome->rect().center());
+  QTest::keyClicks(nome, "DIESEL");
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), nome);
+  EXPECT_EQ(nome->text(), "DIESEL");
+  EXPECT_EQ(unidade->text(), "9");
+  EXPECT_EQ(platform::ui::MotivoRecusa(unidade), "Unidade de medida não cadastrado");
+  auto* gravar = Filho<QPushButton>(janela, "btnGravar");
+  QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+  ASSERT_EQ(ai_.registros.size(), 1u) << Ultima();
+  EXPECT_EQ(ai_.registros.back().texto, "Informe o código de uma unidade de medida cadastrada.");
+  EXPECT_EQ(QApplication::focusWidget(), unidade);
+  EXPECT_EQ(unidade->text(), "9");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM VIAGEM_PRODUTO"), "0");
+  janela.hide();  // closed as the clerk closes it, the caret still in the unit box
+}
+
 // The entry grid acts on the row the clerk clicked: "Excluir" after a click
 // on the second row deletes the second entry, a double click on a row opens
 // that entry; and deleting an entry asks the trip's own delete right.

@@ -206,10 +206,15 @@ TEST_F(Viagens, ProductNeedsAKnownUnit) {
   p.Inicia(0);
   p.edtNome = "DIESEL S10";
   p.edtUnidade = "9";
+  std::string recusa;
+  p.RecusaNaSaida = [&](const std::string& caixa, const std::string& motivo) { recusa = caixa + "|" + motivo; };
+  ai_.registros.clear();
   p.edtUnidadeExit();
-  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Unidade de medida não cadastrado");
-  EXPECT_EQ(p.edtUnidade, "");
+  EXPECT_EQ(recusa, "edtUnidade|Unidade de medida não cadastrado");
+  EXPECT_TRUE(ai_.registros.empty());  // the form marks the box: nothing opens
+  EXPECT_EQ(p.edtUnidade, "9");        // kept as typed, for the save to refuse
   EXPECT_FALSE(p.btnGravarClick());
+  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Informe o código de uma unidade de medida cadastrada.");
   EXPECT_TRUE(p.Editando());
   p.InsereUnidade(3);
   EXPECT_EQ(p.edtDescUnidade, "LITRO");
