@@ -12,7 +12,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "platform/ui/recusa.h"
 #include "registry/frm_cad_novo.h"
+#include "shell/dialogos/ask_inform.h"
 
 namespace registry {
 
@@ -63,7 +65,7 @@ private:
 
 }  // namespace
 
-TfrmRelatorio::TfrmRelatorio(QWidget* parent) : QDialog(parent) {}
+TfrmRelatorio::TfrmRelatorio(app::IAskInform& ai, QWidget* parent) : QDialog(parent), ai_(ai) {}
 
 QHBoxLayout* TfrmRelatorio::LinhaPeriodo(QFormLayout* f) {
   auto* periodo = new QHBoxLayout;
@@ -95,6 +97,8 @@ TfrmRelatorio::TLinhaBusca TfrmRelatorio::LinhaBusca(QFormLayout* f, const QStri
   h->addWidget(l.botao);
   h->addWidget(l.nome, 1);
   f->addRow(caption, h);
+  // The lookup's choice takes the place of a code refused.
+  connect(l.botao, &QPushButton::clicked, l.codigo, [c = l.codigo] { platform::ui::DesmarcaCaixa(c); });
   buscas_.emplace_back(l.codigo, l.botao);
   return l;
 }
@@ -128,6 +132,15 @@ void TfrmRelatorio::AoSairDoCodigo(QLineEdit* codigo, std::function<void()> said
   });
 }
 
+void TfrmRelatorio::RecusaNaSaida(const std::string& caixa, const std::string& motivo) {
+  if (auto* e = findChild<QLineEdit*>(QString::fromStdString(caixa)))
+    platform::ui::RecusaNaCaixa(e, QString::fromStdString(motivo));
+}
+
+void TfrmRelatorio::MostraCodigo(QLineEdit* codigo, const std::string& valor) {
+  if (platform::ui::MotivoRecusa(codigo).isEmpty()) codigo->setText(QString::fromStdString(valor));
+}
+
 void TfrmRelatorio::Foca() {
   auto& foco = Foco();
   if (foco.empty()) return;
@@ -157,6 +170,13 @@ void TfrmRelatorio::keyPressEvent(QKeyEvent* e) {
 void TfrmRelatorio::Roda(bool visualizar) {
   // A date being typed is taken first.
   if (ini_->hasFocus() || fim_->hasFocus()) visualizar_->setFocus();
+  for (auto [codigo, botao] : buscas_) {
+    const QString motivo = platform::ui::MotivoRecusa(codigo);
+    if (motivo.isEmpty() || !codigo->isEnabled()) continue;
+    ai_.Inform(motivo.toStdString(), windowTitle().toStdString(), data::TDialogKind::Info);
+    codigo->setFocus();
+    return;
+  }
   DaTela();
   Executa(visualizar);
 }

@@ -15,12 +15,16 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace app {
+class IAskInform;
+}
+
 namespace registry {
 
 class TfrmRelatorio : public QDialog {
   Q_OBJECT
 protected:
-  explicit TfrmRelatorio(QWidget* parent);
+  TfrmRelatorio(app::IAskInform& ai, QWidget* parent);
   void keyPressEvent(QKeyEvent* e) override;
 
   // Makes ini_ and fim_; the row is returned for what a window adds to it.
@@ -37,6 +41,12 @@ protected:
   QPushButton* LinhaBotoes(QVBoxLayout* raiz, bool aDireita);
   // Leaving a code hands it to `saida`, then shows the answer and follows the focus.
   void AoSairDoCodigo(QLineEdit* codigo, std::function<void()> saida);
+  // A code refused as its box is left (the logic's RecusaNaSaida): the box,
+  // by object name, is marked and keeps it; "Visualizar" and "Imprimir"
+  // refuse it with the same words and give it the focus.
+  void RecusaNaSaida(const std::string& caixa, const std::string& motivo);
+  // Shows a code from the logic, except in a box holding a code refused.
+  static void MostraCodigo(QLineEdit* codigo, const std::string& valor);
   // Moves the focus where the logic asked, once.
   void Foca();
   // The save dialog for a report going to a PDF; empty when cancelled.
@@ -54,6 +64,7 @@ protected:
 
 private:
   void Roda(bool visualizar);
+  app::IAskInform& ai_;
   std::vector<std::pair<QLineEdit*, QPushButton*>> buscas_;
 };
 

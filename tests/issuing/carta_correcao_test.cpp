@@ -112,18 +112,22 @@ TEST_F(Carta, CodigosDigitadosELookupsPorGrupo) {
     bool ok;
   } casos[] = {
       {"grupo zero", true, "0", "", "", true},
-      {"campo sem grupo", false, "xObs", "Carta de Correção|Selecione um Grupo!", "", false},
-      {"grupo inexistente", true, "NADA", "Carta de Correção|Grupo não cadastrado!", "", false},
+      {"campo sem grupo", false, "xObs", "campo|Selecione um Grupo!", "", false},
+      {"grupo inexistente", true, "NADA", "grupo|Grupo não cadastrado!", "", false},
       {"grupo", true, "COMPL", "", "compl", true},
-      {"campo de outro grupo", false, "natOp", "Carta de Correção|Campo não encontrado!", "", false},
+      {"campo de outro grupo", false, "natOp", "campo|Campo não encontrado!", "", false},
       {"campo", false, "XOBS", "", "xObs", true},
   };
+  // A refusal is told to the form, which marks the box; nothing opens.
+  std::string recusa;
+  carta->Recusa = [&](const std::string& caixa, const std::string& motivo) { recusa = caixa + "|" + motivo; };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
     ai.registros.clear();
+    recusa.clear();
     EXPECT_EQ(caso.grupo ? carta->SaiGrupo(caso.texto) : carta->SaiCampo(caso.texto), caso.ok);
-    EXPECT_EQ(ai.registros.empty() ? std::string() : ai.registros.back().titulo + "|" + ai.registros.back().texto,
-              caso.mensagem);
+    EXPECT_EQ(recusa, caso.mensagem);
+    EXPECT_TRUE(ai.registros.empty());
     EXPECT_EQ(carta->QCarta().FieldByName(caso.grupo ? "GRUPO" : "CAMPO").AsString(), caso.valor);
   }
   EXPECT_EQ(carta->DescricaoGrupo(), "Dados complementares do CT-e");

@@ -178,13 +178,8 @@ TEST_F(TelaCTeOS, TakerCodeMustBeAnActiveCustomer) {
     q.SetField("TOMADOR", 1);
     EXPECT_EQ(l->TomadorDigitado(c.texto), c.aceito);
     EXPECT_EQ(q.FieldByName("TOMADOR").AsString(), c.tomador);
-    if (c.aceito) {
-      EXPECT_TRUE(ai.registros.empty());
-    } else {
-      ASSERT_EQ(ai.registros.size(), 1u);
-      EXPECT_EQ(ai.registros[0].tipo, "CAIXA");
-      EXPECT_EQ(ai.registros[0].texto, "Tomador não cadastrado");
-    }
+    // A refused code is marked on its box by the form: nothing opens.
+    EXPECT_TRUE(ai.registros.empty());
   }
   // Saving without a taker keeps the row in insert, nothing stored.
   q.SetField("TOMADOR", nullptr);

@@ -156,10 +156,13 @@ TEST_F(Emissao, PartyCodesTypedAndChosen) {
   EXPECT_TRUE(t->ParteDigitada(TTagConsulta::ClienteRemetente, "0"));
   EXPECT_TRUE(ai.registros.empty());
   EXPECT_TRUE(q.FieldByName("COD_REMETENTE").IsNull());
+  // Refused with the words the form marks on the box: nothing opens.
+  ai.registros.clear();
   EXPECT_FALSE(t->ParteDigitada(TTagConsulta::ClienteTomador, "7"));  // inactive
-  EXPECT_EQ(Ultima(), "Tomador não cadastrado");
+  EXPECT_EQ(app::TEmissaoLogic::ParteNaoCadastrada(TTagConsulta::ClienteTomador), "Tomador não cadastrado");
   EXPECT_FALSE(t->ParteDigitada(TTagConsulta::ClienteLocalEntrega, "99"));
-  EXPECT_EQ(Ultima(), "Cliente não cadastrado");
+  EXPECT_EQ(app::TEmissaoLogic::ParteNaoCadastrada(TTagConsulta::ClienteLocalEntrega), "Cliente não cadastrado");
+  EXPECT_TRUE(ai.registros.empty()) << Ultima();
   EXPECT_TRUE(q.FieldByName("COD_LOCAL_ENTREGA").IsNull());
 }
 

@@ -414,6 +414,54 @@ TEST_F(CartaForm, TextoAlemDoValorSemJanelaEOCliqueSeguinteNoSeuLugar) {
   }
 }
 
+// A group or field code no row has, typed at full speed and left by a click
+// into the next box: nothing opens, the clerk's next keys land there, the box
+// keeps the code and says why. "Salvar", clicked with no Tab, refuses it in a
+// message naming the field, gives it the focus and writes nothing.
+TEST_F(CartaForm, CodigoSemCadastroMarcadoNaCaixaERecusadoAoSalvar) {
+  app::TdmFuncoesCte funcoesCarta(*dm);
+  struct Caso {
+    const char* nome;
+    const char* grupo;
+    const char *caixa, *codigo, *seguinte, *motivo;
+  } casos[] = {
+      {"grupo", "", "edtGrupo", "NADA", "edtCampo", "Grupo não cadastrado!"},
+      {"campo", "compl", "edtCampo", "XNADA", "edtValor", "Campo não encontrado!"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Exec("delete from CTE_CCE");
+    app::TfrmCartaCorrecao f(*dm, ai, funcoesCarta, [] { return 1; });
+    ASSERT_NO_FATAL_FAILURE(Ativa(&f));
+    Clica(f.findChild<QPushButton*>("btnNovo"));
+    ai.registros.clear();
+    auto* caixa = f.findChild<QLineEdit*>(c.caixa);
+    auto* seguinte = f.findChild<QLineEdit*>(c.seguinte);
+    if (*c.grupo) {
+      Clica(f.findChild<QLineEdit*>("edtGrupo"));
+      QTest::keyClicks(QApplication::focusWidget(), c.grupo);
+    }
+    Clica(caixa);
+    ASSERT_TRUE(ai.registros.empty()) << ai.registros.front().texto;
+    QTest::keyClicks(caixa, c.codigo);
+    Clica(seguinte);
+    QTest::keyClicks(seguinte, "ENTREGA");
+    EXPECT_TRUE(ai.registros.empty()) << ai.registros.front().texto;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), seguinte);
+    EXPECT_EQ(seguinte->text(), "ENTREGA");
+    EXPECT_EQ(caixa->text(), c.codigo);
+    EXPECT_EQ(platform::ui::MotivoRecusa(caixa).toStdString(), c.motivo);
+    Clica(f.findChild<QPushButton*>("btnGravar"));
+    ASSERT_EQ(ai.registros.size(), 1u);
+    EXPECT_EQ(ai.registros.back().texto, c.motivo);
+    EXPECT_EQ(QApplication::focusWidget(), caixa);
+    EXPECT_EQ(caixa->text(), c.codigo);
+    EXPECT_TRUE(f.Logic().Editando());
+    EXPECT_EQ(Valor("select count(*) from CTE_CCE").AsInteger(), 0);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -127,12 +127,15 @@ TEST_F(CTeOSForm, BindsTheListThePagesAndTheSend) {
   auto* tomador = f.findChild<QLineEdit*>("cxDBCod_TOMADOR");
   ASSERT_NE(tomador, nullptr);
   tomador->setFocus();
+  ai.registros.clear();
   QTest::keyClicks(tomador, "999");
   QTest::keyClick(tomador, Qt::Key_Return);
-  EXPECT_EQ(Ultima(), "Tomador não cadastrado");
-  EXPECT_TRUE(tomador->text().isEmpty());
+  EXPECT_TRUE(ai.registros.empty()) << Ultima();
+  EXPECT_EQ(platform::ui::MotivoRecusa(tomador), "Tomador não cadastrado");
+  EXPECT_EQ(tomador->text(), "999");
   EXPECT_TRUE(q.FieldByName("TOMADOR").IsNull());
   tomador->setFocus();
+  tomador->clear();
   QTest::keyClicks(tomador, "1");
   QTest::keyClick(tomador, Qt::Key_Return);
   EXPECT_EQ(q.FieldByName("TOMADOR").AsInteger(), 1);
@@ -404,6 +407,44 @@ TEST_F(CTeOSForm, AValueLeftUnreadableIsMarkedAndTheNextBoxesKeepTheirText) {
   EXPECT_EQ(Os("CAST(CAST(VALOR_PREST AS NUMERIC(15, 2)) AS VARCHAR(20)) || '|' || CAST(FRETAMENTO_DH AS VARCHAR(24))", 1),
             "2500.75|2026-04-01 08:30:00.0000");
   EXPECT_TRUE(QString::fromStdString(Os("OBS", 1)).endsWith(" CARGA FRAGIL")) << Os("OBS", 1);
+}
+
+// A taker code no customer has, left by a click into "Valor": nothing opens,
+// the value typed next goes into its box, the code stays in its own, marked
+// with why. "Salvar" then refuses it in a message, puts the caret there and
+// writes nothing.
+TEST_F(CTeOSForm, ATakerCodeNoCustomerHasIsMarkedAndRefusedAtTheSave) {
+  app::TfrmCTeOS f(*dm, ai);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  auto& q = f.CTeOS().QCTEOS();
+  ASSERT_TRUE(q.Locate("COD", 1));
+  const std::string antes = Os("TOMADOR || '|' || VALOR_PREST", 1);
+  QTest::mouseClick(f.findChild<QToolButton*>("alterar"), Qt::LeftButton);
+  ASSERT_EQ(q.State(), TDataSetState::dsEdit);
+  auto* tomador = f.findChild<QLineEdit*>("cxDBCod_TOMADOR");
+  auto* valor = f.findChild<QLineEdit*>("edtVALOR_PREST");
+  ASSERT_TRUE(tomador && valor);
+  ai.registros.clear();
+  Clica(tomador);
+  QTest::keyClick(tomador, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(tomador, "999");
+  Clica(valor);
+  QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(valor, "3.100,50");
+  EXPECT_TRUE(ai.registros.empty()) << Ultima();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), valor);
+  EXPECT_EQ(valor->text(), "3.100,50");
+  EXPECT_EQ(tomador->text(), "999");
+  EXPECT_EQ(platform::ui::MotivoRecusa(tomador), "Tomador não cadastrado");
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  ASSERT_EQ(ai.registros.size(), 1u);
+  EXPECT_EQ(Ultima(), "Tomador não cadastrado");
+  EXPECT_EQ(QApplication::focusWidget(), tomador);
+  EXPECT_EQ(tomador->text(), "999");
+  EXPECT_EQ(q.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(Os("TOMADOR || '|' || VALOR_PREST", 1), antes);
 }
 
 // A page pasted into the CT-e OS list's filter and search, on the code

@@ -408,6 +408,42 @@ TEST_F(EmissaoForm, APagePastedIntoTheListsFilterAndSearchLeavesItUsable) {
   }
 }
 
+// A party code no active customer has, left by a click into the next
+// party's box: nothing opens, the code typed there is taken, the first box
+// keeps its code, marked with why. "Salvar" then refuses it in a message,
+// puts the caret there and writes nothing.
+TEST_F(EmissaoForm, APartyCodeNoCustomerHasIsMarkedAndRefusedAtTheSave) {
+  Exec("update CLIENTE set ATIVO_CLI = 'S'");
+  app::TfrmEmissao f(*dm, ai);
+  Mostra(f);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string antes = Valor("select count(*) from CTE").AsString();
+  Clica(f.findChild<QToolButton*>("novo"));
+  auto& q = f.Emissao().QCTe();
+  ASSERT_EQ(q.State(), TDataSetState::dsInsert);
+  auto* remetente = f.findChild<QLineEdit*>("cxDBCod_COD_REMETENTE");
+  auto* destinatario = f.findChild<QLineEdit*>("cxDBCod_COD_DESTINATARIO");
+  ASSERT_TRUE(remetente && destinatario);
+  ai.registros.clear();
+  Clica(remetente);
+  QTest::keyClicks(remetente, "777");
+  Clica(destinatario);
+  QTest::keyClicks(destinatario, "1");
+  EXPECT_TRUE(ai.registros.empty()) << ai.registros.front().texto;
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), destinatario);
+  EXPECT_EQ(destinatario->text(), "1");
+  EXPECT_EQ(remetente->text(), "777");
+  EXPECT_EQ(platform::ui::MotivoRecusa(remetente), "Remetente não cadastrado");
+  QTest::mouseClick(f.findChild<QToolButton*>("gravar"), Qt::LeftButton);
+  ASSERT_EQ(ai.registros.size(), 1u) << ai.registros.back().texto;
+  EXPECT_EQ(ai.registros.back().texto, "Remetente não cadastrado");
+  EXPECT_EQ(QApplication::focusWidget(), remetente);
+  EXPECT_EQ(remetente->text(), "777");
+  EXPECT_EQ(q.State(), TDataSetState::dsInsert);
+  EXPECT_EQ(Valor("select count(*) from CTE").AsString(), antes);
+}
+
 // After "Salvar" the list shows the row as stored, its parties' names and
 // "Enviar" at hand; the taker's name follows "Tomador" whichever party it is,
 // and a sent row made outside the window gets the date of its document.

@@ -14,6 +14,7 @@
 #include "issuing/relatorios/frm_rel_status.h"
 #include "issuing_fixture.h"
 #include "platform/report/test_tools.h"
+#include "platform/ui/recusa.h"
 #include "shell/relatorio_pdf.h"
 
 namespace {
@@ -53,11 +54,11 @@ TEST_F(RelStatusForm, CteWindowFiltersAndRunsToPdf) {
   EXPECT_EQ(ini->date(), QDate::currentDate());
   EXPECT_EQ(codRem->text(), "0");
   EXPECT_EQ(rem->text(), "Todos");
-  // Digits only in the code box.
+  // Digits only in the code box; an unknown one is marked there and kept.
   Digita(codRem, "x9y");
-  ASSERT_FALSE(ai.registros.empty());
-  EXPECT_EQ(ai.registros.back().texto, "Remetente não cadastrado");
-  EXPECT_EQ(codRem->text(), "0");
+  EXPECT_TRUE(ai.registros.empty());
+  EXPECT_EQ(platform::ui::MotivoRecusa(codRem), "Remetente não cadastrado");
+  EXPECT_EQ(codRem->text(), "9");
   EXPECT_EQ(rem->text(), "Todos");
   Digita(codRem, "1");
   EXPECT_EQ(rem->text(), "REMETENTE EXEMPLO SA");
@@ -68,6 +69,43 @@ TEST_F(RelStatusForm, CteWindowFiltersAndRunsToPdf) {
   const std::string txt = report_test::PdfText(pdf);
   EXPECT_NE(txt.find("1 - REMETENTE EXEMPLO SA"), std::string::npos) << txt;
   EXPECT_NE(txt.find("ENVIADO"), std::string::npos) << txt;
+}
+
+// A party code no customer has, left by a click into the next box: nothing
+// opens, the code typed next goes into that box, the first keeps its code,
+// marked with why. "Visualizar" then refuses it in a message, puts the caret
+// there and runs no report.
+TEST_F(RelStatusForm, AnUnknownPartyCodeIsMarkedAndRefusedByVisualizar) {
+  std::filesystem::copy(std::string(DATA_TEST_SOURCE_DIR) + "/resources/Report", folder + "/Report");
+  app::TfrmRelStatus f(*dm, ai, app::TRelStatus::CTe);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 60000));
+  bool rodou = false;
+  f.Logica().Saida = [&](platform::report::TTemplateReport&, bool) { rodou = true; };
+  auto* codRem = f.findChild<QLineEdit*>("edtCodRemetente");
+  auto* codDest = f.findChild<QLineEdit*>("edtCodDestinatario");
+  ASSERT_TRUE(codRem && codDest);
+  ai.registros.clear();
+  QTest::mouseClick(codRem, Qt::LeftButton, {}, codRem->rect().center());
+  QTest::keyClick(codRem, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(codRem, "777");
+  QTest::mouseClick(codDest, Qt::LeftButton, {}, codDest->rect().center());
+  QTest::keyClick(codDest, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(codDest, "1");
+  EXPECT_TRUE(ai.registros.empty()) << ai.registros.front().texto;
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), codDest);
+  EXPECT_EQ(codDest->text(), "1");
+  EXPECT_EQ(codRem->text(), "777");
+  EXPECT_EQ(platform::ui::MotivoRecusa(codRem), "Remetente não cadastrado");
+  auto* visualizar = f.findChild<QPushButton*>("btnVisualizar");
+  QTest::mouseClick(visualizar, Qt::LeftButton, {}, visualizar->rect().center());
+  ASSERT_EQ(ai.registros.size(), 1u);
+  EXPECT_EQ(ai.registros.back().texto, "Remetente não cadastrado");
+  EXPECT_EQ(QApplication::focusWidget(), codRem);
+  EXPECT_EQ(codRem->text(), "777");
+  EXPECT_FALSE(rodou);
 }
 
 TEST_F(RelStatusForm, CteOsPreviewShows) {

@@ -238,15 +238,20 @@ TEST_F(RelStatus, PartyBoxesAndTheLookupTags) {
     bool remetente;
     const char* texto;
   } desconhecidos[] = {{true, "Remetente não cadastrado"}, {false, "Destinatário não cadastrado"}};
+  // An unknown code is told to the form, which marks its box: nothing opens
+  // and the focus stays where the clerk put it.
+  std::string recusa;
+  l.RecusaNaSaida = [&](const std::string& caixa, const std::string& motivo) { recusa = caixa + "|" + motivo; };
   for (const auto& c : desconhecidos) {
     l.Foco.clear();
+    ai_.registros.clear();
     (c.remetente ? l.edtCodRemetente : l.edtCodDestinatario) = "777";
     c.remetente ? l.edtCodRemetenteExit() : l.edtCodDestinatarioExit();
-    ASSERT_FALSE(ai_.registros.empty());
-    EXPECT_EQ(ai_.registros.back().tipo + "|" + ai_.registros.back().texto, std::string("CAIXA|") + c.texto);
+    EXPECT_TRUE(ai_.registros.empty());
+    EXPECT_EQ(recusa, std::string(c.remetente ? "edtCodRemetente|" : "edtCodDestinatario|") + c.texto);
     EXPECT_EQ(c.remetente ? l.edtCodRemetente + "|" + l.edtRemetente : l.edtCodDestinatario + "|" + l.edtDestinatario,
               "0|Todos");
-    EXPECT_EQ(l.Foco, c.remetente ? "edtCodRemetente" : "edtCodDestinatario");
+    EXPECT_TRUE(l.Foco.empty());
   }
   // The customer lookup's tags 8 and 9 fill the sender and the recipient filters.
   registry::TDestinos d;

@@ -141,7 +141,8 @@ TEST_F(Usuarios, GroupCodeBoxAndPresets) {
   EXPECT_TRUE(ai_.registros.empty());
   EXPECT_TRUE(t.QUsuario().FieldByName("COD_GRUPO").IsNull());
   EXPECT_FALSE(t.edtGrupoExit("42"));
-  EXPECT_EQ(Ultima(), "INFO|Atenção|Grupo não cadastrado!");
+  EXPECT_TRUE(ai_.registros.empty());  // the form marks the box: nothing opens
+  EXPECT_TRUE(t.QUsuario().FieldByName("COD_GRUPO").IsNull());
   EXPECT_TRUE(t.edtGrupoExit("1"));
   ai_.respostas = {true};
   t.CarregaConfiguracaoPadrao("faturamento@gmail.com");

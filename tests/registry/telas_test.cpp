@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "platform/ui/recusa.h"
 #include "registry/acesso/frm_cad_usuario.h"
 #include "registry/frota/frm_cad_veiculos.h"
 #include "registry/pessoas/frm_cad_cliente.h"
@@ -311,6 +312,34 @@ TEST_F(Telas, NewUserStartsEmptyNeedsAGroupAndTakesTheOneMadeWithPlus) {
   EXPECT_TRUE(mostra("MOTORISTAS"));
   QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
   EXPECT_EQ(Valor("SELECT COD_GRUPO FROM USUARIO WHERE NOME_USU = 'BRUNO'"), novo) << Ultima();
+}
+
+// A group code no group has, left by a click into the next box: nothing
+// opens, the address typed there goes into its box, the code stays in its
+// own, marked with why. "Salvar" then refuses it in a message, puts the caret
+// there and writes no user.
+TEST_F(Telas, UserScreenMarksAGroupCodeNoGroupHasAndRefusesItAtTheSave) {
+  TfrmCadUsuario janela(*dm_, ai_);
+  MostraUsuarios(janela);
+  QTest::mouseClick(Filho<QToolButton>(janela, "novo"), Qt::LeftButton);
+  Digita(janela, "edtNOME_USU", "BRUNO");
+  Digita(janela, "edtSenha", "abc12345");
+  ai_.registros.clear();
+  auto* grupo = Digita(janela, "edtGrupo", "42");
+  auto* email = Digita(janela, "edtSMTP_EMAIL", "walkb@demo.local");
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), email);
+  EXPECT_EQ(email->text(), "walkb@demo.local");
+  EXPECT_EQ(grupo->text(), "42");
+  EXPECT_EQ(platform::ui::MotivoRecusa(grupo), "Grupo não cadastrado!");
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  ASSERT_EQ(ai_.registros.size(), 1u);
+  EXPECT_EQ(Ultima(), "INFO|Murvalta|Grupo não cadastrado!");
+  EXPECT_EQ(QApplication::focusWidget(), grupo);
+  EXPECT_EQ(grupo->text(), "42");
+  EXPECT_EQ(janela.Usuario().QUsuario().State(), TDataSetState::dsInsert);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM USUARIO WHERE NOME_USU = 'BRUNO'"), "0");
 }
 
 // The sending account typed across its boxes with keys and Tab, as a clerk

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/ui/data_grid.h"
+#include "platform/ui/recusa.h"
 #include "registry/frm_consulta.h"
 #include "registry/viagens/cad_centro_custo.h"
 #include "registry/viagens/frm_cad_centro_custo.h"
@@ -152,6 +153,64 @@ TEST_F(TelasViagem, TripFormSavesATripAndItsEntry) {
   QTest::mouseClick(Filho<QPushButton>(janela, "btnSalvar"), Qt::LeftButton);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM ITENS_VIAGEM WHERE COD_VIAGEM = 2 AND CONTA = '302003'"), "1") << Ultima();
   Foto(&janela, "cadastro_viagem_lancamentos");
+}
+
+// A code no row has, typed into the trip's vehicle box or an entry's account
+// box and left by a click into the next box: nothing opens, what is typed
+// next goes into that box, the code stays in its own, marked with why.
+// "Salvar" then refuses it in a message, puts the caret there and writes
+// nothing.
+TEST_F(TelasViagem, ACodeNoRowHasIsMarkedInItsBoxAndRefusedAtTheSave) {
+  Exec("INSERT INTO CENTRO_CUSTO (CODIGO, CONTA, DESCRICAO) VALUES (1, '302003', 'PEDAGIO')");
+  struct Caso {
+    const char* nome;
+    bool lancamento;
+    const char *caixa, *codigo, *seguinte, *texto, *motivo, *salvar, *gravado;
+  } casos[] = {
+      {"veiculo da viagem", false, "edtVeiculo", "7", "edtKM_FINAL", "15300", "Veículo não cadastrado", "gravar",
+       "SELECT COD_VEICULO || '|' || COALESCE(KM_FINAL, 0) FROM VIAGEM WHERE COD_VIAGEM = 1"},
+      {"conta do lancamento", true, "edtConta", "309999", "edtValor", "35", "Centro de custo não cadastrado",
+       "btnSalvar", "SELECT COUNT(*) FROM ITENS_VIAGEM"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Exec("DELETE FROM VIAGEM");
+    Exec("DELETE FROM VEICULOS");
+    auto janela = JanelaDaViagem();
+    if (c.lancamento) {
+      ASSERT_NO_FATAL_FAILURE(AbreLancamentos(*janela));
+    } else {
+      auto* abas = Filho<QTabWidget>(*janela, "Paginas");
+      QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(1).center());
+      ASSERT_TRUE(janela->Viagem().Editando());
+    }
+    const std::string antes = Valor(c.gravado);
+    ai_.registros.clear();
+    auto* caixa = Filho<QLineEdit>(*janela, c.caixa);
+    auto* seguinte = Filho<QWidget>(*janela, c.seguinte);
+    auto* textoSeguinte = qobject_cast<QLineEdit*>(seguinte) ? qobject_cast<QLineEdit*>(seguinte)
+                                                             : seguinte->findChild<QLineEdit*>();
+    ASSERT_TRUE(caixa && textoSeguinte);
+    QTest::mouseClick(caixa, Qt::LeftButton, {}, caixa->rect().center());
+    QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(caixa, c.codigo);
+    QTest::mouseClick(seguinte, Qt::LeftButton, {}, seguinte->rect().center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), c.texto);
+    EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(QApplication::focusWidget() == seguinte || QApplication::focusWidget() == textoSeguinte);
+    EXPECT_EQ(textoSeguinte->text().remove('.'), c.texto);
+    EXPECT_EQ(caixa->text(), c.codigo);
+    EXPECT_EQ(platform::ui::MotivoRecusa(caixa).toStdString(), c.motivo);
+    QWidget* salvar = Filho<QWidget>(*janela, c.salvar);
+    QTest::mouseClick(salvar, Qt::LeftButton, {}, salvar->rect().center());
+    ASSERT_EQ(ai_.registros.size(), 1u);
+    EXPECT_EQ(Ultima(), std::string("INFO|Murvalta|") + c.motivo);
+    EXPECT_EQ(QApplication::focusWidget(), caixa);
+    EXPECT_EQ(caixa->text(), c.codigo);
+    EXPECT_EQ(Valor(c.gravado), antes);
+  }
 }
 
 // Once saved, the vehicle and driver boxes are closed like the rest; "Novo"
@@ -337,6 +396,37 @@ TEST_F(TelasViagem, ProductAndUnitForms) {
   Foto(&janela, "cadastro_produto_viagem");
   QTest::mouseClick(Filho<QPushButton>(janela, "btnGravar"), Qt::LeftButton);
   EXPECT_EQ(Valor("SELECT NOME_PRO || UNIDADE_MED FROM VIAGEM_PRODUTO"), "DIESEL1") << Ultima();
+}
+
+// A unit code no unit has, left by a click into the name box: nothing opens,
+// the name typed there goes into its box, the unit keeps its code, marked
+// with why. "Salvar" then refuses it in a message, puts the caret there and
+// writes no product.
+TEST_F(TelasViagem, ProductFormMarksAnUnknownUnitAndTheSaveRefusesIt) {
+  Exec("INSERT INTO UNIDADE_MEDIDA (CODIGO, DESCRICAO) VALUES (1, 'LITRO')");
+  TfrmCadProdViagem janela(*dm_, ai_, 0);
+  ASSERT_TRUE(registry_test::Ativa(janela));
+  auto* nome = Filho<QLineEdit>(janela, "edtNome");
+  auto* unidade = Filho<QLineEdit>(janela, "edtUnidade");
+  ai_.registros.clear();
+  QTest::mouseClick(unidade, Qt::LeftButton, {}, unidade->rect().center());
+  QTest::keyClicks(unidade, "9");
+  QTest::mouseClick(nome, Qt::LeftButton, {}, nome->rect().center());
+  QTest::keyClicks(nome, "DIESEL");
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), nome);
+  EXPECT_EQ(nome->text(), "DIESEL");
+  EXPECT_EQ(unidade->text(), "9");
+  EXPECT_EQ(platform::ui::MotivoRecusa(unidade), "Unidade de medida não cadastrado");
+  auto* gravar = Filho<QPushButton>(janela, "btnGravar");
+  QTest::mouseClick(gravar, Qt::LeftButton, {}, gravar->rect().center());
+  ASSERT_EQ(ai_.registros.size(), 1u) << Ultima();
+  EXPECT_EQ(ai_.registros.back().texto, "Informe o código de uma unidade de medida cadastrada.");
+  EXPECT_EQ(QApplication::focusWidget(), unidade);
+  EXPECT_EQ(unidade->text(), "9");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM VIAGEM_PRODUTO"), "0");
+  janela.hide();  // closed as the clerk closes it, the caret still in the unit box
 }
 
 // The entry grid acts on the row the clerk clicked: "Excluir" after a click
@@ -616,6 +706,34 @@ TEST_F(TelasViagem, ReportFormFollowsTheTypeAndNamesAMissingTemplate) {
   Foto(&janela, "relatorio_viagem");
   QTest::mouseClick(Filho<QPushButton>(janela, "btnVisualizar"), Qt::LeftButton);
   EXPECT_EQ(Ultima(), "INFO|Relatório|Arquivo StatusViagemSint_Periodo.fr3 não encontrado!");
+}
+
+// The report's account code no account has, left by a click into the
+// product box: nothing opens, the product typed there stays in its box, the
+// account keeps its code, marked with why. "Visualizar" then refuses it in a
+// message and puts the caret there; no report runs (none would be found).
+TEST_F(TelasViagem, ReportFormMarksAnUnknownAccountAndVisualizarRefusesIt) {
+  TfrmRelViagem janela(*dm_, ai_);
+  ASSERT_TRUE(registry_test::Ativa(janela));
+  auto* conta = Filho<QLineEdit>(janela, "edtConta");
+  auto* produto = Filho<QLineEdit>(janela, "edtCodProduto");
+  ai_.registros.clear();
+  QTest::mouseClick(conta, Qt::LeftButton, {}, conta->rect().center());
+  QTest::keyClicks(conta, "3.09.999");
+  QTest::mouseClick(produto, Qt::LeftButton, {}, produto->rect().center());
+  QTest::keyClicks(produto, "12");
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), produto);
+  EXPECT_EQ(produto->text(), "12");
+  EXPECT_EQ(conta->text(), "3.09.999");
+  EXPECT_EQ(platform::ui::MotivoRecusa(conta), "Centro de custo não cadastrado");
+  auto* visualizar = Filho<QPushButton>(janela, "btnVisualizar");
+  QTest::mouseClick(visualizar, Qt::LeftButton, {}, visualizar->rect().center());
+  ASSERT_EQ(ai_.registros.size(), 1u) << Ultima();
+  EXPECT_EQ(Ultima(), "INFO|Relatório de Viagem|Centro de custo não cadastrado");
+  EXPECT_EQ(QApplication::focusWidget(), conta);
+  EXPECT_EQ(conta->text(), "3.09.999");
 }
 
 }  // namespace

@@ -206,10 +206,15 @@ TEST_F(Viagens, ProductNeedsAKnownUnit) {
   p.Inicia(0);
   p.edtNome = "DIESEL S10";
   p.edtUnidade = "9";
+  std::string recusa;
+  p.RecusaNaSaida = [&](const std::string& caixa, const std::string& motivo) { recusa = caixa + "|" + motivo; };
+  ai_.registros.clear();
   p.edtUnidadeExit();
-  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Unidade de medida não cadastrado");
-  EXPECT_EQ(p.edtUnidade, "");
+  EXPECT_EQ(recusa, "edtUnidade|Unidade de medida não cadastrado");
+  EXPECT_TRUE(ai_.registros.empty());  // the form marks the box: nothing opens
+  EXPECT_EQ(p.edtUnidade, "9");        // kept as typed, for the save to refuse
   EXPECT_FALSE(p.btnGravarClick());
+  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Informe o código de uma unidade de medida cadastrada.");
   EXPECT_TRUE(p.Editando());
   p.InsereUnidade(3);
   EXPECT_EQ(p.edtDescUnidade, "LITRO");
@@ -344,13 +349,21 @@ TEST_F(Viagens, OdometerComesFromTheVehiclesLastTrip) {
   EXPECT_EQ(q.FieldByName("KM_INICIAL").AsInteger(), 15200);
   t.edtVeiculoExit("1");
   EXPECT_EQ(q.FieldByName("KM_INICIAL").AsInteger(), 15200);
+  // A code refused on leaving its box is told to the form, which marks the box: nothing opens.
+  std::string recusa;
+  t.RecusaNaSaida = [&](const std::string& caixa, const std::string& motivo) { recusa = caixa + "|" + motivo; };
+  ai_.registros.clear();
+  t.Foco.clear();
   t.edtVeiculoExit("7");
-  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Veículo não cadastrado");
+  EXPECT_EQ(recusa, "edtVeiculo|Veículo não cadastrado");
   EXPECT_TRUE(q.FieldByName("COD_VEICULO").IsNull());
   t.edtFuncionarioExit("5");
   EXPECT_EQ(t.NomeMotorista(), "JOAO MOTORISTA");
   t.edtFuncionarioExit("6");
-  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Funcionário não cadastrado");
+  EXPECT_EQ(recusa, "edtMotorista|Funcionário não cadastrado");
+  EXPECT_TRUE(q.FieldByName("COD_FUN").IsNull());
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  EXPECT_TRUE(t.Foco.empty());  // the focus stays where the clerk put it
 }
 
 TEST_F(Viagens, EntryChecksAndPositions) {
@@ -364,9 +377,16 @@ TEST_F(Viagens, EntryChecksAndPositions) {
   EXPECT_EQ(t.Item.ordem, 1);
   EXPECT_EQ(t.Item.dc, "D");
   EXPECT_EQ(t.Item.especie, "DINHEIRO");
+  std::string recusa;
+  t.RecusaNaSaida = [&](const std::string& caixa, const std::string& motivo) { recusa = caixa + "|" + motivo; };
   t.edtContaExit("30");
-  ASSERT_EQ(ai_.registros.size(), antes + 1);  // the level message and no second one
-  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Permitido somente lançamento de 3º nível!");
+  EXPECT_EQ(recusa, "edtConta|Permitido somente lançamento de 3º nível!");
+  EXPECT_EQ(ai_.registros.size(), antes);  // marked on the box by the form: nothing opens
+  t.edtContaExit("309");
+  EXPECT_EQ(recusa, "edtConta|Permitido somente lançamento de 3º nível!");
+  t.edtContaExit("309999");
+  EXPECT_EQ(recusa, "edtConta|Centro de custo não cadastrado");
+  EXPECT_EQ(ai_.registros.size(), antes);
   EXPECT_FALSE(t.btnSalvarClick());
   EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Favor informar um Centro de Custo!");
   t.edtContaExit("3.01.001");
@@ -591,23 +611,29 @@ TEST_F(RelatorioViagem, AccountAndProductFilters) {
   TRelViagemLogic r(*dm_, ai_);
   r.FormShow();
   const size_t antes = ai_.registros.size();
+  r.Foco.clear();
+  // A code refused is told to the form, which marks its box: nothing opens.
+  std::string recusa;
+  r.RecusaNaSaida = [&](const std::string& caixa, const std::string& motivo) { recusa = caixa + "|" + motivo; };
   r.edtConta = "30";
   r.edtContaExit();
-  ASSERT_EQ(ai_.registros.size(), antes + 1);
-  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Permitido somente lançamento de 3º nível!");
+  EXPECT_EQ(recusa, "edtConta|Permitido somente lançamento de 3º nível!");
   EXPECT_EQ(r.edtConta, "");
   r.edtConta = "3.01.001";
   r.edtContaExit();
   EXPECT_EQ(r.edtCentroCusto, "COMBUSTIVEL");
   r.edtConta = "3.01.999";
   r.edtContaExit();
-  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Centro de custo não cadastrado");
+  EXPECT_EQ(recusa, "edtConta|Centro de custo não cadastrado");
+  EXPECT_EQ(r.edtConta + r.edtCentroCusto, "");
   r.edtCodProduto = "1";
   r.edtCodProdutoExit();
   EXPECT_EQ(r.edtProduto, "DIESEL");
   r.edtCodProduto = "2";
   r.edtCodProdutoExit();
-  EXPECT_EQ(Ultima(), "CAIXA|" + std::string(app::kTituloAplicacao) + "|Produto não cadastrado");
+  EXPECT_EQ(recusa, "edtCodProduto|Produto não cadastrado");
+  EXPECT_EQ(ai_.registros.size(), antes);
+  EXPECT_TRUE(r.Foco.empty());
   r.edtConta = "301001";
   r.cxRadioTipoChange(true);
   EXPECT_EQ(r.edtConta, "");

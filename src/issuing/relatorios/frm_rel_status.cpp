@@ -28,8 +28,9 @@ const char* NomeJanela(TRelStatus r) {
 }  // namespace
 
 TfrmRelStatus::TfrmRelStatus(data::TDM& dm, IAskInform& ai, TRelStatus r, QWidget* parent)
-    : TfrmRelatorio(parent), dm_(dm), logica_(std::make_unique<TRelStatusLogic>(dm, ai, r)) {
+    : TfrmRelatorio(ai, parent), dm_(dm), logica_(std::make_unique<TRelStatusLogic>(dm, ai, r)) {
   setObjectName(NomeJanela(r));
+  logica_->RecusaNaSaida = [this](const std::string& caixa, const std::string& motivo) { RecusaNaSaida(caixa, motivo); };
   logica_->EscolhePDF = [this](const std::string& sugestao) { return EscolheArquivoPDF(sugestao); };
   setWindowTitle(CaptionRelStatus(r));
   auto* raiz = new QVBoxLayout(this);
@@ -97,9 +98,9 @@ void TfrmRelStatus::ParaTela() {
   ini_->setDate(l.edtDataIni);
   fim_->setDate(l.edtDataFim);
   if (codRem_) {
-    codRem_->setText(Q(l.edtCodRemetente));
+    MostraCodigo(codRem_, l.edtCodRemetente);
     rem_->setText(Q(l.edtRemetente));
-    codDest_->setText(Q(l.edtCodDestinatario));
+    MostraCodigo(codDest_, l.edtCodDestinatario);
     dest_->setText(Q(l.edtDestinatario));
   }
   ligando_ = false;

@@ -225,10 +225,11 @@ void TRelStatusLogic::SaiCodigo(std::string& codigo, std::string& nome, bool rem
     });
   }
   if (!achou) {
-    Mostra(ai_, remetente ? Mensagem::RemetenteNaoCadastrado : Mensagem::DestinatarioNaoCadastrado);
     codigo = "0";
     nome = "Todos";
-    Foco = remetente ? "edtCodRemetente" : "edtCodDestinatario";
+    const auto m = remetente ? Mensagem::RemetenteNaoCadastrado : Mensagem::DestinatarioNaoCadastrado;
+    if (RecusaNaSaida)
+      RecusaNaSaida(remetente ? "edtCodRemetente" : "edtCodDestinatario", Formata(Catalogo(m).texto, {}));
     return;
   }
   codigo = t;

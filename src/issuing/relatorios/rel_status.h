@@ -48,9 +48,11 @@ public:
 
   void FormShow();
   // Leaving a party's code box: empty or "0" turns the filter off; an
-  // unknown code tells so and turns it off with the focus back in the box.
+  // unknown code turns it off and is told through RecusaNaSaida: the box, by
+  // object name, and why (the form marks the box, which keeps it).
   void edtCodRemetenteExit();
   void edtCodDestinatarioExit();
+  std::function<void(const std::string& caixa, const std::string& motivo)> RecusaNaSaida;
   // The customer lookup's choice (tags 8 and 9).
   void InsereRemetente(const std::string& codigo, const std::string& nome);
   void InsereDestinatario(const std::string& codigo, const std::string& nome);

@@ -195,17 +195,22 @@ void TCadUsuarioLogic::VinculaNovo() {
 
 bool TCadUsuarioLogic::PodeConsultarGrupo() const { return Editando(*dono_); }
 
-bool TCadUsuarioLogic::InsereGrupo(int codGrupo) {
+bool TCadUsuarioLogic::LeGrupo(int codGrupo) {
   qgrupo_->Close();
   qgrupo_->ParamByName("COD_GRUPO") = codGrupo;
   qgrupo_->Open();
   if (qgrupo_->IsEmpty()) {
-    app::Mostra(AI(), Mensagem::GrupoNaoCadastrado, {}, "Grupo");
     if (Editando(QUsuario())) QUsuario().SetFieldValue("COD_GRUPO", QVariant());
     return false;
   }
   if (Editando(QUsuario())) QUsuario().SetField("COD_GRUPO", codGrupo);
   return true;
+}
+
+bool TCadUsuarioLogic::InsereGrupo(int codGrupo) {
+  if (LeGrupo(codGrupo)) return true;
+  app::Mostra(AI(), Mensagem::GrupoNaoCadastrado, {}, "Grupo");
+  return false;
 }
 
 bool TCadUsuarioLogic::edtGrupoExit(const std::string& texto) {
@@ -217,7 +222,7 @@ bool TCadUsuarioLogic::edtGrupoExit(const std::string& texto) {
     return true;
   }
   const int cod = Numero(t);
-  return InsereGrupo(cod < 0 ? 0 : cod);
+  return LeGrupo(cod < 0 ? 0 : cod);
 }
 
 std::string TCadUsuarioLogic::NomeGrupo() const {

@@ -52,7 +52,8 @@ public:
   std::string SenhaSmtp();
 
   // The group: from the lookup (tag 0) or typed in edtGrupo. False when the
-  // group does not exist (the edit is then cleared and focused).
+  // group does not exist: the column is emptied; the lookup's choice tells
+  // it, a typed code is refused by the form in its box (GrupoNaoCadastrado).
   bool InsereGrupo(int codGrupo);
   bool edtGrupoExit(const std::string& texto);
   std::string NomeGrupo() const;
@@ -92,6 +93,7 @@ private:
   bool LinkPermitido(std::string_view tipo);
   // The current user's group and links (none for a new row).
   void LeGrupoELinks();
+  bool LeGrupo(int codGrupo);
   void LimpaEmpresa();
   void NovoLink(int codEmp, const std::string& razao);
   // After a new user is saved: the link to the company shown in the edits.

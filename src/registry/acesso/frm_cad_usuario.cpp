@@ -18,7 +18,10 @@
 #include "data/dm.h"
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/ligacoes.h"
+#include "platform/ui/recusa.h"
 #include "registry/frm_consulta.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace registry {
 
@@ -68,11 +71,23 @@ TfrmCadUsuario::TfrmCadUsuario(data::TDM& dm, app::IAskInform& ai, QWidget* pare
   lg->addWidget(btnAdicionaGrupo_);
   lg->addWidget(nomeGrupo_, 1);
   Linha("Grupo", linhaGrupo);
-  connect(grupo_, &QLineEdit::editingFinished, this, [this] {
-    if (!logica_->edtGrupoExit(grupo_->text().toStdString())) {
-      grupo_->clear();
-      grupo_->setFocus();
-    }
+  // A code no group has is marked in the box, which keeps it (the column
+  // emptied re-shows the box); the focus stays where the clerk put it. The
+  // save refuses it with the same words.
+  auto toma = [this] {
+    const QString texto = grupo_->text();
+    if (logica_->edtGrupoExit(texto.toStdString())) return true;
+    grupo_->setText(texto);
+    grupo_->setModified(true);
+    platform::ui::RecusaNaCaixa(grupo_, Q(std::string(app::Catalogo(app::Mensagem::GrupoNaoCadastrado).texto)));
+    return false;
+  };
+  connect(grupo_, &QLineEdit::editingFinished, this, [this, toma] {
+    if (Editando()) toma();
+  });
+  Ligacoes().Controle(grupo_, {}, {}, [this, toma]() -> std::optional<QString> {
+    if (!grupo_->isModified() || !Editando() || toma()) return std::nullopt;
+    return platform::ui::MotivoRecusa(grupo_);
   });
   connect(btnConsGrupo_, &QPushButton::clicked, this, &TfrmCadUsuario::ConsultaGrupo);
   connect(btnAdicionaGrupo_, &QPushButton::clicked, this, &TfrmCadUsuario::NovoGrupo);
@@ -160,7 +175,11 @@ void TfrmCadUsuario::Atualizado() {
   grupo_->setEnabled(editando);
   btnConsGrupo_->setEnabled(editando);
   btnAdicionaGrupo_->setEnabled(editando);
-  if (!grupo_->hasFocus()) grupo_->setText(Q(logica_->QUsuario().Active() ? logica_->QUsuario().FieldByName("COD_GRUPO").AsString() : ""));
+  // A code refused stays in its box while the row is edited and no group
+  // was chosen since (the lookup, "+").
+  const auto grupo = logica_->QUsuario().Active() ? logica_->QUsuario().FieldByName("COD_GRUPO").AsString() : "";
+  if (!editando || !grupo.empty()) platform::ui::DesmarcaCaixa(grupo_);
+  if (!editando || (!grupo_->hasFocus() && platform::ui::MotivoRecusa(grupo_).isEmpty())) grupo_->setText(Q(grupo));
   nomeGrupo_->setText(Q(logica_->NomeGrupo()));
   empresa_->setEnabled(!editando && temUsuario);
   btnBuscaEmp_->setEnabled(temUsuario);

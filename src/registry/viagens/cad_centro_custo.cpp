@@ -422,10 +422,8 @@ void TCadProdViagemLogic::edtUnidadeExit() {
   const auto cod = Numero(t);
   const std::string d = cod ? Descricao(dm_, "SELECT DESCRICAO FROM UNIDADE_MEDIDA WHERE CODIGO = :C", *cod) : "";
   if (d.empty()) {
-    app::Mostra(ai_, Mensagem::UnidadeNaoCadastrada);
-    edtUnidade.clear();
     edtDescUnidade.clear();
-    foco_ = "edtUnidade";
+    if (RecusaNaSaida) RecusaNaSaida("edtUnidade", app::Formata(app::Catalogo(Mensagem::UnidadeNaoCadastrada).texto, {}));
     return;
   }
   edtDescUnidade = Trim(d);

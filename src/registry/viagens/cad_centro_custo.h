@@ -4,6 +4,7 @@
 // (TfrmCadProdViagem) and their units of measure (TfrmCadUnidadeMed), with
 // their lookups. The three tables are shared by every company. No widgets:
 // the forms keep the boxes' texts here and follow Estado().
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,8 +138,11 @@ class TCadProdViagemLogic : public TCadSimplesLogic {
 public:
   TCadProdViagemLogic(data::TDM& dm, app::IAskInform& ai);
   std::string edtNome, edtCodigo, edtUnidade, edtDescUnidade;
-  // Leaving the unit box while editing.
+  // Leaving the unit box while editing. A code no unit has stays as typed,
+  // for the save to refuse, and is told through RecusaNaSaida: the box, by
+  // object name, and why (the form marks the box).
   void edtUnidadeExit();
+  std::function<void(const std::string& caixa, const std::string& motivo)> RecusaNaSaida;
   void InsereProduto(int codigo);
   void InsereUnidade(int codigo);
 

@@ -172,18 +172,25 @@ std::string TCadViagemLogic::CampoVeiculo(const char* campo, int codigo) {
                                   std::to_string(codigo));
 }
 
-void TCadViagemLogic::RecusaMotorista(Mensagem m) {
-  app::Mostra(AI(), m);
-  if (Editando()) QViagem().SetFieldValue("COD_FUN", QVariant());
-  nomeMotorista_.clear();
-  Foco = "edtMotorista";
+void TCadViagemLogic::Recusa(Mensagem m, const char* caixa, bool saindo) {
+  if (!saindo) {
+    app::Mostra(AI(), m);
+    Foco = caixa;
+  } else if (RecusaNaSaida) {
+    RecusaNaSaida(caixa, app::Formata(app::Catalogo(m).texto, {}));
+  }
 }
 
-void TCadViagemLogic::RecusaVeiculo(Mensagem m) {
-  app::Mostra(AI(), m);
+void TCadViagemLogic::RecusaMotorista(Mensagem m, bool saindo) {
+  if (Editando()) QViagem().SetFieldValue("COD_FUN", QVariant());
+  nomeMotorista_.clear();
+  Recusa(m, "edtMotorista", saindo);
+}
+
+void TCadViagemLogic::RecusaVeiculo(Mensagem m, bool saindo) {
   if (Editando()) QViagem().SetFieldValue("COD_VEICULO", QVariant());
   placa_.clear();
-  Foco = "edtVeiculo";
+  Recusa(m, "edtVeiculo", saindo);
 }
 
 void TCadViagemLogic::LeItens() {
@@ -227,7 +234,7 @@ void TCadViagemLogic::edtFuncionarioExit(const std::string& texto) {
   }
   const int cod = Inteiro(t);
   const std::string nome = cod > 0 ? NomeFuncionario(cod) : "";
-  if (nome.empty()) return RecusaMotorista(Mensagem::ViagemFuncionarioNaoCadastrado);
+  if (nome.empty()) return RecusaMotorista(Mensagem::ViagemFuncionarioNaoCadastrado, true);
   q.SetField("COD_FUN", cod);
   nomeMotorista_ = nome;
 }
@@ -251,17 +258,13 @@ void TCadViagemLogic::edtVeiculoExit(const std::string& texto) {
   auto& q = QViagem();
   const std::string t = Trim(texto);
   if (t.empty() || t == "0") {
-    q.SetFieldValue("COD_VEICULO", QVariant());
-    placa_.clear();
-    app::Mostra(AI(), Mensagem::ViagemVeiculoVazio);
-    Foco = "edtVeiculo";
-    return;
+    return RecusaVeiculo(Mensagem::ViagemVeiculoVazio, true);
   }
   const int cod = Inteiro(t);
   const std::string placa = cod > 0 ? CampoVeiculo("PLACA", cod) : "";
   // A vehicle without a plate is still a vehicle of the company.
   const bool existe = cod > 0 && !CampoVeiculo("COD", cod).empty();
-  if (!existe) return RecusaVeiculo(Mensagem::ViagemVeiculoNaoCadastrado);
+  if (!existe) return RecusaVeiculo(Mensagem::ViagemVeiculoNaoCadastrado, true);
   q.SetField("COD_VEICULO", cod);
   placa_ = placa;
   if (q.FieldByName("KM_INICIAL").AsInteger() == 0) q.SetField("KM_INICIAL", KmFinalUltimaViagem(cod));
@@ -491,21 +494,21 @@ std::string TCadViagemLogic::LeProduto(int codigo) {
   return n;
 }
 
-void TCadViagemLogic::RecusaConta(Mensagem m) {
-  app::Mostra(AI(), m);
+void TCadViagemLogic::RecusaConta(Mensagem m, bool saindo) {
   Item.conta.clear();
   Item.descConta.clear();
-  Foco = "edtConta";
+  Recusa(m, "edtConta", saindo);
 }
 
-void TCadViagemLogic::RecusaProduto(Mensagem m) {
-  app::Mostra(AI(), m);
+void TCadViagemLogic::RecusaProduto(Mensagem m, bool saindo) {
   Item.produto.clear();
   Item.nomeProduto.clear();
-  Foco = "edtProduto";
+  Recusa(m, "edtProduto", saindo);
 }
 
-void TCadViagemLogic::edtContaExit(const std::string& texto) {
+void TCadViagemLogic::edtContaExit(const std::string& texto) { LeContaDigitada(texto, true); }
+
+void TCadViagemLogic::LeContaDigitada(const std::string& texto, bool saindo) {
   if (!ItemEditando()) return;
   const std::string t = ContaSemPontos(texto);
   if (t.empty() || t == "0") {
@@ -513,11 +516,11 @@ void TCadViagemLogic::edtContaExit(const std::string& texto) {
     Item.descConta.clear();
     return;
   }
-  if (t.size() < 4) return RecusaConta(Mensagem::NivelContaInvalido);
+  if (t.size() < 4) return RecusaConta(Mensagem::NivelContaInvalido, saindo);
   std::string dc;
   // No account of the chart has more than six digits.
   const std::string d = SoDigitos(t) && t.size() <= 6 ? LeConta(t, &dc) : "";
-  if (d.empty()) return RecusaConta(Mensagem::CentroCustoNaoCadastrado);
+  if (d.empty()) return RecusaConta(Mensagem::CentroCustoNaoCadastrado, saindo);
   // Choosing another account brings its kind; leaving the same one keeps
   // what the clerk chose for it.
   if (Item.conta != t) Item.dc = dc;
@@ -534,7 +537,7 @@ void TCadViagemLogic::edtProdutoExit(const std::string& texto) {
     return;
   }
   const std::string n = LeProduto(Inteiro(t));
-  if (n.empty()) return RecusaProduto(Mensagem::ProdutoNaoCadastrado);
+  if (n.empty()) return RecusaProduto(Mensagem::ProdutoNaoCadastrado, true);
   Item.produto = std::to_string(Inteiro(t));
   Item.nomeProduto = n;
 }
@@ -558,7 +561,7 @@ void TCadViagemLogic::InsereContaCriada(int codigo) {
   const std::string conta =
       Trim(DM().RetornaStringTabela("CONTA", "CENTRO_CUSTO", "CODIGO", {}, std::to_string(codigo), {}));
   // Checked as if typed: a level-1 or level-2 account is refused with its word.
-  if (!conta.empty()) edtContaExit(conta);
+  if (!conta.empty()) LeContaDigitada(conta, false);
 }
 
 void TCadViagemLogic::InsereProduto(int codigo) {

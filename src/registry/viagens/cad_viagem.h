@@ -2,6 +2,7 @@
 // The trip registration (TfrmCadViagem's logic): the company's trips in the
 // base registration screen, and per saved trip its money entries, each on a
 // cost-centre account and optionally a trip product. No widgets.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,11 @@ public:
   // The entry panel: off while a trip is being inserted.
   bool pnItens() const { return pnItens_; }
 
+  // A code typed into a box and refused as the clerk leaves it (the vehicle,
+  // the driver, the entry's account and product): the box (its object name)
+  // and why. The form marks the box, which keeps the code, and the save
+  // refuses it with the same words; nothing opens while the clerk types.
+  std::function<void(const std::string& caixa, const std::string& motivo)> RecusaNaSaida;
   // Checks on leaving the trip's boxes (only while inserting or editing).
   void OrigemExit();
   void DestinoExit();
@@ -104,12 +110,17 @@ private:
   int KmFinalUltimaViagem(int veiculo);
   std::string NomeFuncionario(int codigo);
   std::string CampoVeiculo(const char* campo, int codigo);
-  // A driver or vehicle refused: the message, the field and its name emptied, the focus back on it.
-  void RecusaMotorista(app::Mensagem m);
-  void RecusaVeiculo(app::Mensagem m);
+  // A driver or vehicle refused: the field and its name emptied; leaving
+  // its box (`saindo`) told through RecusaNaSaida, else told and the focus
+  // back on it.
+  void RecusaMotorista(app::Mensagem m, bool saindo = false);
+  void RecusaVeiculo(app::Mensagem m, bool saindo = false);
   // The same for the entry's account and product.
-  void RecusaConta(app::Mensagem m);
-  void RecusaProduto(app::Mensagem m);
+  void RecusaConta(app::Mensagem m, bool saindo = false);
+  void RecusaProduto(app::Mensagem m, bool saindo = false);
+  void Recusa(app::Mensagem m, const char* caixa, bool saindo);
+  // The account typed (`saindo`) or made from the entry's "Incluir".
+  void LeContaDigitada(const std::string& texto, bool saindo);
 
   std::unique_ptr<platform::db::TDataSet> itens_;
   bool pnItens_ = true;

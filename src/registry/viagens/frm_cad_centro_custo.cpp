@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "platform/ui/recusa.h"
 #include "registry/frm_cad_novo.h"
 #include "registry/frm_consulta.h"
 #include "shell/controles.h"
@@ -186,6 +187,10 @@ TfrmCadProdViagem::TfrmCadProdViagem(data::TDM& dm, app::IAskInform& ai, int tag
     if (const auto unidade = TfrmCadUnidadeMed::Mostra(dm_, ai_, 0, this)) logica_->InsereUnidade(*unidade);
     Atualiza();
   });
+  // A unit code no unit has is marked in its box, which keeps it; the save refuses it.
+  logica_->RecusaNaSaida = [this](const std::string&, const std::string& motivo) {
+    platform::ui::RecusaNaCaixa(unidade_, Q(motivo));
+  };
   connect(unidade_, &QLineEdit::editingFinished, this, [this] {
     if (ligando_ || !logica_->Editando()) return;
     DaTela();

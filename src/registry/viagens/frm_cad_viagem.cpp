@@ -25,6 +25,7 @@
 #include "platform/ui/digitacao.h"
 #include "platform/ui/ligacoes.h"
 #include "platform/ui/lista.h"
+#include "platform/ui/recusa.h"
 #include "registry/frm_consulta.h"
 #include "registry/frota/cad_veiculos.h"
 #include "registry/pessoas/cad_funcionario.h"
@@ -61,6 +62,14 @@ std::vector<platform::ui::TItemLista> Municipios(data::TDM& dm) {
     }
   });
   return r;
+}
+
+// A code box shows its field, except while the row is edited with a code
+// refused in it and none taken since: that stays for the save to refuse.
+void MostraCodigo(QLineEdit* e, const QString& valor, bool editando) {
+  if (editando && valor.isEmpty() && !platform::ui::MotivoRecusa(e).isEmpty()) return;
+  platform::ui::DesmarcaCaixa(e);
+  e->setText(valor);
 }
 
 QLineEdit* Codigo(QWidget* pai, const char* nome) {
@@ -141,10 +150,14 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
   });
   // The vehicle and the driver: checked on leaving the box, and before the
   // trip is saved when the code is still in its box.
+  logica_->RecusaNaSaida = [this](const std::string& caixa, const std::string& motivo) {
+    if (auto* w = findChild<QLineEdit*>(Q(caixa))) platform::ui::RecusaNaCaixa(w, Q(motivo));
+  };
   auto codigo = [this](QLineEdit* box, const char* campo, std::function<void(const std::string&)> sai) {
     auto mostra = [this, box, campo] {
       auto& q = logica_->QViagem();
-      box->setText(q.Active() && !q.IsEmpty() ? Q(q.FieldByName(campo).AsString()) : QString());
+      MostraCodigo(box, q.Active() && !q.IsEmpty() ? Q(q.FieldByName(campo).AsString()) : QString(),
+                   logica_->Editando());
     };
     connect(box, &QLineEdit::editingFinished, this, [this, box, sai, mostra] {
       if (ligando_ || !logica_->Editando() || !box->isModified()) return;
@@ -164,7 +177,7 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
       mostra();
       if (aceito) return std::nullopt;
       Foca();
-      return QString();  // the logic has said why
+      return platform::ui::MotivoRecusa(box);  // empty: the logic has said why
     });
   };
   codigo(edtVeiculo_, "COD_VEICULO", [this](const std::string& t) { logica_->edtVeiculoExit(t); });
@@ -296,8 +309,8 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
       if (!logica_->ItemEditando() || !box->isModified()) return std::nullopt;
       const std::string typed = box->text().trimmed().remove('.').toStdString();
       sai(box->text().toStdString());
-      box->setModified(false);
       if (ficou() == typed || ((typed.empty() || typed == "0") && ficou().empty())) {
+        box->setModified(false);
         ligando_ = true;
         dc_->setCurrentIndex(logica_->Item.dc == "C" ? 1 : 0);
         ligando_ = false;
@@ -305,7 +318,7 @@ TfrmCadViagem::TfrmCadViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent
       }
       ItemParaTela();
       Foca();
-      return QString();  // the logic has said why
+      return platform::ui::MotivoRecusa(box);  // empty: the logic has said why
     });
   };
   il->addLayout(f);
@@ -422,9 +435,9 @@ void TfrmCadViagem::ItemParaTela() {
   const bool ed = logica_->ItemEditando();
   // While browsing, the boxes show the entry of the row marked in the grid.
   const auto i = ed ? logica_->Item : logica_->ItemDaLinha();
-  edtConta_->setText(Q(MascaraConta(i.conta)));
+  MostraCodigo(edtConta_, Q(MascaraConta(i.conta)), ed);
   descConta_->setText(Q(i.descConta));
-  edtProduto_->setText(Q(i.produto));
+  MostraCodigo(edtProduto_, Q(i.produto), ed);
   nomeProduto_->setText(Q(i.nomeProduto));
   dc_->setCurrentIndex(i.dc == "C" ? 1 : 0);
   especie_->setCurrentText(Q(i.especie));

@@ -21,8 +21,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 TfrmRelViagem::TfrmRelViagem(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
-    : TfrmRelatorio(parent), dm_(dm), logica_(std::make_unique<TRelViagemLogic>(dm, ai)) {
+    : TfrmRelatorio(ai, parent), dm_(dm), logica_(std::make_unique<TRelViagemLogic>(dm, ai)) {
   setObjectName("frmRelViagem");
+  logica_->RecusaNaSaida = [this](const std::string& caixa, const std::string& motivo) { RecusaNaSaida(caixa, motivo); };
   logica_->EscolhePDF = [this](const std::string& sugestao) { return EscolheArquivoPDF(sugestao); };
   setWindowTitle("Relatório de Viagem");
   auto* raiz = new QVBoxLayout(this);
@@ -97,7 +98,7 @@ void TfrmRelViagem::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   logica_->FormShow();
   ParaTela();
-  ini_->setFocus();
+  Foca();  // the start date, once: leaving a code box then keeps the focus where the clerk puts it
 }
 
 void TfrmRelViagem::ParaTela() {
@@ -107,9 +108,9 @@ void TfrmRelViagem::ParaTela() {
   fim_->setDate(l.edtDataFim);
   origem_->setCurrentIndex(l.cbOrigem);
   destino_->setCurrentIndex(l.cbDestino);
-  conta_->setText(Q(l.edtConta));
+  MostraCodigo(conta_, l.edtConta);
   centroCusto_->setText(Q(l.edtCentroCusto));
-  codProduto_->setText(Q(l.edtCodProduto));
+  MostraCodigo(codProduto_, l.edtCodProduto);
   produto_->setText(Q(l.edtProduto));
   const bool analitico = l.FiltrosAnaliticos();
   for (QWidget* w : std::initializer_list<QWidget*>{conta_, btnConta_, codProduto_, btnProduto_}) w->setEnabled(analitico);

@@ -299,6 +299,10 @@ void TRelViagemLogic::cxRadioTipoChange(bool sinteticoEscolhido) {
   if (sintetico) edtConta.clear(), edtCentroCusto.clear(), edtCodProduto.clear(), edtProduto.clear();
 }
 
+void TRelViagemLogic::Recusa(Mensagem m, const char* caixa) {
+  if (RecusaNaSaida) RecusaNaSaida(caixa, app::Formata(app::Catalogo(m).texto, {}));
+}
+
 void TRelViagemLogic::edtContaExit() {
   const std::string t = ContaSemPontos(edtConta);
   if (t.empty() || t == "0") {
@@ -307,10 +311,8 @@ void TRelViagemLogic::edtContaExit() {
     return;
   }
   if (t.size() < 4) {
-    app::Mostra(ai_, Mensagem::NivelContaInvalido);
     edtConta.clear();
-    Foco = "edtConta";
-    return;
+    return Recusa(Mensagem::NivelContaInvalido, "edtConta");
   }
   std::string d;
   bool achou = false;
@@ -325,11 +327,9 @@ void TRelViagemLogic::edtContaExit() {
     }
   });
   if (!achou) {
-    app::Mostra(ai_, Mensagem::CentroCustoNaoCadastrado);
     edtConta.clear();
     edtCentroCusto.clear();
-    Foco = "edtConta";
-    return;
+    return Recusa(Mensagem::CentroCustoNaoCadastrado, "edtConta");
   }
   edtConta = t;
   edtCentroCusto = Trim(d);
@@ -347,11 +347,9 @@ void TRelViagemLogic::edtCodProdutoExit() {
   const std::string n =
       digitos ? dm_.RetornaStringTabela("NOME_PRO", "VIAGEM_PRODUTO", "COD_PRO", {}, t, {}) : std::string();
   if (n.empty()) {
-    app::Mostra(ai_, Mensagem::ProdutoNaoCadastrado);
     edtCodProduto.clear();
     edtProduto.clear();
-    Foco = "edtCodProduto";
-    return;
+    return Recusa(Mensagem::ProdutoNaoCadastrado, "edtCodProduto");
   }
   edtProduto = n;
 }

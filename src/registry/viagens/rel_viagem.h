@@ -13,6 +13,7 @@
 
 #include "platform/report/template.h"
 #include "shell/dialogos/ask_inform.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace data {
 class TDM;
@@ -56,8 +57,11 @@ public:
   // "Sintético" empties and disables the account and product filters.
   void cxRadioTipoChange(bool sinteticoEscolhido);
   bool FiltrosAnaliticos() const { return !sintetico; }
+  // A code no row has is emptied here and told through RecusaNaSaida: the
+  // box, by object name, and why (the form marks the box, which keeps it).
   void edtContaExit();
   void edtCodProdutoExit();
+  std::function<void(const std::string& caixa, const std::string& motivo)> RecusaNaSaida;
   // The lookups' choices (`Tag` 2).
   void InsereCentroCusto(const std::string& conta, const std::string& descricao);
   void InsereProduto(const std::string& codigo, const std::string& nome);
@@ -72,6 +76,7 @@ public:
   TFiltroViagem Filtro() const;
 
 private:
+  void Recusa(app::Mensagem m, const char* caixa);
   data::TDM& dm_;
   app::IAskInform& ai_;
   std::vector<std::pair<int, std::string>> municipios_;

@@ -217,9 +217,8 @@ bool TCartaCorrecaoLogic::SaiGrupo(const std::string& texto) {
   q.ParamByName("g") = Maiusculas(pu::Trim(texto));
   q.Open();
   if (q.Eof()) {
-    ai_.Inform("Grupo não cadastrado!", kTitulo, TDialogKind::Info);
     carta_->SetField("GRUPO", nullptr);
-    Foco = "grupo";
+    if (Recusa) Recusa("grupo", "Grupo não cadastrado!");
     return false;
   }
   carta_->SetField("GRUPO", q.Field(0).AsString());
@@ -230,9 +229,8 @@ bool TCartaCorrecaoLogic::SaiCampo(const std::string& texto) {
   if (!Editando()) return true;
   const std::string grupo = T(*carta_, "GRUPO");
   if (Vazio(grupo)) {
-    ai_.Inform("Selecione um Grupo!", kTitulo, TDialogKind::Info);
     carta_->SetField("CAMPO", nullptr);
-    Foco = "grupo";
+    if (Recusa) Recusa("campo", "Selecione um Grupo!");
     return false;
   }
   if (Vazio(texto)) {
@@ -246,9 +244,8 @@ bool TCartaCorrecaoLogic::SaiCampo(const std::string& texto) {
   q.ParamByName("c") = Maiusculas(pu::Trim(texto));
   q.Open();
   if (q.Eof()) {
-    ai_.Inform("Campo não encontrado!", kTitulo, TDialogKind::Info);
     carta_->SetField("CAMPO", nullptr);
-    Foco = "campo";
+    if (Recusa) Recusa("campo", "Campo não encontrado!");
     return false;
   }
   carta_->SetField("CAMPO", q.Field(0).AsString());

@@ -67,7 +67,10 @@ public:
   // Where the focus goes after a refusal: "grupo" or "campo".
   std::string Foco;
 
-  // The typed codes, checked when their box is left (while inserting or editing).
+  // The typed codes, checked when their box is left (while inserting or
+  // editing) and again before a save. A code no row has leaves its field
+  // empty and is told through Recusa: the box ("grupo", "campo") and why.
+  std::function<void(const std::string& caixa, const std::string& motivo)> Recusa;
   bool SaiGrupo(const std::string& texto);
   bool SaiCampo(const std::string& texto);
   // The lookups' choices.

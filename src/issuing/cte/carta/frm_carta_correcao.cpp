@@ -23,6 +23,7 @@
 #include "data/login_context.h"
 #include "platform/db/grid_model.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/recusa.h"
 #include "registry/frm_cad_novo.h"
 #include "shell/dialogos/ask_inform.h"
 
@@ -200,11 +201,27 @@ TfrmCartaCorrecao::TfrmCartaCorrecao(data::TDM& dm, IAskInform& ai, TdmFuncoesCt
     faz([this] { logic_->btnNovoClick(); });
     foca();
   });
-  connect(btnGravar_, &QPushButton::clicked, this, [faz, foca, escreveValor, this] {
-    faz([&] {
-      escreveValor();
-      logic_->btnGravarClick();
-    });
+  // A code no row has is marked in its box, which keeps it; before a save
+  // the same words refuse it in a message and the box takes the focus.
+  l.Recusa = [this](const std::string& caixa, const std::string& motivo) {
+    QLineEdit* e = caixa == "grupo" ? edtGrupo_ : edtCampo_;
+    platform::ui::RecusaNaCaixa(e, Q(motivo));
+    if (!conferindo_) return;
+    ai_.Inform(motivo, "Carta de Correção", data::TDialogKind::Info);
+    e->setFocus();
+  };
+  auto grava = [escreveValor, this] {
+    escreveValor();
+    conferindo_ = true;
+    // Without a group the save itself asks for one.
+    const bool ok = logic_->SaiGrupo(edtGrupo_->text().toStdString()) &&
+                    (logic_->QCarta().FieldByName("GRUPO").AsString().empty() ||
+                     logic_->SaiCampo(edtCampo_->text().toStdString()));
+    conferindo_ = false;
+    if (ok) logic_->btnGravarClick();
+  };
+  connect(btnGravar_, &QPushButton::clicked, this, [faz, foca, grava] {
+    faz(grava);
     foca();
   });
   connect(btnCancelar_, &QPushButton::clicked, this, [faz, this] { faz([this] { logic_->btnCancelarClick(); }); });
@@ -214,25 +231,22 @@ TfrmCartaCorrecao::TfrmCartaCorrecao(data::TDM& dm, IAskInform& ai, TdmFuncoesCt
     campos.exec();
   });
   connect(btnSair_, &QPushButton::clicked, this, &QDialog::close);
-  connect(edtGrupo_, &QLineEdit::editingFinished, this, [faz, foca, this] {
-    if (carregando_ || !logic_->Editando()) return;
+  // Leaving a code box looks it up; the focus stays where the clerk put it.
+  connect(edtGrupo_, &QLineEdit::editingFinished, this, [faz, this] {
+    if (carregando_ || conferindo_ || !logic_->Editando()) return;
     faz([this] { logic_->SaiGrupo(edtGrupo_->text().toStdString()); });
-    foca();
   });
-  connect(edtCampo_, &QLineEdit::editingFinished, this, [faz, foca, this] {
-    if (carregando_ || !logic_->Editando()) return;
+  connect(edtCampo_, &QLineEdit::editingFinished, this, [faz, this] {
+    if (carregando_ || conferindo_ || !logic_->Editando()) return;
     faz([this] { logic_->SaiCampo(edtCampo_->text().toStdString()); });
-    foca();
   });
   // Leaving the value box of a new row saves it. A message that took the
   // focus away is no leaving: the clerk is still typing the value.
-  connect(edtValor_, &QLineEdit::editingFinished, this, [faz, foca, escreveValor, this] {
-    if (carregando_ || logic_->QCarta().State() != platform::db::TDataSetState::dsInsert) return;
+  connect(edtValor_, &QLineEdit::editingFinished, this, [faz, foca, grava, this] {
+    if (carregando_ || conferindo_ || logic_->QCarta().State() != platform::db::TDataSetState::dsInsert) return;
     if (QWidget* m = QApplication::activeModalWidget(); m && m != window()) return;
-    faz([&] {
-      escreveValor();
-      logic_->btnGravarClick();
-    });
+    if (QApplication::focusWidget() == btnGravar_) return;  // its click saves, once
+    faz(grava);
     foca();
   });
   connect(btnBuscaGrupo_, &QPushButton::clicked, this, [this] { Consulta(false); });
@@ -286,6 +300,9 @@ void TfrmCartaCorrecao::Consulta(bool campo) {
     TFrmConsGrupoCorrecao c(dm_, logic_.get(), this);
     c.exec();
   }
+  // An entry chosen takes the place of the code refused.
+  auto* e = campo ? edtCampo_ : edtGrupo_;
+  if (!logic_->QCarta().FieldByName(campo ? "CAMPO" : "GRUPO").AsString().empty()) platform::ui::DesmarcaCaixa(e);
   Atualiza();
 }
 
@@ -297,8 +314,12 @@ void TfrmCartaCorrecao::Atualiza() {
   auto& q = l.QCarta();
   const bool temLinha = q.Active() && (!q.IsEmpty() || editando);
   auto texto = [&](const char* c) { return temLinha ? Q(q.FieldByName(c).AsString()) : QString(); };
-  edtGrupo_->setText(texto("GRUPO"));
-  edtCampo_->setText(texto("CAMPO"));
+  // A code box refused keeps what the clerk typed while the row is edited.
+  for (auto [e, c] : {std::pair{edtGrupo_, "GRUPO"}, std::pair{edtCampo_, "CAMPO"}}) {
+    if (editando && !platform::ui::MotivoRecusa(e).isEmpty()) continue;
+    platform::ui::DesmarcaCaixa(e);
+    e->setText(texto(c));
+  }
   edtValor_->setText(texto("VALOR"));
   for (auto* e : {edtGrupo_, edtCampo_, edtValor_}) e->setReadOnly(!editando);
   descGrupo_->setText(Q(l.DescricaoGrupo()));

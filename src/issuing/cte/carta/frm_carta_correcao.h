@@ -44,6 +44,8 @@ private:
       *btnBuscaGrupo_, *btnBuscaCampo_;
   platform::ui::DataGrid* grade_;
   bool mostrado_ = false, carregando_ = false;
+  // The codes are being checked before a save: a refusal opens a message.
+  bool conferindo_ = false;
 };
 
 // The group (`campo` false) or field lookup; a choice goes to `carta` when Tag is 0.

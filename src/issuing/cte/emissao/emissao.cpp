@@ -585,15 +585,19 @@ bool TEmissaoLogic::ParteDigitada(registry::TTagConsulta tag, const std::string&
     c.Close();
   }
   if (!existe) {
-    static const std::map<int, const char*> msg{{1, "Remetente não cadastrado"},    {2, "Destinatário não cadastrado"},
-                                                {3, "Expedidor não cadastrado"},    {4, "Recebedor não cadastrado"},
-                                                {5, "Tomador não cadastrado"},      {6, "Cliente não cadastrado"}};
-    AI().Informa(msg.at(static_cast<int>(tag)), "Emissão de Conhecimento de Frete");
     q.SetField(campo, nullptr);
     return false;
   }
   q.SetField(campo, cod);
   return true;
+}
+
+std::string TEmissaoLogic::ParteNaoCadastrada(registry::TTagConsulta tag) {
+  static const std::map<int, const char*> msg{{1, "Remetente não cadastrado"}, {2, "Destinatário não cadastrado"},
+                                              {3, "Expedidor não cadastrado"}, {4, "Recebedor não cadastrado"},
+                                              {5, "Tomador não cadastrado"},   {6, "Cliente não cadastrado"}};
+  const auto i = msg.find(static_cast<int>(tag));
+  return i == msg.end() ? std::string() : i->second;
 }
 
 void TEmissaoLogic::AntesConsultaParte() {

@@ -126,8 +126,10 @@ public:
   bool EnviaLigado() const;
 
   // A typed party code left (tags 1 to 6): empty or "0" clears it; an
-  // unknown or inactive customer shows its message and clears it (false).
+  // unknown or inactive customer clears it and is refused (false) with
+  // ParteNaoCadastrada, which the form marks on the box that keeps it.
   bool ParteDigitada(registry::TTagConsulta tag, const std::string& texto);
+  static std::string ParteNaoCadastrada(registry::TTagConsulta tag);
   // The customer lookup's choice, by tag, goes into QCTe.
   registry::TDestinos& Destinos() { return destinos_; }
   // Puts QCTe into edit before a party lookup opens.

@@ -33,6 +33,7 @@
 #include "platform/ui/ligacoes.h"
 #include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
+#include "platform/ui/recusa.h"
 #include "registry/fiscal/cad_cfop.h"
 #include "registry/frm_consulta.h"
 #include "registry/frota/cad_veiculos.h"
@@ -775,19 +776,24 @@ void TfrmEmissao::Parte(TTagConsulta tag, const std::string& campo, const QStrin
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), e);
   f2->setContext(Qt::WidgetShortcut);
   connect(f2, &QShortcut::activated, this, [this, tag] { ConsultaParte(tag); });
-  connect(e, &QLineEdit::editingFinished, this, [this, tag, e] {
-    if (!Editando()) return;
-    if (!logica_->ParteDigitada(tag, e->text().toStdString())) {
-      e->clear();
-      e->setFocus();
-    }
+  // A code no active customer has is marked in the box, which keeps it (the
+  // party emptied re-shows the box); the focus stays where the clerk put it.
+  auto toma = [this, tag, e] {
+    const QString texto = e->text();
+    if (logica_->ParteDigitada(tag, texto.toStdString())) return true;
+    e->setText(texto);
+    e->setModified(true);  // still to be refused by the save
+    platform::ui::RecusaNaCaixa(e, Q(TEmissaoLogic::ParteNaoCadastrada(tag)));
+    return false;
+  };
+  connect(e, &QLineEdit::editingFinished, this, [this, toma] {
+    if (Editando()) toma();
   });
-  // A code still in its box when the row is saved is checked as on leaving it.
-  Ligacoes().Controle(e, {}, {}, [this, tag, e]() -> std::optional<QString> {
-    if (!e->isModified() || !Editando()) return std::nullopt;
-    if (logica_->ParteDigitada(tag, e->text().toStdString())) return std::nullopt;
-    e->clear();
-    return QString();
+  // A code still in its box when the row is saved is checked as on leaving
+  // it; the save refuses one no active customer has.
+  Ligacoes().Controle(e, {}, {}, [this, tag, e, toma]() -> std::optional<QString> {
+    if (!e->isModified() || !Editando() || toma()) return std::nullopt;
+    return Q(TEmissaoLogic::ParteNaoCadastrada(tag));
   });
   auto* w = new QWidget(this);
   auto* h = new QHBoxLayout(w);

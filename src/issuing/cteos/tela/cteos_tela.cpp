@@ -233,7 +233,7 @@ bool TCTeOSLogic::AntesGravar() {
   auto& q = QCTEOS();
   // Without a taker the document cannot be sent: the row stays in edit.
   if (q.FieldByName("TOMADOR").IsNull()) {
-    AI().Informa("Tomador não cadastrado", "CTe-OS");
+    AI().Informa(kTomadorNaoCadastrado, "CTe-OS");
     return false;
   }
   if (q.State() == TDataSetState::dsInsert) {
@@ -384,7 +384,6 @@ bool TCTeOSLogic::TomadorDigitado(const std::string& texto) {
     c.Close();
   }
   if (!existe) {
-    AI().Informa("Tomador não cadastrado", "CTe-OS");
     q.SetField("TOMADOR", nullptr);
     return false;
   }

@@ -82,8 +82,10 @@ public:
   bool ExcluirEstado();
 
   // The taker code box left: empty or "0" clears it; a code that is no
-  // active customer shows "Tomador não cadastrado" and clears it (false).
+  // active customer clears the taker and is refused (false) with
+  // kTomadorNaoCadastrado, which the form marks on the box that keeps it.
   bool TomadorDigitado(const std::string& texto);
+  static constexpr const char* kTomadorNaoCadastrado = "Tomador não cadastrado";
   // Before the customer lookup (tag 7) opens: a browsed row goes into edit.
   bool AntesConsultaTomador();
   registry::TDestinos& Destinos() { return destinos_; }

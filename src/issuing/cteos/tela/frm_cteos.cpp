@@ -28,6 +28,7 @@
 #include "platform/ui/ligacoes.h"
 #include "platform/ui/lista.h"
 #include "platform/ui/numeros.h"
+#include "platform/ui/recusa.h"
 #include "platform/util/text/text.h"
 #include "registry/frm_consulta.h"
 #include "registry/pessoas/cad_cliente.h"
@@ -383,20 +384,26 @@ void TfrmCTeOS::Tomador() {
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), e);
   f2->setContext(Qt::WidgetShortcut);
   connect(f2, &QShortcut::activated, this, [this] { ConsultaTomador(); });
-  connect(e, &QLineEdit::editingFinished, this, [this, e] {
+  // A code no customer has is marked in the box, which keeps it (the taker
+  // emptied re-shows the box); the focus stays where the clerk put it.
+  auto toma = [this, e] {
+    const QString texto = e->text();
+    if (logica_->TomadorDigitado(texto.toStdString())) return true;
+    e->setText(texto);
+    e->setModified(true);  // still to be refused by the save
+    platform::ui::RecusaNaCaixa(e, Q(TCTeOSLogic::kTomadorNaoCadastrado));
+    return false;
+  };
+  connect(e, &QLineEdit::editingFinished, this, [this, toma] {
     if (!Editando()) return;
-    if (!logica_->TomadorDigitado(e->text().toStdString())) {
-      e->clear();
-      e->setFocus();
-    }
+    toma();
     Atualiza();
   });
-  // A code still in its box when the row is saved is checked as on leaving it.
-  Ligacoes().Controle(e, {}, {}, [this, e]() -> std::optional<QString> {
-    if (!e->isModified() || !Editando()) return std::nullopt;
-    if (logica_->TomadorDigitado(e->text().toStdString())) return std::nullopt;
-    e->clear();
-    return QString();
+  // A code still in its box when the row is saved is checked as on leaving
+  // it; the save refuses one no customer has.
+  Ligacoes().Controle(e, {}, {}, [this, e, toma]() -> std::optional<QString> {
+    if (!e->isModified() || !Editando() || toma()) return std::nullopt;
+    return Q(TCTeOSLogic::kTomadorNaoCadastrado);
   });
   auto* w = new QWidget(this);
   auto* h = new QHBoxLayout(w);
@@ -434,9 +441,10 @@ void TfrmCTeOS::Tomador() {
     Atualiza();
   };
   auto f = CampoCodigo("TOMADOR");
-  f.grava = [this, grava = f.grava](const QVariant& v) {
+  f.grava = [this, e, grava = f.grava](const QVariant& v) {
     grava(v);
-    Atualiza();  // the code box beside it
+    platform::ui::DesmarcaCaixa(e);  // the name chosen takes the place of a code refused
+    Atualiza();                      // the code box beside it
   };
   // A taker no longer active is not offered, but is shown by its name.
   Ligacoes().Lista(nomes, f, [this] { return Q(logica_->NomeTomador()); });
@@ -444,7 +452,10 @@ void TfrmCTeOS::Tomador() {
   carrega_.push_back([this, e, b, nomes] {
     auto& q = logica_->QCTEOS();
     const auto v = q.Active() ? q.FieldByName("TOMADOR") : platform::db::TValue();
-    if (!e->hasFocus() || !Editando()) e->setText(v.IsNull() ? QString() : Q(v.AsString()));
+    // A code refused stays in its box while the row is edited.
+    if (!Editando()) platform::ui::DesmarcaCaixa(e);
+    if (!Editando() || (!e->hasFocus() && platform::ui::MotivoRecusa(e).isEmpty()))
+      e->setText(v.IsNull() ? QString() : Q(v.AsString()));
     e->setEnabled(Editando());
     nomes->setEnabled(Editando());
     b->setEnabled(q.Active() && !q.IsEmpty());
