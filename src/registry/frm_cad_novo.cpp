@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "platform/db/grid_model.h"
+#include "platform/ui/aplicacao.h"
 #include "platform/ui/campos.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/digitacao.h"
@@ -173,9 +174,8 @@ TfrmCadNovo::TfrmCadNovo(TCadNovoLogic& logic, const QString& caption, QWidget* 
 }
 
 TfrmCadNovo::~TfrmCadNovo() {
-  // The derived window's parts are gone by now: a box that loses the focus
-  // while the children are deleted (editingFinished) must not reach them.
-  for (QObject* o : findChildren<QObject*>()) QObject::disconnect(o, nullptr, this, nullptr);
+  // The derived window's parts are gone by now.
+  platform::ui::DesligaFilhos(this);
   logic_.Desliga();
 }
 

@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "platform/ui/aplicacao.h"
 #include "platform/ui/recusa.h"
 #include "registry/frm_cad_novo.h"
 #include "shell/dialogos/ask_inform.h"
@@ -66,6 +67,9 @@ private:
 }  // namespace
 
 TfrmRelatorio::TfrmRelatorio(app::IAskInform& ai, QWidget* parent) : QDialog(parent), ai_(ai) {}
+
+// The derived report's parts are gone by now.
+TfrmRelatorio::~TfrmRelatorio() { platform::ui::DesligaFilhos(this); }
 
 QHBoxLayout* TfrmRelatorio::LinhaPeriodo(QFormLayout* f) {
   auto* periodo = new QHBoxLayout;

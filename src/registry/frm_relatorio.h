@@ -25,6 +25,7 @@ class TfrmRelatorio : public QDialog {
   Q_OBJECT
 protected:
   TfrmRelatorio(app::IAskInform& ai, QWidget* parent);
+  ~TfrmRelatorio() override;
   void keyPressEvent(QKeyEvent* e) override;
 
   // Makes ini_ and fim_; the row is returned for what a window adds to it.

@@ -426,7 +426,7 @@ TEST_F(TelasViagem, ProductFormMarksAnUnknownUnitAndTheSaveRefusesIt) {
   EXPECT_EQ(QApplication::focusWidget(), unidade);
   EXPECT_EQ(unidade->text(), "9");
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM VIAGEM_PRODUTO"), "0");
-  janela.hide();  // closed as the clerk closes it, the caret still in the unit box
+  // Closed with the caret still in the unit box: nothing reaches the window's parts gone.
 }
 
 // The entry grid acts on the row the clerk clicked: "Excluir" after a click

@@ -31,6 +31,10 @@ TAvisos& AvisosGuardados() {
 void DefineAvisos(TAvisos avisos) { AvisosGuardados() = std::move(avisos); }
 const TAvisos& Avisos() { return AvisosGuardados(); }
 
+void DesligaFilhos(QObject* janela) {
+  for (QObject* o : janela->findChildren<QObject*>()) QObject::disconnect(o, nullptr, janela, nullptr);
+}
+
 namespace {
 
 void Avisa(const std::function<void(const std::string&)>& aviso, const std::string& erro) {

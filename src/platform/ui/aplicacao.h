@@ -33,6 +33,10 @@ struct TAvisos {
   std::function<std::string(const std::string& campo, int maximo)> textoLongo;
 };
 void DefineAvisos(TAvisos avisos);
+// For a window's destructor: what its boxes signal while it hides and its
+// children go (a box that loses the focus emits editingFinished) no longer
+// reaches the window, whose own parts are gone by then.
+void DesligaFilhos(QObject* janela);
 const TAvisos& Avisos();
 // Tells an exception caught at the top (to the standard error when no
 // program bound the notice); never throws.

@@ -18,6 +18,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "platform/maps/map_view.h"
+#include "platform/ui/aplicacao.h"
 #include "registry/frm_consulta.h"
 #include "registry/frota/cad_siglas.h"
 #include "registry/frota/cons_rota.h"
@@ -235,6 +236,7 @@ TfrmCriaRota::TfrmCriaRota(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
 }
 
 TfrmCriaRota::~TfrmCriaRota() {
+  platform::ui::DesligaFilhos(this);
   // A request still running ends with the logic; nothing may call back into the widgets.
   logica_->OnChange = nullptr;
 }

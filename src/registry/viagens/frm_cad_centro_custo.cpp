@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "platform/ui/aplicacao.h"
 #include "platform/ui/recusa.h"
 #include "registry/frm_cad_novo.h"
 #include "registry/frm_consulta.h"
@@ -21,6 +22,9 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QLineEdit* e) { return e->text().toStdString(); }
 }  // namespace
+
+// The derived window's parts are gone by now.
+TfrmCadSimples::~TfrmCadSimples() { platform::ui::DesligaFilhos(this); }
 
 TfrmCadSimples::TfrmCadSimples(TCadSimplesLogic& logic, const QString& caption, QWidget* parent)
     : QDialog(parent), logic_(logic) {

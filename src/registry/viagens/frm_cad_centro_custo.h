@@ -18,6 +18,7 @@ class TfrmCadSimples : public QDialog {
   Q_OBJECT
 public:
   TfrmCadSimples(TCadSimplesLogic& logic, const QString& caption, QWidget* parent);
+  ~TfrmCadSimples() override;
   // Boxes from the logic and the toolbar from its state.
   void Atualiza();
 

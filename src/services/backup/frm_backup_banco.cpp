@@ -1,3 +1,4 @@
+#include "platform/ui/aplicacao.h"
 #include "services/backup/frm_backup_banco.h"
 
 #include <filesystem>
@@ -134,7 +135,7 @@ TfrmBackupBanco::TfrmBackupBanco(std::filesystem::path pastaPrograma, TConexaoBa
   connect(backups_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* it, int) { Duplo(it); });
 }
 
-TfrmBackupBanco::~TfrmBackupBanco() = default;
+TfrmBackupBanco::~TfrmBackupBanco() { platform::ui::DesligaFilhos(this); }
 
 void TfrmBackupBanco::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);

@@ -22,6 +22,7 @@
 #include "data/dm.h"
 #include "data/login_context.h"
 #include "platform/db/grid_model.h"
+#include "platform/ui/aplicacao.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/recusa.h"
 #include "registry/frm_cad_novo.h"
@@ -265,6 +266,7 @@ TfrmCartaCorrecao::TfrmCartaCorrecao(data::TDM& dm, IAskInform& ai, TdmFuncoesCt
 
 // The grid goes before the logic whose rows it shows.
 TfrmCartaCorrecao::~TfrmCartaCorrecao() {
+  platform::ui::DesligaFilhos(this);
   logic_->QCarta().AfterScroll = {};
   delete grade_;
 }
@@ -524,6 +526,7 @@ TfrmCartaCorrecaoCte::TfrmCartaCorrecaoCte(data::TDM& dm, IAskInform& ai, TdmFun
 }
 
 TfrmCartaCorrecaoCte::~TfrmCartaCorrecaoCte() {
+  platform::ui::DesligaFilhos(this);
   logic_->QCarta().AfterScroll = {};
   delete grade_;
 }
