@@ -88,16 +88,23 @@ TEST_F(Usuarios, CompanyLinks) {
   t.edtEmpresaExit("0");
   EXPECT_TRUE(ai_.registros.empty());  // "0" clears without a message
   EXPECT_EQ(t.edtEmpresa, "");
+  // A code refused on leaving the box is kept and told by the links' "Salvar".
   struct {
-    std::string codigo, mensagem;
-  } casos[] = {{"1", "INFO|Atenção|Usuário já está vinculado a esta empresa."},
-               {"77", "INFO|Atenção|Empresa não cadastrada!"}};
+    std::string codigo;
+    app::Mensagem recusa;
+    std::string mensagem;
+  } casos[] = {{"1", app::Mensagem::UsuarioJaVinculado, "INFO|Atenção|Usuário já está vinculado a esta empresa."},
+               {"77", app::Mensagem::EmpresaNaoCadastrada, "INFO|Atenção|Empresa não cadastrada!"}};
   for (const auto& c : casos) {
-    t.edtEmpresaExit(c.codigo);
+    ai_.registros.clear();
+    EXPECT_EQ(t.edtEmpresaExit(c.codigo), c.recusa) << c.codigo;
+    EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+    EXPECT_EQ(t.edtEmpresa, c.codigo);
+    EXPECT_FALSE(t.btnSalvarClick());
     EXPECT_EQ(Ultima(), c.mensagem) << c.codigo;
     EXPECT_EQ(ai_.registros.back().detalhes, "Empresa");
-    EXPECT_EQ(t.edtEmpresa, "");
   }
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA_USUARIO WHERE COD_USU = 2"), "1");
   t.InsereEmpresa(1, "EMPRESA TESTE");  // also from the lookup, and whichever company is entered
   EXPECT_EQ(Ultima(), "INFO|Atenção|Usuário já está vinculado a esta empresa.");
   t.InsereEmpresa(0, "");

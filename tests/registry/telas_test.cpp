@@ -342,6 +342,37 @@ TEST_F(Telas, UserScreenMarksAGroupCodeNoGroupHasAndRefusesItAtTheSave) {
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM USUARIO WHERE NOME_USU = 'BRUNO'"), "0");
 }
 
+// A company code no company has, left by a click into the links' grid:
+// nothing opens, the code stays in its box, marked with why; the links'
+// "Salvar" then refuses it in a message, puts the caret back there and links
+// nothing.
+TEST_F(Telas, UserScreenMarksACompanyCodeNoCompanyHasAndTheLinksSaveRefusesIt) {
+  TfrmCadUsuario janela(*dm_, ai_);
+  MostraUsuarios(janela);
+  auto* abas = Filho<QTabWidget>(janela, "Paginas");
+  // The page opened changes the user: saved, its links can be typed.
+  QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(1).center());
+  QTest::mouseClick(Filho<QToolButton>(janela, "gravar"), Qt::LeftButton);
+  ASSERT_EQ(janela.Usuario().QUsuario().State(), TDataSetState::dsBrowse) << Ultima();
+  const std::string antes = Valor("SELECT COUNT(*) FROM EMPRESA_USUARIO");
+  ai_.registros.clear();
+  auto* empresa = Digita(janela, "edtEmpresa", "77");
+  auto* grade = Filho<QTableView>(janela, "gridEmpresas");
+  QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->viewport()->rect().center());
+  EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), grade);
+  EXPECT_EQ(empresa->text(), "77");
+  EXPECT_EQ(platform::ui::MotivoRecusa(empresa), "Empresa não cadastrada!");
+  auto* salvar = Filho<QPushButton>(janela, "btnSalvar");
+  QTest::mouseClick(salvar, Qt::LeftButton, {}, salvar->rect().center());
+  ASSERT_EQ(ai_.registros.size(), 1u);
+  EXPECT_EQ(Ultima(), "INFO|Atenção|Empresa não cadastrada!");
+  EXPECT_EQ(QApplication::focusWidget(), empresa);
+  EXPECT_EQ(empresa->text(), "77");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM EMPRESA_USUARIO"), antes);
+}
+
 // The sending account typed across its boxes with keys and Tab, as a clerk
 // does, and "gravar" clicked right after: nothing is asked while he types, so
 // no key falls into a question and every box keeps what was typed. The

@@ -241,6 +241,7 @@ bool TCadUsuarioLogic::EmpresaUsuario(int codEmp) {
 void TCadUsuarioLogic::LimpaEmpresa() {
   edtEmpresa.clear();
   edtDescEmpresa.clear();
+  recusaEmpresa_.reset();
 }
 
 bool TCadUsuarioLogic::LinkPermitido(std::string_view tipo) {
@@ -271,28 +272,31 @@ void TCadUsuarioLogic::NovoLink(int codEmp, const std::string& razao) {
   }
 }
 
-void TCadUsuarioLogic::edtEmpresaExit(const std::string& texto) {
-  if (Editando(QUsuario()) || !QUsuario().Active() || QUsuario().IsEmpty()) return;
+std::optional<Mensagem> TCadUsuarioLogic::edtEmpresaExit(const std::string& texto) {
+  if (Editando(QUsuario()) || !QUsuario().Active() || QUsuario().IsEmpty()) return std::nullopt;
   const std::string t = platform::util::Trim(texto);
   if (t.empty() || t == "0") {
     LimpaEmpresa();
-    return;
+    return std::nullopt;
   }
   const int cod = Numero(t);
   qempresa_->Close();
   qempresa_->ParamByName("COD_EMP") = cod < 0 ? 0 : cod;
   qempresa_->Open();
-  if (qempresa_->IsEmpty()) {
-    app::Mostra(AI(), Mensagem::EmpresaNaoCadastrada, {}, "Empresa");
-    LimpaEmpresa();
-    return;
-  }
-  if (EmpresaUsuario(cod)) {
-    app::Mostra(AI(), Mensagem::UsuarioJaVinculado, {}, "Empresa");
-    LimpaEmpresa();
-    return;
-  }
+  const auto recusa = [&](Mensagem m) {
+    // Said in the box, which keeps what was typed: a message here would take
+    // the keys the clerk goes on typing.
+    if (Editando(*qempUsuario_)) qempUsuario_->Cancel();
+    edtEmpresa = t;
+    edtDescEmpresa.clear();
+    recusaEmpresa_ = m;
+    return recusaEmpresa_;
+  };
+  if (qempresa_->IsEmpty()) return recusa(Mensagem::EmpresaNaoCadastrada);
+  if (EmpresaUsuario(cod)) return recusa(Mensagem::UsuarioJaVinculado);
+  recusaEmpresa_.reset();
   NovoLink(cod, qempresa_->FieldByName("RAZAO_EMP").AsString());
+  return std::nullopt;
 }
 
 void TCadUsuarioLogic::InsereEmpresa(int codEmp, const std::string& nome) {
@@ -309,9 +313,13 @@ void TCadUsuarioLogic::InsereEmpresa(int codEmp, const std::string& nome) {
   NovoLink(codEmp, nome);
 }
 
-void TCadUsuarioLogic::btnSalvarClick() {
+bool TCadUsuarioLogic::btnSalvarClick() {
+  if (recusaEmpresa_) {
+    app::Mostra(AI(), *recusaEmpresa_, {}, "Empresa");
+    return false;
+  }
   auto& l = *qempUsuario_;
-  if (!Editando(l)) return;
+  if (!Editando(l)) return true;
   try {
     l.Post();
   } catch (const std::exception& e) {
@@ -319,6 +327,7 @@ void TCadUsuarioLogic::btnSalvarClick() {
     l.Cancel();
     LimpaEmpresa();
   }
+  return true;
 }
 
 void TCadUsuarioLogic::btnExcluiItensClick() {
@@ -341,6 +350,7 @@ void TCadUsuarioLogic::btnCancItemClick() {
 void TCadUsuarioLogic::LinkRolou() {
   auto& l = *qempUsuario_;
   if (!l.Active() || l.IsEmpty()) return;
+  recusaEmpresa_.reset();
   edtEmpresa = l.FieldByName("COD_EMP").AsString();
   edtDescEmpresa = l.FieldByName("RAZAO_EMP").AsString();
 }

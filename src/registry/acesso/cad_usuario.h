@@ -9,6 +9,7 @@
 #include "registry/cad_novo.h"
 #include "registry/consulta.h"
 #include "registry/internal/dono.h"
+#include "shell/dialogos/mensagens.h"
 
 namespace registry {
 
@@ -62,9 +63,12 @@ public:
   // The company links. The edits' contents after each step.
   std::string edtEmpresa, edtDescEmpresa;
   bool EmpresaUsuario(int codEmp);
-  void edtEmpresaExit(const std::string& texto);
+  // A code typed that no company has, or of a company the user is linked to
+  // already, stays in the box: the message it is refused with, which the
+  // form says in the box and the links' "Salvar" in a message.
+  std::optional<app::Mensagem> edtEmpresaExit(const std::string& texto);
   void InsereEmpresa(int codEmp, const std::string& nome);
-  void btnSalvarClick();      // posts the pending link
+  bool btnSalvarClick();      // posts the pending link; false when the code typed is refused
   void btnExcluiItensClick(); // deletes the current link
   void btnCancItemClick();    // cancels the pending link
   void LinkRolou();           // moving in the links shows the current one
@@ -95,6 +99,7 @@ private:
   void LeGrupoELinks();
   bool LeGrupo(int codGrupo);
   void LimpaEmpresa();
+  std::optional<app::Mensagem> recusaEmpresa_;  // the code typed, refused
   void NovoLink(int codEmp, const std::string& razao);
   // After a new user is saved: the link to the company shown in the edits.
   void VinculaNovo();

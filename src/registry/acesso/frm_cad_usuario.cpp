@@ -116,12 +116,18 @@ TfrmCadUsuario::TfrmCadUsuario(data::TDM& dm, app::IAskInform& ai, QWidget* pare
       logica_->QEmpUsuario(), {{"COD_EMP", "Código"}, {"RAZAO_EMP", "Empresa"}}, links_));
   links_->setMinimumHeight(110);
   Linha({}, links_);
+  // A code refused is marked in the box, which keeps it; the links' "Salvar"
+  // refuses it with the same words.
   connect(empresa_, &QLineEdit::editingFinished, this, [this] {
-    logica_->edtEmpresaExit(empresa_->text().toStdString());
+    const auto recusa = logica_->edtEmpresaExit(empresa_->text().toStdString());
     MostraEmpresa();
+    if (recusa) platform::ui::RecusaNaCaixa(empresa_, Q(std::string(app::Catalogo(*recusa).texto)));
   });
   connect(btnBuscaEmp_, &QPushButton::clicked, this, &TfrmCadUsuario::ConsultaEmpresa);
-  connect(salvar, &QPushButton::clicked, this, [this] { logica_->btnSalvarClick(); MostraEmpresa(); });
+  connect(salvar, &QPushButton::clicked, this, [this] {
+    if (!logica_->btnSalvarClick()) return empresa_->setFocus();
+    MostraEmpresa();
+  });
   connect(excluir, &QPushButton::clicked, this, [this] { logica_->btnExcluiItensClick(); MostraEmpresa(); });
   connect(canc, &QPushButton::clicked, this, [this] { logica_->btnCancItemClick(); MostraEmpresa(); });
   // The grid moves the links to the clicked row; the edits show it.
