@@ -251,6 +251,66 @@ TEST_F(Teclado, PastTheEndThenAClickIntoTheNextBoxAndItsText) {
   }
 }
 
+// A short list (a state) clicked into at its middle opens nothing: the state
+// typed there is taken whole when the next box is clicked, and the keys typed
+// into that box stay in it.
+TEST_F(Teclado, AShortListClickedIntoTakesTheTypedStateAndTheNextBoxItsKeys) {
+  app::TLigaAvisos avisos(ai_);
+  struct Linha {
+    const char* nome;
+    Tela tela;
+    std::vector<Tecla> antes;
+    const char* lista;
+    QString texto;
+    const char* proxima;
+    QString textoProxima;
+    const char* consulta;
+    const char* esperado;  // "" when nothing may be saved
+    QString recusa = {};
+  };
+  const Linha linhas[] = {
+      {"employee: the state, then the phone", Tela::Funcionario, {{"edtNOME_FUN", "ANA ESTADO"}}, "cbEST_FUN", "sp",
+       "edtTEL_FUN", "1933334444", "SELECT EST_FUN || '|' || TEL_FUN FROM FUNCIONARIO WHERE NOME_FUN = 'ANA ESTADO'",
+       "SP|(19) 3333-4444"},
+      {"vehicle: the state, then the tare", Tela::Veiculo, {{"edtPLACA", "ABC1D23"}}, "cbUF_LICENCIADO", "mg",
+       "edtTARA_KG", "8500",
+       "SELECT UF_LICENCIADO || '|' || CAST(TARA_KG AS NUMERIC(15, 2)) FROM VEICULOS WHERE PLACA = 'ABC1D23'",
+       "MG|8500.00"},
+      {"vehicle: no such state", Tela::Veiculo, {{"edtPLACA", "XYZ9876"}}, "cbUF_LICENCIADO", "sx", "edtTARA_KG",
+       "8500", "SELECT COUNT(*) FROM VEICULOS WHERE PLACA = 'XYZ9876'", "0",
+       platform::ui::MsgListaSemItem("UF", "sx")},
+  };
+  for (const auto& l : linhas) {
+    SCOPED_TRACE(l.nome);
+    ai_.registros.clear();
+    auto janela = Abre(l.tela);
+    QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+    for (const auto& t : l.antes) Digita(*janela, t);
+    auto* lista = janela->findChild<QComboBox*>(l.lista);
+    auto* proxima = janela->findChild<QLineEdit*>(l.proxima);
+    ASSERT_TRUE(lista && proxima);
+    // Where a person clicks: the box's middle, on whatever is drawn there.
+    QWidget* meio = lista->childAt(lista->rect().center());
+    if (!meio) meio = lista;
+    QTest::mouseClick(meio, Qt::LeftButton, {}, meio->mapFrom(lista, lista->rect().center()));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), l.texto);
+    QTest::mouseClick(proxima, Qt::LeftButton, {}, proxima->rect().center());
+    QTest::keyClicks(QApplication::focusWidget(), l.textoProxima);
+    EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+    EXPECT_EQ(QApplication::focusWidget(), proxima);
+    EXPECT_EQ(platform::ui::MotivoRecusa(lista), l.recusa);
+    QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+    EXPECT_EQ(Valor(l.consulta), l.esperado) << Ultima();
+    if (l.recusa.isEmpty()) {
+      EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsBrowse) << Ultima();
+    } else {
+      EXPECT_EQ(Ultima(), "INFO|Murvalta|" + l.recusa.toStdString());
+      janela->Logic().cancelarClick();
+    }
+  }
+}
+
 // A page pasted into the list's filter and into its search, on the column
 // first shown and on one clicked: each box refuses it in place, "Filtrar"
 // and the search then work on what the boxes hold, and the list and its
