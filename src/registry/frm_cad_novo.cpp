@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -327,18 +326,15 @@ QLineEdit* TfrmCadNovo::CampoData(const std::string& campo, const QString& capti
   return e;
 }
 
-QComboBox* TfrmCadNovo::CampoLista(const std::string& campo, const QString& caption, const std::vector<TOpcao>& opcoes) {
-  auto* c = new QComboBox(edicao_);
+platform::ui::TComboLista* TfrmCadNovo::CampoLista(const std::string& campo, const QString& caption,
+                                                   const std::vector<TOpcao>& opcoes) {
+  std::vector<platform::ui::TItemLista> itens;
+  for (const auto& o : opcoes) itens.push_back({Q(o.caption), Q(o.valor), {Q(o.valor)}});
+  auto* c = new platform::ui::TComboLista(edicao_);
   c->setObjectName(Q("cb" + campo));
-  for (const auto& o : opcoes) c->addItem(Q(o.caption), Q(o.valor));
+  c->Enche(itens, false);
   Linha(caption, c);
-  connect(c, &QComboBox::activated, this, [this, campo, c](int i) { Grava(campo, c->itemData(i), c); });
-  const auto f = CampoDe(campo);
-  ligacoes_->Controle(c, f.nome, [c, f] {
-    const QVariant v = f.le();
-    const int i = c->findData((v.isNull() ? QString() : v.toString()).trimmed());
-    if (c->currentIndex() != i) c->setCurrentIndex(i);
-  });
+  ligacoes_->Lista(c, CampoDe(campo));
   return c;
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/lista.h"  // CampoLista's box, whose choice the forms follow
 #include "registry/cad_novo.h"
 
 class QBoxLayout;
 class QCheckBox;
-class QComboBox;
 class QFormLayout;
 class QGroupBox;
 class QLineEdit;
@@ -23,10 +23,8 @@ class QButtonGroup;
 
 namespace platform::ui {
 class DataGrid;
-class TComboLista;
 class TLigacoes;
 struct TCampo;
-struct TItemLista;
 struct TFormatoNumero;
 }
 namespace platform::db {
@@ -58,7 +56,11 @@ protected:
   QLineEdit* CampoNumero(const std::string& campo, const QString& caption, const platform::ui::TFormatoNumero& f);
   // A date typed with or without the slashes.
   QLineEdit* CampoData(const std::string& campo, const QString& caption);
-  QComboBox* CampoLista(const std::string& campo, const QString& caption, const std::vector<TOpcao>& opcoes);
+  // A short list of fixed options (states, kinds) typed into as CampoBusca:
+  // an option's caption or its value typed whole is the choice; a click
+  // into it opens nothing, so the next keys stay in it.
+  platform::ui::TComboLista* CampoLista(const std::string& campo, const QString& caption,
+                                        const std::vector<TOpcao>& opcoes);
   // A list of many entries (municipalities, countries) the clerk types into:
   // an entry typed whole is the choice, a text that names none is refused
   // (platform/ui/lista.h). An empty entry leaves the column empty.

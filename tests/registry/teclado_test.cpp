@@ -251,6 +251,79 @@ TEST_F(Teclado, PastTheEndThenAClickIntoTheNextBoxAndItsText) {
   }
 }
 
+// A list box clicked into at its middle opens nothing; what is typed there
+// (a state, a city) is taken whole when the next box is clicked, though the
+// offers below it are open, and the keys typed into that box stay in it. The
+// clicks come through the window, as the window system delivers them.
+TEST_F(Teclado, AListClickedIntoTakesTheTypedEntryAndTheNextBoxItsKeys) {
+  app::TLigaAvisos avisos(ai_);
+  struct Linha {
+    const char* nome;
+    Tela tela;
+    std::vector<Tecla> antes;
+    const char* lista;
+    QString texto;
+    const char* proxima;
+    QString textoProxima;
+    const char* consulta;
+    const char* esperado;  // "" when nothing may be saved
+    QString recusa = {};
+  };
+  const Linha linhas[] = {
+      {"employee: the state, then the mobile below the offers", Tela::Funcionario, {{"edtNOME_FUN", "ANA ESTADO"}},
+       "cbEST_FUN", "sp", "edtCEL_FUN", "19999998888",
+       "SELECT COALESCE(EST_FUN, '-') || '|' || COALESCE(CEL_FUN, '-') FROM FUNCIONARIO WHERE NOME_FUN = 'ANA ESTADO'",
+       "SP|(19) 99999-8888"},
+      {"customer: the city, then the street above it", Tela::Cliente, {{"edtRAZAO", "CLIENTE CIDADE"}}, "edtIBGE",
+       "campinas", "edtEND", "Rua das Flores",
+       "SELECT CODIGO_IBGE || '|' || ENDRES_CLI FROM CLIENTE WHERE NOME_CLI = 'CLIENTE CIDADE'", "3509502|Rua das Flores"},
+      {"vehicle: the state, then the tare", Tela::Veiculo, {{"edtPLACA", "ABC1D23"}}, "cbUF_LICENCIADO", "mg",
+       "edtTARA_KG", "8500",
+       "SELECT UF_LICENCIADO || '|' || CAST(TARA_KG AS NUMERIC(15, 2)) FROM VEICULOS WHERE PLACA = 'ABC1D23'",
+       "MG|8500.00"},
+      {"vehicle: no such state", Tela::Veiculo, {{"edtPLACA", "XYZ9876"}}, "cbUF_LICENCIADO", "zz", "edtTARA_KG",
+       "8500", "SELECT COUNT(*) FROM VEICULOS WHERE PLACA = 'XYZ9876'", "0",
+       platform::ui::MsgListaSemItem("UF", "zz")},
+  };
+  for (const auto& l : linhas) {
+    SCOPED_TRACE(l.nome);
+    ai_.registros.clear();
+    auto janela = Abre(l.tela);
+    QTest::mouseClick(janela->findChild<QToolButton*>("novo"), Qt::LeftButton);
+    for (const auto& t : l.antes) Digita(*janela, t);
+    auto* lista = janela->findChild<QComboBox*>(l.lista);
+    auto* proxima = janela->findChild<QLineEdit*>(l.proxima);
+    ASSERT_TRUE(lista && proxima);
+    const auto clica = [&janela](QWidget* w) {
+      QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, {}, w->mapTo(janela.get(), w->rect().center()));
+    };
+    clica(lista);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), l.texto);
+    // The offers below the box (none for a text that names nothing), shown
+    // by the window system, hold the mouse.
+    QWidget* ofertas = QApplication::activePopupWidget();
+    EXPECT_EQ(ofertas != nullptr, l.recusa.isEmpty());
+    if (ofertas) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(ofertas));
+      QTest::qWaitFor([ofertas] { return ofertas->isActiveWindow(); }, 500);
+    }
+    clica(proxima);
+    QTest::keyClicks(QApplication::focusWidget(), l.textoProxima);
+    EXPECT_TRUE(ai_.registros.empty()) << Ultima();
+    EXPECT_EQ(QApplication::focusWidget(), proxima);
+    EXPECT_EQ(platform::ui::MotivoRecusa(lista), l.recusa);
+    QTest::mouseClick(janela->findChild<QToolButton*>("gravar"), Qt::LeftButton);
+    EXPECT_EQ(Valor(l.consulta), l.esperado) << Ultima();
+    if (l.recusa.isEmpty()) {
+      EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsBrowse) << Ultima();
+    } else {
+      EXPECT_EQ(Ultima(), "INFO|Murvalta|" + l.recusa.toStdString());
+      janela->Logic().cancelarClick();
+    }
+  }
+}
+
 // A page pasted into the list's filter and into its search, on the column
 // first shown and on one clicked: each box refuses it in place, "Filtrar"
 // and the search then work on what the boxes hold, and the list and its

@@ -5,7 +5,10 @@
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QWindow>
 
 #include "platform/db/dataset.h"
 #include "platform/ui/digitacao.h"
@@ -83,6 +86,9 @@ TComboLista::TComboLista(QWidget* parent)
   ofertas_->setCaseSensitivity(Qt::CaseInsensitive);
   setCompleter(ofertas_);
   disconnect(ofertas_, nullptr, this, nullptr);
+  // Before the completer's own filter, which would eat a click elsewhere.
+  ofertas_->popup()->installEventFilter(this);
+  ofertas_->popup()->setAttribute(Qt::WA_NoMouseReplay);  // the filter gives the click itself
   connect(ofertas_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
           [this](const QModelIndex& i) { Escolhe(i.data(kLinha).toInt()); });
   connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -213,6 +219,38 @@ void TComboLista::Oferece(const QString& texto) {
 
 void TComboLista::FechaOfertas() {
   if (ofertas_->popup() && ofertas_->popup()->isVisible()) ofertas_->popup()->hide();
+}
+
+bool TComboLista::eventFilter(QObject* o, QEvent* e) {
+  // The offers hold the mouse while shown: a click anywhere but on an offer
+  // (or their scroll bar) would only close them, and the keys that follow
+  // would go on into this box. Closed, the click is given where it landed,
+  // the caret to the box there (the next box, whose top the offers cover).
+  QAbstractItemView* popup = ofertas_->popup();
+  if (o != popup || e->type() != QEvent::MouseButtonPress) return QComboBox::eventFilter(o, e);
+  const auto* m = static_cast<QMouseEvent*>(e);
+  const QPoint onde = m->globalPosition().toPoint();
+  const QScrollBar* barra = popup->verticalScrollBar();
+  if (popup->indexAt(popup->viewport()->mapFromGlobal(onde)).isValid() ||
+      (barra->isVisible() && barra->rect().contains(barra->mapFromGlobal(onde))))
+    return QComboBox::eventFilter(o, e);
+  FechaOfertas();
+  // Found within this window: the window system may still show the offers.
+  QWidget* janela = window();
+  const QPoint local = janela->mapFromGlobal(onde);
+  if (!janela->rect().contains(local) || !janela->windowHandle()) return true;
+  QWidget* alvo = janela->childAt(local);
+  for (QWidget* w = alvo; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+      w->setFocus(Qt::MouseFocusReason);
+      break;
+    }
+  }
+  const QPointF ponto = janela->windowHandle()->mapFromGlobal(m->globalPosition());
+  QMouseEvent clique(QEvent::MouseButtonPress, ponto, ponto, m->globalPosition(), m->button(), m->buttons(),
+                     m->modifiers(), m->pointingDevice());
+  QCoreApplication::sendEvent(janela->windowHandle(), &clique);
+  return true;
 }
 
 void TComboLista::showPopup() {

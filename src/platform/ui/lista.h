@@ -8,7 +8,8 @@
 // it and is marked in place (a beep, a red frame, a tip naming the field and
 // why); the save refuses it with the same words. As the clerk types, the list
 // below the box offers the entries whose text begins with what was typed,
-// then those that contain it; it closes as soon as the caret leaves the box.
+// then those that contain it; it closes as soon as the caret leaves the box,
+// and a click beside it (on the next box, whose top it covers) lands there.
 #include <functional>
 #include <optional>
 #include <string>
@@ -83,6 +84,8 @@ Q_SIGNALS:
 
 protected:
   void keyPressEvent(QKeyEvent* e) override;
+  // A click beside the offers, which hold the mouse while shown.
+  bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
   // The entry the text names: its index, or kNenhum / kVarios.

@@ -442,7 +442,7 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
              {{"0 - Normal", "0"}, {"1 - Subcontratação", "1"}, {"2 - Redespacho", "2"},
               {"3 - Redespacho Intermediário", "3"}, {"4 - Serviço Vinculado a Multimodal", "4"}});
   auto* modelo = CampoLista("MODELO", "Modelo", {{"Rodoviário", "0"}, {"Aquaviário", "1"}});
-  connect(modelo, &QComboBox::activated, this, [this](int) { Atualiza(); });
+  connect(modelo, &platform::ui::TComboLista::Escolhido, this, [this] { Atualiza(); });
   const TNomes municipio{{"DESCRICAO"}, {"DESCRICAO", "UF"}, {"CODIGO_MUNICIPIO"}};
   ListaCodigo("INI_IBGE", "Local de Início do Transporte", l.QMunicipios(), "CODIGO_MUNICIPIO", municipio, false, {});
   ListaCodigo("FIM_IBGE", "Local de Término do Transporte", l.QMunicipios(), "CODIGO_MUNICIPIO", municipio, false, {});
@@ -639,8 +639,8 @@ TfrmEmissao::TfrmEmissao(data::TDM& dm, app::IAskInform& ai, QWidget* parent)
     std::vector<TOpcao> cst;
     for (const auto& [v, t] : OpcoesCstCte()) cst.push_back({t, v});
     auto* c = CampoLista("CST", "CST", cst);
-    connect(c, &QComboBox::activated, this, [this, c](int i) {
-      logica_->CstEscolhido(c->itemData(i).toString().toStdString());
+    connect(c, &platform::ui::TComboLista::Escolhido, this, [this](const QVariant& chave) {
+      logica_->CstEscolhido(chave.toString().toStdString());
       Atualiza();
     });
   }
