@@ -243,6 +243,7 @@ TEST_F(Teclado, PastTheEndThenAClickIntoTheNextBoxAndItsText) {
     EXPECT_EQ(Valor(l.consulta), l.esperado) << Ultima();
     if (!l.recusada) {
       EXPECT_EQ(janela->Logic().DSPadrao().State(), platform::db::TDataSetState::dsBrowse) << Ultima();
+      EXPECT_EQ(platform::ui::MotivoRecusa(e), "");  // saved: the row as stored, nothing refused
     } else {
       EXPECT_EQ(Ultima(), "INFO|Murvalta|" + l.marca.toStdString());
       EXPECT_EQ(QApplication::focusWidget(), e);

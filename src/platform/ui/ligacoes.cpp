@@ -8,6 +8,7 @@
 
 #include "platform/ui/campos.h"
 #include "platform/ui/lista.h"
+#include "platform/ui/recusa.h"
 #include "platform/ui/digitacao.h"
 
 namespace platform::ui {
@@ -238,6 +239,9 @@ void TLigacoes::Mostra(TLigacao& l, bool carga) {
   carregando_ = true;
   l.mostra();
   carregando_ = antes;
+  // A row shown afresh (another row, or the one just saved as the database
+  // holds it): what a box refused of the last one no longer stands.
+  if (carga) DesmarcaCaixa(l.w);
   if (!e) return;
   const bool mudou = e->text() != tinha;
   if (l.novo && l.novo()) {
